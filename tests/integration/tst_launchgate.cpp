@@ -1,5 +1,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
+#include <QQmlEngine>
 #include <QTest>
 
 #include "api/OstrelClient.h"
@@ -34,6 +35,11 @@ private slots:
     {
         QObject owner;
         QVERIFY(qobject_cast<LaunchGate*>(NetworkAccess::make(&owner)));
+
+        QQmlEngine engine;
+        NetworkAccessFactory factory;
+        engine.setNetworkAccessManagerFactory(&factory);
+        QVERIFY(qobject_cast<LaunchGate*>(engine.networkAccessManager()));
     }
 
     // The fake server is reachable; anything else fails as a refused connection
@@ -56,7 +62,7 @@ private slots:
         QFETCH(bool, allowed);
         FakeServer server;
         server.route("GET", "/api/state", FakeReply::json(200, "{}"));
-        OstrelClient client(QUrl(address.arg(server.port())));
+        OstrelClient client(QUrl(QString(address).replace(QStringLiteral("%1"), QString::number(server.port()))));
 
         auto outcome = awaitTask(client.send<Ignored>(ApiRequest::get(QStringLiteral("/state"))));
         QVERIFY(outcome);
