@@ -25,6 +25,7 @@ QJsonValue orNull(const QJsonObject& object, const QString& key)
     return value.isUndefined() ? QJsonValue(QJsonValue::Null) : value;
 }
 
+// The text at `key`; clears `ok` when there is none.
 QString textOf(const QJsonObject& object, const QString& key, bool* ok)
 {
     const QJsonValue value = object.value(key);

@@ -8,7 +8,6 @@
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
 #include <QFile>
 #include <QVariantMap>
 
@@ -53,6 +52,24 @@ QDBusArgument unixProcessSubject(const Caller& caller)
     return subject;
 }
 
+std::optional<BrokerFailure> failureFor(bool authorized, const Details& details)
+{
+    if (authorized)
+        return std::nullopt;
+    // The agent reports a dismissed prompt (the owner pressed Cancel) as a
+    // plain refusal marked in the details.
+    if (!details.value(QStringLiteral("polkit.dismissed")).isEmpty())
+        return BrokerFailure{QStringLiteral("Canceled."), true};
+    return BrokerFailure{QStringLiteral("Not confirmed.")};
+}
+
+BrokerFailure failureFor(const QDBusError& error)
+{
+    if (error.name() == QLatin1StringView("org.freedesktop.PolicyKit1.Error.Cancelled"))
+        return BrokerFailure{QStringLiteral("Canceled."), true};
+    return BrokerFailure{QStringLiteral("Not confirmed: ") + error.message()};
+}
+
 } // namespace
 
 PolkitOwnerCheck::PolkitOwnerCheck(QObject* parent) : QObject(parent)
@@ -89,24 +106,6 @@ void PolkitOwnerCheck::confirm(const QString& summary, const Caller& caller, Don
         result.endStructure();
         done(failureFor(authorized, details));
     });
-}
-
-std::optional<BrokerFailure> PolkitOwnerCheck::failureFor(bool authorized, const QMap<QString, QString>& details)
-{
-    if (authorized)
-        return std::nullopt;
-    // The agent reports a dismissed prompt (the owner pressed Cancel) as a
-    // plain refusal marked in the details.
-    if (!details.value(QStringLiteral("polkit.dismissed")).isEmpty())
-        return BrokerFailure{QStringLiteral("Canceled."), true};
-    return BrokerFailure{QStringLiteral("Not confirmed.")};
-}
-
-BrokerFailure PolkitOwnerCheck::failureFor(const QDBusError& error)
-{
-    if (error.name() == QLatin1StringView("org.freedesktop.PolicyKit1.Error.Cancelled"))
-        return BrokerFailure{QStringLiteral("Canceled."), true};
-    return BrokerFailure{QStringLiteral("Not confirmed: ") + error.message()};
 }
 
 } // namespace ostrel

@@ -10,13 +10,10 @@
 //
 // Owned by main; main thread only.
 
-#include <QMap>
 #include <QObject>
 #include <QString>
 
 #include "broker/OwnerCheck.h"
-
-class QDBusError;
 
 namespace ostrel {
 
@@ -28,10 +25,6 @@ public:
     explicit PolkitOwnerCheck(QObject* parent = nullptr);
 
     void confirm(const QString& summary, const Caller& caller, Done done) override;
-
-    // What an answer of polkit means for the broker.
-    static std::optional<BrokerFailure> failureFor(bool authorized, const QMap<QString, QString>& details);
-    static BrokerFailure failureFor(const QDBusError& error);
 };
 
 } // namespace ostrel

@@ -91,6 +91,9 @@ int main(int argc, char** argv)
             fail(problem->message, 78);
     }
 
+    // A stop signal that came before the server exists ends the broker by
+    // that signal, whatever it was doing meanwhile.
+    lifecycle.handlePendingSignals();
     auto started = ServerChild::start(command->executable, command->arguments, environment);
     if (!started)
         fail(started.error().message, 1);
