@@ -38,26 +38,26 @@ QString ConnectScreen::title() const
 ConnectScreen::Status ConnectScreen::status() const
 {
     if (!m_state)
-        return Status::connecting;
+        return Status::Connecting;
     if (m_state->unpaired())
-        return Status::unpaired;
+        return Status::Unpaired;
     if (const auto active = m_state->active(); active && active->url == localURL())
-        return Status::localServer;
+        return Status::LocalServer;
     if (!m_state->connectError().isEmpty())
-        return Status::failed;
-    return Status::connecting;
+        return Status::Failed;
+    return Status::Connecting;
 }
 
 QString ConnectScreen::statusText() const
 {
     switch (status()) {
-    case Status::unpaired:
+    case Status::Unpaired:
         return QStringLiteral("This ") + QStringLiteral("Mac")
             + QStringLiteral(" is no longer paired with this Ostrel. Pair it again to use it here.");
-    case Status::failed:
+    case Status::Failed:
         return m_state->connectError();
-    case Status::localServer:
-    case Status::connecting:
+    case Status::LocalServer:
+    case Status::Connecting:
         break;
     }
     const QUrl url = m_state ? m_state->serverURL() : QUrl();
@@ -67,7 +67,7 @@ QString ConnectScreen::statusText() const
 
 QString ConnectScreen::footnote() const
 {
-    if (status() == Status::failed)
+    if (status() == Status::Failed)
         return QStringLiteral("Still trying. This window connects as soon as Ostrel answers.");
     return {};
 }

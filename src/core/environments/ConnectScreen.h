@@ -21,7 +21,7 @@ class ConnectScreen : public QObject {
     QML_ELEMENT
 
 public:
-    enum class Status { unpaired, localServer, failed, connecting };
+    enum class Status { Unpaired, LocalServer, Failed, Connecting };
     Q_ENUM(Status)
 
     // The address of the server on this computer.

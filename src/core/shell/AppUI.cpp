@@ -23,19 +23,19 @@ bool assign(AppUI* ui, T& field, const T& value, Signal signal)
 QString AppUI::Sheet::identifier() const
 {
     switch (kind) {
-    case SheetKind::edit:
+    case SheetKind::Edit:
         return QStringLiteral("edit-") + agentId;
-    case SheetKind::session:
+    case SheetKind::Session:
         return QStringLiteral("session-") + agentId;
-    case SheetKind::connect:
+    case SheetKind::Connect:
         return QStringLiteral("connect");
-    case SheetKind::settings:
+    case SheetKind::Settings:
         return QStringLiteral("settings");
-    case SheetKind::usage:
+    case SheetKind::Usage:
         return QStringLiteral("usage");
-    case SheetKind::addEnvironment:
+    case SheetKind::AddEnvironment:
         return QStringLiteral("add-environment");
-    case SheetKind::none:
+    case SheetKind::None:
         break;
     }
     return {};
@@ -132,7 +132,7 @@ void AppUI::setHushedSessionList(const QStringList& ids)
 
 void AppUI::showSheet(SheetKind kind, const QString& agentId)
 {
-    if (kind == SheetKind::none)
+    if (kind == SheetKind::None)
         showSheet(std::nullopt);
     else
         showSheet(Sheet{kind, agentId});
@@ -151,7 +151,7 @@ void AppUI::showPane(NarrowView view)
 {
     setNarrowView(view);
     setRailOpen(false);
-    if (view == NarrowView::workspace) {
+    if (view == NarrowView::Workspace) {
         if (!m_chatHidden && m_workspaceHidden)
             setWorkspaceHidden(false);
     } else if (m_chatHidden) {
@@ -163,7 +163,7 @@ void AppUI::searchChat(const QString& agentId, const std::function<void(const QS
 {
     if (selectAgent)
         selectAgent(agentId);
-    showPane(NarrowView::chat);
+    showPane(NarrowView::Chat);
     setSearching(agentId);
     setSearchRequests(m_searchRequests + 1);
 }
@@ -182,7 +182,7 @@ void AppUI::toggleEnvironmentSwitcher()
 void AppUI::showVersion(const QString& hash)
 {
     setFocusCommit(hash);
-    setPanel(Panel::history);
+    setPanel(Panel::History);
     if (!m_chatHidden && m_workspaceHidden)
         setWorkspaceHidden(false);
 }
@@ -195,17 +195,17 @@ void AppUI::requestMessageFocus()
 
 QString AppUI::narrowViewText(NarrowView view)
 {
-    return view == NarrowView::workspace ? QStringLiteral("Workspace") : QStringLiteral("Chat");
+    return view == NarrowView::Workspace ? QStringLiteral("Workspace") : QStringLiteral("Chat");
 }
 
 QString AppUI::panelText(Panel panel)
 {
     switch (panel) {
-    case Panel::history:
+    case Panel::History:
         return QStringLiteral("history");
-    case Panel::logs:
+    case Panel::Logs:
         return QStringLiteral("logs");
-    case Panel::none:
+    case Panel::None:
         break;
     }
     return {};

@@ -28,17 +28,19 @@ namespace ostrel {
 class AppUI : public QObject {
     Q_OBJECT
     QML_ELEMENT
+    // Panel and SheetKind share key names; QML reaches them as AppUI.Panel.None.
+    Q_CLASSINFO("RegisterEnumClassesUnscoped", "false")
 
 public:
-    enum class Panel { none, history, logs };
+    enum class Panel { None, History, Logs };
     Q_ENUM(Panel)
-    enum class NarrowView { chat, workspace };
+    enum class NarrowView { Chat, Workspace };
     Q_ENUM(NarrowView)
-    enum class SheetKind { none, edit, session, connect, settings, usage, addEnvironment };
+    enum class SheetKind { None, Edit, Session, Connect, Settings, Usage, AddEnvironment };
     Q_ENUM(SheetKind)
 
     struct Sheet {
-        SheetKind kind = SheetKind::none;
+        SheetKind kind = SheetKind::None;
         QString agentId; // the agent of an edit or session sheet
         // Tells sheets apart: "edit-<id>", "session-<id>", "connect", "settings",
         // "usage", "add-environment".
@@ -93,7 +95,7 @@ public:
     void setReloads(int reloads);
 
     std::optional<Sheet> sheet() const { return m_sheet; }
-    SheetKind sheetKind() const { return m_sheet ? m_sheet->kind : SheetKind::none; }
+    SheetKind sheetKind() const { return m_sheet ? m_sheet->kind : SheetKind::None; }
     QString sheetAgentId() const { return m_sheet ? m_sheet->agentId : QString(); }
     QString sheetIdentifier() const { return m_sheet ? m_sheet->identifier() : QString(); }
 
@@ -175,14 +177,14 @@ signals:
 private:
     Defaults& m_defaults;
 
-    Panel m_panel = Panel::none;
+    Panel m_panel = Panel::None;
     QString m_focusCommit;
     int m_reloads = 0;
     std::optional<Sheet> m_sheet;
     bool m_railOpen = false;
     double m_chatWidth = defaultChatWidth;
     double m_railWidth = defaultRailWidth;
-    NarrowView m_narrowView = NarrowView::chat;
+    NarrowView m_narrowView = NarrowView::Chat;
     bool m_chatHidden = false;
     bool m_workspaceHidden = false;
     bool m_wide = false;

@@ -119,11 +119,11 @@ ScreenState::Screen ScreenState::screen() const
 
 void ScreenState::updateScreen()
 {
-    Screen next = Screen::connect;
+    Screen next = Screen::Connect;
     if (m_environments.isEmpty())
-        next = Screen::welcome;
+        next = Screen::Welcome;
     else if (m_workspaceReady)
-        next = Screen::main;
+        next = Screen::Main;
     assign(this, m_screen, next, &ScreenState::screenChanged);
 }
 

@@ -35,7 +35,7 @@ class ScreenState : public QObject {
     QML_ELEMENT
 
 public:
-    enum class Screen { welcome, connect, main };
+    enum class Screen { Welcome, Connect, Main };
     Q_ENUM(Screen)
 
 private:
@@ -138,7 +138,7 @@ private:
     QString m_connectError;
     QUrl m_serverURL;
     ThemeSettings m_settings;
-    Screen m_screen = Screen::welcome;
+    Screen m_screen = Screen::Welcome;
     EnvironmentActions* m_actions = nullptr;
 };
 

@@ -22,14 +22,14 @@ private slots:
     {
         ScreenState state;
         QSignalSpy spy(&state, &ScreenState::screenChanged);
-        QCOMPARE(state.screen(), ScreenState::Screen::welcome);
+        QCOMPARE(state.screen(), ScreenState::Screen::Welcome);
         state.setEnvironments({entry(QStringLiteral("a"), QStringLiteral("Studio"), QStringLiteral("https://studio:8800"))});
-        QCOMPARE(state.screen(), ScreenState::Screen::connect);
+        QCOMPARE(state.screen(), ScreenState::Screen::Connect);
         state.setWorkspaceReady(true);
-        QCOMPARE(state.screen(), ScreenState::Screen::main);
+        QCOMPARE(state.screen(), ScreenState::Screen::Main);
         // With no environment the welcome screen wins even over a ready store.
         state.setEnvironments({});
-        QCOMPARE(state.screen(), ScreenState::Screen::welcome);
+        QCOMPARE(state.screen(), ScreenState::Screen::Welcome);
         QCOMPARE(spy.count(), 3);
     }
 
@@ -46,23 +46,23 @@ private slots:
         const QString unpairedText = QStringLiteral("This Mac is no longer paired with this Ostrel. Pair it again to use it here.");
         const QString still = QStringLiteral("Still trying. This window connects as soon as Ostrel answers.");
         QTest::newRow("connecting") << "https://studio:8800" << false << "" << "https://studio:8800"
-                                    << ConnectScreen::Status::connecting << "Connecting to https://studio:8800…" << "";
+                                    << ConnectScreen::Status::Connecting << "Connecting to https://studio:8800…" << "";
         QTest::newRow("connecting without an address") << "https://studio:8800" << false << "" << ""
-                                                        << ConnectScreen::Status::connecting << "Connecting to Ostrel…" << "";
+                                                        << ConnectScreen::Status::Connecting << "Connecting to Ostrel…" << "";
         QTest::newRow("failing") << "https://studio:8800" << false << "Could not reach Ostrel at https://studio:8800." << "https://studio:8800"
-                                 << ConnectScreen::Status::failed << "Could not reach Ostrel at https://studio:8800." << still;
+                                 << ConnectScreen::Status::Failed << "Could not reach Ostrel at https://studio:8800." << still;
         QTest::newRow("unpaired beats a failure") << "https://studio:8800" << true << "Could not reach it." << "https://studio:8800"
-                                                  << ConnectScreen::Status::unpaired << unpairedText << "";
+                                                  << ConnectScreen::Status::Unpaired << unpairedText << "";
         QTest::newRow("this computer's server") << "http://127.0.0.1:8800" << false << "Could not reach it." << "http://127.0.0.1:8800"
-                                                << ConnectScreen::Status::localServer << "Connecting to http://127.0.0.1:8800…" << "";
+                                                << ConnectScreen::Status::LocalServer << "Connecting to http://127.0.0.1:8800…" << "";
         QTest::newRow("unpaired beats this computer") << "http://127.0.0.1:8800" << true << "" << "http://127.0.0.1:8800"
-                                                      << ConnectScreen::Status::unpaired << unpairedText << "";
+                                                      << ConnectScreen::Status::Unpaired << unpairedText << "";
         QTest::newRow("localhost is not the local address") << "http://localhost:8800" << false << "" << "http://localhost:8800"
-                                                            << ConnectScreen::Status::connecting << "Connecting to http://localhost:8800…" << "";
+                                                            << ConnectScreen::Status::Connecting << "Connecting to http://localhost:8800…" << "";
         QTest::newRow("another port is not the local address") << "http://127.0.0.1:8801" << false << "" << "http://127.0.0.1:8801"
-                                                               << ConnectScreen::Status::connecting << "Connecting to http://127.0.0.1:8801…" << "";
+                                                               << ConnectScreen::Status::Connecting << "Connecting to http://127.0.0.1:8801…" << "";
         QTest::newRow("no active environment") << "" << false << "" << ""
-                                               << ConnectScreen::Status::connecting << "Connecting to Ostrel…" << "";
+                                               << ConnectScreen::Status::Connecting << "Connecting to Ostrel…" << "";
     }
 
     void status()
@@ -98,9 +98,9 @@ private slots:
         screen.setState(&state);
         QSignalSpy changed(&screen, &ConnectScreen::changed);
         state.setConnectError(QStringLiteral("Could not reach it."));
-        QCOMPARE(screen.status(), ConnectScreen::Status::failed);
+        QCOMPARE(screen.status(), ConnectScreen::Status::Failed);
         state.setUnpaired(true);
-        QCOMPARE(screen.status(), ConnectScreen::Status::unpaired);
+        QCOMPARE(screen.status(), ConnectScreen::Status::Unpaired);
         QCOMPARE(changed.count(), 2);
     }
 

@@ -28,9 +28,9 @@ private slots:
         QCOMPARE(ui.railWidth(), 208.0);
         QVERIFY(!ui.chatHidden());
         QVERIFY(!ui.workspaceHidden());
-        QCOMPARE(ui.narrowView(), AppUI::NarrowView::chat);
-        QCOMPARE(ui.sheetKind(), AppUI::SheetKind::none);
-        QCOMPARE(ui.panel(), AppUI::Panel::none);
+        QCOMPARE(ui.narrowView(), AppUI::NarrowView::Chat);
+        QCOMPARE(ui.sheetKind(), AppUI::SheetKind::None);
+        QCOMPARE(ui.panel(), AppUI::Panel::None);
     }
 
     void storedValuesAreReadWhenTheyHaveTheRightType()
@@ -56,13 +56,13 @@ private slots:
             QCOMPARE(defaults().get<double>(QStringLiteral("ostrel.chatWidth")), std::optional<double>(400));
             ui.setRailWidth(250);
             ui.setWorkspaceHidden(true);
-            ui.showSheet(AppUI::SheetKind::settings);
+            ui.showSheet(AppUI::SheetKind::Settings);
         }
         // What a new object (the next environment) starts with.
         AppUI next(defaults());
         QCOMPARE(next.railWidth(), 250.0);
         QVERIFY(next.workspaceHidden());
-        QCOMPARE(next.sheetKind(), AppUI::SheetKind::none);
+        QCOMPARE(next.sheetKind(), AppUI::SheetKind::None);
         Defaults reread(QString::fromLatin1(Defaults::appDomain), {}, m_dir.path());
         QCOMPARE(reread.get<double>(QStringLiteral("ostrel.railWidth")), std::optional<double>(250));
     }
@@ -89,17 +89,17 @@ private slots:
         ui.setPaletteOpen(true);
         ui.setEnvironmentSwitcherOpen(true);
         QSignalSpy sheet(&ui, &AppUI::sheetChanged);
-        ui.showSheet(AppUI::SheetKind::usage);
+        ui.showSheet(AppUI::SheetKind::Usage);
         QVERIFY(!ui.railOpen() && !ui.paletteOpen() && !ui.environmentSwitcherOpen());
         QCOMPARE(ui.sheetIdentifier(), QStringLiteral("usage"));
 
         ui.setRailOpen(true);
         ui.setPaletteOpen(true);
-        ui.showSheet(AppUI::SheetKind::none);
+        ui.showSheet(AppUI::SheetKind::None);
         QVERIFY(!ui.sheet().has_value());
         QVERIFY(!ui.railOpen() && !ui.paletteOpen());
         // Showing the same sheet again still notifies.
-        ui.showSheet(AppUI::SheetKind::none);
+        ui.showSheet(AppUI::SheetKind::None);
         QCOMPARE(sheet.count(), 3);
     }
 
@@ -107,12 +107,12 @@ private slots:
     {
         QTest::addColumn<AppUI::SheetKind>("kind");
         QTest::addColumn<QString>("identifier");
-        QTest::newRow("edit") << AppUI::SheetKind::edit << "edit-a1";
-        QTest::newRow("session") << AppUI::SheetKind::session << "session-a1";
-        QTest::newRow("connect") << AppUI::SheetKind::connect << "connect";
-        QTest::newRow("settings") << AppUI::SheetKind::settings << "settings";
-        QTest::newRow("usage") << AppUI::SheetKind::usage << "usage";
-        QTest::newRow("add environment") << AppUI::SheetKind::addEnvironment << "add-environment";
+        QTest::newRow("edit") << AppUI::SheetKind::Edit << "edit-a1";
+        QTest::newRow("session") << AppUI::SheetKind::Session << "session-a1";
+        QTest::newRow("connect") << AppUI::SheetKind::Connect << "connect";
+        QTest::newRow("settings") << AppUI::SheetKind::Settings << "settings";
+        QTest::newRow("usage") << AppUI::SheetKind::Usage << "usage";
+        QTest::newRow("add environment") << AppUI::SheetKind::AddEnvironment << "add-environment";
     }
 
     void sheetIdentifiers()
@@ -129,11 +129,11 @@ private slots:
         QTest::addColumn<bool>("workspaceHidden");
         QTest::addColumn<bool>("chatHiddenAfter");
         QTest::addColumn<bool>("workspaceHiddenAfter");
-        QTest::newRow("workspace shown when only it was hidden") << AppUI::NarrowView::workspace << false << true << false << false;
-        QTest::newRow("workspace with both hidden changes neither") << AppUI::NarrowView::workspace << true << true << true << true;
-        QTest::newRow("chat shown when hidden") << AppUI::NarrowView::chat << true << false << false << false;
-        QTest::newRow("chat with both hidden shows the chat") << AppUI::NarrowView::chat << true << true << false << true;
-        QTest::newRow("chat leaves a hidden workspace") << AppUI::NarrowView::chat << false << true << false << true;
+        QTest::newRow("workspace shown when only it was hidden") << AppUI::NarrowView::Workspace << false << true << false << false;
+        QTest::newRow("workspace with both hidden changes neither") << AppUI::NarrowView::Workspace << true << true << true << true;
+        QTest::newRow("chat shown when hidden") << AppUI::NarrowView::Chat << true << false << false << false;
+        QTest::newRow("chat with both hidden shows the chat") << AppUI::NarrowView::Chat << true << true << false << true;
+        QTest::newRow("chat leaves a hidden workspace") << AppUI::NarrowView::Chat << false << true << false << true;
     }
 
     void showPane()
@@ -181,19 +181,19 @@ private slots:
         QCOMPARE(ui.searching(), QStringLiteral("b"));
         QCOMPARE(ui.searchRequests(), 2);
         QVERIFY(!ui.chatHidden());
-        QCOMPARE(ui.narrowView(), AppUI::NarrowView::chat);
+        QCOMPARE(ui.narrowView(), AppUI::NarrowView::Chat);
     }
 
     void showVersion()
     {
         AppUI ui(defaults());
-        ui.setNarrowView(AppUI::NarrowView::chat);
+        ui.setNarrowView(AppUI::NarrowView::Chat);
         ui.setWorkspaceHidden(true);
         ui.showVersion(QStringLiteral("abc123"));
         QCOMPARE(ui.focusCommit(), QStringLiteral("abc123"));
-        QCOMPARE(ui.panel(), AppUI::Panel::history);
+        QCOMPARE(ui.panel(), AppUI::Panel::History);
         QVERIFY(!ui.workspaceHidden());
-        QCOMPARE(ui.narrowView(), AppUI::NarrowView::chat);
+        QCOMPARE(ui.narrowView(), AppUI::NarrowView::Chat);
 
         // With the chat hidden the Workspace flag stays as it is.
         AppUI other(defaults());
