@@ -1,4 +1,5 @@
 import QtQuick
+import Ostrel.Ui
 
 // The only window of a launch that hosts tests: clear, and nothing in it.
 Window {
