@@ -1,0 +1,130 @@
+#include "shell/ScreenState.h"
+
+#include <QVariantMap>
+
+namespace ostrel {
+
+namespace {
+
+template <class T, class Signal>
+bool assign(ScreenState* s, T& field, const T& value, Signal signal)
+{
+    if (field == value)
+        return false;
+    field = value;
+    emit(s->*signal)();
+    return true;
+}
+
+} // namespace
+
+ScreenState::ScreenState(QObject* parent)
+    : QObject(parent)
+{
+}
+
+void ScreenState::setEnvironments(const QList<EnvironmentEntry>& environments)
+{
+    if (!assign(this, m_environments, environments, &ScreenState::environmentsChanged))
+        return;
+    updateActive();
+    updateScreen();
+}
+
+QVariantList ScreenState::environmentMaps() const
+{
+    QVariantList out;
+    for (const EnvironmentEntry& e : m_environments) {
+        out.append(QVariantMap{
+            {QStringLiteral("id"), e.id},
+            {QStringLiteral("name"), e.name},
+            {QStringLiteral("url"), e.url},
+            {QStringLiteral("needsYou"), e.needsYou},
+        });
+    }
+    return out;
+}
+
+void ScreenState::setEnvironmentMaps(const QVariantList& maps)
+{
+    QList<EnvironmentEntry> list;
+    for (const QVariant& v : maps) {
+        const QVariantMap m = v.toMap();
+        list.append(EnvironmentEntry{
+            m.value(QStringLiteral("id")).toString(),
+            m.value(QStringLiteral("name")).toString(),
+            m.value(QStringLiteral("url")).toUrl(),
+            m.value(QStringLiteral("needsYou")).toBool(),
+        });
+    }
+    setEnvironments(list);
+}
+
+void ScreenState::setSelectedId(const QString& id)
+{
+    if (assign(this, m_selectedId, id, &ScreenState::selectedIdChanged))
+        updateActive();
+}
+
+std::optional<EnvironmentEntry> ScreenState::active() const
+{
+    return m_active;
+}
+
+QString ScreenState::activeName() const
+{
+    return m_active ? m_active->name : QString();
+}
+
+void ScreenState::updateActive()
+{
+    std::optional<EnvironmentEntry> found;
+    if (!m_selectedId.isEmpty()) {
+        for (const EnvironmentEntry& e : m_environments) {
+            if (e.id == m_selectedId) {
+                found = e;
+                break;
+            }
+        }
+    }
+    assign(this, m_active, found, &ScreenState::activeChanged);
+}
+
+void ScreenState::setPinned(bool pinned) { assign(this, m_pinned, pinned, &ScreenState::pinnedChanged); }
+void ScreenState::setNormalLaunch(bool normal) { assign(this, m_normalLaunch, normal, &ScreenState::normalLaunchChanged); }
+void ScreenState::setUnpaired(bool unpaired) { assign(this, m_unpaired, unpaired, &ScreenState::unpairedChanged); }
+void ScreenState::setServerURL(const QUrl& url) { assign(this, m_serverURL, url, &ScreenState::serverURLChanged); }
+void ScreenState::setSettings(const ThemeSettings& settings) { assign(this, m_settings, settings, &ScreenState::settingsChanged); }
+
+void ScreenState::setLocalServerMissing(bool missing)
+{
+    assign(this, m_localServerMissing, missing, &ScreenState::localServerMissingChanged);
+}
+
+void ScreenState::setConnectError(const QString& error)
+{
+    assign(this, m_connectError, error, &ScreenState::connectErrorChanged);
+}
+
+void ScreenState::setWorkspaceReady(bool ready)
+{
+    if (assign(this, m_workspaceReady, ready, &ScreenState::workspaceReadyChanged))
+        updateScreen();
+}
+
+ScreenState::Screen ScreenState::screen() const
+{
+    return m_screen;
+}
+
+void ScreenState::updateScreen()
+{
+    Screen next = Screen::Connect;
+    if (m_environments.isEmpty())
+        next = Screen::Welcome;
+    else if (m_workspaceReady)
+        next = Screen::Main;
+    assign(this, m_screen, next, &ScreenState::screenChanged);
+}
+
+} // namespace ostrel

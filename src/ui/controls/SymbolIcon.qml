@@ -1,0 +1,21 @@
+import QtQuick
+import Ostrel.Ui
+
+// A symbol by the name the views use ("checkmark.circle"), drawn in one colour.
+Item {
+    id: icon
+    property string symbol
+    property color color: "black"
+    property real size: 16
+
+    implicitWidth: size
+    implicitHeight: size
+
+    Image {
+        anchors.fill: parent
+        sourceSize: Qt.size(Math.ceil(icon.size * 2), Math.ceil(icon.size * 2))
+        fillMode: Image.PreserveAspectFit
+        smooth: true
+        source: icon.symbol === "" ? "" : "image://symbol/" + icon.symbol + "/" + icon.color.toString().slice(1)
+    }
+}

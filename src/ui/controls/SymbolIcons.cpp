@@ -1,0 +1,70 @@
+#include "SymbolIcons.h"
+
+#include <array>
+#include <utility>
+
+#include <QColor>
+#include <QPainter>
+#include <QSvgRenderer>
+
+namespace ostrel {
+
+namespace {
+
+constexpr std::array table{
+    std::pair{"checkmark", "object-select-symbolic.svg"},
+    std::pair{"checkmark.circle", "emblem-default-symbolic.svg"},
+    std::pair{"desktopcomputer", "computer-symbolic.svg"},
+    std::pair{"exclamationmark.circle", "emblem-important-symbolic.svg"},
+    std::pair{"network", "network-workgroup-symbolic.svg"},
+};
+
+} // namespace
+
+SymbolIcons::SymbolIcons()
+    : QQuickImageProvider(QQuickImageProvider::Image)
+{
+}
+
+QString SymbolIcons::resourceFor(const QString& symbol)
+{
+    for (const auto& [name, file] : table) {
+        if (symbol == QLatin1StringView(name))
+            return QStringLiteral(":/ostrel/symbols/") + QLatin1StringView(file);
+    }
+    return {};
+}
+
+QStringList SymbolIcons::symbols()
+{
+    QStringList out;
+    for (const auto& entry : table)
+        out.append(QLatin1StringView(entry.first));
+    return out;
+}
+
+QImage SymbolIcons::requestImage(const QString& id, QSize* size, const QSize& requestedSize)
+{
+    const qsizetype slash = id.lastIndexOf(u'/');
+    const QString symbol = slash < 0 ? id : id.left(slash);
+    const QColor colour = slash < 0 ? QColor(Qt::black) : QColor(u'#' + id.mid(slash + 1));
+
+    const QSize side = requestedSize.isValid() && !requestedSize.isEmpty() ? requestedSize : QSize(16, 16);
+    QImage image(side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    if (size)
+        *size = side;
+
+    QSvgRenderer renderer(resourceFor(symbol));
+    if (!renderer.isValid())
+        return image;
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    renderer.render(&painter);
+    // Keep the symbol's shape and paint it in the one colour asked for.
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(image.rect(), colour.isValid() ? colour : QColor(Qt::black));
+    return image;
+}
+
+} // namespace ostrel

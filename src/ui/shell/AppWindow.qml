@@ -1,0 +1,55 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Ostrel.Core
+import Ostrel.Ui
+
+// The app's window: the root view, drawn in the theme's colours and font.
+ApplicationWindow {
+    id: window
+    required property ScreenState screenState
+    required property SystemAppearance systemAppearance
+    readonly property RootView rootView: content.item
+    readonly property Themed theme: content.item ? content.item.theme : fallbackTheme
+
+    Themed {
+        id: fallbackTheme
+    }
+
+    width: 1360
+    height: 860
+    minimumWidth: 480
+    minimumHeight: 400
+    visible: true
+    title: "Ostrel"
+    color: window.theme.palette.bg
+    font.family: window.theme.fontFamily !== "" ? window.theme.fontFamily : Qt.application.font.family
+
+    // Controls that draw from the window's palette follow the theme as well.
+    palette.window: window.theme.palette.bg
+    palette.windowText: window.theme.palette.ink
+    palette.base: window.theme.palette.surface
+    palette.alternateBase: window.theme.palette.panel
+    palette.text: window.theme.palette.ink
+    palette.button: window.theme.palette.surface
+    palette.buttonText: window.theme.palette.ink
+    palette.highlight: window.theme.palette.accent
+    palette.highlightedText: window.theme.palette.accentInk
+    palette.placeholderText: window.theme.palette.faint
+    palette.mid: window.theme.palette.line
+    palette.midlight: window.theme.palette.hover
+    palette.dark: window.theme.palette.muted
+    palette.light: window.theme.palette.panel
+    palette.toolTipBase: window.theme.palette.ink
+    palette.toolTipText: window.theme.palette.bg
+
+    // Made once the window has its state; its bindings read the state at once.
+    Loader {
+        id: content
+        anchors.fill: parent
+        active: window.screenState !== null
+        sourceComponent: RootView {
+            screenState: window.screenState
+            systemAppearance: window.systemAppearance
+        }
+    }
+}

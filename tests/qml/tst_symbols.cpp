@@ -1,0 +1,78 @@
+// Every symbol name the views use has an icon, and every icon draws.
+
+#include <QDirIterator>
+#include <QFile>
+#include <QGuiApplication>
+#include <QRegularExpression>
+#include <QTest>
+
+#include "controls/SymbolIcons.h"
+#include "environments/ConnectScreen.h"
+
+using namespace ostrel;
+
+class TestSymbols : public QObject {
+    Q_OBJECT
+
+private slots:
+    void everyMappedSymbolDraws()
+    {
+        SymbolIcons icons;
+        for (const QString& symbol : SymbolIcons::symbols()) {
+            QVERIFY2(QFile::exists(SymbolIcons::resourceFor(symbol)), qPrintable(symbol));
+            QSize size;
+            const QImage image = icons.requestImage(symbol + QStringLiteral("/FF0000"), &size, QSize(32, 32));
+            QCOMPARE(size, QSize(32, 32));
+            bool painted = false;
+            for (int y = 0; y < image.height() && !painted; ++y) {
+                for (int x = 0; x < image.width() && !painted; ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    painted = c.alpha() > 200 && c.red() > 200 && c.green() < 50;
+                }
+            }
+            QVERIFY2(painted, qPrintable(symbol + QStringLiteral(" drew nothing in the colour asked for")));
+        }
+    }
+
+    void unknownSymbolDrawsNothing()
+    {
+        SymbolIcons icons;
+        const QImage image = icons.requestImage(QStringLiteral("no.such.symbol/000000"), nullptr, QSize(8, 8));
+        QCOMPARE(image.size(), QSize(8, 8));
+        QCOMPARE(image.pixelColor(4, 4).alpha(), 0);
+    }
+
+    void symbolsNamedInViewsAreMapped()
+    {
+        // Views name symbols as `symbol: "…"` (either branch of a choice).
+        const QRegularExpression line(QStringLiteral("symbol:\\s*(.*)$"), QRegularExpression::MultilineOption);
+        const QRegularExpression literal(QStringLiteral("\"([^\"]+)\""));
+        QStringList used;
+        QDirIterator it(QStringLiteral(OSTREL_UI_SOURCE_DIR), {QStringLiteral("*.qml")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile file(it.next());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QString text = QString::fromUtf8(file.readAll());
+            for (auto m = line.globalMatch(text); m.hasNext();) {
+                for (auto l = literal.globalMatch(m.next().captured(1)); l.hasNext();)
+                    used.append(l.next().captured(1));
+            }
+        }
+        QVERIFY(used.contains(QStringLiteral("checkmark.circle")));
+
+        // Symbols that the screens' rules hand to the views.
+        const QList<EnvironmentEntry> environments{
+            {QStringLiteral("a"), QStringLiteral("A"), QUrl(QStringLiteral("https://a:8800")), false},
+            {QStringLiteral("b"), QStringLiteral("B"), QUrl(QStringLiteral("http://localhost:8800")), false},
+            {QStringLiteral("c"), QStringLiteral("C"), QUrl(QStringLiteral("https://c:8800")), false},
+        };
+        for (const auto& entry : ConnectScreen::menuEntries(environments, QStringLiteral("a")))
+            used.append(entry.symbol);
+
+        for (const QString& symbol : used)
+            QVERIFY2(!SymbolIcons::resourceFor(symbol).isEmpty(), qPrintable(symbol + QStringLiteral(" has no icon")));
+    }
+};
+
+QTEST_MAIN(TestSymbols)
+#include "tst_symbols.moc"
