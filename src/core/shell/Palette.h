@@ -16,6 +16,8 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include "model/ServerSettings.h" // CustomPalette
+
 namespace ostrel {
 
 struct Color {
@@ -24,13 +26,6 @@ struct Color {
     static QColor fromHex(QStringView text);
     // The colour of a 0xRRGGBB value, opaque.
     static QColor fromRgb(quint32 value);
-};
-
-// Colour overrides of a custom theme, by palette key, for each appearance.
-struct CustomPalette {
-    QMap<QString, QString> light;
-    QMap<QString, QString> dark;
-    bool operator==(const CustomPalette&) const = default;
 };
 
 struct Palette {
