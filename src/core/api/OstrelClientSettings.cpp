@@ -97,7 +97,8 @@ SettingsWriting::Saved OstrelClient::setBackground(std::optional<QByteArray> ima
 SettingsWriting::Saved OstrelClient::setShortcuts(ShortcutOverrides shortcuts) const
 {
     // The whole map each time; a removed shortcut is sent as null.
-    return sendJSON<ServerSettings>("PATCH", kSettings, QJsonObject{{QStringLiteral("shortcuts"), json::write(shortcuts)}});
+    return sendJSON<ServerSettings>("PATCH", kSettings,
+                                    QJsonObject{{QStringLiteral("shortcuts"), json::write(shortcuts)}});
 }
 
 } // namespace ostrel

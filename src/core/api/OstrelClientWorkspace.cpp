@@ -54,7 +54,8 @@ std::optional<QString> encodeForImageQuery(const QString& text)
 
 ApiTask<QList<Commit>> OstrelClient::fetchWorkspaceHistory() const
 {
-    auto reply = co_await send<ReplyWith<"commits", QList<Commit>>>(ApiRequest::get(QStringLiteral("/workspace/history")));
+    auto reply =
+        co_await send<ReplyWith<"commits", QList<Commit>>>(ApiRequest::get(QStringLiteral("/workspace/history")));
     if (!reply)
         co_return reply.error();
     co_return std::move(reply->value);
@@ -84,7 +85,8 @@ ApiTask<WorkspaceLogs> OstrelClient::fetchWorkspaceLogs() const
 ApiTask<QMap<QString, RelativeFilesKind>> OstrelClient::checkFiles(QList<QString> paths) const
 {
     const QJsonObject body{{QStringLiteral("paths"), json::write(paths)}};
-    auto reply = co_await sendJSON<ReplyWith<"files", QMap<QString, Named>>>("POST", QStringLiteral("/files/check"), body);
+    auto reply =
+        co_await sendJSON<ReplyWith<"files", QMap<QString, Named>>>("POST", QStringLiteral("/files/check"), body);
     if (!reply)
         co_return reply.error();
     QMap<QString, RelativeFilesKind> kinds;
