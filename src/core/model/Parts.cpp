@@ -2,9 +2,14 @@
 
 namespace ostrel {
 
+// Part::type() is the variant's index.
+static_assert(std::is_same_v<std::variant_alternative_t<std::size_t(Part::Type::prompt), Part::Value>, PromptPart>);
+static_assert(std::is_same_v<std::variant_alternative_t<std::size_t(Part::Type::card), Part::Value>, CardPart>);
+static_assert(std::is_same_v<std::variant_alternative_t<std::size_t(Part::Type::code), Part::Value>, CodePart>);
+static_assert(std::is_same_v<std::variant_alternative_t<std::size_t(Part::Type::media), Part::Value>, MediaPart>);
+
 namespace {
 
-// Part records ignore "type" and "at": they sit beside the record's own keys.
 PromptPart::Kind kindFromText(const QString& text)
 {
     if (text == u"approval")
@@ -253,6 +258,7 @@ json::Decoded<Part> readPart(const QJsonValue& value)
 
 } // namespace
 
+// The part's own keys stand beside "type" and "at"; the part records ignore those two.
 json::Decoded<PlacedPart> PlacedPart::fromJson(const QJsonValue& value)
 {
     json::ObjectReader r(value);
