@@ -1,31 +1,17 @@
 #include "model/AgentStatusTexts.h"
 
-#include <cmath>
-#include <limits>
+#include <algorithm>
 
 #include <QStringList>
 #include <QTextBoundaryFinder>
+
+#include "common/Numbers.h"
 
 namespace ostrel {
 
 namespace {
 
 const QString separator = QStringLiteral(" · ");
-
-// Halves away from zero. A count a server got wildly wrong can push the value
-// past the integer range (or make it NaN): it is pinned, never converted blindly.
-qint64 roundedWhole(double x)
-{
-    if (std::isnan(x))
-        return 0;
-    const double r = std::round(x);
-    constexpr double limit = 9223372036854775808.0; // 2^63
-    if (r >= limit)
-        return std::numeric_limits<qint64>::max();
-    if (r < -limit)
-        return std::numeric_limits<qint64>::min();
-    return qint64(r);
-}
 
 // The text of a state that wins over everything else, or none for idle/unread.
 std::optional<QString> stateText(DotState dot)
@@ -123,7 +109,9 @@ bool isSessionFull(const Agent& agent)
 
 QString percentText(double fraction)
 {
-    return QString::number(roundedWhole(fraction * 100.0)) + u'%';
+    // A wildly wrong reading can put the product past the integer range or
+    // make it NaN; the helper pins it rather than converting blindly.
+    return QString::number(roundedInt64(fraction * 100.0)) + u'%';
 }
 
 QString tokenCountText(qint64 count)
@@ -131,8 +119,8 @@ QString tokenCountText(qint64 count)
     if (count <= 999)
         return QString::number(count);
     if (count <= 999499)
-        return QString::number(roundedWhole(double(count) / 1000.0)) + u'k';
-    const qint64 tenths = roundedWhole(double(count) / 100000.0);
+        return QString::number(roundedInt64(double(count) / 1000.0)) + u'k';
+    const qint64 tenths = roundedInt64(double(count) / 100000.0);
     const qint64 whole = tenths / 10;
     const qint64 digit = tenths % 10;
     if (digit != 0)

@@ -4,10 +4,12 @@
 #include "model/AgentDraft.h"
 #include "model/AgentRuntime.h"
 #include "model/Message.h"
+#include "support/JsonPatch.h"
 #include "support/TestHelpers.h"
 
 using namespace ostrel;
 using ostrel::test::jsonValue;
+using ostrel::test::patched;
 
 namespace {
 
@@ -21,23 +23,6 @@ const QByteArray fullAgent = R"({
   "createdAt": "2025-03-01T10:00:00Z",
   "unknownKey": [1, 2]
 })";
-
-// Sets `key` (a dotted path one level deep at most) to `value`, or removes it
-// when `value` is empty.
-QJsonObject patched(QJsonObject object, const QString& key, const QByteArray& value)
-{
-    const qsizetype dot = key.indexOf(u'.');
-    if (dot > 0) {
-        const QString outer = key.first(dot);
-        object[outer] = patched(object.value(outer).toObject(), key.sliced(dot + 1), value);
-        return object;
-    }
-    if (value.isEmpty())
-        object.remove(key);
-    else
-        object[key] = jsonValue(value);
-    return object;
-}
 
 Agent agentWith(std::optional<SendNow> sendNow)
 {
