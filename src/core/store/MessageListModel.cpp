@@ -168,6 +168,10 @@ void MessageListModel::replaceAt(qsizetype row, Message message)
 void MessageListModel::editAt(qsizetype row, const std::function<void(Message&)>& edit, const QList<int>& roles)
 {
     edit(m_rows[row]);
+    if (roles.isEmpty()) {
+        emit dataChanged(index(int(row)), index(int(row)));
+        return;
+    }
     QList<int> changed = roles;
     changed.append(MessageRecordRole);
     emit dataChanged(index(int(row)), index(int(row)), changed);
