@@ -35,9 +35,11 @@
 
 #include "environments/EnvironmentMoment.h"
 #include "model/Agent.h"
+#include "model/HealthStatus.h"
 #include "model/Message.h"
 #include "model/ServerSettings.h"
 #include "model/ServerState.h"
+#include "model/Usage.h"
 #include "model/WorkspaceRecords.h"
 #include "store/ChatLoad.h"
 #include "store/StoreServices.h"
@@ -85,6 +87,8 @@ class OstrelStore : public QObject {
     Q_PROPERTY(ostrel::ServerFiles serverFiles READ serverFiles NOTIFY serverFilesChanged)
     Q_PROPERTY(bool serverIsService READ serverIsService NOTIFY serverIsServiceChanged)
     Q_PROPERTY(QVariant update READ updateValue NOTIFY updateChanged)
+    Q_PROPERTY(QVariant health READ healthValue NOTIFY healthChanged)
+    Q_PROPERTY(QVariant usageReport READ usageReportValue NOTIFY usageReportChanged)
     Q_PROPERTY(QString selectedID READ selectedIDText NOTIFY selectedIDChanged)
     Q_PROPERTY(QStringList more READ moreList NOTIFY moreChanged)
     Q_PROPERTY(QStringList unread READ unreadList NOTIFY unreadChanged)
@@ -134,6 +138,8 @@ public:
     ServerFiles serverFiles() const { return m_serverFiles; }
     bool serverIsService() const { return m_serverIsService; }
     const std::optional<UpdateInfo>& update() const { return m_update; }
+    const std::optional<HealthStatus>& health() const { return m_health; }
+    const std::optional<UsageReport>& usageReport() const { return m_usageReport; }
     const std::optional<QString>& selectedID() const { return m_selectedID; }
     const QSet<QString>& more() const { return m_more; }
     const QSet<QString>& unread() const { return m_unread; }
@@ -198,6 +204,8 @@ public:
                        std::optional<qint64> at);
     void applyPart(const QString& agentId, const QString& messageId, const PlacedPart& part, std::optional<qint64> at);
     void applyAgentOrder(const QList<QString>& ids);
+    // Takes a usage report unless it is older than the one held.
+    void applyUsage(const UsageReport& report);
 
     // ---- chats -----------------------------------------------------------------
 
@@ -239,6 +247,8 @@ signals:
     void serverFilesChanged();
     void serverIsServiceChanged();
     void updateChanged();
+    void healthChanged();
+    void usageReportChanged();
     void selectedIDChanged();
     void moreChanged();
     void unreadChanged();
@@ -261,6 +271,8 @@ private:
     QString serverBuildText() const { return m_serverBuild.value_or(QString()); }
     QString serverMachineText() const { return m_serverMachine.value_or(QString()); }
     QVariant updateValue() const;
+    QVariant healthValue() const;
+    QVariant usageReportValue() const;
     QString selectedIDText() const { return m_selectedID.value_or(QString()); }
     QStringList moreList() const;
     QStringList unreadList() const;
@@ -318,6 +330,8 @@ private:
     ServerFiles m_serverFiles;
     bool m_serverIsService = false;
     std::optional<UpdateInfo> m_update;
+    std::optional<HealthStatus> m_health;
+    std::optional<UsageReport> m_usageReport;
     std::optional<QString> m_selectedID;
     QSet<QString> m_more;
     QSet<QString> m_unread;
@@ -332,6 +346,7 @@ private:
     std::unique_ptr<SettingsQueue> m_ownSettingsQueue;
     SettingsQueue* m_settingsQueue = nullptr;
     std::function<std::optional<qint64>()> m_turn;
+    std::optional<QString> m_usageBootBefore; // the boot of a report that a newer boot replaced
     QHash<QString, ChatLoad> m_loads;
     QHash<QString, qint64> m_shownUpTo;
     QSet<QString> m_stale;
