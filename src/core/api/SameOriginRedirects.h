@@ -1,0 +1,20 @@
+#pragma once
+// The redirect rule of authorised requests: a redirect is followed only when
+// it stays on the same scheme, host and port, so a bearer token never travels
+// to another server. A redirect that is not followed becomes the reply itself
+// and is read as a failed reply. Stateless; any thread.
+
+#include <QUrl>
+
+namespace ostrel {
+
+class SameOriginRedirects {
+public:
+    SameOriginRedirects() = delete;
+
+    // `from` answered with a redirect to `to`. An explicit port and an absent
+    // one differ even when the port is the scheme's default.
+    static bool follows(const QUrl& from, const QUrl& to);
+};
+
+} // namespace ostrel

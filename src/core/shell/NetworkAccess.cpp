@@ -1,0 +1,16 @@
+#include "shell/NetworkAccess.h"
+
+#include "shell/LaunchGate.h"
+#include "shell/LaunchGuard.h"
+
+namespace ostrel {
+
+QNetworkAccessManager* NetworkAccess::make(QObject* parent)
+{
+    const LaunchGuard::Mode& mode = LaunchGuard::current();
+    if (mode.isNormal())
+        return new QNetworkAccessManager(parent);
+    return new LaunchGate(mode, parent);
+}
+
+} // namespace ostrel

@@ -1,0 +1,20 @@
+#pragma once
+// The one place that makes the app's QNetworkAccessManagers. In a normal
+// launch it gives a plain manager; in every other launch mode a LaunchGate, so
+// that no request leaves the process except to the fixture's own addresses.
+// Code that needs a manager never constructs one itself.
+
+class QNetworkAccessManager;
+class QObject;
+
+namespace ostrel {
+
+class NetworkAccess {
+public:
+    NetworkAccess() = delete;
+
+    // A new manager owned by `parent`, gated by the mode of this launch.
+    static QNetworkAccessManager* make(QObject* parent);
+};
+
+} // namespace ostrel

@@ -1,0 +1,47 @@
+#pragma once
+// Running a coroutine to its end from a test function. The event loop turns
+// while it runs; a task that does not end in time gives none (and the test
+// fails on it) instead of hanging the test program.
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+#include <QTest>
+#include <qcoro/qcorotask.h>
+
+#include "api/EventStream.h"
+
+namespace ostrel::test {
+
+namespace detail {
+
+template <class T>
+QCoro::Task<> keepResult(QCoro::Task<T> task, std::shared_ptr<std::optional<T>> slot)
+{
+    slot->emplace(co_await task);
+}
+
+inline QCoro::Task<StreamRead> nextOf(EventStream* stream)
+{
+    co_return co_await stream->next();
+}
+
+} // namespace detail
+
+template <class T>
+std::optional<T> awaitTask(QCoro::Task<T>&& task, std::chrono::milliseconds limit = std::chrono::seconds(10))
+{
+    auto slot = std::make_shared<std::optional<T>>();
+    detail::keepResult(std::move(task), slot);
+    QTest::qWaitFor([&] { return slot->has_value(); }, int(limit.count()));
+    return std::move(*slot);
+}
+
+// The stream's next read.
+inline std::optional<StreamRead> awaitNext(EventStream& stream)
+{
+    return awaitTask(detail::nextOf(&stream));
+}
+
+} // namespace ostrel::test

@@ -1,0 +1,35 @@
+#pragma once
+// A device session for tests: hands out scripted tokens and records every
+// token request, the rejected token it named included.
+//
+//   auto device = std::make_shared<FakeDeviceSession>(server.address());
+//   // first token "token-1"; a call that rejects it signs in again: "token-2"
+
+#include <optional>
+
+#include <QList>
+#include <QString>
+
+#include "pairing/DeviceSession.h"
+
+namespace ostrel::test {
+
+class FakeDeviceSession : public DeviceSession {
+public:
+    explicit FakeDeviceSession(QString origin) : m_origin(std::move(origin)) {}
+
+    QString origin() const override { return m_origin; }
+    QCoro::Task<Result<QString, OstrelError>> obtainToken(std::optional<QString> rejected) override;
+
+    // The `rejected` argument of every call, in order.
+    QList<std::optional<QString>> calls;
+    int signIns = 0;
+    // When set, every sign-in fails with it.
+    std::optional<OstrelError> signInFailure;
+
+private:
+    QString m_origin;
+    std::optional<QString> m_token;
+};
+
+} // namespace ostrel::test
