@@ -40,13 +40,4 @@ inline qint64 flooredInt64(double x, qint64 nanValue = 0)
     return saturatingInt64(std::floor(x), nanValue);
 }
 
-// a + b, clamped into qint64 instead of overflowing.
-inline qint64 saturatingAdd(qint64 a, qint64 b)
-{
-    qint64 sum = 0;
-    if (__builtin_add_overflow(a, b, &sum))
-        return b > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
-    return sum;
-}
-
 } // namespace ostrel
