@@ -2,12 +2,31 @@
 
 #include <algorithm>
 
+#include "api/OstrelClient.h"
 #include "settings/Defaults.h"
 #include "store/AgentListModel.h"
 #include "store/MessageListModel.h"
 #include "store/Threads.h"
 
 namespace ostrel {
+
+namespace {
+
+// The client is touched only before the request leaves; dropping it while
+// the request runs cancels the request.
+QCoro::Task<Result<MessagePage, OstrelError>> readMessages(OstrelClient* client, QString agentId,
+                                                           std::optional<qint64> since)
+{
+    auto path = apiPath(u"/agents/%1/messages", {agentId});
+    if (!path)
+        co_return path.error();
+    QString target = *path;
+    if (since)
+        target += QStringLiteral("?since=%1").arg(*since);
+    co_return co_await client->send<MessagePage>(ApiRequest::get(target));
+}
+
+} // namespace
 
 // Without a settings queue of its own making, the store shows every server
 // value that is newer than the newest read it has taken.
@@ -37,17 +56,8 @@ private:
     bool m_closed = false;
 };
 
-template <class T>
-bool OstrelStore::assign(T& field, T value, void (OstrelStore::*changed)())
-{
-    if (field == value)
-        return false;
-    field = std::move(value);
-    emit(this->*changed)();
-    return true;
-}
-
-OstrelStore::OstrelStore(std::optional<QUrl> serverURL, QString scope, Services services, QObject* parent)
+OstrelStore::OstrelStore(std::optional<QUrl> serverURL, QString scope, Services services,
+                         std::shared_ptr<DeviceSession> device, QObject* parent)
     : QObject(parent), m_serverURL(std::move(serverURL)), m_scope(std::move(scope)), m_services(services)
 {
     Q_ASSERT(m_services.defaults && m_services.scheduler);
@@ -55,7 +65,9 @@ OstrelStore::OstrelStore(std::optional<QUrl> serverURL, QString scope, Services 
     m_ownSettingsQueue = std::make_unique<OwnSettingsQueue>(*this);
     m_settingsQueue = m_ownSettingsQueue.get();
     m_turn = [] { return std::optional<qint64>(0); };
-    makeClient();
+    m_fixtureLaunch = m_services.launchMode.value_or(LaunchGuard::current().kind) == LaunchGuard::Mode::Kind::fixture;
+    if (m_serverURL)
+        m_client = std::make_unique<OstrelClient>(*m_serverURL, std::move(device));
     readPresetSettings();
     m_dismissedServerUpdate = m_services.defaults->get<QString>(makeDefaultsKey(DefaultsKind::dismissedServerUpdate));
 }
@@ -80,6 +92,21 @@ QVariant OstrelStore::workspaceValue() const
 QVariant OstrelStore::updateValue() const
 {
     return m_update ? QVariant::fromValue(*m_update) : QVariant();
+}
+
+QVariant OstrelStore::healthValue() const
+{
+    return m_health ? QVariant::fromValue(*m_health) : QVariant();
+}
+
+QVariant OstrelStore::usageReportValue() const
+{
+    return m_usageReport ? QVariant::fromValue(*m_usageReport) : QVariant();
+}
+
+QVariant OstrelStore::pushValue() const
+{
+    return m_push ? QVariant::fromValue(*m_push) : QVariant();
 }
 
 QVariant OstrelStore::latestCommitValue() const
@@ -270,7 +297,7 @@ QCoro::Task<> OstrelStore::fetchMessagesSince(QPointer<OstrelStore> self, QStrin
 
     std::optional<MessagePage> page;
     if (self->m_client) {
-        auto read = co_await readMessages(*self->m_client, agentId, since);
+        auto read = co_await readMessages(self->m_client.get(), agentId, since);
         if (read)
             page = std::move(read).value();
     }

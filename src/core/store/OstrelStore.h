@@ -33,22 +33,27 @@
 
 #include <QCoro/QCoroTask>
 
+#include "api/OstrelError.h"
 #include "environments/EnvironmentMoment.h"
 #include "model/Agent.h"
 #include "model/HealthStatus.h"
 #include "model/Message.h"
+#include "model/PushStatus.h"
 #include "model/ServerSettings.h"
 #include "model/ServerState.h"
 #include "model/Usage.h"
 #include "model/WorkspaceRecords.h"
 #include "store/ChatLoad.h"
+#include "shell/LaunchGuard.h"
 #include "store/StoreServices.h"
 
 namespace ostrel {
 
 class AgentListModel;
 class Defaults;
+class DeviceSession;
 class MessageListModel;
+class OstrelClient;
 class Scheduler;
 struct ServerEvent;
 
@@ -89,6 +94,7 @@ class OstrelStore : public QObject {
     Q_PROPERTY(QVariant update READ updateValue NOTIFY updateChanged)
     Q_PROPERTY(QVariant health READ healthValue NOTIFY healthChanged)
     Q_PROPERTY(QVariant usageReport READ usageReportValue NOTIFY usageReportChanged)
+    Q_PROPERTY(QVariant push READ pushValue NOTIFY pushChanged)
     Q_PROPERTY(QString selectedID READ selectedIDText NOTIFY selectedIDChanged)
     Q_PROPERTY(QStringList more READ moreList NOTIFY moreChanged)
     Q_PROPERTY(QStringList unread READ unreadList NOTIFY unreadChanged)
@@ -111,13 +117,15 @@ public:
         HostedFolderSource* hosted = nullptr;
         StoreNotifications* notifications = nullptr;
         LookMaker* looks = nullptr;
-        // Set in a fixture launch: looks are never made.
-        bool fixtureLaunch = false;
+        // The launch mode; none means this process's own.
+        std::optional<LaunchGuard::Mode::Kind> launchMode;
     };
 
     // `serverURL` none makes the idle store, which has no client. `scope` is
-    // the environment's id, empty for the idle store.
-    OstrelStore(std::optional<QUrl> serverURL, QString scope, Services services, QObject* parent = nullptr);
+    // the environment's id, empty for the idle store. `device` is the session
+    // of a paired device, used only for the address it was paired with.
+    OstrelStore(std::optional<QUrl> serverURL, QString scope, Services services,
+                std::shared_ptr<DeviceSession> device = {}, QObject* parent = nullptr);
     ~OstrelStore() override;
 
     // ---- observed state -------------------------------------------------------
@@ -140,6 +148,7 @@ public:
     const std::optional<UpdateInfo>& update() const { return m_update; }
     const std::optional<HealthStatus>& health() const { return m_health; }
     const std::optional<UsageReport>& usageReport() const { return m_usageReport; }
+    const std::optional<PushStatus>& push() const { return m_push; }
     const std::optional<QString>& selectedID() const { return m_selectedID; }
     const QSet<QString>& more() const { return m_more; }
     const QSet<QString>& unread() const { return m_unread; }
@@ -166,6 +175,8 @@ public:
     bool loopRunning() const;
     bool selectionCleared() const { return m_selectionCleared; }
     QString scope() const { return m_scope; }
+    // The client of the store's server; none for the idle store.
+    OstrelClient* client() const { return m_client.get(); }
 
     // Replaces the settings queue; the store's own shows newer values at once.
     void setSettingsQueue(SettingsQueue* queue);
@@ -249,6 +260,7 @@ signals:
     void updateChanged();
     void healthChanged();
     void usageReportChanged();
+    void pushChanged();
     void selectedIDChanged();
     void moreChanged();
     void unreadChanged();
@@ -273,6 +285,7 @@ private:
     QVariant updateValue() const;
     QVariant healthValue() const;
     QVariant usageReportValue() const;
+    QVariant pushValue() const;
     QString selectedIDText() const { return m_selectedID.value_or(QString()); }
     QStringList moreList() const;
     QStringList unreadList() const;
@@ -288,6 +301,8 @@ private:
     void markSelectedRead();
     void readPresetSettings();
     void forgetThread(const QString& agentId);
+    void mergePageInto(const QString& agentId, const MessagePage& page, std::optional<qint64> since,
+                       const RecordedChanges& changes);
     MessageListModel* heldThread(const QString& agentId) const;
     bool isServerOnThisMachine() const;
 
@@ -298,6 +313,7 @@ private:
     void onMessageRemove(const ServerEvent& event);
     void onChatCleared(const ServerEvent& event);
     void onWorkspaceLook(const ServerEvent& event);
+    void onPush(const ServerEvent& event);
 
     // The five message changes share this: edit the newest row with the id,
     // if the thread holds it, and record the same edit for a load in flight.
@@ -308,11 +324,11 @@ private:
     static QCoro::Task<> fetchMessagesSince(QPointer<OstrelStore> self, QString agentId,
                                             std::optional<qint64> since, qint64 token,
                                             std::shared_ptr<Completion> done);
+    // Cancels the running loop: its stream is closed and its wait cut short.
     void endLoop();
-    // A failed snapshot read leaves the stream of that connection useless:
-    // it is ended so the loop reconnects.
-    void dropStream(qint64 connection);
-    void stateFailed(const struct RequestFailure& failure);
+    // A failed snapshot read on the current connection: the store shows the
+    // failure and the connection's stream is ended, so the loop reconnects.
+    void stateFailed(const OstrelError& error);
 
     // observed
     std::optional<QUrl> m_serverURL;
@@ -332,6 +348,7 @@ private:
     std::optional<UpdateInfo> m_update;
     std::optional<HealthStatus> m_health;
     std::optional<UsageReport> m_usageReport;
+    std::optional<PushStatus> m_push;
     std::optional<QString> m_selectedID;
     QSet<QString> m_more;
     QSet<QString> m_unread;
@@ -343,6 +360,8 @@ private:
     // plain
     QString m_scope;
     Services m_services;
+    bool m_fixtureLaunch = false;
+    std::unique_ptr<OstrelClient> m_client;
     std::unique_ptr<SettingsQueue> m_ownSettingsQueue;
     SettingsQueue* m_settingsQueue = nullptr;
     std::function<std::optional<qint64>()> m_turn;
@@ -357,7 +376,17 @@ private:
     std::shared_ptr<Loop> m_loop;
 };
 
+template <class T>
+bool OstrelStore::assign(T& field, T value, void (OstrelStore::*changed)())
+{
+    if (field == value)
+        return false;
+    field = std::move(value);
+    emit(this->*changed)();
+    return true;
+}
+
 // The user's sentence for a failure to reach `address`.
-QString describeConnectionError(const struct RequestFailure& failure, const QUrl& address);
+QString describeConnectionError(const OstrelError& error, const QUrl& address);
 
 } // namespace ostrel

@@ -6,7 +6,7 @@
 
 #include <QHash>
 
-#include "api/ServerEvent.h"
+#include "api/EventStreamParser.h"
 #include "store/AgentListModel.h"
 #include "store/EventPayloads.h"
 #include "store/MessageListModel.h"
@@ -260,9 +260,15 @@ void OstrelStore::onChatCleared(const ServerEvent& event)
     }
 }
 
+void OstrelStore::onPush(const ServerEvent& event)
+{
+    if (auto push = payload<PushStatus>(event))
+        assign(m_push, std::optional<PushStatus>(*push), &OstrelStore::pushChanged);
+}
+
 void OstrelStore::onWorkspaceLook(const ServerEvent& event)
 {
-    if (m_services.fixtureLaunch)
+    if (m_fixtureLaunch)
         return;
     auto request = payload<LookRequest>(event);
     // Looks draw the server's own pages on this machine; a server elsewhere
