@@ -7,7 +7,9 @@
 #include <memory>
 #include <optional>
 
-#include <QTest>
+#include <QEventLoop>
+#include <QPointer>
+#include <QTimer>
 #include <qcoro/qcorotask.h>
 
 #include "api/EventStream.h"
@@ -17,9 +19,11 @@ namespace ostrel::test {
 namespace detail {
 
 template <class T>
-QCoro::Task<> keepResult(QCoro::Task<T> task, std::shared_ptr<std::optional<T>> slot)
+QCoro::Task<> keepResult(QCoro::Task<T> task, std::shared_ptr<std::optional<T>> slot, QPointer<QEventLoop> loop)
 {
     slot->emplace(co_await task);
+    if (loop)
+        loop->quit();
 }
 
 inline QCoro::Task<StreamRead> nextOf(EventStream* stream)
@@ -33,8 +37,11 @@ template <class T>
 std::optional<T> awaitTask(QCoro::Task<T>&& task, std::chrono::milliseconds limit = std::chrono::seconds(10))
 {
     auto slot = std::make_shared<std::optional<T>>();
-    detail::keepResult(std::move(task), slot);
-    QTest::qWaitFor([&] { return slot->has_value(); }, int(limit.count()));
+    QEventLoop loop;
+    QTimer::singleShot(limit, &loop, &QEventLoop::quit);
+    detail::keepResult(std::move(task), slot, &loop);
+    if (!slot->has_value())
+        loop.exec();
     return std::move(*slot);
 }
 

@@ -8,11 +8,18 @@
 #include <optional>
 
 #include <QList>
+#include <QObject>
 #include <QString>
 
 #include "pairing/DeviceSession.h"
 
 namespace ostrel::test {
+
+class SignInGate : public QObject {
+    Q_OBJECT
+signals:
+    void opened();
+};
 
 class FakeDeviceSession : public DeviceSession {
 public:
@@ -26,10 +33,14 @@ public:
     int signIns = 0;
     // When set, every sign-in fails with it.
     std::optional<OstrelError> signInFailure;
+    // When true, sign-ins wait until releaseSignIns().
+    bool holdSignIns = false;
+    void releaseSignIns();
 
 private:
     QString m_origin;
     std::optional<QString> m_token;
+    SignInGate m_gate;
 };
 
 } // namespace ostrel::test

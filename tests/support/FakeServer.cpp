@@ -251,6 +251,8 @@ void FakeServer::accept()
 {
     while (QTcpSocket* socket = m_server->nextPendingConnection()) {
         ++m_connections;
+        // Without it, small writes wait for delayed acknowledgements (~40 ms each).
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         m_buffers.insert(socket, {});
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
@@ -341,15 +343,15 @@ void FakeServer::answer(QTcpSocket* socket, const FakeReply& reply)
     else
         head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
     head += "Connection: close\r\n\r\n";
-    socket->write(head);
     if (reply.chunked) {
         // Two chunks, so a reader that stops at the first is caught.
         const qsizetype half = reply.body.size() / 2;
+        socket->write(head);
         writeChunk(socket, reply.body.left(half));
         writeChunk(socket, reply.body.mid(half));
         socket->write("0\r\n\r\n");
     } else {
-        socket->write(reply.body);
+        socket->write(head + reply.body);
     }
     socket->disconnectFromHost();
 }

@@ -84,7 +84,7 @@ QCoro::Task<> EventStream::run(QPointer<QNetworkAccessManager> manager, std::sha
     QPointer<EventStream> self(this);
     auto opened = co_await detail::authorizedExchange(std::move(manager), std::move(device),
                                                       std::move(request).value(), detail::ReadMode::stream,
-                                                      QPointer<QObject>(this));
+                                                      detail::Owner(QPointer<QObject>(this)));
     if (!self)
         co_return;
     if (!opened) {

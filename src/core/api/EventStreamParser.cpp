@@ -104,7 +104,11 @@ std::optional<ServerEvent> EventStreamParser::parseLine(QByteArrayView line)
     }
 
     if (field == "event") {
-        m_name = QString::fromUtf8(value);
+        if (value != m_lastNameBytes) {
+            m_lastNameBytes = value.toByteArray();
+            m_lastName = QString::fromUtf8(value);
+        }
+        m_name = m_lastName;
     } else if (field == "data") {
         if (m_hasData)
             m_data.append('\n');

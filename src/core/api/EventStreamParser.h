@@ -44,6 +44,9 @@ public:
 private:
     QByteArray m_line;
     QString m_name;
+    // Streams repeat a handful of names; the last one is kept decoded and shared.
+    QByteArray m_lastNameBytes;
+    QString m_lastName;
     QByteArray m_data;
     bool m_hasData = false;
     std::optional<qint64> m_id;

@@ -183,16 +183,15 @@ OstrelError cancelled()
 }
 
 QCoro::Task<ExchangeResult> sendExchange(QPointer<QNetworkAccessManager> manager, Outgoing out, ReadMode mode,
-                                         RedirectRule rule, QPointer<QObject> owner)
+                                         RedirectRule rule, Owner owner)
 {
-    const bool owned = !owner.isNull();
     for (int hop = 0;; ++hop) {
-        if (!manager || (owned && !owner))
+        if (!manager || (owner && !*owner))
             co_return cancelled();
         auto exchange = std::make_unique<Exchange>(start(manager.data(), out), out.timeout);
-        if (owned) {
+        if (owner) {
             QNetworkReply* reply = exchange->reply();
-            QObject::connect(owner.data(), &QObject::destroyed, reply, [reply] { reply->abort(); });
+            QObject::connect(owner->data(), &QObject::destroyed, reply, [reply] { reply->abort(); });
         }
         if (mode == ReadMode::whole) {
             while (!exchange->isFinished())
@@ -229,7 +228,7 @@ QCoro::Task<ExchangeResult> sendExchange(QPointer<QNetworkAccessManager> manager
 
 QCoro::Task<ExchangeResult> authorizedExchange(QPointer<QNetworkAccessManager> manager,
                                                std::shared_ptr<DeviceSession> device, Outgoing out, ReadMode mode,
-                                               QPointer<QObject> owner)
+                                               Owner owner)
 {
     if (!device)
         co_return co_await sendExchange(manager, std::move(out), mode, RedirectRule::platform, owner);

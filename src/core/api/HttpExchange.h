@@ -112,10 +112,12 @@ using ExchangeResult = Result<std::unique_ptr<Exchange>, OstrelError>;
 
 // Sends `out` through `manager`, following redirects by `rule` (at most 16),
 // and gives the last exchange once it is finished (whole) or has its headers
-// (stream). A redirect that is not followed is itself the reply. When `owner`
-// is given and goes away, the request in flight is aborted.
+// (stream). A redirect that is not followed is itself the reply. When an
+// `owner` is given and goes away, the request fails as cancelled: one in
+// flight is aborted, one not yet sent is never sent.
+using Owner = std::optional<QPointer<QObject>>;
 QCoro::Task<ExchangeResult> sendExchange(QPointer<QNetworkAccessManager> manager, Outgoing out, ReadMode mode,
-                                         RedirectRule rule, QPointer<QObject> owner = {});
+                                         RedirectRule rule, Owner owner = std::nullopt);
 
 // The same with a paired device's bearer token: same-origin redirects only,
 // and after a 401 one renewal naming the rejected token and one resend.
@@ -123,7 +125,7 @@ QCoro::Task<ExchangeResult> sendExchange(QPointer<QNetworkAccessManager> manager
 // redirect rule, and a 401 is an ordinary reply.
 QCoro::Task<ExchangeResult> authorizedExchange(QPointer<QNetworkAccessManager> manager,
                                                std::shared_ptr<DeviceSession> device, Outgoing out, ReadMode mode,
-                                               QPointer<QObject> owner = {});
+                                               Owner owner = std::nullopt);
 
 OstrelError cancelled();
 

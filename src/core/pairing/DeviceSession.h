@@ -29,6 +29,8 @@ public:
     // `rejected` or its renewal time has passed; then the session signs in
     // again. A failed sign-in fails the call with its error (code "not-paired"
     // when the server no longer knows this device).
+    // Trap: QCoro moves from any lvalue given to co_return, so return a copy
+    // of the held token (co_return QString(m_token)), never the member itself.
     virtual QCoro::Task<Result<QString, OstrelError>> obtainToken(std::optional<QString> rejected) = 0;
 };
 

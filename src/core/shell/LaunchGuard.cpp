@@ -13,11 +13,12 @@ namespace ostrel {
 
 namespace {
 
-const QString kDomainVariable = QStringLiteral("OSTREL_FIXTURE_DOMAIN");
-const QString kDomainArgument = QStringLiteral("-ostrel.fixtureDomain");
-const QString kFixtureVariable = QStringLiteral("OSTREL_FIXTURE_URL");
-const QString kFixtureArgument = QStringLiteral("-ostrel.fixtureURL");
-const QString kFixturePrefix = QStringLiteral("http://127.0.0.1:");
+// Constant-initialised, like the class's own constants (see the header).
+constexpr QLatin1String kDomainVariable{"OSTREL_FIXTURE_DOMAIN"};
+constexpr QLatin1String kDomainArgument{"-ostrel.fixtureDomain"};
+constexpr QLatin1String kFixtureVariable{"OSTREL_FIXTURE_URL"};
+constexpr QLatin1String kFixtureArgument{"-ostrel.fixtureURL"};
+constexpr QLatin1String kFixturePrefix{"http://127.0.0.1:"};
 
 QString bundleReason()
 {
@@ -107,7 +108,7 @@ std::optional<LaunchGuard::Fixture> LaunchGuard::Fixture::parse(const QString& t
     const QUrl url(text, QUrl::StrictMode);
     if (!url.isValid())
         return std::nullopt;
-    return Fixture{url, fixtureHost, port};
+    return Fixture{url, QString(fixtureHost), port};
 }
 
 const LaunchGuard::Mode& LaunchGuard::current()
@@ -151,7 +152,7 @@ LaunchGuard::Mode LaunchGuard::mode(const Launch& launch)
     if (id != fixtureBundleID && !id.startsWith(fixtureBundlePrefix))
         return Mode::makeRefused(bundleReason());
 
-    const std::optional<QString> domain = lookup(kDomainVariable, kDomainArgument, launch);
+    const std::optional<QString> domain = lookup(QString(kDomainVariable), QString(kDomainArgument), launch);
     if (!domain || *domain != id)
         return Mode::makeRefused(domainReason());
 
@@ -161,9 +162,10 @@ LaunchGuard::Mode LaunchGuard::mode(const Launch& launch)
         return Mode::makeRefused(isolationReason(finding.reason));
     const int allowedPort = finding.port;
 
-    const bool named = launch.environment.contains(kFixtureVariable) || launch.arguments.contains(kFixtureArgument);
+    const bool named = launch.environment.contains(QString(kFixtureVariable))
+        || launch.arguments.contains(QString(kFixtureArgument));
     std::optional<Fixture> candidate;
-    if (const auto text = lookup(kFixtureVariable, kFixtureArgument, launch)) {
+    if (const auto text = lookup(QString(kFixtureVariable), QString(kFixtureArgument), launch)) {
         if (auto fixture = Fixture::parse(*text); fixture && fixture->port == allowedPort)
             candidate = std::move(fixture);
     }

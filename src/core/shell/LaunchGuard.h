@@ -76,9 +76,11 @@ public:
         bool operator==(const Mode&) const = default;
     };
 
-    static inline const QString fixtureBundleID = QStringLiteral("com.tryostrel.ostrel.fixture");
-    static inline const QString fixtureBundlePrefix = QStringLiteral("com.tryostrel.ostrel.fixture.");
-    static inline const QString fixtureHost = QStringLiteral("127.0.0.1");
+    // Constant-initialised: test programs decide their launch before any
+    // dynamic initialisation is sure to have run.
+    static constexpr QLatin1String fixtureBundleID{"com.tryostrel.ostrel.fixture"};
+    static constexpr QLatin1String fixtureBundlePrefix{"com.tryostrel.ostrel.fixture."};
+    static constexpr QLatin1String fixtureHost{"127.0.0.1"};
     static const QStringList& ownerBundleIDs();
     static const QList<int>& ownerPorts();
 

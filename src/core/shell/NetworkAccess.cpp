@@ -13,4 +13,9 @@ QNetworkAccessManager* NetworkAccess::make(QObject* parent)
     return new LaunchGate(mode, parent);
 }
 
+QNetworkAccessManager* NetworkAccessFactory::create(QObject* parent)
+{
+    return NetworkAccess::make(parent);
+}
+
 } // namespace ostrel
