@@ -1,18 +1,38 @@
 #include "support/StoreKit.h"
 
 #include <QJsonDocument>
+#include <QTest>
 
 #include "model/ServerSettings.h"
 
 namespace ostrel::test {
 
-StoreRig::StoreRig(std::optional<QUrl> url, QString scope, std::optional<LaunchGuard::Mode::Kind> mode)
+namespace {
+
+QCoro::Task<> markDone(QCoro::Task<> task, std::shared_ptr<bool> done)
 {
-    defaults = std::make_unique<Defaults>(QStringLiteral("store-tests"), QStringList{}, folder.path());
-    remake(std::move(url), std::move(scope), mode);
+    co_await task;
+    *done = true;
 }
 
-void StoreRig::remake(std::optional<QUrl> url, QString scope, std::optional<LaunchGuard::Mode::Kind> mode)
+} // namespace
+
+bool awaitDone(QCoro::Task<>&& task, std::chrono::milliseconds limit)
+{
+    auto done = std::make_shared<bool>(false);
+    markDone(std::move(task), done);
+    return QTest::qWaitFor([&] { return *done; }, int(limit.count()));
+}
+
+StoreRig::StoreRig(std::optional<QUrl> url, QString scope, std::optional<LaunchGuard::Mode::Kind> mode,
+                   std::shared_ptr<DeviceSession> device)
+{
+    defaults = std::make_unique<Defaults>(QStringLiteral("store-tests"), QStringList{}, folder.path());
+    remake(std::move(url), std::move(scope), mode, std::move(device));
+}
+
+void StoreRig::remake(std::optional<QUrl> url, QString scope, std::optional<LaunchGuard::Mode::Kind> mode,
+                      std::shared_ptr<DeviceSession> device)
 {
     store.reset();
     OstrelStore::Services services;
@@ -22,7 +42,7 @@ void StoreRig::remake(std::optional<QUrl> url, QString scope, std::optional<Laun
     services.notifications = &neighbours;
     services.looks = &neighbours;
     services.launchMode = mode;
-    store = std::make_unique<OstrelStore>(std::move(url), std::move(scope), services);
+    store = std::make_unique<OstrelStore>(std::move(url), std::move(scope), services, std::move(device));
 }
 
 QJsonObject agentJson(const QString& id, const QString& name, const QString& state)

@@ -3,6 +3,7 @@
 // with its own preferences file and a scheduler that moves only when told,
 // and builders of the JSON a server sends.
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -51,7 +52,8 @@ public:
 // A store with fakes around it and a preferences file of its own.
 struct StoreRig {
     explicit StoreRig(std::optional<QUrl> url, QString scope = {},
-                      std::optional<LaunchGuard::Mode::Kind> mode = LaunchGuard::Mode::Kind::normal);
+                      std::optional<LaunchGuard::Mode::Kind> mode = LaunchGuard::Mode::Kind::normal,
+                      std::shared_ptr<DeviceSession> device = {});
 
     QTemporaryDir folder;
     std::unique_ptr<Defaults> defaults;
@@ -61,8 +63,13 @@ struct StoreRig {
 
     // Makes the store (again, dropping the old one) over the same preferences.
     void remake(std::optional<QUrl> url, QString scope = {},
-                std::optional<LaunchGuard::Mode::Kind> mode = LaunchGuard::Mode::Kind::normal);
+                std::optional<LaunchGuard::Mode::Kind> mode = LaunchGuard::Mode::Kind::normal,
+                std::shared_ptr<DeviceSession> device = {});
 };
+
+// Runs a task to its end while the event loop turns; false when it did not
+// end within the limit.
+bool awaitDone(QCoro::Task<>&& task, std::chrono::milliseconds limit = std::chrono::seconds(10));
 
 // ---- JSON the server sends ------------------------------------------------
 

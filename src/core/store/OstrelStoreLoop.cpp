@@ -103,7 +103,9 @@ QCoro::Task<> OstrelStore::runEventLoop(QPointer<OstrelStore> self, std::shared_
 
         std::optional<OstrelError> failure;
         for (;;) {
-            StreamRead read = loop->stream ? co_await loop->stream->next() : StreamRead(std::optional<StreamSignal>());
+            if (!loop->stream)
+                break; // closed by the store after a failed refresh
+            StreamRead read = co_await loop->stream->next();
             if (!self || loop->cancelled)
                 co_return;
             if (!read) {
