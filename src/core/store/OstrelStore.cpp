@@ -239,10 +239,10 @@ void OstrelStore::applyEarlierPage(const MessagePage& page, const QString& agent
         setThread(agentId, std::move(merged->messages), merged->more);
 }
 
-void OstrelStore::mergePageInto(const QString& agentId, const MessagePage& page, std::optional<qint64> since,
-                                const RecordedChanges& changes)
+void OstrelStore::mergePage(const QString& agentId, const MessagePage& page, std::optional<qint64> since,
+                            const RecordedChanges& changes)
 {
-    MergedThread merged = mergePage(page, threadMessages(agentId), m_more.contains(agentId), since, changes);
+    MergedThread merged = ostrel::mergePage(page, threadMessages(agentId), m_more.contains(agentId), since, changes);
     setThread(agentId, std::move(merged.messages), merged.more);
     m_stale.remove(agentId);
     if (page.event) {
@@ -309,7 +309,7 @@ QCoro::Task<> OstrelStore::fetchMessagesSince(QPointer<OstrelStore> self, QStrin
     ChatLoad load = std::move(*it);
     self->m_loads.erase(it);
     if (page)
-        self->mergePageInto(agentId, *page, load.since, load.changes);
+        self->mergePage(agentId, *page, load.since, load.changes);
     else if (!self->hasThread(agentId))
         self->m_shownUpTo.remove(agentId);
 }

@@ -227,6 +227,10 @@ public:
     // Selects the agent (or nothing) and loads its chat unless it is loaded
     // and fresh.
     void selectAndLoad(std::optional<QString> agentId);
+    // Makes the agent's thread from a freshly read page, the thread's messages
+    // older than `since`, and the changes recorded while the page was read.
+    void mergePage(const QString& agentId, const MessagePage& page, std::optional<qint64> since,
+                   const RecordedChanges& changes);
     // Puts the older messages of a "before" page in front of the thread.
     void applyEarlierPage(const MessagePage& page, const QString& agentId);
 
@@ -301,8 +305,6 @@ private:
     void markSelectedRead();
     void readPresetSettings();
     void forgetThread(const QString& agentId);
-    void mergePageInto(const QString& agentId, const MessagePage& page, std::optional<qint64> since,
-                       const RecordedChanges& changes);
     MessageListModel* heldThread(const QString& agentId) const;
     bool isServerOnThisMachine() const;
 
