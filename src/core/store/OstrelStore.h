@@ -214,9 +214,16 @@ public:
     void applyActivity(const QString& agentId, const QString& messageId, const Activity& activity,
                        std::optional<qint64> at);
     void applyPart(const QString& agentId, const QString& messageId, const PlacedPart& part, std::optional<qint64> at);
+    // The part the server returned for an answered prompt of a message.
+    void applyAnsweredPart(const QString& agentId, const QString& messageId, const QString& promptId,
+                           const PlacedPart& returned);
     void applyAgentOrder(const QList<QString>& ids);
     // Takes a usage report unless it is older than the one held.
     void applyUsage(const UsageReport& report);
+
+    // Reads the state of the server at `address` with a client of its own and
+    // no device session; a failure comes back as one sentence, without code.
+    static QCoro::Task<Result<AppInfo, OstrelError>> probeServer(QUrl address);
 
     // ---- chats -----------------------------------------------------------------
 

@@ -243,7 +243,7 @@ void OstrelStore::stateFailed(const OstrelError& error)
         return;
     }
     setStatus(Status::offline);
-    setConnectError(describeConnectionError(error, m_client ? m_client->baseURL() : QUrl()));
+    setConnectError(m_client ? describeConnectionError(error, m_client->baseURL()) : error.message);
     // Offline while the stream stays open would never mend itself: no new
     // opening would come to refresh again. End the stream instead; the loop
     // then reconnects after its usual wait.
@@ -251,6 +251,15 @@ void OstrelStore::stateFailed(const OstrelError& error)
         m_loop->dropped = true;
         m_loop->stream.reset();
     }
+}
+
+QCoro::Task<Result<AppInfo, OstrelError>> OstrelStore::probeServer(QUrl address)
+{
+    auto client = std::make_unique<OstrelClient>(address);
+    auto state = co_await readState(client.get());
+    if (!state)
+        co_return OstrelError{describeConnectionError(state.error(), address), std::nullopt, std::nullopt};
+    co_return std::move(state).value();
 }
 
 QString describeConnectionError(const OstrelError& error, const QUrl& address)
