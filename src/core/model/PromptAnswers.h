@@ -4,10 +4,10 @@
 // and typed texts become the answers sent back, and the texts that sum up a
 // closed prompt. Pure functions, callable from any thread; nothing fails.
 //
-// A prompt whose id starts with "held-" is held: the server asks it for the
-// agent's runtime, and a held question prompt is treated like an approval
-// (typed text only when asked for, no private note, compact layout for one
-// question, closed summary once dismissed).
+// A prompt whose id starts with "held-" (the server picks such ids) is held:
+// a held question prompt is treated like an approval (typed text only when
+// asked for, no private note, compact layout for one question, closed summary
+// once dismissed).
 
 #include <optional>
 
