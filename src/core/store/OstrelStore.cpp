@@ -10,24 +10,6 @@
 
 namespace ostrel {
 
-namespace {
-
-// The client is touched only before the request leaves; dropping it while
-// the request runs cancels the request.
-QCoro::Task<Result<MessagePage, OstrelError>> readMessages(OstrelClient* client, QString agentId,
-                                                           std::optional<qint64> since)
-{
-    auto path = apiPath(u"/agents/%1/messages", {agentId});
-    if (!path)
-        co_return path.error();
-    QString target = *path;
-    if (since)
-        target += QStringLiteral("?since=%1").arg(*since);
-    co_return co_await client->send<MessagePage>(ApiRequest::get(target));
-}
-
-} // namespace
-
 // Without a settings queue of its own making, the store shows every server
 // value that is newer than the newest read it has taken.
 class OstrelStore::OwnSettingsQueue final : public SettingsQueue {
@@ -297,7 +279,7 @@ QCoro::Task<> OstrelStore::fetchMessagesSince(QPointer<OstrelStore> self, QStrin
 
     std::optional<MessagePage> page;
     if (self->m_client) {
-        auto read = co_await readMessages(self->m_client.get(), agentId, since);
+        auto read = co_await self->m_client->fetchMessages(agentId, std::nullopt, since);
         if (read)
             page = std::move(read).value();
     }
