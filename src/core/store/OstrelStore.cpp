@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <QQmlEngine>
+
 #include "api/OstrelClient.h"
 #include "settings/Defaults.h"
 #include "store/AgentListModel.h"
@@ -172,8 +174,12 @@ void OstrelStore::setSettingsQueue(SettingsQueue* queue)
 MessageListModel* OstrelStore::thread(const QString& agentId)
 {
     auto it = m_threads.find(agentId);
-    if (it == m_threads.end())
-        it = m_threads.insert(agentId, new MessageListModel(agentId, this));
+    if (it == m_threads.end()) {
+        auto* model = new MessageListModel(agentId, this);
+        // Handed to views through a call: the views must never collect it.
+        QQmlEngine::setObjectOwnership(model, QQmlEngine::CppOwnership);
+        it = m_threads.insert(agentId, model);
+    }
     return *it;
 }
 
