@@ -21,6 +21,9 @@
 //       co_return co_await send<Agent>(ApiRequest::get(*path));
 //   }
 //
+// The endpoint functions below are that shape, one per request of the API;
+// the settings setters make the client the store's SettingsWriting.
+//
 // Coroutines here take their arguments by value and touch `this` only before
 // their first suspension, so a caller may drop the client while they wait.
 
