@@ -1,0 +1,24 @@
+#pragma once
+// Delayed calls, behind an interface so that tests decide when time passes.
+//
+// `after` calls `fire` once, on the main thread, when `delay` has passed,
+// unless `context` is destroyed first. The system scheduler uses Qt timers;
+// tests use FakeScheduler (tests/support) and advance it by hand.
+
+#include <chrono>
+#include <functional>
+
+class QObject;
+
+namespace ostrel {
+
+class Scheduler {
+public:
+    virtual ~Scheduler() = default;
+    virtual void after(std::chrono::milliseconds delay, QObject* context, std::function<void()> fire) = 0;
+
+    // The one scheduler of real time.
+    static Scheduler& system();
+};
+
+} // namespace ostrel

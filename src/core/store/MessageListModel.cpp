@@ -1,0 +1,232 @@
+#include "store/MessageListModel.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "store/ListDiff.h"
+
+namespace ostrel {
+
+namespace {
+
+template <class T>
+QVariant optionalVariant(const std::optional<T>& value)
+{
+    return value ? QVariant::fromValue(*value) : QVariant();
+}
+
+const QString& messageId(const Message& m)
+{
+    return m.id;
+}
+
+} // namespace
+
+MessageListModel::MessageListModel(QString agentId, QObject* parent)
+    : QAbstractListModel(parent), m_agentId(std::move(agentId))
+{
+}
+
+int MessageListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+QVariant MessageListModel::data(const QModelIndex& index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const Message& m = m_rows.at(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+    case TextRole:
+        return m.text;
+    case IdRole:
+        return m.id;
+    case SeqRole:
+        return m.seq;
+    case AgentIdRole:
+        return m.agentId;
+    case RoleRole:
+        return json::enumText(m.role);
+    case FromAgentIdRole:
+        return optionalVariant(m.fromAgentId);
+    case AttachmentsRole:
+        return QVariant::fromValue(m.attachments);
+    case ActivityRole:
+        return QVariant::fromValue(m.activity);
+    case PartsRole:
+        return QVariant::fromValue(m.parts);
+    case StatusRole:
+        return json::enumText(m.status);
+    case ErrorRole:
+        return optionalVariant(m.error);
+    case CommitRole:
+        return optionalVariant(m.commit);
+    case QuoteRole:
+        return optionalVariant(m.quote);
+    case CreatedAtRole:
+        return m.createdAt;
+    case MessageRecordRole:
+        return QVariant::fromValue(m);
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> MessageListModel::roleNames() const
+{
+    return {
+        {IdRole, "messageId"},
+        {SeqRole, "seq"},
+        {AgentIdRole, "agentId"},
+        {RoleRole, "role"},
+        {FromAgentIdRole, "fromAgentId"},
+        {TextRole, "text"},
+        {AttachmentsRole, "attachments"},
+        {ActivityRole, "activity"},
+        {PartsRole, "parts"},
+        {StatusRole, "status"},
+        {ErrorRole, "error"},
+        {CommitRole, "commit"},
+        {QuoteRole, "quote"},
+        {CreatedAtRole, "createdAt"},
+        {MessageRecordRole, "message"},
+    };
+}
+
+void MessageListModel::setLoaded(bool loaded)
+{
+    if (m_loaded == loaded)
+        return;
+    m_loaded = loaded;
+    emit loadedChanged();
+}
+
+void MessageListModel::setMessages(QList<Message> messages)
+{
+    const qsizetype before = m_rows.size();
+    auto plan = planListDiff(m_rows, messages, messageId);
+    if (!plan) {
+        beginResetModel();
+        m_rows = std::move(messages);
+        endResetModel();
+    } else {
+        for (const ListDiff::Run& run : plan->removals) {
+            beginRemoveRows({}, int(run.first), int(run.first + run.count - 1));
+            m_rows.remove(run.first, run.count);
+            endRemoveRows();
+        }
+        for (const ListDiff::Run& run : plan->insertions) {
+            beginInsertRows({}, int(run.first), int(run.first + run.count - 1));
+            m_rows.insert(run.first, run.count, Message{});
+            for (qsizetype i = run.first; i < run.first + run.count; ++i)
+                m_rows[i] = messages.at(i);
+            endInsertRows();
+        }
+        for (const ListDiff::Run& run : plan->changes) {
+            for (qsizetype i = run.first; i < run.first + run.count; ++i)
+                m_rows[i] = messages.at(i);
+            emit dataChanged(index(int(run.first)), index(int(run.first + run.count - 1)));
+        }
+    }
+    setLoaded(true);
+    if (m_rows.size() != before)
+        emit countChanged();
+}
+
+void MessageListModel::unload()
+{
+    const bool hadRows = !m_rows.isEmpty();
+    if (hadRows) {
+        beginResetModel();
+        m_rows.clear();
+        endResetModel();
+    }
+    setLoaded(false);
+    if (hadRows)
+        emit countChanged();
+}
+
+qsizetype MessageListModel::lastRowOf(const QString& id) const
+{
+    for (qsizetype i = m_rows.size() - 1; i >= 0; --i) {
+        if (m_rows.at(i).id == id)
+            return i;
+    }
+    return -1;
+}
+
+void MessageListModel::replaceAt(qsizetype row, Message message)
+{
+    if (m_rows.at(row) == message)
+        return;
+    m_rows[row] = std::move(message);
+    emit dataChanged(index(int(row)), index(int(row)));
+}
+
+void MessageListModel::editAt(qsizetype row, const std::function<void(Message&)>& edit, const QList<int>& roles)
+{
+    edit(m_rows[row]);
+    if (roles.isEmpty()) {
+        emit dataChanged(index(int(row)), index(int(row)));
+        return;
+    }
+    QList<int> changed = roles;
+    changed.append(MessageRecordRole);
+    emit dataChanged(index(int(row)), index(int(row)), changed);
+}
+
+void MessageListModel::append(Message message)
+{
+    const int row = int(m_rows.size());
+    beginInsertRows({}, row, row);
+    m_rows.append(std::move(message));
+    endInsertRows();
+    emit countChanged();
+}
+
+bool MessageListModel::removeAll(const QString& id)
+{
+    bool removed = false;
+    for (qsizetype i = m_rows.size() - 1; i >= 0; --i) {
+        if (m_rows.at(i).id != id)
+            continue;
+        beginRemoveRows({}, int(i), int(i));
+        m_rows.remove(i);
+        endRemoveRows();
+        removed = true;
+    }
+    if (removed)
+        emit countChanged();
+    return removed;
+}
+
+void MessageListModel::sortBySeq()
+{
+    QList<qsizetype> order(m_rows.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [this](qsizetype a, qsizetype b) { return m_rows.at(a).seq < m_rows.at(b).seq; });
+    if (std::is_sorted(order.begin(), order.end()))
+        return;
+
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    QList<qsizetype> newRowOf(order.size());
+    QList<Message> sorted;
+    sorted.reserve(m_rows.size());
+    for (qsizetype to = 0; to < order.size(); ++to) {
+        newRowOf[order.at(to)] = to;
+        sorted.append(std::move(m_rows[order.at(to)]));
+    }
+    m_rows = std::move(sorted);
+    const QModelIndexList persistent = persistentIndexList();
+    QModelIndexList moved;
+    moved.reserve(persistent.size());
+    for (const QModelIndex& old : persistent)
+        moved.append(index(int(newRowOf.at(old.row())), old.column()));
+    changePersistentIndexList(persistent, moved);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+} // namespace ostrel

@@ -1,0 +1,91 @@
+#pragma once
+// The messages of one agent's chat, oldest first, as a list model for the
+// chat view. Owned by the store, which is its only writer; one model per agent
+// lives as long as the store. A model can be empty in two ways: the chat was
+// never loaded (`loaded` false, the store holds no thread for the agent) or it
+// was loaded and has no messages.
+//
+// Every change is incremental: a streamed delta is one dataChanged on one row
+// with the roles it touched; a merged page becomes removals, insertions and
+// changed rows matched by message id. Main thread only.
+
+#include <functional>
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QtQml/qqmlregistration.h>
+
+#include "model/Message.h"
+
+namespace ostrel {
+
+class MessageListModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Message lists belong to the store.")
+    Q_PROPERTY(QString agentId READ agentId CONSTANT)
+    Q_PROPERTY(bool loaded READ isLoaded NOTIFY loadedChanged)
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+
+public:
+    enum Role {
+        IdRole = Qt::UserRole + 1,
+        SeqRole,
+        AgentIdRole,
+        RoleRole,
+        FromAgentIdRole,
+        TextRole,
+        AttachmentsRole,
+        ActivityRole,
+        PartsRole,
+        StatusRole,
+        ErrorRole,
+        CommitRole,
+        QuoteRole,
+        CreatedAtRole,
+        MessageRecordRole, // the whole Message
+    };
+    Q_ENUM(Role)
+
+    explicit MessageListModel(QString agentId, QObject* parent = nullptr);
+
+    QString agentId() const { return m_agentId; }
+    bool isLoaded() const { return m_loaded; }
+    int count() const { return int(m_rows.size()); }
+    const QList<Message>& messages() const { return m_rows; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    // ---- the store's writes -------------------------------------------------
+
+    // Holds `messages` as the thread (loaded), changing only the rows that differ.
+    void setMessages(QList<Message> messages);
+    // Back to "never loaded", with no rows.
+    void unload();
+    // The row of the newest message with this id, or -1.
+    qsizetype lastRowOf(const QString& id) const;
+    void replaceAt(qsizetype row, Message message);
+    // Applies `edit` to one row and reports only `roles` (plus the whole
+    // record); no roles means any role may have changed.
+    void editAt(qsizetype row, const std::function<void(Message&)>& edit, const QList<int>& roles);
+    void append(Message message);
+    // Removes every row with this id; true when any was removed.
+    bool removeAll(const QString& id);
+    // Stable sort by seq alone, keeping persistent indexes on their messages.
+    void sortBySeq();
+
+signals:
+    void loadedChanged();
+    void countChanged();
+
+private:
+    void setLoaded(bool loaded);
+
+    QString m_agentId;
+    QList<Message> m_rows;
+    bool m_loaded = false;
+};
+
+} // namespace ostrel

@@ -1,0 +1,481 @@
+#include "store/OstrelStore.h"
+
+#include <algorithm>
+
+#include "api/OstrelClient.h"
+#include "settings/Defaults.h"
+#include "store/AgentListModel.h"
+#include "store/MessageListModel.h"
+#include "store/Threads.h"
+
+namespace ostrel {
+
+namespace {
+
+// The client is touched only before the request leaves; dropping it while
+// the request runs cancels the request.
+QCoro::Task<Result<MessagePage, OstrelError>> readMessages(OstrelClient* client, QString agentId,
+                                                           std::optional<qint64> since)
+{
+    auto path = apiPath(u"/agents/%1/messages", {agentId});
+    if (!path)
+        co_return path.error();
+    QString target = *path;
+    if (since)
+        target += QStringLiteral("?since=%1").arg(*since);
+    co_return co_await client->send<MessagePage>(ApiRequest::get(target));
+}
+
+} // namespace
+
+// Without a settings queue of its own making, the store shows every server
+// value that is newer than the newest read it has taken.
+class OstrelStore::OwnSettingsQueue final : public SettingsQueue {
+public:
+    explicit OwnSettingsQueue(OstrelStore& store) : m_store(store) {}
+
+    qint64 beginRead() override { return ++m_reads; }
+    void receive(const ServerSettings& settings, std::optional<qint64> read) override
+    {
+        if (m_closed)
+            return;
+        if (read) {
+            if (m_newest && *read <= *m_newest)
+                return;
+            m_newest = read;
+        }
+        m_store.showSettings(settings);
+    }
+    void handleReconnect() override {}
+    void close() override { m_closed = true; }
+
+private:
+    OstrelStore& m_store;
+    qint64 m_reads = 0;
+    std::optional<qint64> m_newest;
+    bool m_closed = false;
+};
+
+OstrelStore::OstrelStore(std::optional<QUrl> serverURL, QString scope, Services services,
+                         std::shared_ptr<DeviceSession> device, QObject* parent)
+    : QObject(parent), m_serverURL(std::move(serverURL)), m_scope(std::move(scope)), m_services(services)
+{
+    Q_ASSERT(m_services.defaults && m_services.scheduler);
+    m_agentList = new AgentListModel(this);
+    m_ownSettingsQueue = std::make_unique<OwnSettingsQueue>(*this);
+    m_settingsQueue = m_ownSettingsQueue.get();
+    m_turn = [] { return std::optional<qint64>(0); };
+    m_fixtureLaunch = m_services.launchMode.value_or(LaunchGuard::current().kind) == LaunchGuard::Mode::Kind::fixture;
+    if (m_serverURL)
+        m_client = std::make_unique<OstrelClient>(*m_serverURL, std::move(device));
+    readPresetSettings();
+    m_dismissedServerUpdate = m_services.defaults->get<QString>(makeDefaultsKey(DefaultsKind::dismissedServerUpdate));
+}
+
+OstrelStore::~OstrelStore()
+{
+    endLoop();
+}
+
+// ---- observed state --------------------------------------------------------
+
+const QList<Agent>& OstrelStore::agents() const
+{
+    return m_agentList->agents();
+}
+
+QVariant OstrelStore::workspaceValue() const
+{
+    return m_workspace ? QVariant::fromValue(*m_workspace) : QVariant();
+}
+
+QVariant OstrelStore::updateValue() const
+{
+    return m_update ? QVariant::fromValue(*m_update) : QVariant();
+}
+
+QVariant OstrelStore::healthValue() const
+{
+    return m_health ? QVariant::fromValue(*m_health) : QVariant();
+}
+
+QVariant OstrelStore::usageReportValue() const
+{
+    return m_usageReport ? QVariant::fromValue(*m_usageReport) : QVariant();
+}
+
+QVariant OstrelStore::pushValue() const
+{
+    return m_push ? QVariant::fromValue(*m_push) : QVariant();
+}
+
+QVariant OstrelStore::latestCommitValue() const
+{
+    return m_latestCommit ? QVariant::fromValue(*m_latestCommit) : QVariant();
+}
+
+QStringList OstrelStore::moreList() const
+{
+    QStringList out(m_more.begin(), m_more.end());
+    out.sort();
+    return out;
+}
+
+QStringList OstrelStore::unreadList() const
+{
+    QStringList out(m_unread.begin(), m_unread.end());
+    out.sort();
+    return out;
+}
+
+void OstrelStore::setOnScreen(bool onScreen)
+{
+    assign(m_onScreen, onScreen, &OstrelStore::onScreenChanged);
+    markSelectedRead();
+}
+
+void OstrelStore::markSelectedRead()
+{
+    if (m_onScreen && m_selectedID)
+        removeUnread(*m_selectedID);
+}
+
+void OstrelStore::setStatus(Status status)
+{
+    assign(m_status, status, &OstrelStore::statusChanged);
+}
+
+void OstrelStore::setConnectError(std::optional<QString> error)
+{
+    assign(m_connectError, std::move(error), &OstrelStore::connectErrorChanged);
+}
+
+void OstrelStore::setSelectedID(std::optional<QString> id)
+{
+    assign(m_selectedID, std::move(id), &OstrelStore::selectedIDChanged);
+}
+
+void OstrelStore::setMore(const QString& agentId, bool more)
+{
+    if (m_more.contains(agentId) == more)
+        return;
+    if (more)
+        m_more.insert(agentId);
+    else
+        m_more.remove(agentId);
+    emit moreChanged();
+}
+
+void OstrelStore::addUnread(const QString& agentId)
+{
+    if (m_unread.contains(agentId))
+        return;
+    m_unread.insert(agentId);
+    emit unreadChanged();
+}
+
+void OstrelStore::removeUnread(const QString& agentId)
+{
+    if (m_unread.remove(agentId))
+        emit unreadChanged();
+}
+
+void OstrelStore::setSettingsQueue(SettingsQueue* queue)
+{
+    m_settingsQueue = queue ? queue : m_ownSettingsQueue.get();
+}
+
+// ---- threads -----------------------------------------------------------------
+
+MessageListModel* OstrelStore::thread(const QString& agentId)
+{
+    auto it = m_threads.find(agentId);
+    if (it == m_threads.end())
+        it = m_threads.insert(agentId, new MessageListModel(agentId, this));
+    return *it;
+}
+
+MessageListModel* OstrelStore::heldThread(const QString& agentId) const
+{
+    MessageListModel* model = m_threads.value(agentId);
+    return model && model->isLoaded() ? model : nullptr;
+}
+
+bool OstrelStore::hasThread(const QString& agentId) const
+{
+    return heldThread(agentId) != nullptr;
+}
+
+QList<Message> OstrelStore::threadMessages(const QString& agentId) const
+{
+    if (MessageListModel* model = heldThread(agentId))
+        return model->messages();
+    return {};
+}
+
+void OstrelStore::forgetThread(const QString& agentId)
+{
+    if (MessageListModel* model = m_threads.value(agentId))
+        model->unload();
+}
+
+std::optional<qint64> OstrelStore::shownUpTo(const QString& agentId) const
+{
+    auto it = m_shownUpTo.constFind(agentId);
+    if (it == m_shownUpTo.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+void OstrelStore::setThread(const QString& agentId, QList<Message> messages, bool more)
+{
+    thread(agentId)->setMessages(std::move(messages));
+    setMore(agentId, more);
+}
+
+void OstrelStore::applyEarlierPage(const MessagePage& page, const QString& agentId)
+{
+    if (auto merged = prependEarlierPage(page.messages, page.more, threadMessages(agentId)))
+        setThread(agentId, std::move(merged->messages), merged->more);
+}
+
+void OstrelStore::mergePageInto(const QString& agentId, const MessagePage& page, std::optional<qint64> since,
+                                const RecordedChanges& changes)
+{
+    MergedThread merged = mergePage(page, threadMessages(agentId), m_more.contains(agentId), since, changes);
+    setThread(agentId, std::move(merged.messages), merged.more);
+    m_stale.remove(agentId);
+    if (page.event) {
+        auto it = m_shownUpTo.find(agentId);
+        if (it == m_shownUpTo.end())
+            m_shownUpTo.insert(agentId, *page.event);
+        else
+            *it = std::max(*it, *page.event);
+    }
+}
+
+void OstrelStore::selectAndLoad(std::optional<QString> agentId)
+{
+    setSelectedID(agentId);
+    if (agentId && (!hasThread(*agentId) || m_stale.contains(*agentId)))
+        loadChat(*agentId, false);
+}
+
+QCoro::Task<> OstrelStore::loadChat(QString agentId, bool force)
+{
+    if (!force) {
+        auto running = m_loads.constFind(agentId);
+        if (running != m_loads.constEnd() && running->task) {
+            auto task = running->task;
+            co_await *task;
+            co_return;
+        }
+    }
+    ChatLoad load;
+    load.token = ++m_loadsStarted;
+    load.generation = m_connection;
+    if (MessageListModel* model = heldThread(agentId); model && !model->messages().isEmpty())
+        load.since = model->messages().first().seq;
+    auto done = std::make_shared<Completion>();
+    load.task = done;
+    const std::optional<qint64> since = load.since;
+    const qint64 token = load.token;
+    m_loads.insert(agentId, std::move(load));
+    fetchMessagesSince(QPointer<OstrelStore>(this), agentId, since, token, done);
+    co_await *done;
+}
+
+QCoro::Task<> OstrelStore::fetchMessagesSince(QPointer<OstrelStore> self, QString agentId,
+                                              std::optional<qint64> since, qint64 token,
+                                              std::shared_ptr<Completion> done)
+{
+    // Whoever joined the load waits for this, whatever becomes of the result.
+    struct Finish {
+        std::shared_ptr<Completion> done;
+        ~Finish() { done->complete(); }
+    } finish{done};
+
+    std::optional<MessagePage> page;
+    if (self->m_client) {
+        auto read = co_await readMessages(self->m_client.get(), agentId, since);
+        if (read)
+            page = std::move(read).value();
+    }
+    if (!self)
+        co_return;
+    auto it = self->m_loads.find(agentId);
+    if (it == self->m_loads.end() || it->token != token || it->generation != self->m_connection)
+        co_return;
+    ChatLoad load = std::move(*it);
+    self->m_loads.erase(it);
+    if (page)
+        self->mergePageInto(agentId, *page, load.since, load.changes);
+    else if (!self->hasThread(agentId))
+        self->m_shownUpTo.remove(agentId);
+}
+
+// ---- snapshot ----------------------------------------------------------------
+
+void OstrelStore::applyState(const AppInfo& info, std::optional<qint64> read)
+{
+    if (m_agentList->setAgents(info.agents))
+        emit agentsChanged();
+    if (m_services.notifications)
+        m_services.notifications->withdrawQuestions(*this);
+    assign(m_leadAgentID, info.leadAgentId, &OstrelStore::leadAgentIDChanged);
+    assign(m_workspace, std::optional<WorkspaceInfo>(info.workspace), &OstrelStore::workspaceChanged);
+    assign(m_installed, info.installed, &OstrelStore::installedChanged);
+    assign(m_serverVersion, info.version, &OstrelStore::serverVersionChanged);
+    assign(m_serverBuild, info.build, &OstrelStore::serverBuildChanged);
+    std::optional<QString> machine = info.machine;
+    if (machine && machine->isEmpty())
+        machine.reset();
+    assign(m_serverMachine, machine, &OstrelStore::serverMachineChanged);
+    m_serverFiles = ServerFiles{info.local.value_or(false), info.filePreviews.value_or(false)};
+    emit serverFilesChanged();
+    assign(m_serverIsService, info.service.value_or(false), &OstrelStore::serverIsServiceChanged);
+    assign(m_update, info.update, &OstrelStore::updateChanged);
+    m_settingsQueue->receive(info.settings, read);
+
+    const bool wasReady = m_status == Status::ready;
+    setStatus(Status::ready);
+    setConnectError(std::nullopt);
+    if (!wasReady && m_onScreen && m_services.notifications)
+        m_services.notifications->pingPresence();
+
+    if (m_services.hosted && !m_services.hosted->hasAnswerFor(captureMoment()))
+        m_services.hosted->refresh();
+
+    QSet<QString> ids;
+    for (const Agent& agent : info.agents)
+        ids.insert(agent.id);
+    for (auto it = m_threads.begin(); it != m_threads.end(); ++it) {
+        if (!ids.contains(it.key()))
+            (*it)->unload();
+    }
+    m_loads.removeIf([&](const auto& entry) { return !ids.contains(entry.key()); });
+    m_shownUpTo.removeIf([&](const auto& entry) { return !ids.contains(entry.key()); });
+    m_stale.intersect(ids);
+    const qsizetype moreBefore = m_more.size();
+    m_more.intersect(ids);
+    if (m_more.size() != moreBefore)
+        emit moreChanged();
+
+    if (!m_selectionCleared) {
+        std::optional<QString> candidate = m_selectedID;
+        if (!candidate)
+            candidate = m_services.defaults->get<QString>(makeDefaultsKey(DefaultsKind::selectedAgent));
+        if (candidate && ids.contains(*candidate))
+            setSelectedID(candidate);
+        else if (info.leadAgentId)
+            setSelectedID(info.leadAgentId);
+        else if (!info.agents.isEmpty())
+            setSelectedID(info.agents.first().id);
+        else
+            setSelectedID(std::nullopt);
+    }
+}
+
+// ---- preferences and derived values ------------------------------------------
+
+QString OstrelStore::makeDefaultsKey(DefaultsKind kind) const
+{
+    QString base;
+    switch (kind) {
+    case DefaultsKind::selectedAgent:
+        base = QStringLiteral("ostrel.selectedAgent");
+        break;
+    case DefaultsKind::theme:
+        base = QStringLiteral("ostrel.theme");
+        break;
+    case DefaultsKind::appearance:
+        base = QStringLiteral("ostrel.appearance");
+        break;
+    case DefaultsKind::uiFont:
+        base = QStringLiteral("ostrel.uiFont");
+        break;
+    case DefaultsKind::fontSizes:
+        base = QStringLiteral("ostrel.fontSizes");
+        break;
+    case DefaultsKind::dismissedServerUpdate:
+        base = QStringLiteral("ostrel.dismissedUpdate.server");
+        break;
+    }
+    return m_scope.isEmpty() ? base : base + u'.' + m_scope;
+}
+
+void OstrelStore::readPresetSettings()
+{
+    const Defaults& defaults = *m_services.defaults;
+    auto text = [&](DefaultsKind kind) { return defaults.get<QString>(makeDefaultsKey(kind)).value_or(QString()); };
+
+    ServerSettings preset;
+    preset.theme = json::enumFromText<ThemeName>(text(DefaultsKind::theme)).value_or(ThemeName::mono);
+    preset.appearance = json::enumFromText<Appearance>(text(DefaultsKind::appearance)).value_or(Appearance::system);
+    preset.uiFont = json::enumFromText<UIFontChoice>(text(DefaultsKind::uiFont)).value_or(UIFontChoice::system);
+    // Written as a JSON object; a launch argument gives the same JSON as text.
+    const QJsonValue sizes = defaults.value(makeDefaultsKey(DefaultsKind::fontSizes));
+    auto decoded = sizes.isString() ? json::decode<FontSizes>(sizes.toString().toUtf8()) : json::read<FontSizes>(sizes);
+    if (decoded)
+        preset.fontSizes = *decoded;
+    m_settings = preset;
+}
+
+void OstrelStore::showSettings(const ServerSettings& settings)
+{
+    assign(m_settings, settings, &OstrelStore::settingsChanged);
+
+    // Mirrored so the next launch draws the user's theme before the server answers.
+    Defaults& defaults = *m_services.defaults;
+    auto keep = [&](DefaultsKind kind, const QJsonValue& value) {
+        const QString key = makeDefaultsKey(kind);
+        if (defaults.value(key) != value)
+            defaults.setValue(key, value);
+    };
+    const ThemeName theme = settings.theme == ThemeName::custom ? settings.customTheme.base : settings.theme;
+    keep(DefaultsKind::theme, json::enumText(theme));
+    keep(DefaultsKind::appearance, json::enumText(settings.appearance));
+    keep(DefaultsKind::uiFont, json::enumText(settings.uiFont));
+    keep(DefaultsKind::fontSizes, settings.fontSizes.toJson());
+}
+
+QString OstrelStore::formatVersion(const QString& version) const
+{
+    if (m_serverVersion && !m_serverBuild)
+        return version + QStringLiteral(" (dev, from source)");
+    return u'v' + version;
+}
+
+std::optional<QString> OstrelStore::summarizeOtherAgents() const
+{
+    bool asking = false;
+    bool unread = false;
+    for (const Agent& agent : agents()) {
+        if (m_selectedID && agent.id == *m_selectedID)
+            continue;
+        if (agent.state == AgentState::asking)
+            asking = true;
+        else if (agent.state == AgentState::idle && m_unread.contains(agent.id))
+            unread = true;
+    }
+    if (asking)
+        return QStringLiteral("an agent is waiting for your decision");
+    if (unread)
+        return QStringLiteral("new replies");
+    return std::nullopt;
+}
+
+EnvironmentMoment OstrelStore::captureMoment() const
+{
+    return EnvironmentMoment{m_serverURL, m_status == Status::ready, m_connection, m_turn ? m_turn() : std::nullopt};
+}
+
+bool OstrelStore::isServerOnThisMachine() const
+{
+    if (!m_serverURL)
+        return false;
+    const QString host = m_serverURL->host(QUrl::FullyEncoded);
+    return host == u"127.0.0.1" || host == u"localhost" || host == u"::1";
+}
+
+} // namespace ostrel

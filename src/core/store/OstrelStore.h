@@ -1,0 +1,392 @@
+#pragma once
+// OstrelStore: the state of one environment (one server) as the app sees it:
+// the connection, the server's snapshot, the agents and their chats. Made and
+// owned by the environments, one per saved server plus one idle store with no
+// address; lives on the main thread and is read by the views through its
+// properties and its two kinds of list model.
+//
+// The store follows its server through one event loop (`start`), a coroutine
+// it owns: each opening of the event stream starts a new connection (the
+// counter `connection`), refreshes the snapshot, and only then lets the
+// events that waited in the stream reach the dispatcher (`handleEvent`).
+// Every awaited answer is checked against the connection it belongs to (and a
+// chat load against its token) before it changes anything; stale answers are
+// dropped, not cancelled.
+//
+// Observed fields change through one compare-then-set helper, so writing an
+// equal value notifies nobody. Bookkeeping (loads, the sequence gate, the
+// counters, the loop) stays in plain members that no view observes.
+//
+// Callers must call `stop()` before dropping a store that was started; the
+// destructor also ends a running loop so that no coroutine outlives it.
+
+#include <memory>
+#include <optional>
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QStringList>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+
+#include <QCoro/QCoroTask>
+
+#include "api/OstrelError.h"
+#include "environments/EnvironmentMoment.h"
+#include "model/Agent.h"
+#include "model/HealthStatus.h"
+#include "model/Message.h"
+#include "model/PushStatus.h"
+#include "model/ServerSettings.h"
+#include "model/ServerState.h"
+#include "model/Usage.h"
+#include "model/WorkspaceRecords.h"
+#include "store/ChatLoad.h"
+#include "shell/LaunchGuard.h"
+#include "store/StoreServices.h"
+
+namespace ostrel {
+
+class AgentListModel;
+class Defaults;
+class DeviceSession;
+class MessageListModel;
+class OstrelClient;
+class Scheduler;
+struct ServerEvent;
+
+// Whether the server offers actions on the files that messages name, and
+// pictures of them.
+struct ServerFiles {
+    Q_GADGET
+    QML_VALUE_TYPE(serverFiles)
+    Q_PROPERTY(bool actions MEMBER actions)
+    Q_PROPERTY(bool pictures MEMBER pictures)
+
+public:
+    bool actions = false;
+    bool pictures = false;
+    bool operator==(const ServerFiles&) const = default;
+};
+
+class OstrelStore : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Stores are made by the environments.")
+
+    Q_PROPERTY(QUrl serverURL READ serverURL NOTIFY serverURLChanged)
+    Q_PROPERTY(Status status READ status NOTIFY statusChanged)
+    Q_PROPERTY(bool unpaired READ unpaired NOTIFY unpairedChanged)
+    Q_PROPERTY(QString connectError READ connectErrorText NOTIFY connectErrorChanged)
+    Q_PROPERTY(QList<ostrel::Agent> agents READ agents NOTIFY agentsChanged)
+    Q_PROPERTY(ostrel::AgentListModel* agentList READ agentList CONSTANT)
+    Q_PROPERTY(QString leadAgentID READ leadAgentIDText NOTIFY leadAgentIDChanged)
+    Q_PROPERTY(ostrel::ServerSettings settings READ settings NOTIFY settingsChanged)
+    Q_PROPERTY(QVariant workspace READ workspaceValue NOTIFY workspaceChanged)
+    Q_PROPERTY(ostrel::Installed installed READ installed NOTIFY installedChanged)
+    Q_PROPERTY(QString serverVersion READ serverVersionText NOTIFY serverVersionChanged)
+    Q_PROPERTY(QString serverBuild READ serverBuildText NOTIFY serverBuildChanged)
+    Q_PROPERTY(QString serverMachine READ serverMachineText NOTIFY serverMachineChanged)
+    Q_PROPERTY(ostrel::ServerFiles serverFiles READ serverFiles NOTIFY serverFilesChanged)
+    Q_PROPERTY(bool serverIsService READ serverIsService NOTIFY serverIsServiceChanged)
+    Q_PROPERTY(QVariant update READ updateValue NOTIFY updateChanged)
+    Q_PROPERTY(QVariant health READ healthValue NOTIFY healthChanged)
+    Q_PROPERTY(QVariant usageReport READ usageReportValue NOTIFY usageReportChanged)
+    Q_PROPERTY(QVariant push READ pushValue NOTIFY pushChanged)
+    Q_PROPERTY(QString selectedID READ selectedIDText NOTIFY selectedIDChanged)
+    Q_PROPERTY(QStringList more READ moreList NOTIFY moreChanged)
+    Q_PROPERTY(QStringList unread READ unreadList NOTIFY unreadChanged)
+    Q_PROPERTY(QVariant latestCommit READ latestCommitValue NOTIFY latestCommitChanged)
+    Q_PROPERTY(QString dismissedServerUpdate READ dismissedServerUpdateText NOTIFY dismissedServerUpdateChanged)
+    Q_PROPERTY(bool onScreen READ onScreen WRITE setOnScreen NOTIFY onScreenChanged)
+
+public:
+    enum class Status { connecting, ready, offline };
+    Q_ENUM(Status)
+
+    // The preferences the store keeps per environment.
+    enum class DefaultsKind { selectedAgent, theme, appearance, uiFont, fontSizes, dismissedServerUpdate };
+
+    // What the store is made with besides its address. `defaults` and
+    // `scheduler` are required; the neighbours may be left out.
+    struct Services {
+        Defaults* defaults = nullptr;
+        Scheduler* scheduler = nullptr;
+        HostedFolderSource* hosted = nullptr;
+        StoreNotifications* notifications = nullptr;
+        LookMaker* looks = nullptr;
+        // The launch mode; none means this process's own.
+        std::optional<LaunchGuard::Mode::Kind> launchMode;
+    };
+
+    // `serverURL` none makes the idle store, which has no client. `scope` is
+    // the environment's id, empty for the idle store. `device` is the session
+    // of a paired device, used only for the address it was paired with.
+    OstrelStore(std::optional<QUrl> serverURL, QString scope, Services services,
+                std::shared_ptr<DeviceSession> device = {}, QObject* parent = nullptr);
+    ~OstrelStore() override;
+
+    // ---- observed state -------------------------------------------------------
+
+    QUrl serverURL() const { return m_serverURL.value_or(QUrl()); }
+    Status status() const { return m_status; }
+    bool unpaired() const { return m_unpaired; }
+    const std::optional<QString>& connectError() const { return m_connectError; }
+    const QList<Agent>& agents() const;
+    AgentListModel* agentList() const { return m_agentList; }
+    const std::optional<QString>& leadAgentID() const { return m_leadAgentID; }
+    const ServerSettings& settings() const { return m_settings; }
+    const std::optional<WorkspaceInfo>& workspace() const { return m_workspace; }
+    const Installed& installed() const { return m_installed; }
+    const std::optional<QString>& serverVersion() const { return m_serverVersion; }
+    const std::optional<QString>& serverBuild() const { return m_serverBuild; }
+    const std::optional<QString>& serverMachine() const { return m_serverMachine; }
+    ServerFiles serverFiles() const { return m_serverFiles; }
+    bool serverIsService() const { return m_serverIsService; }
+    const std::optional<UpdateInfo>& update() const { return m_update; }
+    const std::optional<HealthStatus>& health() const { return m_health; }
+    const std::optional<UsageReport>& usageReport() const { return m_usageReport; }
+    const std::optional<PushStatus>& push() const { return m_push; }
+    const std::optional<QString>& selectedID() const { return m_selectedID; }
+    const QSet<QString>& more() const { return m_more; }
+    const QSet<QString>& unread() const { return m_unread; }
+    const std::optional<Commit>& latestCommit() const { return m_latestCommit; }
+    const std::optional<QString>& dismissedServerUpdate() const { return m_dismissedServerUpdate; }
+    bool onScreen() const { return m_onScreen; }
+    void setOnScreen(bool onScreen);
+
+    // The chat of one agent. The model exists from the first time it is asked
+    // for; it is `loaded` only while the store holds the agent's thread.
+    Q_INVOKABLE ostrel::MessageListModel* thread(const QString& agentId);
+    bool hasThread(const QString& agentId) const;
+    // The agent's thread, empty when none is held.
+    QList<Message> threadMessages(const QString& agentId) const;
+
+    // ---- bookkeeping (plain, for the store's neighbours and tests) ------------
+
+    qint64 connection() const { return m_connection; }
+    qint64 loadsStarted() const { return m_loadsStarted; }
+    bool isLoading(const QString& agentId) const { return m_loads.contains(agentId); }
+    std::optional<qint64> shownUpTo(const QString& agentId) const;
+    bool isStale(const QString& agentId) const { return m_stale.contains(agentId); }
+    bool started() const { return m_started; }
+    bool loopRunning() const;
+    bool selectionCleared() const { return m_selectionCleared; }
+    QString scope() const { return m_scope; }
+    // The client of the store's server; none for the idle store.
+    OstrelClient* client() const { return m_client.get(); }
+
+    // Replaces the settings queue; the store's own shows newer values at once.
+    void setSettingsQueue(SettingsQueue* queue);
+    // The selection's turn while this environment is the selected one.
+    void setTurn(std::function<std::optional<qint64>()> turn) { m_turn = std::move(turn); }
+
+    // ---- connection and event loop ---------------------------------------------
+
+    // Starts the event loop, replacing one that runs. A store without a
+    // client is only marked started.
+    Q_INVOKABLE void start();
+    // Ends the event loop and closes the settings queue.
+    Q_INVOKABLE void stop();
+    // A new opening of the stream: resets the per-connection state and gives
+    // the new connection number.
+    qint64 handleStreamOpen();
+    // The server no longer knows this device: ends the loop and empties the store.
+    void goUnpaired();
+    // Reads the snapshot, the selected chat, Health and push again. With a
+    // connection number, answers that arrive after a newer connection opened
+    // are dropped; none means the present connection.
+    QCoro::Task<> refreshAfterOpen(std::optional<qint64> connection = std::nullopt);
+    void applyState(const AppInfo& info, std::optional<qint64> read);
+
+    // ---- events ----------------------------------------------------------------
+
+    // Decodes and applies one event of the current connection. Unknown names
+    // and payloads that do not decode change nothing.
+    void handleEvent(const ServerEvent& event);
+    // The sequence gate of chat events.
+    bool acceptEvent(std::optional<qint64> eventId, const QString& agentId);
+    void recordChange(const QString& agentId, const QString& messageId, std::optional<qint64> at, Change change);
+    void putMessage(const Message& message, std::optional<qint64> at);
+    void appendDelta(const QString& agentId, const QString& messageId, const QString& text, std::optional<qint64> at);
+    void applyActivity(const QString& agentId, const QString& messageId, const Activity& activity,
+                       std::optional<qint64> at);
+    void applyPart(const QString& agentId, const QString& messageId, const PlacedPart& part, std::optional<qint64> at);
+    void applyAgentOrder(const QList<QString>& ids);
+    // Takes a usage report unless it is older than the one held.
+    void applyUsage(const UsageReport& report);
+
+    // ---- chats -----------------------------------------------------------------
+
+    // Loads the agent's chat (again). Without `force` it joins a load in
+    // flight instead of starting one. Returns when that load has finished.
+    QCoro::Task<> loadChat(QString agentId, bool force);
+    void setThread(const QString& agentId, QList<Message> messages, bool more);
+    // Selects the agent (or nothing) and loads its chat unless it is loaded
+    // and fresh.
+    void selectAndLoad(std::optional<QString> agentId);
+    // Puts the older messages of a "before" page in front of the thread.
+    void applyEarlierPage(const MessagePage& page, const QString& agentId);
+
+    // ---- derived values and preferences -----------------------------------------
+
+    QString makeDefaultsKey(DefaultsKind kind) const;
+    Q_INVOKABLE QString formatVersion(const QString& version) const;
+    // The top bar's notice about the agents other than the selected one.
+    std::optional<QString> summarizeOtherAgents() const;
+    Q_INVOKABLE QString otherAgentsNotice() const { return summarizeOtherAgents().value_or(QString()); }
+    EnvironmentMoment captureMoment() const;
+    // The settings queue's show: holds a settings value and mirrors its
+    // appearance into this device's preferences.
+    void showSettings(const ServerSettings& settings);
+
+signals:
+    void serverURLChanged();
+    void statusChanged();
+    void unpairedChanged();
+    void connectErrorChanged();
+    void agentsChanged();
+    void leadAgentIDChanged();
+    void settingsChanged();
+    void workspaceChanged();
+    void installedChanged();
+    void serverVersionChanged();
+    void serverBuildChanged();
+    void serverMachineChanged();
+    void serverFilesChanged();
+    void serverIsServiceChanged();
+    void updateChanged();
+    void healthChanged();
+    void usageReportChanged();
+    void pushChanged();
+    void selectedIDChanged();
+    void moreChanged();
+    void unreadChanged();
+    void latestCommitChanged();
+    void dismissedServerUpdateChanged();
+    void onScreenChanged();
+
+private:
+    struct Loop;
+    class OwnSettingsQueue;
+
+    // Stores `value` and emits `changed` only when it differs.
+    template <class T>
+    bool assign(T& field, T value, void (OstrelStore::*changed)());
+
+    QString connectErrorText() const { return m_connectError.value_or(QString()); }
+    QString leadAgentIDText() const { return m_leadAgentID.value_or(QString()); }
+    QVariant workspaceValue() const;
+    QString serverVersionText() const { return m_serverVersion.value_or(QString()); }
+    QString serverBuildText() const { return m_serverBuild.value_or(QString()); }
+    QString serverMachineText() const { return m_serverMachine.value_or(QString()); }
+    QVariant updateValue() const;
+    QVariant healthValue() const;
+    QVariant usageReportValue() const;
+    QVariant pushValue() const;
+    QString selectedIDText() const { return m_selectedID.value_or(QString()); }
+    QStringList moreList() const;
+    QStringList unreadList() const;
+    QVariant latestCommitValue() const;
+    QString dismissedServerUpdateText() const { return m_dismissedServerUpdate.value_or(QString()); }
+
+    void setStatus(Status status);
+    void setConnectError(std::optional<QString> error);
+    void setSelectedID(std::optional<QString> id);
+    void setMore(const QString& agentId, bool more);
+    void addUnread(const QString& agentId);
+    void removeUnread(const QString& agentId);
+    void markSelectedRead();
+    void readPresetSettings();
+    void forgetThread(const QString& agentId);
+    void mergePageInto(const QString& agentId, const MessagePage& page, std::optional<qint64> since,
+                       const RecordedChanges& changes);
+    MessageListModel* heldThread(const QString& agentId) const;
+    bool isServerOnThisMachine() const;
+
+    // Event handlers by name.
+    void onAgentUpsert(const ServerEvent& event);
+    void onAgentRemove(const ServerEvent& event);
+    void onMessageUpsert(const ServerEvent& event);
+    void onMessageRemove(const ServerEvent& event);
+    void onChatCleared(const ServerEvent& event);
+    void onWorkspaceLook(const ServerEvent& event);
+    void onPush(const ServerEvent& event);
+
+    // The five message changes share this: edit the newest row with the id,
+    // if the thread holds it, and record the same edit for a load in flight.
+    void editMessage(const QString& agentId, const QString& messageId, std::optional<qint64> at,
+                     std::function<void(Message&)> edit, const QList<int>& roles);
+
+    static QCoro::Task<> runEventLoop(QPointer<OstrelStore> self, std::shared_ptr<Loop> loop);
+    static QCoro::Task<> fetchMessagesSince(QPointer<OstrelStore> self, QString agentId,
+                                            std::optional<qint64> since, qint64 token,
+                                            std::shared_ptr<Completion> done);
+    // Cancels the running loop: its stream is closed and its wait cut short.
+    void endLoop();
+    // A failed snapshot read on the current connection: the store shows the
+    // failure and the connection's stream is ended, so the loop reconnects.
+    void stateFailed(const OstrelError& error);
+
+    // observed
+    std::optional<QUrl> m_serverURL;
+    Status m_status = Status::connecting;
+    bool m_unpaired = false;
+    std::optional<QString> m_connectError;
+    AgentListModel* m_agentList = nullptr;
+    std::optional<QString> m_leadAgentID;
+    ServerSettings m_settings;
+    std::optional<WorkspaceInfo> m_workspace;
+    Installed m_installed;
+    std::optional<QString> m_serverVersion;
+    std::optional<QString> m_serverBuild;
+    std::optional<QString> m_serverMachine;
+    ServerFiles m_serverFiles;
+    bool m_serverIsService = false;
+    std::optional<UpdateInfo> m_update;
+    std::optional<HealthStatus> m_health;
+    std::optional<UsageReport> m_usageReport;
+    std::optional<PushStatus> m_push;
+    std::optional<QString> m_selectedID;
+    QSet<QString> m_more;
+    QSet<QString> m_unread;
+    std::optional<Commit> m_latestCommit;
+    std::optional<QString> m_dismissedServerUpdate;
+    bool m_onScreen = true;
+    QHash<QString, MessageListModel*> m_threads; // a model per agent; "held" while loaded
+
+    // plain
+    QString m_scope;
+    Services m_services;
+    bool m_fixtureLaunch = false;
+    std::unique_ptr<OstrelClient> m_client;
+    std::unique_ptr<SettingsQueue> m_ownSettingsQueue;
+    SettingsQueue* m_settingsQueue = nullptr;
+    std::function<std::optional<qint64>()> m_turn;
+    std::optional<QString> m_usageBootBefore; // the boot of a report that a newer boot replaced
+    QHash<QString, ChatLoad> m_loads;
+    QHash<QString, qint64> m_shownUpTo;
+    QSet<QString> m_stale;
+    qint64 m_connection = 0;
+    qint64 m_loadsStarted = 0;
+    bool m_started = false;
+    bool m_selectionCleared = false;
+    std::shared_ptr<Loop> m_loop;
+};
+
+template <class T>
+bool OstrelStore::assign(T& field, T value, void (OstrelStore::*changed)())
+{
+    if (field == value)
+        return false;
+    field = std::move(value);
+    emit(this->*changed)();
+    return true;
+}
+
+// The user's sentence for a failure to reach `address`.
+QString describeConnectionError(const OstrelError& error, const QUrl& address);
+
+} // namespace ostrel

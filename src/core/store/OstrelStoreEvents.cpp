@@ -1,0 +1,395 @@
+// OstrelStore: the dispatcher of the server's events and the changes that
+// chat events make to threads and to chat loads in flight.
+
+#include <algorithm>
+#include <limits>
+
+#include <QHash>
+
+#include "api/EventStreamParser.h"
+#include "store/AgentListModel.h"
+#include "store/EventPayloads.h"
+#include "store/MessageListModel.h"
+#include "store/OstrelStore.h"
+#include "store/Threads.h"
+#include "workspace/LookRequest.h"
+
+namespace ostrel {
+
+namespace {
+
+enum class EventKind {
+    agentUpsert,
+    agentRemove,
+    agentsOrder,
+    lead,
+    settings,
+    messageUpsert,
+    messageChanged,
+    messageDelta,
+    messageActivity,
+    messagePart,
+    messageRemove,
+    chatCleared,
+    workspaceCommit,
+    backendStatus,
+    update,
+    health,
+    push,
+    usage,
+    workspaceLook,
+    workspaceLookEnd,
+    notify,
+};
+
+const QHash<QString, EventKind>& eventKinds()
+{
+    static const QHash<QString, EventKind> kinds = {
+        {QStringLiteral("agent.upsert"), EventKind::agentUpsert},
+        {QStringLiteral("agent.remove"), EventKind::agentRemove},
+        {QStringLiteral("agents.order"), EventKind::agentsOrder},
+        {QStringLiteral("lead"), EventKind::lead},
+        {QStringLiteral("settings"), EventKind::settings},
+        {QStringLiteral("message.upsert"), EventKind::messageUpsert},
+        {QStringLiteral("message.changed"), EventKind::messageChanged},
+        {QStringLiteral("message.delta"), EventKind::messageDelta},
+        {QStringLiteral("message.activity"), EventKind::messageActivity},
+        {QStringLiteral("message.part"), EventKind::messagePart},
+        {QStringLiteral("message.remove"), EventKind::messageRemove},
+        {QStringLiteral("chat.cleared"), EventKind::chatCleared},
+        {QStringLiteral("workspace.commit"), EventKind::workspaceCommit},
+        {QStringLiteral("backend.status"), EventKind::backendStatus},
+        {QStringLiteral("update"), EventKind::update},
+        {QStringLiteral("health"), EventKind::health},
+        {QStringLiteral("push"), EventKind::push},
+        {QStringLiteral("usage"), EventKind::usage},
+        {QStringLiteral("workspace.look"), EventKind::workspaceLook},
+        {QStringLiteral("workspace.look.end"), EventKind::workspaceLookEnd},
+        {QStringLiteral("notify"), EventKind::notify},
+    };
+    return kinds;
+}
+
+// The payload, or none when it does not decode (the event is then dropped).
+template <class T>
+std::optional<T> payload(const ServerEvent& event)
+{
+    auto decoded = json::decode<T>(event.data);
+    if (!decoded)
+        return std::nullopt;
+    return std::move(decoded).value();
+}
+
+} // namespace
+
+void OstrelStore::handleEvent(const ServerEvent& event)
+{
+    const auto kind = eventKinds().constFind(event.name);
+    if (kind == eventKinds().constEnd())
+        return;
+
+    switch (*kind) {
+    case EventKind::agentUpsert:
+        onAgentUpsert(event);
+        break;
+    case EventKind::agentRemove:
+        onAgentRemove(event);
+        break;
+    case EventKind::agentsOrder:
+        if (auto order = payload<Order>(event))
+            applyAgentOrder(order->ids);
+        break;
+    case EventKind::lead:
+        if (auto lead = payload<Lead>(event))
+            assign(m_leadAgentID, lead->leadAgentId, &OstrelStore::leadAgentIDChanged);
+        break;
+    case EventKind::settings:
+        // An event carries no read number: it is always the newest value.
+        if (auto settings = payload<ServerSettings>(event))
+            m_settingsQueue->receive(*settings, std::nullopt);
+        break;
+    case EventKind::messageUpsert:
+        onMessageUpsert(event);
+        break;
+    case EventKind::messageChanged:
+        if (auto message = payload<Message>(event); message && acceptEvent(event.id, message->agentId))
+            putMessage(*message, event.id);
+        break;
+    case EventKind::messageDelta:
+        if (auto delta = payload<Delta>(event); delta && acceptEvent(event.id, delta->agentId))
+            appendDelta(delta->agentId, delta->id, delta->delta, event.id);
+        break;
+    case EventKind::messageActivity:
+        if (auto step = payload<Step>(event); step && acceptEvent(event.id, step->agentId))
+            applyActivity(step->agentId, step->id, step->activity, event.id);
+        break;
+    case EventKind::messagePart:
+        if (auto change = payload<PartChange>(event); change && acceptEvent(event.id, change->agentId))
+            applyPart(change->agentId, change->id, change->part, event.id);
+        break;
+    case EventKind::messageRemove:
+        onMessageRemove(event);
+        break;
+    case EventKind::chatCleared:
+        onChatCleared(event);
+        break;
+    case EventKind::workspaceCommit:
+        if (auto commit = payload<Commit>(event))
+            assign(m_latestCommit, std::optional<Commit>(*commit), &OstrelStore::latestCommitChanged);
+        break;
+    case EventKind::backendStatus:
+        if (auto backend = payload<BackendStatus>(event); backend && m_workspace) {
+            WorkspaceInfo workspace = *m_workspace;
+            workspace.backend = *backend;
+            assign(m_workspace, std::optional<WorkspaceInfo>(workspace), &OstrelStore::workspaceChanged);
+        }
+        break;
+    case EventKind::update:
+        if (auto update = payload<UpdateInfo>(event))
+            assign(m_update, std::optional<UpdateInfo>(*update), &OstrelStore::updateChanged);
+        break;
+    case EventKind::health:
+        if (auto health = payload<HealthStatus>(event))
+            assign(m_health, std::optional<HealthStatus>(*health), &OstrelStore::healthChanged);
+        break;
+    case EventKind::push:
+        onPush(event);
+        break;
+    case EventKind::usage:
+        if (auto report = payload<UsageReport>(event))
+            applyUsage(*report);
+        break;
+    case EventKind::workspaceLook:
+        onWorkspaceLook(event);
+        break;
+    case EventKind::workspaceLookEnd:
+        if (auto ended = payload<Ended>(event); ended && m_services.looks)
+            m_services.looks->cancel(ended->id);
+        break;
+    case EventKind::notify:
+        if (auto notice = payload<ServerNotice>(event); notice && m_services.notifications)
+            m_services.notifications->post(*notice, *this);
+        break;
+    }
+}
+
+void OstrelStore::onAgentUpsert(const ServerEvent& event)
+{
+    auto agent = payload<Agent>(event);
+    if (!agent)
+        return;
+    if (m_agentList->upsert(*agent))
+        emit agentsChanged();
+    if (m_services.notifications)
+        m_services.notifications->withdrawQuestions(*this);
+    if (!m_selectedID && !m_selectionCleared)
+        selectAndLoad(agent->id);
+}
+
+void OstrelStore::onAgentRemove(const ServerEvent& event)
+{
+    auto ref = payload<AgentRef>(event);
+    if (!ref)
+        return;
+    const QString& id = ref->id;
+    if (m_agentList->removeAll(id))
+        emit agentsChanged();
+    if (m_services.notifications)
+        m_services.notifications->withdrawQuestions(*this);
+    forgetThread(id);
+    m_loads.remove(id);
+    m_shownUpTo.remove(id);
+    m_stale.remove(id);
+    setMore(id, false);
+    removeUnread(id);
+    if (m_selectedID == id) {
+        const QList<Agent>& remaining = agents();
+        selectAndLoad(remaining.isEmpty() ? std::nullopt : std::optional<QString>(remaining.first().id));
+    }
+}
+
+void OstrelStore::onMessageUpsert(const ServerEvent& event)
+{
+    auto message = payload<Message>(event);
+    if (!message)
+        return;
+    const QString agentId = message->agentId;
+
+    // A finished reply from the agent or another agent marks the chat unread
+    // unless it is on screen; this holds even for an event the gate refuses.
+    if ((message->role == MessageRole::agent || message->role == MessageRole::peer)
+        && message->status != MessageStatus::streaming && !(m_selectedID == agentId && m_onScreen)) {
+        addUnread(agentId);
+    }
+    if (!acceptEvent(event.id, agentId))
+        return;
+
+    recordChange(agentId, message->id, event.id, Change::put(*message));
+    MessageListModel* model = heldThread(agentId);
+    if (!model)
+        return;
+    const qsizetype row = model->lastRowOf(message->id);
+    if (row >= 0)
+        model->replaceAt(row, std::move(*message));
+    else
+        model->append(std::move(*message));
+    if (outOfSeqOrder(model->messages()))
+        model->sortBySeq();
+}
+
+void OstrelStore::onMessageRemove(const ServerEvent& event)
+{
+    auto removed = payload<Removed>(event);
+    if (!removed || !acceptEvent(event.id, removed->agentId))
+        return;
+    if (MessageListModel* model = heldThread(removed->agentId))
+        model->removeAll(removed->id);
+    recordChange(removed->agentId, removed->id, event.id, Change::remove());
+}
+
+void OstrelStore::onChatCleared(const ServerEvent& event)
+{
+    auto cleared = payload<Cleared>(event);
+    if (!cleared || !acceptEvent(event.id, cleared->agentId))
+        return;
+    const QString& agentId = cleared->agentId;
+    const bool hadLoad = m_loads.remove(agentId);
+    if (hasThread(agentId) || hadLoad) {
+        setThread(agentId, {}, false);
+        m_stale.remove(agentId);
+    }
+}
+
+void OstrelStore::onPush(const ServerEvent& event)
+{
+    if (auto push = payload<PushStatus>(event))
+        assign(m_push, std::optional<PushStatus>(*push), &OstrelStore::pushChanged);
+}
+
+void OstrelStore::onWorkspaceLook(const ServerEvent& event)
+{
+    if (m_fixtureLaunch)
+        return;
+    auto request = payload<LookRequest>(event);
+    // Looks draw the server's own pages on this machine; a server elsewhere
+    // has no business asking this app for them.
+    if (!request || !isServerOnThisMachine() || !m_services.looks)
+        return;
+    m_services.looks->start(*request);
+}
+
+bool OstrelStore::acceptEvent(std::optional<qint64> eventId, const QString& agentId)
+{
+    if (!eventId)
+        return true;
+    auto shown = m_shownUpTo.find(agentId);
+    if (shown != m_shownUpTo.end() && *shown >= *eventId)
+        return false;
+    if (hasThread(agentId) || m_loads.contains(agentId))
+        m_shownUpTo.insert(agentId, *eventId);
+    return true;
+}
+
+void OstrelStore::recordChange(const QString& agentId, const QString& messageId, std::optional<qint64> at,
+                               Change change)
+{
+    auto load = m_loads.find(agentId);
+    if (load == m_loads.end())
+        return;
+    load->changes[messageId].append(RecordedChange{at, std::move(change)});
+}
+
+void OstrelStore::editMessage(const QString& agentId, const QString& messageId, std::optional<qint64> at,
+                              std::function<void(Message&)> edit, const QList<int>& roles)
+{
+    if (MessageListModel* model = heldThread(agentId)) {
+        const qsizetype row = model->lastRowOf(messageId);
+        if (row >= 0)
+            model->editAt(row, edit, roles);
+    }
+    if (m_loads.contains(agentId))
+        recordChange(agentId, messageId, at, Change::change(std::move(edit)));
+}
+
+void OstrelStore::putMessage(const Message& message, std::optional<qint64> at)
+{
+    editMessage(message.agentId, message.id, at, [message](Message& m) { m = message; }, {});
+}
+
+void OstrelStore::appendDelta(const QString& agentId, const QString& messageId, const QString& text,
+                              std::optional<qint64> at)
+{
+    editMessage(agentId, messageId, at, [text](Message& m) { m.text += text; },
+                {Qt::DisplayRole, MessageListModel::TextRole});
+}
+
+void OstrelStore::applyActivity(const QString& agentId, const QString& messageId, const Activity& activity,
+                                std::optional<qint64> at)
+{
+    editMessage(agentId, messageId, at, [activity](Message& m) { m.activity.append(activity); },
+                {MessageListModel::ActivityRole});
+}
+
+void OstrelStore::applyPart(const QString& agentId, const QString& messageId, const PlacedPart& part,
+                            std::optional<qint64> at)
+{
+    editMessage(agentId, messageId, at, [part](Message& m) { m.upsertPart(part); }, {MessageListModel::PartsRole});
+}
+
+void OstrelStore::applyAgentOrder(const QList<QString>& ids)
+{
+    // An id the server repeats keeps its first position.
+    QHash<QString, qsizetype> position;
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        if (!position.contains(ids.at(i)))
+            position.insert(ids.at(i), i);
+    }
+
+    const QList<Agent>& present = agents();
+    QList<qsizetype> order(present.size());
+    for (qsizetype i = 0; i < present.size(); ++i)
+        order[i] = i;
+    auto key = [&](qsizetype row) {
+        return position.value(present.at(row).id, std::numeric_limits<qsizetype>::max());
+    };
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return key(a) < key(b); });
+
+    QList<Agent> sorted;
+    sorted.reserve(present.size());
+    for (qsizetype row : order)
+        sorted.append(present.at(row));
+    if (m_agentList->setAgents(std::move(sorted)))
+        emit agentsChanged();
+}
+
+void OstrelStore::applyUsage(const UsageReport& report)
+{
+    auto take = [&] {
+        assign(m_usageReport, std::optional<UsageReport>(report), &OstrelStore::usageReportChanged);
+    };
+    if (!m_usageReport) {
+        // Nothing held: a report of a boot already replaced once is stale.
+        if (report.boot && m_usageBootBefore == report.boot)
+            return;
+        take();
+        return;
+    }
+    const UsageReport& held = *m_usageReport;
+    if (report.boot == held.boot) {
+        if (report.seq && held.seq && *report.seq < *held.seq)
+            return;
+        take();
+        return;
+    }
+    if (!report.boot) {
+        m_usageBootBefore = held.boot;
+        take();
+        return;
+    }
+    if (m_usageBootBefore == report.boot)
+        return;
+    m_usageBootBefore = held.boot;
+    take();
+}
+
+} // namespace ostrel

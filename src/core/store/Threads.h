@@ -1,0 +1,41 @@
+#pragma once
+// Pure rules for an agent's thread: message order, merging a freshly read
+// page with what the thread already holds and with the changes recorded
+// while the page was being read, and putting an earlier page in front.
+// No state of their own; the store applies their results.
+
+#include <optional>
+
+#include <QList>
+
+#include "model/Message.h"
+#include "store/ChatLoad.h"
+
+namespace ostrel {
+
+// a comes before b: lower seq first, then createdAt compared as text.
+bool messagePrecedes(const Message& a, const Message& b);
+
+// Stable sort by messagePrecedes.
+void sortMessages(QList<Message>& messages);
+
+// True when some message has a lower seq than the one before it.
+bool outOfSeqOrder(const QList<Message>& messages);
+
+struct MergedThread {
+    QList<Message> messages;
+    bool more = false;
+};
+
+// The thread made from `page`, the messages of `current` older than `since`
+// (kept when the user paged back while the load ran; `more` then keeps
+// `currentMore`), and the recorded changes newer than the page.
+MergedThread mergePage(const MessagePage& page, const QList<Message>& current, bool currentMore,
+                       std::optional<qint64> since, const RecordedChanges& changes);
+
+// The page's messages older than the thread's first one, in front of the
+// thread; none when the thread was not empty and nothing older came.
+std::optional<MergedThread> prependEarlierPage(const QList<Message>& messages, bool more,
+                                               const QList<Message>& current);
+
+} // namespace ostrel

@@ -1,0 +1,260 @@
+// The store's event loop against a fake server over real HTTP: the refresh
+// after each opening, events that wait for it, reconnecting after the stream
+// ends, and losing the pairing.
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include "api/EventStreamParser.h"
+#include "store/MessageListModel.h"
+#include "support/FakeDeviceSession.h"
+#include "support/FakeServer.h"
+#include "support/StoreKit.h"
+
+using namespace ostrel;
+using namespace ostrel::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+// A server with two agents (a1 leads) and a chat of a1.
+void routeServer(FakeServer& server)
+{
+    server.route("GET", "/api/events", FakeReply::eventStream());
+    server.route("GET", "/api/state", FakeReply::json(200, bytes(stateJson({"a1", "a2"}, "a1"))));
+    server.route("GET", "/api/agents/a1/messages",
+                 FakeReply::json(200, bytes(pageJson({messageJson("m1", "a1", 1, "hello")}))));
+    server.route("GET", "/api/health", FakeReply::json(200, R"({"devices":[],"types":[]})"));
+    server.route("GET", "/api/push", FakeReply::json(200, R"({"previews":true,"devices":[]})"));
+}
+
+QStringList targets(const FakeServer& server)
+{
+    QStringList out;
+    for (const RecordedRequest& r : server.requests())
+        out.append(QString::fromUtf8(r.target));
+    return out;
+}
+
+int streamRequests(const FakeServer& server)
+{
+    return int(targets(server).filter(QStringLiteral("/api/events")).size());
+}
+
+const QByteArray kNotPaired = R"({"error":"This device is no longer paired with that Mac.","code":"not-paired"})";
+
+} // namespace
+
+class TestStoreLoop : public QObject {
+    Q_OBJECT
+
+private slots:
+    void refreshAsksInOrder()
+    {
+        FakeServer server;
+        routeServer(server);
+        StoreRig rig(server.url());
+        OstrelStore& store = *rig.store;
+        store.start();
+
+        QTRY_VERIFY(store.push());
+        QCOMPARE(targets(server), (QStringList{"/api/events?looks=1", "/api/state", "/api/agents/a1/messages",
+                                               "/api/health", "/api/push"}));
+        QCOMPARE(store.status(), OstrelStore::Status::ready);
+        QCOMPARE(store.connection(), qint64(1));
+        QCOMPARE(store.selectedID().value_or(QString()), QStringLiteral("a1"));
+        QVERIFY(store.health());
+        QCOMPARE(store.thread("a1")->count(), 1);
+        store.stop();
+    }
+
+    void eventDuringSlowStateWaitsForIt()
+    {
+        FakeServer server;
+        routeServer(server);
+        server.route("GET", "/api/state",
+                     FakeReply::json(200, bytes(stateJson({"a1", "a2"}, "a1"))).withDelay(300ms));
+        // Sent as soon as the stream is open, long before the state answers.
+        connect(&server, &FakeServer::streamOpened, &server, [&server] {
+            server.pushEvent("lead", R"({"leadAgentId":"a2"})");
+            server.pushEvent("message.delta", R"({"id":"m1","agentId":"a1","delta":" there"})");
+        });
+        StoreRig rig(server.url());
+        OstrelStore& store = *rig.store;
+        store.start();
+
+        QTRY_COMPARE(store.leadAgentID().value_or(QString()), QStringLiteral("a2"));
+        QTRY_COMPARE(store.threadMessages("a1").value(0).text, QStringLiteral("hello there"));
+        store.stop();
+    }
+
+    void serverCloseGoesOfflineAndReconnects()
+    {
+        FakeServer server;
+        routeServer(server);
+        StoreRig rig(server.url());
+        OstrelStore& store = *rig.store;
+        store.start();
+        QTRY_COMPARE(store.status(), OstrelStore::Status::ready);
+        QTRY_VERIFY(store.push());
+
+        server.closeStreams();
+        QTRY_COMPARE(store.status(), OstrelStore::Status::offline);
+        QVERIFY(!store.connectError());
+        QCOMPARE(rig.scheduler.requested(), QList<std::chrono::milliseconds>{2000ms});
+        QCOMPARE(streamRequests(server), 1);
+
+        rig.scheduler.advance(2s);
+        QTRY_COMPARE(streamRequests(server), 2);
+        QTRY_COMPARE(store.status(), OstrelStore::Status::ready);
+        QCOMPARE(store.connection(), qint64(2));
+        store.stop();
+    }
+
+    void unreachableServerIsWordedAndRetried()
+    {
+        FakeServer server;
+        server.route("GET", "/api/events", FakeReply::drop());
+        StoreRig rig(server.url());
+        OstrelStore& store = *rig.store;
+        store.start();
+
+        const QString sentence = QStringLiteral("Could not reach Ostrel at %1. Check that it is running, and that "
+                                                "this device can reach that address.")
+                                     .arg(server.address());
+        QTRY_COMPARE(store.connectError().value_or(QString()), sentence);
+        QCOMPARE(store.status(), OstrelStore::Status::offline);
+        rig.scheduler.advance(2s);
+        QTRY_COMPARE(streamRequests(server), 2);
+        store.stop();
+    }
+
+    void failedStateEndsTheStream()
+    {
+        FakeServer server;
+        routeServer(server);
+        server.queue("GET", "/api/state", FakeReply::json(500, "{}"));
+        StoreRig rig(server.url());
+        OstrelStore& store = *rig.store;
+        store.start();
+
+        QTRY_COMPARE(store.connectError().value_or(QString()), QStringLiteral("The request failed (500)."));
+        QCOMPARE(store.status(), OstrelStore::Status::offline);
+        // Offline with a live stream would never recover: the stream is ended
+        // and the usual reconnect follows.
+        QTRY_COMPARE(server.openStreams(), 0);
+        QTRY_COMPARE(rig.scheduler.pending(), 1);
+        rig.scheduler.advance(2s);
+        QTRY_COMPARE(store.status(), OstrelStore::Status::ready);
+        QVERIFY(!store.connectError());
+        QCOMPARE(streamRequests(server), 2);
+        store.stop();
+    }
+
+    void notPairedUnpairs_data()
+    {
+        QTest::addColumn<bool>("onStream"); // else on the state request
+        QTest::newRow("device sign-in refused") << true;
+        QTest::newRow("state answers not-paired") << false;
+    }
+
+    void notPairedUnpairs()
+    {
+        QFETCH(bool, onStream);
+        FakeServer server;
+        routeServer(server);
+        auto device = std::make_shared<FakeDeviceSession>(server.address());
+        StoreRig rig(server.url(), {}, LaunchGuard::Mode::Kind::normal, device);
+        OstrelStore& store = *rig.store;
+        // Something to lose: a snapshot, a thread, a status record.
+        store.applyState(appInfo(stateJson({"a1"}, "a1")), 1);
+        store.setThread("a1", {}, true);
+        store.applyUsage(UsageReport{});
+        if (onStream)
+            device->signInFailure = OstrelError{QStringLiteral("Not paired."), QStringLiteral("not-paired"), {}};
+        else
+            server.route("GET", "/api/state", FakeReply::json(403, kNotPaired));
+        QSignalSpy unpaired(&store, &OstrelStore::unpairedChanged);
+        store.start();
+
+        QTRY_VERIFY(store.unpaired());
+        QCOMPARE(unpaired.count(), 1);
+        QCOMPARE(store.status(), OstrelStore::Status::offline);
+        QVERIFY(!store.connectError());
+        QVERIFY(store.agents().isEmpty());
+        QVERIFY(!store.leadAgentID());
+        QVERIFY(!store.workspace());
+        QVERIFY(!store.hasThread("a1"));
+        QVERIFY(store.more().isEmpty());
+        QVERIFY(!store.usageReport());
+        QVERIFY(!store.loopRunning());
+        QTRY_COMPARE(server.openStreams(), 0);
+        const int requests = int(server.requests().size());
+        rig.scheduler.advance(10s);
+        QCOMPARE(rig.scheduler.pending(), 0);
+        QCOMPARE(int(server.requests().size()), requests);
+    }
+
+    void staleStateAnswerIsDropped()
+    {
+        FakeServer server;
+        routeServer(server);
+        server.route("GET", "/api/state",
+                     FakeReply::json(200, bytes(stateJson({"a1", "a2"}, "a1"))).withDelay(200ms));
+        StoreRig rig(server.url());
+        OstrelStore& store = *rig.store;
+        const qint64 n = store.handleStreamOpen();
+        auto refresh = store.refreshAfterOpen(n);
+        QTRY_COMPARE(server.requests().size(), 1);
+        store.handleStreamOpen(); // a newer connection opened meanwhile
+        QVERIFY(awaitDone(std::move(refresh)));
+        QTRY_VERIFY(!store.isLoading("a1"));
+        QVERIFY(store.agents().isEmpty());
+        QCOMPARE(store.status(), OstrelStore::Status::connecting);
+        QCOMPARE(targets(server), QStringList{"/api/state"});
+    }
+
+    void restartReplacesTheLoop()
+    {
+        FakeServer server;
+        routeServer(server);
+        StoreRig rig(server.url());
+        OstrelStore& store = *rig.store;
+        store.start();
+        QTRY_VERIFY(store.push());
+        store.start();
+        QTRY_COMPARE(store.connection(), qint64(2));
+        QTRY_COMPARE(server.openStreams(), 1);
+        QTRY_COMPARE(streamRequests(server), 2);
+        QTRY_COMPARE(int(targets(server).filter("/api/push").size()), 2);
+
+        server.pushEvent("message.delta", R"({"id":"m1","agentId":"a1","delta":"!"})");
+        QTRY_COMPARE(store.threadMessages("a1").value(0).text, QStringLiteral("hello!"));
+        store.stop();
+        QTRY_COMPARE(server.openStreams(), 0);
+        QVERIFY(!store.loopRunning());
+    }
+
+    void storeWithoutClientStartsNothing()
+    {
+        StoreRig rig(std::nullopt);
+        rig.store->start();
+        QVERIFY(rig.store->started());
+        QVERIFY(!rig.store->loopRunning());
+    }
+
+    void droppingTheStoreEndsItsLoop()
+    {
+        FakeServer server;
+        routeServer(server);
+        StoreRig rig(server.url());
+        rig.store->start();
+        QTRY_VERIFY(rig.store->push());
+        rig.store.reset();
+        server.pushEvent("message.delta", R"({"id":"m1","agentId":"a1","delta":"!"})");
+        QTRY_COMPARE(server.openStreams(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStoreLoop)
+#include "tst_store_loop.moc"

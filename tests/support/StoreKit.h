@@ -1,0 +1,86 @@
+#pragma once
+// What store tests are made of: fakes of the store's neighbours, a store
+// with its own preferences file and a scheduler that moves only when told,
+// and builders of the JSON a server sends.
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include "model/ServerState.h"
+#include "settings/Defaults.h"
+#include "store/OstrelStore.h"
+#include "store/StoreServices.h"
+#include "support/FakeScheduler.h"
+#include "workspace/LookRequest.h"
+
+namespace ostrel::test {
+
+// Records what the store asks of its neighbours.
+class FakeNeighbours final : public HostedFolderSource, public StoreNotifications, public LookMaker {
+public:
+    // HostedFolderSource
+    void forgetAnswer() override { ++forgotten; }
+    bool hasAnswerFor(const EnvironmentMoment& moment) const override { return answerFor == moment; }
+    void refresh() override { ++hostedRefreshes; }
+    // StoreNotifications
+    void withdrawQuestions(OstrelStore&) override { ++withdrawals; }
+    void post(const ServerNotice& notice, OstrelStore&) override { notices.append(notice.title); }
+    void pingPresence() override { ++presencePings; }
+    // LookMaker
+    void start(const LookRequest& request) override { looksStarted.append(request.id); }
+    void cancel(const QString& id) override { looksCancelled.append(id); }
+
+    std::optional<EnvironmentMoment> answerFor;
+    int forgotten = 0;
+    int hostedRefreshes = 0;
+    int withdrawals = 0;
+    int presencePings = 0;
+    QStringList notices;
+    QStringList looksStarted;
+    QStringList looksCancelled;
+};
+
+// A store with fakes around it and a preferences file of its own.
+struct StoreRig {
+    explicit StoreRig(std::optional<QUrl> url, QString scope = {},
+                      std::optional<LaunchGuard::Mode::Kind> mode = LaunchGuard::Mode::Kind::normal,
+                      std::shared_ptr<DeviceSession> device = {});
+
+    QTemporaryDir folder;
+    std::unique_ptr<Defaults> defaults;
+    FakeScheduler scheduler;
+    FakeNeighbours neighbours;
+    std::unique_ptr<OstrelStore> store;
+
+    // Makes the store (again, dropping the old one) over the same preferences.
+    void remake(std::optional<QUrl> url, QString scope = {},
+                std::optional<LaunchGuard::Mode::Kind> mode = LaunchGuard::Mode::Kind::normal,
+                std::shared_ptr<DeviceSession> device = {});
+};
+
+// Runs a task to its end while the event loop turns; false when it did not
+// end within the limit.
+bool awaitDone(QCoro::Task<>&& task, std::chrono::milliseconds limit = std::chrono::seconds(10));
+
+// ---- JSON the server sends ------------------------------------------------
+
+QJsonObject agentJson(const QString& id, const QString& name = {}, const QString& state = QStringLiteral("idle"));
+QJsonObject messageJson(const QString& id, const QString& agentId, qint64 seq, const QString& text,
+                        const QString& role = QStringLiteral("agent"), const QString& status = QStringLiteral("done"));
+// A state document with these agents and lead; `extra` keys are laid over it.
+QJsonObject stateJson(const QStringList& agentIds, std::optional<QString> lead = std::nullopt,
+                      const QJsonObject& extra = {});
+QJsonObject pageJson(const QList<QJsonObject>& messages, bool more = false, std::optional<qint64> event = std::nullopt);
+QByteArray bytes(const QJsonObject& object);
+AppInfo appInfo(const QJsonObject& state);
+
+} // namespace ostrel::test
