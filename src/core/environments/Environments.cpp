@@ -271,9 +271,10 @@ void Environments::save()
     if (m_temporary)
         return;
     keep(QLatin1String(listKey), json::write(m_list));
-    keep(QLatin1String(activeKey), m_selection.id ? QJsonValue(uuidText(*m_selection.id)) : QJsonValue());
-    keep(QLatin1String(shortcutsKey), m_shortcuts.isEmpty() ? QJsonValue() : json::write(m_shortcuts));
-    keep(QLatin1String(serverURLKey), QJsonValue());
+    const QJsonValue absent(QJsonValue::Undefined);
+    keep(QLatin1String(activeKey), m_selection.id ? QJsonValue(uuidText(*m_selection.id)) : absent);
+    keep(QLatin1String(shortcutsKey), m_shortcuts.isEmpty() ? absent : json::write(m_shortcuts));
+    keep(QLatin1String(serverURLKey), absent);
 }
 
 void Environments::resume(OstrelStore& store)
