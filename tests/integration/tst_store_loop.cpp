@@ -41,6 +41,20 @@ int streamRequests(const FakeServer& server)
     return int(targets(server).filter(QStringLiteral("/api/events")).size());
 }
 
+QCoro::Task<> keepProbe(QUrl url, std::shared_ptr<std::optional<Result<AppInfo, OstrelError>>> slot)
+{
+    slot->emplace(co_await OstrelStore::probeServer(url));
+}
+
+std::optional<Result<AppInfo, OstrelError>> awaitProbe(const QUrl& url)
+{
+    auto slot = std::make_shared<std::optional<Result<AppInfo, OstrelError>>>();
+    keepProbe(url, slot);
+    if (!QTest::qWaitFor([&] { return slot->has_value(); }, 10000))
+        return std::nullopt;
+    return *slot;
+}
+
 const QByteArray kNotPaired = R"({"error":"This device is no longer paired with that Mac.","code":"not-paired"})";
 
 } // namespace
@@ -233,6 +247,26 @@ private slots:
         store.stop();
         QTRY_COMPARE(server.openStreams(), 0);
         QVERIFY(!store.loopRunning());
+    }
+
+    void probe()
+    {
+        FakeServer server;
+        routeServer(server);
+        server.queue("GET", "/api/state", FakeReply::json(403, kNotPaired));
+        auto refused = awaitProbe(server.url());
+        QVERIFY(refused && !refused->ok());
+        QCOMPARE(refused->error().message, QStringLiteral("This device is no longer paired with that Mac."));
+        QVERIFY(!refused->error().code);
+
+        auto found = awaitProbe(server.url());
+        QVERIFY(found && found->ok());
+        QCOMPARE(found->value().agents.size(), 2);
+
+        server.route("GET", "/api/state", FakeReply::drop());
+        auto unreachable = awaitProbe(server.url());
+        QVERIFY(unreachable && !unreachable->ok());
+        QVERIFY(unreachable->error().message.startsWith(QStringLiteral("Could not reach Ostrel at ") + server.address()));
     }
 
     void storeWithoutClientStartsNothing()

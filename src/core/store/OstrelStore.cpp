@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <QQmlEngine>
+
 #include "api/OstrelClient.h"
 #include "settings/Defaults.h"
 #include "store/AgentListModel.h"
@@ -9,24 +11,6 @@
 #include "store/Threads.h"
 
 namespace ostrel {
-
-namespace {
-
-// The client is touched only before the request leaves; dropping it while
-// the request runs cancels the request.
-QCoro::Task<Result<MessagePage, OstrelError>> readMessages(OstrelClient* client, QString agentId,
-                                                           std::optional<qint64> since)
-{
-    auto path = apiPath(u"/agents/%1/messages", {agentId});
-    if (!path)
-        co_return path.error();
-    QString target = *path;
-    if (since)
-        target += QStringLiteral("?since=%1").arg(*since);
-    co_return co_await client->send<MessagePage>(ApiRequest::get(target));
-}
-
-} // namespace
 
 // Without a settings queue of its own making, the store shows every server
 // value that is newer than the newest read it has taken.
@@ -190,8 +174,12 @@ void OstrelStore::setSettingsQueue(SettingsQueue* queue)
 MessageListModel* OstrelStore::thread(const QString& agentId)
 {
     auto it = m_threads.find(agentId);
-    if (it == m_threads.end())
-        it = m_threads.insert(agentId, new MessageListModel(agentId, this));
+    if (it == m_threads.end()) {
+        auto* model = new MessageListModel(agentId, this);
+        // Handed to views through a call: the views must never collect it.
+        QQmlEngine::setObjectOwnership(model, QQmlEngine::CppOwnership);
+        it = m_threads.insert(agentId, model);
+    }
     return *it;
 }
 
@@ -239,10 +227,10 @@ void OstrelStore::applyEarlierPage(const MessagePage& page, const QString& agent
         setThread(agentId, std::move(merged->messages), merged->more);
 }
 
-void OstrelStore::mergePageInto(const QString& agentId, const MessagePage& page, std::optional<qint64> since,
-                                const RecordedChanges& changes)
+void OstrelStore::mergePage(const QString& agentId, const MessagePage& page, std::optional<qint64> since,
+                            const RecordedChanges& changes)
 {
-    MergedThread merged = mergePage(page, threadMessages(agentId), m_more.contains(agentId), since, changes);
+    MergedThread merged = ostrel::mergePage(page, threadMessages(agentId), m_more.contains(agentId), since, changes);
     setThread(agentId, std::move(merged.messages), merged.more);
     m_stale.remove(agentId);
     if (page.event) {
@@ -297,7 +285,7 @@ QCoro::Task<> OstrelStore::fetchMessagesSince(QPointer<OstrelStore> self, QStrin
 
     std::optional<MessagePage> page;
     if (self->m_client) {
-        auto read = co_await readMessages(self->m_client.get(), agentId, since);
+        auto read = co_await self->m_client->fetchMessages(agentId, std::nullopt, since);
         if (read)
             page = std::move(read).value();
     }
@@ -309,7 +297,7 @@ QCoro::Task<> OstrelStore::fetchMessagesSince(QPointer<OstrelStore> self, QStrin
     ChatLoad load = std::move(*it);
     self->m_loads.erase(it);
     if (page)
-        self->mergePageInto(agentId, *page, load.since, load.changes);
+        self->mergePage(agentId, *page, load.since, load.changes);
     else if (!self->hasThread(agentId))
         self->m_shownUpTo.remove(agentId);
 }

@@ -214,9 +214,16 @@ public:
     void applyActivity(const QString& agentId, const QString& messageId, const Activity& activity,
                        std::optional<qint64> at);
     void applyPart(const QString& agentId, const QString& messageId, const PlacedPart& part, std::optional<qint64> at);
+    // The part the server returned for an answered prompt of a message.
+    void applyAnsweredPart(const QString& agentId, const QString& messageId, const QString& promptId,
+                           const PlacedPart& returned);
     void applyAgentOrder(const QList<QString>& ids);
     // Takes a usage report unless it is older than the one held.
     void applyUsage(const UsageReport& report);
+
+    // Reads the state of the server at `address` with a client of its own and
+    // no device session; a failure comes back as one sentence, without code.
+    static QCoro::Task<Result<AppInfo, OstrelError>> probeServer(QUrl address);
 
     // ---- chats -----------------------------------------------------------------
 
@@ -227,6 +234,10 @@ public:
     // Selects the agent (or nothing) and loads its chat unless it is loaded
     // and fresh.
     void selectAndLoad(std::optional<QString> agentId);
+    // Makes the agent's thread from a freshly read page, the thread's messages
+    // older than `since`, and the changes recorded while the page was read.
+    void mergePage(const QString& agentId, const MessagePage& page, std::optional<qint64> since,
+                   const RecordedChanges& changes);
     // Puts the older messages of a "before" page in front of the thread.
     void applyEarlierPage(const MessagePage& page, const QString& agentId);
 
@@ -301,8 +312,6 @@ private:
     void markSelectedRead();
     void readPresetSettings();
     void forgetThread(const QString& agentId);
-    void mergePageInto(const QString& agentId, const MessagePage& page, std::optional<qint64> since,
-                       const RecordedChanges& changes);
     MessageListModel* heldThread(const QString& agentId) const;
     bool isServerOnThisMachine() const;
 

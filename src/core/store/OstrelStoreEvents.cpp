@@ -336,6 +336,14 @@ void OstrelStore::applyPart(const QString& agentId, const QString& messageId, co
     editMessage(agentId, messageId, at, [part](Message& m) { m.upsertPart(part); }, {MessageListModel::PartsRole});
 }
 
+void OstrelStore::applyAnsweredPart(const QString& agentId, const QString& messageId, const QString& promptId,
+                                    const PlacedPart& returned)
+{
+    editMessage(agentId, messageId, std::nullopt,
+                [promptId, returned](Message& m) { mergeAnsweredPrompt(m, promptId, returned); },
+                {MessageListModel::PartsRole});
+}
+
 void OstrelStore::applyAgentOrder(const QList<QString>& ids)
 {
     // An id the server repeats keeps its first position.

@@ -17,23 +17,6 @@ namespace {
 
 constexpr auto kReconnectDelay = 2s;
 
-// The requests of a refresh. The client is touched only before the request
-// leaves; the store may drop it while the request runs, which cancels it.
-QCoro::Task<Result<AppInfo, OstrelError>> readState(OstrelClient* client)
-{
-    co_return co_await client->send<AppInfo>(ApiRequest::get(QStringLiteral("/state")));
-}
-
-QCoro::Task<Result<HealthStatus, OstrelError>> readHealth(OstrelClient* client)
-{
-    co_return co_await client->send<HealthStatus>(ApiRequest::get(QStringLiteral("/health")));
-}
-
-QCoro::Task<Result<PushStatus, OstrelError>> readPush(OstrelClient* client)
-{
-    co_return co_await client->send<PushStatus>(ApiRequest::get(QStringLiteral("/push")));
-}
-
 } // namespace
 
 // One run of the event loop. The store keeps it in `m_loop`; the coroutine
@@ -205,7 +188,7 @@ QCoro::Task<> OstrelStore::refreshAfterOpen(std::optional<qint64> connection)
     if (!m_client)
         co_return;
 
-    auto state = co_await readState(m_client.get());
+    auto state = co_await m_client->fetchState();
     if (!self || self->m_connection != n)
         co_return;
     if (!state) {
@@ -221,14 +204,14 @@ QCoro::Task<> OstrelStore::refreshAfterOpen(std::optional<qint64> connection)
 
     // Health and push are extras: a failure keeps what was there.
     if (self->m_client) {
-        auto health = co_await readHealth(self->m_client.get());
+        auto health = co_await self->m_client->fetchHealth();
         if (!self)
             co_return;
         if (health && self->m_connection == n)
             self->assign(self->m_health, std::optional<HealthStatus>(*health), &OstrelStore::healthChanged);
     }
     if (self->m_client) {
-        auto push = co_await readPush(self->m_client.get());
+        auto push = co_await self->m_client->fetchPush();
         if (!self)
             co_return;
         if (push && self->m_connection == n)
@@ -243,7 +226,7 @@ void OstrelStore::stateFailed(const OstrelError& error)
         return;
     }
     setStatus(Status::offline);
-    setConnectError(describeConnectionError(error, m_client ? m_client->baseURL() : QUrl()));
+    setConnectError(m_client ? describeConnectionError(error, m_client->baseURL()) : error.message);
     // Offline while the stream stays open would never mend itself: no new
     // opening would come to refresh again. End the stream instead; the loop
     // then reconnects after its usual wait.
@@ -251,6 +234,15 @@ void OstrelStore::stateFailed(const OstrelError& error)
         m_loop->dropped = true;
         m_loop->stream.reset();
     }
+}
+
+QCoro::Task<Result<AppInfo, OstrelError>> OstrelStore::probeServer(QUrl address)
+{
+    auto client = std::make_unique<OstrelClient>(address);
+    auto state = co_await client->fetchState();
+    if (!state)
+        co_return OstrelError{describeConnectionError(state.error(), address), std::nullopt, std::nullopt};
+    co_return std::move(state).value();
 }
 
 QString describeConnectionError(const OstrelError& error, const QUrl& address)

@@ -121,4 +121,29 @@ std::optional<MergedThread> prependEarlierPage(const QList<Message>& messages, b
     return out;
 }
 
+void mergeAnsweredPrompt(Message& message, const QString& promptId, const PlacedPart& returned)
+{
+    const PromptPart* answer = returned.part.as<PromptPart>();
+    if (!answer)
+        return;
+    for (qsizetype i = 0; i < message.parts.size(); ++i) {
+        const PlacedPart own = message.parts.at(i);
+        if (own.id() != promptId)
+            continue;
+        const PromptPart* ownPrompt = own.part.as<PromptPart>();
+        if (!ownPrompt)
+            return;
+        if (!answer->questions.isEmpty()) {
+            message.upsertPart(returned);
+            return;
+        }
+        if (ownPrompt->state != PromptPart::State::open)
+            return;
+        PromptPart updated = *ownPrompt;
+        updated.state = answer->state;
+        message.upsertPart(PlacedPart{Part(std::move(updated)), own.at});
+        return;
+    }
+}
+
 } // namespace ostrel

@@ -38,4 +38,10 @@ MergedThread mergePage(const MessagePage& page, const QList<Message>& current, b
 std::optional<MergedThread> prependEarlierPage(const QList<Message>& messages, bool more,
                                                const QList<Message>& current);
 
+// The server's answer to an answered prompt, put into the message's own
+// prompt with that id: a returned prompt that has questions replaces it
+// (keeping its offset); one without questions only passes on its state, and
+// only while the own prompt is still open. Anything else changes nothing.
+void mergeAnsweredPrompt(Message& message, const QString& promptId, const PlacedPart& returned);
+
 } // namespace ostrel

@@ -150,6 +150,59 @@ private slots:
         QVERIFY(!older->more);
     }
 
+    void answeredPrompt_data()
+    {
+        QTest::addColumn<QString>("ownKind");   // "prompt" or "card"
+        QTest::addColumn<QString>("ownState");
+        QTest::addColumn<bool>("withQuestions"); // in the returned prompt
+        QTest::addColumn<QString>("promptId");
+        QTest::addColumn<QString>("expected");   // state/title/at of the own part
+
+        QTest::newRow("returned questions replace, offset kept") << "prompt" << "open" << true << "p1"
+                                                                 << "answered/new/7";
+        QTest::newRow("no questions: only the state, while open") << "prompt" << "open" << false << "p1"
+                                                                  << "answered/old/7";
+        QTest::newRow("no questions, already expired") << "prompt" << "expired" << false << "p1" << "expired/old/7";
+        QTest::newRow("another id") << "prompt" << "open" << true << "p9" << "open/old/7";
+        QTest::newRow("same id but not a prompt") << "card" << "open" << true << "p1" << "card";
+    }
+
+    void answeredPrompt()
+    {
+        QFETCH(QString, ownKind);
+        QFETCH(QString, ownState);
+        QFETCH(bool, withQuestions);
+        QFETCH(QString, promptId);
+        QFETCH(QString, expected);
+
+        Message m = message("m1/1/text");
+        if (ownKind == u"card") {
+            CardPart card;
+            card.id = QStringLiteral("p1");
+            m.parts.append(PlacedPart{Part(card), 7});
+        } else {
+            PromptPart own;
+            own.id = QStringLiteral("p1");
+            own.title = QStringLiteral("old");
+            own.state = *json::enumFromText<PromptPart::State>(ownState);
+            m.parts.append(PlacedPart{Part(own), 7});
+        }
+        PromptPart answer;
+        answer.id = QStringLiteral("p1");
+        answer.title = QStringLiteral("new");
+        answer.state = PromptPart::State::answered;
+        if (withQuestions)
+            answer.questions.append(PromptQuestion{});
+        mergeAnsweredPrompt(m, promptId, PlacedPart{Part(answer), 0});
+
+        QCOMPARE(m.parts.size(), 1);
+        const PlacedPart& own = m.parts.first();
+        const PromptPart* prompt = own.part.as<PromptPart>();
+        const QString got = prompt ? QStringLiteral("%1/%2/%3").arg(json::enumText(prompt->state), prompt->title).arg(own.at)
+                                   : QStringLiteral("card");
+        QCOMPARE(got, expected);
+    }
+
     void order()
     {
         QList<Message> list = {message("b/2/x/2024-05-01T10:00:09Z"), message("a/2/x/2024-05-01T10:00:08Z"),
