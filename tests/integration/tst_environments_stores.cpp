@@ -7,7 +7,6 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "environments/ServerProbe.h"
 #include "support/AwaitTask.h"
 #include "support/EnvironmentsRig.h"
 #include "support/FakeServer.h"
@@ -96,7 +95,7 @@ private slots:
 
         env.start(); // a second window
         // Anything a restart sent would reach the server before this answer.
-        QVERIFY(awaitTask(probeServer(m_firstServer->url())));
+        QVERIFY(awaitTask(OstrelStore::probeServer(m_firstServer->url())));
         QCOMPARE(requestsFor(*m_firstServer, "/api/events"), 1);
         QCOMPARE(first->connection(), 1);
 

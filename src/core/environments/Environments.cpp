@@ -4,7 +4,6 @@
 
 #include <QJSEngine>
 
-#include "environments/ServerProbe.h"
 #include "platform/DeviceKeyStore.h"
 #include "services/LocalServerControl.h"
 #include "settings/Defaults.h"
@@ -48,7 +47,7 @@ Environments::~Environments()
 
 void Environments::setProbe(Probe probe)
 {
-    m_probe = probe ? std::move(probe) : Probe(probeServer);
+    m_probe = probe ? std::move(probe) : Probe(&OstrelStore::probeServer);
 }
 
 void Environments::setShortcuts(Shortcuts shortcuts)

@@ -4,7 +4,6 @@
 
 #include "api/OstrelClient.h"
 #include "environments/Environments.h"
-#include "environments/ServerProbe.h"
 #include "settings/Defaults.h"
 
 namespace ostrel {
