@@ -269,6 +269,7 @@ private slots:
         QCOMPARE(added->name, QStringLiteral("Studio"));
         QCOMPARE(rig.probe.asked, QList<QUrl>{QUrl(QStringLiteral("https://studio.example.com:8800"))});
         QCOMPARE(env.selection().id, added->id);
+        QVERIFY(!env.findStore(added->id)->started()); // waits for start
         QCOMPARE(rig.file().value(QStringLiteral("ostrel.environments")).toArray(),
                  (QJsonArray{QJsonObject{{QStringLiteral("id"), uuidText(added->id)},
                                          {QStringLiteral("name"), QStringLiteral("Studio")},
