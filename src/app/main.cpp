@@ -75,20 +75,22 @@ bool settled(const Environments* environments)
 void takeScreenshot(QQuickWindow* window, const QString& path, SystemAppearance* appearance,
                     Environments* environments)
 {
-    auto* done = new bool(false);
-    auto* waited = new bool(false);
+    // Shared by the handlers below; frames keep coming after the picture is taken.
+    struct Progress {
+        bool done = false;
+        bool waitedEnough = false;
+    };
+    auto progress = std::make_shared<Progress>();
     QObject::connect(window, &QQuickWindow::frameSwapped, window, [=] {
-        if (*done || (appearance && !appearance->known()))
+        if (progress->done || (appearance && !appearance->known()))
             return;
-        if (!*waited && !settled(environments))
+        if (!progress->waitedEnough && !settled(environments))
             return;
-        *done = true;
+        progress->done = true;
         QMetaObject::invokeMethod(
             window,
             [=] {
                 const bool saved = window->grabWindow().save(path, "PNG");
-                delete done;
-                delete waited;
                 QCoreApplication::exit(saved ? 0 : 1);
             },
             Qt::QueuedConnection);
@@ -108,7 +110,7 @@ void takeScreenshot(QQuickWindow* window, const QString& path, SystemAppearance*
         follow();
     }
     QTimer::singleShot(std::chrono::seconds(10), window, [=] {
-        *waited = true;
+        progress->waitedEnough = true;
         window->update();
     });
     window->update();
