@@ -62,9 +62,9 @@ void ScreenState::setSource(Environments* source)
     setPinned(source->isPinned());
     setNormalLaunch(source->launchMode() == LaunchGuard::Mode::Kind::normal);
 
-    followStore();
-    followSelection();
     followEnvironments();
+    followSelection();
+    followStore();
 }
 
 void ScreenState::followEnvironments()
