@@ -1,8 +1,9 @@
 // The program's entry: decides once how this launch may run, then starts the
 // full app, the empty test host or the refusal window, or ends at once.
 //
-// "--screenshot <file.png>" renders the window once it is shown, saves it and
-// quits (status 1 when the picture cannot be saved).
+// "--screenshot <file.png>" renders the window once it is shown and the
+// environment on screen has connected or failed once, saves it and quits
+// (status 1 when the picture cannot be saved).
 
 #include <unistd.h>
 
@@ -12,13 +13,20 @@
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <QTimer>
+
+#include "FileManagerReveal.h"
 #include "PortalColorScheme.h"
 #include "UiSetup.h"
+#include "environments/Environments.h"
+#include "platform/DeviceKeyStore.h"
+#include "platform/Scheduler.h"
+#include "services/LocalServerControl.h"
 #include "settings/Defaults.h"
 #include "shell/LaunchGuard.h"
 #include "shell/ProgramEntry.h"
-#include "shell/ScreenState.h"
 #include "shell/SystemAppearance.h"
+#include "store/OstrelStore.h"
 
 Q_IMPORT_QML_PLUGIN(Ostrel_CorePlugin)
 Q_IMPORT_QML_PLUGIN(Ostrel_UiPlugin)
@@ -50,20 +58,39 @@ QString screenshotPath(const QStringList& arguments)
     return at >= 0 && at + 1 < arguments.size() ? arguments.at(at + 1) : QString();
 }
 
-// Saves the first frame drawn once the desktop's appearance is known, so the
-// picture shows the theme the user would see, then quits.
-void takeScreenshot(QQuickWindow* window, const QString& path, SystemAppearance* appearance)
+// The window shows what it will show for a while: no environment, or the
+// one on screen has connected, failed or lost its pairing.
+bool settled(const Environments* environments)
 {
-    auto* done = new bool(false);
+    if (!environments || environments->count() == 0)
+        return true;
+    const OstrelStore* store = environments->currentStore();
+    return store->status() != OstrelStore::Status::connecting || store->unpaired();
+}
+
+// Saves the first frame drawn once the desktop's appearance is known and the
+// environment on screen has settled, so the picture shows the theme and the
+// screen the user would see, then quits. A server that never answers holds
+// the picture back for a few seconds at most.
+void takeScreenshot(QQuickWindow* window, const QString& path, SystemAppearance* appearance,
+                    Environments* environments)
+{
+    // Shared by the handlers below; frames keep coming after the picture is taken.
+    struct Progress {
+        bool done = false;
+        bool waitedEnough = false;
+    };
+    auto progress = std::make_shared<Progress>();
     QObject::connect(window, &QQuickWindow::frameSwapped, window, [=] {
-        if (*done || (appearance && !appearance->known()))
+        if (progress->done || (appearance && !appearance->known()))
             return;
-        *done = true;
+        if (!progress->waitedEnough && !settled(environments))
+            return;
+        progress->done = true;
         QMetaObject::invokeMethod(
             window,
             [=] {
                 const bool saved = window->grabWindow().save(path, "PNG");
-                delete done;
                 QCoreApplication::exit(saved ? 0 : 1);
             },
             Qt::QueuedConnection);
@@ -71,6 +98,21 @@ void takeScreenshot(QQuickWindow* window, const QString& path, SystemAppearance*
     if (appearance) {
         QObject::connect(appearance, &SystemAppearance::colorSchemeChanged, window, [window] { window->update(); });
     }
+    if (environments) {
+        // Any change of the store on screen may be the one that settles it.
+        auto redraw = [window] { window->update(); };
+        auto follow = [=] {
+            QObject::connect(environments->currentStore(), &OstrelStore::statusChanged, window, redraw);
+            QObject::connect(environments->currentStore(), &OstrelStore::unpairedChanged, window, redraw);
+            redraw();
+        };
+        QObject::connect(environments, &Environments::currentStoreChanged, window, follow);
+        follow();
+    }
+    QTimer::singleShot(std::chrono::seconds(10), window, [=] {
+        progress->waitedEnough = true;
+        window->update();
+    });
     window->update();
 }
 
@@ -88,12 +130,13 @@ int main(int argc, char* argv[])
     QGuiApplication::setApplicationName(QStringLiteral("Ostrel"));
     QGuiApplication::setDesktopFileName(QString::fromLatin1(Defaults::appDomain));
 
+    // Made only for the full app; the other launches build nothing of it.
+    // The environments outlive the views that read them.
+    std::unique_ptr<Environments> environments;
+    SystemAppearance* appearance = nullptr;
+
     QQmlApplicationEngine engine;
     setUpViews(engine);
-
-    // Made only for the full app; the other launches build nothing of it.
-    std::unique_ptr<ScreenState> screenState;
-    SystemAppearance* appearance = nullptr;
 
     switch (entry.app) {
     case ProgramEntry::App::none:
@@ -112,13 +155,29 @@ int main(int argc, char* argv[])
         Defaults::setStandard(std::make_unique<Defaults>(domain, QCoreApplication::arguments()));
 
         appearance = new SystemAppearance(new PortalColorScheme(), &app);
-        screenState = std::make_unique<ScreenState>();
-        screenState->setNormalLaunch(mode.isNormal());
-        // This build carries no server of its own to run here.
-        screenState->setLocalServerMissing(true);
+
+        // Pairing and the server manager are not part of this build yet: no
+        // device key is kept here, and this copy carries no server to run.
+        static NoDeviceKeys keys;
+        Environments::Inputs inputs = Environments::launchInputs(mode, Defaults::standard());
+        inputs.defaults = &Defaults::standard();
+        inputs.scheduler = &Scheduler::system();
+        inputs.keys = &keys;
+        inputs.localServer = new NoLocalServer(&app);
+        inputs.reveal = revealInFileManager;
+        environments = std::make_unique<Environments>(std::move(inputs));
+        Environments::setShared(environments.get());
+
+        // Coming back from the background, every store reconnects at once.
+        QObject::connect(&app, &QGuiApplication::applicationStateChanged, environments.get(),
+                         [env = environments.get(), last = Qt::ApplicationActive](Qt::ApplicationState state) mutable {
+                             const bool wasAway = last == Qt::ApplicationHidden || last == Qt::ApplicationSuspended;
+                             last = state;
+                             if (wasAway && state != Qt::ApplicationHidden && state != Qt::ApplicationSuspended)
+                                 env->reconnect();
+                         });
 
         engine.setInitialProperties({
-            {QStringLiteral("screenState"), QVariant::fromValue(screenState.get())},
             {QStringLiteral("systemAppearance"), QVariant::fromValue(appearance)},
         });
         engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Ostrel/Ui/shell/AppWindow.qml")));
@@ -134,7 +193,7 @@ int main(int argc, char* argv[])
         auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
         if (!window)
             return 1;
-        takeScreenshot(window, shot, appearance);
+        takeScreenshot(window, shot, appearance, environments.get());
     }
     return app.exec();
 }

@@ -55,6 +55,8 @@ public:
     QJsonValue value(const QString& key) const;
     bool contains(const QString& key) const { return !value(key).isUndefined(); }
     QJsonValue argumentValue(const QString& key) const { return m_arguments.value(key); }
+    // The value kept in the file, whatever the command line says.
+    QJsonValue storedValue(const QString& key) const { return m_stored.value(key); }
 
     // The value read as T; none when absent or of another type.
     template <json::Decodable T>

@@ -2,6 +2,8 @@
 
 #include <QVariantMap>
 
+#include "services/LocalServerControl.h"
+
 namespace ostrel {
 
 namespace {
@@ -21,6 +23,92 @@ bool assign(ScreenState* s, T& field, const T& value, Signal signal)
 ScreenState::ScreenState(QObject* parent)
     : QObject(parent)
 {
+}
+
+void ScreenState::setSource(Environments* source)
+{
+    if (m_source == source)
+        return;
+    if (m_source) {
+        disconnect(m_source, nullptr, this, nullptr);
+        disconnect(this, nullptr, m_source, nullptr);
+        disconnect(&m_source->localServer(), nullptr, this, nullptr);
+    }
+    m_source = source;
+    emit sourceChanged();
+    if (!source) {
+        m_actions = nullptr;
+        followStore();
+        return;
+    }
+
+    m_actions = source;
+    connect(source, &Environments::listChanged, this, &ScreenState::followEnvironments);
+    connect(source, &Environments::attentionChanged, this, &ScreenState::followEnvironments);
+    connect(source, &Environments::selectionChanged, this, &ScreenState::followSelection);
+    connect(source, &Environments::currentStoreChanged, this, &ScreenState::followStore);
+    connect(this, &ScreenState::selectRequested, source,
+            [source](const QString& id) { source->select(parseUuidText(id)); });
+    connect(this, &ScreenState::removeRequested, source, [source](const QString& id) {
+        if (auto uuid = parseUuidText(id))
+            source->remove(*uuid);
+    });
+    LocalServerControl* server = &source->localServer();
+    auto followServer = [this, server] {
+        setLocalServerMissing(server->state() == LocalServerControl::State::missing);
+    };
+    connect(server, &LocalServerControl::stateChanged, this, followServer);
+    followServer();
+    setPinned(source->isPinned());
+    setNormalLaunch(source->launchMode() == LaunchGuard::Mode::Kind::normal);
+
+    followEnvironments();
+    followSelection();
+    followStore();
+}
+
+void ScreenState::followEnvironments()
+{
+    if (!m_source)
+        return;
+    QList<EnvironmentEntry> entries;
+    for (const SavedEnvironment& e : m_source->list()) {
+        entries.append(EnvironmentEntry{uuidText(e.id), e.name, e.url,
+                                        Environments::needsAttention(*m_source->findStore(e.id))});
+    }
+    setEnvironments(entries);
+}
+
+void ScreenState::followSelection()
+{
+    if (!m_source)
+        return;
+    const std::optional<QUuid> id = m_source->selection().id;
+    setSelectedId(id ? uuidText(*id) : QString());
+}
+
+void ScreenState::followStore()
+{
+    OstrelStore* store = m_source ? m_source->currentStore() : nullptr;
+    if (m_store != store) {
+        if (m_store)
+            disconnect(m_store, nullptr, this, nullptr);
+        m_store = store;
+        if (store) {
+            for (auto signal : {&OstrelStore::workspaceChanged, &OstrelStore::unpairedChanged,
+                                &OstrelStore::connectErrorChanged, &OstrelStore::serverURLChanged,
+                                &OstrelStore::settingsChanged})
+                connect(store, signal, this, &ScreenState::followStore);
+        }
+        emit storeChanged();
+    }
+    if (!store)
+        return;
+    setWorkspaceReady(store->workspace().has_value());
+    setUnpaired(store->unpaired());
+    setConnectError(store->connectError().value_or(QString()));
+    setServerURL(store->serverURL());
+    setSettings(ThemeSettings::from(store->settings()));
 }
 
 void ScreenState::setEnvironments(const QList<EnvironmentEntry>& environments)

@@ -3,18 +3,22 @@
 // environments and of the selected environment's store, and the screen that
 // follows from it.
 //
-// One per app, shared by every window. Until the environments and their
-// stores feed it, the app sets what it knows once at start-up and tests set it
-// directly. Requests to select or remove an environment go out as signals.
-// Main thread only; every property notifies only on a real change.
+// Given a `source`, it follows those environments and their current store,
+// and its requests to select or remove an environment go to them; screen tests
+// leave the source out and set the fields directly. Requests go out as
+// signals either way. Main thread only; every property notifies only on a
+// real change.
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QUrl>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+#include "environments/Environments.h"
 #include "shell/ThemeSettings.h"
+#include "store/OstrelStore.h"
 
 namespace ostrel {
 
@@ -39,6 +43,10 @@ public:
     Q_ENUM(Screen)
 
 private:
+    Q_PROPERTY(ostrel::Environments* source READ source WRITE setSource NOTIFY sourceChanged)
+    // The selected environment's store (the idle one when none is selected);
+    // none without a source.
+    Q_PROPERTY(ostrel::OstrelStore* store READ store NOTIFY storeChanged)
     // The environments, as a list of {id, name, url, needsYou} for QML.
     Q_PROPERTY(QVariantList environments READ environmentMaps WRITE setEnvironmentMaps NOTIFY environmentsChanged)
     Q_PROPERTY(int environmentCount READ environmentCount NOTIFY environmentsChanged)
@@ -58,6 +66,10 @@ private:
 
 public:
     explicit ScreenState(QObject* parent = nullptr);
+
+    Environments* source() const { return m_source; }
+    void setSource(Environments* source);
+    OstrelStore* store() const { return m_store; }
 
     QList<EnvironmentEntry> environments() const { return m_environments; }
     void setEnvironments(const QList<EnvironmentEntry>& environments);
@@ -108,6 +120,8 @@ public:
     Q_INVOKABLE void remove(const QString& id) { emit removeRequested(id); }
 
 signals:
+    void sourceChanged();
+    void storeChanged();
     void environmentsChanged();
     void selectedIdChanged();
     void activeChanged();
@@ -126,6 +140,10 @@ signals:
 private:
     void updateScreen();
     void updateActive();
+    // Copies what the source and its current store say.
+    void followEnvironments();
+    void followStore();
+    void followSelection();
 
     QList<EnvironmentEntry> m_environments;
     QString m_selectedId;
@@ -140,6 +158,8 @@ private:
     ThemeSettings m_settings;
     Screen m_screen = Screen::Welcome;
     EnvironmentActions* m_actions = nullptr;
+    QPointer<Environments> m_source;
+    QPointer<OstrelStore> m_store;
 };
 
 } // namespace ostrel

@@ -1,7 +1,7 @@
 #pragma once
 // ThemeSettings: the part of the server's settings that the window's theme
-// reads, by the settings' raw texts. The store's settings convert to it; until
-// a store is connected the window uses the defaults below.
+// reads, by the settings' raw texts. The store's settings convert to it
+// (`from`); until a store is connected the window uses the defaults below.
 
 #include <optional>
 
@@ -31,6 +31,18 @@ public:
     std::optional<CustomPalette> customPalette;
 
     bool operator==(const ThemeSettings&) const = default;
+
+    static ThemeSettings from(const ServerSettings& settings)
+    {
+        ThemeSettings out;
+        out.theme = json::enumText(settings.theme);
+        out.appearance = json::enumText(settings.appearance);
+        out.uiFont = json::enumText(settings.uiFont);
+        out.wrapCode = settings.wrapCode;
+        out.customBase = json::enumText(settings.customTheme.base);
+        out.customPalette = settings.customPalette;
+        return out;
+    }
 };
 
 } // namespace ostrel

@@ -3,11 +3,14 @@ import QtQuick.Controls.Basic
 import Ostrel.Core
 import Ostrel.Ui
 
-// The app's window: the root view, drawn in the theme's colours and font.
+// The app's window: the root view over the app's environments, drawn in the
+// theme's colours and font.
 ApplicationWindow {
     id: window
-    required property ScreenState screenState
     required property SystemAppearance systemAppearance
+    readonly property ScreenState screenState: ScreenState {
+        source: Environments
+    }
     readonly property RootView rootView: content.item
     readonly property Themed theme: content.item ? content.item.theme : fallbackTheme
 
@@ -41,6 +44,9 @@ ApplicationWindow {
     palette.light: window.theme.palette.panel
     palette.toolTipBase: window.theme.palette.ink
     palette.toolTipText: window.theme.palette.bg
+
+    // Every window starts the stores that do not run yet.
+    Component.onCompleted: Environments.start()
 
     // Made once the window has its state; its bindings read the state at once.
     Loader {

@@ -48,10 +48,28 @@ Item {
     }
     Component {
         id: mainView
-        // The agent rail, chat and Workspace take this place.
+        // The agent rail, chat and Workspace take this place; until then the
+        // server's agents are listed by name.
         Rectangle {
             objectName: "mainView"
             color: root.theme.palette.bg
+
+            ListView {
+                objectName: "agentNames"
+                anchors.fill: parent
+                anchors.margins: 28
+                spacing: 8
+                model: root.screenState && root.screenState.store ? root.screenState.store.agentList : null
+                delegate: Text {
+                    required property string name
+                    width: ListView.view.width
+                    text: name
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    font.pixelSize: TextStyle.body
+                    color: root.theme.palette.ink
+                }
+            }
         }
     }
 }

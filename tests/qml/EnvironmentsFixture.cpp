@@ -1,0 +1,53 @@
+#include "EnvironmentsFixture.h"
+
+#include <QJSEngine>
+#include <QJsonArray>
+#include <QTcpServer>
+#include <QUuid>
+
+#include "support/StoreKit.h"
+
+using namespace ostrel;
+using namespace ostrel::test;
+
+Environments* EnvironmentsFixture::make(const QVariantList& saved)
+{
+    QJsonArray list;
+    for (const QVariant& entry : saved) {
+        const QVariantMap map = entry.toMap();
+        list.append(savedJson(uuidText(QUuid::createUuid()), map.value(QStringLiteral("name")).toString(),
+                              map.value(QStringLiteral("url")).toString()));
+    }
+    auto rig = std::make_unique<EnvironmentsRig>();
+    rig->keep({{QStringLiteral("ostrel.environments"), list}});
+    // Nothing answers at this computer's own address here.
+    rig->probe.failure = OstrelError{QStringLiteral("Could not reach Ostrel at http://127.0.0.1:8800."), {}, {}};
+    Environments* environments = &rig->make();
+    QJSEngine::setObjectOwnership(environments, QJSEngine::CppOwnership);
+    m_rigs.push_back(std::move(rig));
+    return environments;
+}
+
+QString EnvironmentsFixture::unreachableAddress()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return QStringLiteral("http://127.0.0.1:%1").arg(port);
+}
+
+QString EnvironmentsFixture::serverWithAgents(const QStringList& names)
+{
+    auto server = std::make_unique<FakeServer>();
+    QJsonArray agents;
+    for (qsizetype i = 0; i < names.size(); ++i)
+        agents.append(agentJson(QStringLiteral("a%1").arg(i + 1), names.at(i)));
+    QJsonObject state = stateJson({});
+    state.insert(QStringLiteral("agents"), agents);
+    server->route("GET", "/api/events", FakeReply::eventStream());
+    server->route("GET", "/api/state", FakeReply::json(200, bytes(state)));
+    const QString address = server->address();
+    m_servers.push_back(std::move(server));
+    return address;
+}

@@ -1,0 +1,97 @@
+import QtQuick
+import QtTest
+import Ostrel.Core
+import Ostrel.Ui
+import Ostrel.TestSupport
+
+// The window over real environments and stores: which screen shows for what
+// the user kept and how the server answers.
+Item {
+    id: scene
+    width: 1000
+    height: 760
+
+TestCase {
+    id: testCase
+    name: "Environments"
+    when: windowShown
+
+    Component {
+        id: stateComponent
+        ScreenState {}
+    }
+    Component {
+        id: rootComponent
+        RootView {
+            width: scene.width
+            height: scene.height
+        }
+    }
+
+    function makeRoot(environments) {
+        const state = createTemporaryObject(stateComponent, testCase, { source: environments });
+        verify(state);
+        const root = createTemporaryObject(rootComponent, scene, { screenState: state, systemAppearance: null });
+        verify(root);
+        return root;
+    }
+
+    function test_welcomeScreenWithNothingSaved() {
+        const environments = TestEnvironments.make([]);
+        const root = makeRoot(environments);
+        const welcome = findChild(root, "welcomeView");
+        verify(welcome);
+        verify(welcome.visible);
+        compare(findChild(root, "connectView"), null);
+        // Nothing runs on this computer: the choices appear.
+        tryCompare(findChild(welcome, "lookingIndicator"), "visible", false);
+        verify(findChild(welcome, "connectButton").visible);
+        compare(environments.count, 0);
+    }
+
+    function test_connectScreenWhileTheServerCannotBeReached() {
+        const address = TestEnvironments.unreachableAddress();
+        const environments = TestEnvironments.make([{ name: "Studio", url: address }]);
+        const root = makeRoot(environments);
+        const view = findChild(root, "connectView");
+        verify(view);
+        compare(findChild(root, "welcomeView"), null);
+        compare(findChild(view, "connectTitle").text, "Studio");
+        compare(findChild(view, "connectingText").text, "Connecting to " + address + "…");
+
+        environments.start();
+        const failure = findChild(view, "failureNotice");
+        tryCompare(failure, "visible", true);
+        compare(failure.text, "Could not reach Ostrel at " + address
+                + ". Check that it is running, and that this device can reach that address.");
+        verify(!findChild(view, "connectingText").visible);
+    }
+
+    function test_removingTheOnlyEnvironmentLeadsToTheWelcomeScreen() {
+        const environments = TestEnvironments.make([{ name: "Studio", url: TestEnvironments.unreachableAddress() }]);
+        const root = makeRoot(environments);
+        const view = findChild(root, "connectView");
+        mouseClick(findChild(view, "removeButton"));
+        const dialog = findChild(view, "removeDialog");
+        tryCompare(dialog, "opened", true);
+        compare(dialog.title, "Remove Studio from this device?");
+        mouseClick(findChild(dialog, "confirmRemoveButton"));
+        compare(environments.count, 0);
+        tryVerify(() => findChild(root, "welcomeView") !== null);
+    }
+
+    function test_connectedServerShowsItsAgents() {
+        const address = TestEnvironments.serverWithAgents(["Ada", "Grace"]);
+        const environments = TestEnvironments.make([{ name: "Studio", url: address }]);
+        const root = makeRoot(environments);
+        verify(findChild(root, "connectView"));
+        environments.start();
+        tryVerify(() => findChild(root, "mainView") !== null);
+        compare(findChild(root, "connectView"), null);
+        const names = findChild(root, "agentNames");
+        tryCompare(names, "count", 2);
+        compare(names.itemAtIndex(0).text, "Ada");
+        compare(names.itemAtIndex(1).text, "Grace");
+    }
+}
+}

@@ -1,0 +1,99 @@
+#pragma once
+// Fakes of what the environments are made with: the device key store, the
+// manager of the server on this computer, the broker link, and a probe that
+// answers at once. Each records what it was asked.
+
+#include <optional>
+
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QStringList>
+#include <QUrl>
+#include <qcoro/qcorosignal.h>
+
+#include "environments/Environments.h"
+#include "platform/DeviceKeyStore.h"
+#include "services/BrokerLink.h"
+#include "services/LocalServerControl.h"
+
+namespace ostrel::test {
+
+class FakeDeviceKeys final : public DeviceKeyStore {
+public:
+    void deleteKey(const QString& keyID) override { deleted.append(keyID); }
+    QStringList deleted;
+};
+
+class FakeLocalServer final : public LocalServerControl {
+    Q_OBJECT
+public:
+    State state() const override { return m_state; }
+    void setState(State state)
+    {
+        if (m_state == state)
+            return;
+        m_state = state;
+        emit stateChanged();
+    }
+    void startChecking(QUrl address) override { checking.append(address); }
+    QCoro::Task<std::optional<OstrelError>> turnOn(QUrl address) override
+    {
+        turnedOn.append(address);
+        std::optional<OstrelError> result = failure; // a copy: the fake may fail again
+        co_return result;
+    }
+
+    QList<QUrl> checking;
+    QList<QUrl> turnedOn;
+    std::optional<OstrelError> failure;
+
+private:
+    State m_state = State::off;
+};
+
+// Answers every call with `reply`; with `hold` set, calls wait for release().
+class FakeBrokerLink final : public QObject, public BrokerLink {
+    Q_OBJECT
+public:
+    QCoro::Task<Result<QJsonValue, QString>> call(QJsonObject request) override
+    {
+        requests.append(request);
+        if (hold)
+            co_await qCoro(this, &FakeBrokerLink::released);
+        Result<QJsonValue, QString> result = reply; // a copy: later calls answer too
+        co_return result;
+    }
+    void release() { emit released(); }
+
+    QList<QJsonObject> requests;
+    Result<QJsonValue, QString> reply = QStringLiteral("Ostrel’s server on this Mac did not answer.");
+    bool hold = false;
+
+signals:
+    void released();
+};
+
+// A probe that answers at once: a server's state, or the failure given.
+struct FakeProbe {
+    QList<QUrl> asked;
+    std::optional<OstrelError> failure;
+
+    Environments::Probe function()
+    {
+        return [this](QUrl url) { return answer(this, url); };
+    }
+
+private:
+    static QCoro::Task<Result<AppInfo, OstrelError>> answer(FakeProbe* self, QUrl url)
+    {
+        self->asked.append(url);
+        if (self->failure) {
+            OstrelError failure = *self->failure;
+            co_return failure;
+        }
+        co_return AppInfo{};
+    }
+};
+
+} // namespace ostrel::test
