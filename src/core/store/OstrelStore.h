@@ -309,6 +309,8 @@ public:
     // An agent's list is never empty: its entry goes with its last row.
     const QHash<QString, QList<UnsentMessage>>& unsent() const { return m_unsent; }
     const QHash<QString, QString>& chatErrors() const { return m_chatErrors; }
+    // Shows a sentence in the agent's chat; none clears it.
+    void setChatError(const QString& agentId, std::optional<QString> sentence);
 
     // The composer's own writes.
     Q_INVOKABLE void setDraft(const QString& agentId, const QString& text);
@@ -390,7 +392,6 @@ private:
     void setQuoteEntry(const QString& agentId, std::optional<Quote> quote);
     void setPendingEntry(const QString& agentId, std::optional<QList<PendingFile>> files);
     void setUnsentEntry(const QString& agentId, QList<UnsentMessage> rows);
-    void setChatError(const QString& agentId, std::optional<QString> sentence);
 
     // The files that passed the checks on this device, then the limits.
     void attachChecked(const QList<LocalFileRead>& files, const QString& agentId);
