@@ -403,12 +403,12 @@ private slots:
         OstrelStore& store = *rig.store;
 
         call(store);
-        QTRY_COMPARE(store.chatError("a1"), std::optional<QString>("The agent is busy."));
+        QTRY_COMPARE(store.chatErrors().value("a1"), QStringLiteral("The agent is busy."));
         call(store); // a new attempt clears the old sentence at once
-        QCOMPARE(store.chatError("a1"), std::nullopt);
+        QVERIFY(!store.chatErrors().contains("a1"));
         QTRY_COMPARE(requestLines(server), (QStringList{request, request}));
         QTest::qWait(150);
-        QCOMPARE(store.chatError("a1"), std::nullopt);
+        QVERIFY(!store.chatErrors().contains("a1"));
     }
 
     void clearOrThrowLeavesTheChatErrorAlone()
@@ -418,10 +418,10 @@ private slots:
         server.route("POST", "/api/agents/a1/clear", FakeReply::json(500, R"({"error":"Could not clear."})"));
         StoreRig rig(server.url());
         rig.store->stopAgent("a1");
-        QTRY_VERIFY(rig.store->chatError("a1"));
+        QTRY_VERIFY(rig.store->chatErrors().contains("a1"));
         auto failed = run([](OstrelStore& s) { return failureOf(s.clearChatOrThrow("a1")); }, *rig.store);
         QCOMPARE(failed ? failed->message : QString(), QStringLiteral("Could not clear."));
-        QCOMPARE(rig.store->chatError("a1"), std::optional<QString>("Busy."));
+        QCOMPARE(rig.store->chatErrors().value("a1"), QStringLiteral("Busy."));
     }
 
     void newSessionMark_data()
@@ -513,10 +513,16 @@ private slots:
         auto failed = save({});
         QCOMPARE(failed ? failed->message : QString(), kNotConnected);
 
+        // Not connected: still checked first, then refused without being queued.
         StoreRig idle(std::nullopt);
-        idle.store->setShortcutSettings(&settings);
-        auto notConnected = run([](OstrelStore& s) { return failureOf(s.saveShortcuts({})); }, *idle.store);
-        QCOMPARE(notConnected ? notConnected->message : QString(), kNotConnected);
+        FakeShortcutSettings idleSettings;
+        idle.store->setShortcutSettings(&idleSettings);
+        auto check = [&](ShortcutOverrides overrides) {
+            return run([&](OstrelStore& s) { return failureOf(s.saveShortcuts(overrides)); }, *idle.store);
+        };
+        QCOMPARE(check({{"nope", std::nullopt}})->message, QStringLiteral("“nope” is not a command."));
+        QCOMPARE(check({})->message, kNotConnected);
+        QVERIFY(idleSettings.saved.isEmpty());
     }
 
     void findAgent()

@@ -310,7 +310,8 @@ public:
 
     // One sentence per agent, shown in its chat; absent shows nothing.
     const QHash<QString, QString>& chatErrors() const { return m_chatErrors; }
-    std::optional<QString> chatError(const QString& agentId) const;
+    // Shows a sentence in the agent's chat; none clears it.
+    void setChatError(const QString& agentId, std::optional<QString> sentence);
     Q_SIGNAL void chatErrorsChanged();
 
     // Agents, for the agent editor.
@@ -410,7 +411,6 @@ private:
         bool cancelled = false;
     };
 
-    void setChatError(const QString& agentId, std::optional<QString> text);
     // The body of the fire-and-forget operations.
     static QCoro::Task<> relayForChat(QPointer<OstrelStore> self, QString agentId, ApiTask<Ignored> request);
     static QCoro::Task<> sendAgentOrder(QPointer<OstrelStore> self, QList<QString> ids,

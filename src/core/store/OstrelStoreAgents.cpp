@@ -35,25 +35,17 @@ OstrelError plainError(QString message)
 
 // ---- chat errors -------------------------------------------------------------
 
-std::optional<QString> OstrelStore::chatError(const QString& agentId) const
+void OstrelStore::setChatError(const QString& agentId, std::optional<QString> sentence)
 {
-    auto it = m_chatErrors.constFind(agentId);
-    if (it == m_chatErrors.constEnd())
-        return std::nullopt;
-    return *it;
-}
-
-void OstrelStore::setChatError(const QString& agentId, std::optional<QString> text)
-{
-    if (!text) {
+    if (!sentence) {
         if (m_chatErrors.remove(agentId))
             emit chatErrorsChanged();
         return;
     }
     auto it = m_chatErrors.find(agentId);
-    if (it != m_chatErrors.end() && *it == *text)
+    if (it != m_chatErrors.end() && *it == *sentence)
         return;
-    m_chatErrors.insert(agentId, *text);
+    m_chatErrors.insert(agentId, *sentence);
     emit chatErrorsChanged();
 }
 
@@ -305,12 +297,16 @@ ApiTask<Ignored> OstrelStore::startNewSession(QString agentId, bool notes)
 
 ApiTask<Ignored> OstrelStore::saveShortcuts(ShortcutOverrides overrides)
 {
+    // Without the settings subsystem nothing can be checked or queued,
+    // which is as much as not being connected.
     ShortcutSettings* shortcuts = m_shortcutSettings;
-    if (!shortcuts || !m_client)
+    if (!shortcuts)
         co_return notConnected();
     auto normalised = shortcuts->validateOverrides(overrides);
     if (!normalised)
         co_return plainError(normalised.error());
+    if (!m_client)
+        co_return notConnected();
     if (std::optional<QString> refused = shortcuts->setShortcuts(*this, std::move(normalised).value()))
         co_return plainError(*refused);
     co_return Ignored{};
