@@ -224,6 +224,8 @@ private slots:
 
         QTest::newRow("nothing before or after") << "-" << "-" << "B1/1" << "B1/1";
         QTest::newRow("newer boot arrived: read of the old boot dropped") << "B1/5" << "B2/1" << "B1/6" << "B2/1";
+        QTest::newRow("first report arrived by event: read of another boot dropped")
+            << "-" << "B2/1" << "B1/9" << "B2/1";
         QTest::newRow("newer boot arrived: read of that boot taken") << "B1/5" << "B2/1" << "B2/2" << "B2/2";
         QTest::newRow("same boot, older read") << "B1/5" << "-" << "B1/4" << "B1/5";
         QTest::newRow("same boot, newer read") << "B1/5" << "B1/6" << "B1/7" << "B1/7";
