@@ -52,7 +52,9 @@ private:
     State m_state = State::off;
 };
 
-// Answers every call with `reply`; with `hold` set, calls wait for release().
+// Answers every relayed call with `reply` (with `hold` set, calls wait for
+// release()), and every authorisation with `failure`, or success when there
+// is none.
 class FakeBrokerLink final : public QObject, public BrokerLink {
     Q_OBJECT
 public:
@@ -64,11 +66,22 @@ public:
         Result<QJsonValue, QString> result = reply; // a copy: later calls answer too
         co_return result;
     }
+    QCoro::Task<Result<BrokerDone, BrokerFailure>> authorize(QMap<QString, QString> action) override
+    {
+        actions.append(action);
+        if (failure) {
+            BrokerFailure f = *failure;
+            co_return f;
+        }
+        co_return BrokerDone{};
+    }
     void release() { emit released(); }
 
     QList<QJsonObject> requests;
     Result<QJsonValue, QString> reply = QStringLiteral("Ostrel’s server on this Mac did not answer.");
     bool hold = false;
+    std::optional<BrokerFailure> failure;
+    QList<QMap<QString, QString>> actions;
 
 signals:
     void released();

@@ -36,7 +36,11 @@ public:
     void post(const ServerNotice& notice, OstrelStore&) override { notices.append(notice.title); }
     void pingPresence() override { ++presencePings; }
     // LookMaker
-    void start(const LookRequest& request) override { looksStarted.append(request.id); }
+    void start(const LookRequest& request, LookOrder order) override
+    {
+        looksStarted.append(request.id);
+        lookOrders.append(std::move(order));
+    }
     void cancel(const QString& id) override { looksCancelled.append(id); }
 
     std::optional<EnvironmentMoment> answerFor;
@@ -46,6 +50,7 @@ public:
     int presencePings = 0;
     QStringList notices;
     QStringList looksStarted;
+    QList<LookOrder> lookOrders;
     QStringList looksCancelled;
 };
 

@@ -16,6 +16,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include "common/Json.h"
+#include "environments/EnvironmentMoment.h"
 
 namespace ostrel {
 
@@ -63,6 +64,14 @@ public:
         return r.finish(std::move(p));
     }
     bool operator==(const RelativeFilesPreviewable&) const = default;
+};
+
+// Leave for the checker to reach the server's files: good for one moment
+// of the store, and whether pictures may be previewed.
+struct RelativeFilesPermit {
+    EnvironmentMoment moment;
+    bool pictures = false;
+    bool operator==(const RelativeFilesPermit&) const = default;
 };
 
 } // namespace ostrel

@@ -50,6 +50,9 @@
 #include "store/UnsentMessage.h"
 #include "shell/LaunchGuard.h"
 #include "store/StoreServices.h"
+#include "api/OstrelClient.h"
+#include "shell/SystemAppearance.h"
+#include "store/SettingsSearch.h"
 
 namespace ostrel {
 
@@ -419,6 +422,152 @@ private:
     QHash<QString, QList<PendingFile>> m_pending;
     QHash<QString, QList<UnsentMessage>> m_unsent;
     QHash<QString, QString> m_chatErrors;
+
+    // ---- agent, server-data and lifecycle operations ----
+    //
+    // Operations that relay one request fail with "Ostrel is not connected."
+    // when the store has no client and leave the store as it was; the
+    // server's events, not the replies, change agents and chats. Operations
+    // a view starts without awaiting them (stop, make lead, clear) report
+    // their failure as the agent's chat error instead.
+public:
+    using LookConfirmer = std::function<QCoro::Task<Result<BrokerDone, BrokerFailure>>(QString, LookAccess)>;
+    using UsageReader = std::function<QCoro::Task<Result<UsageReport, OstrelError>>(bool)>;
+    using StateReader = std::function<QCoro::Task<Result<AppInfo, OstrelError>>()>;
+
+    // The app-wide neighbours these operations use; each outlives the store.
+    // Without a broker, look access on this machine fails as unreachable;
+    // without a renderer or a system appearance, looks have no backdrop and
+    // "system" counts as light.
+    void setBroker(BrokerLink* broker) { m_broker = broker; }
+    void setLookRenderer(LookRenderer* renderer) { m_lookRenderer = renderer; }
+    void setSystemAppearance(SystemAppearance* appearance) { m_systemAppearance = appearance; }
+    void setShortcutSettings(ShortcutSettings* shortcuts) { m_shortcutSettings = shortcuts; }
+    // Replaces the owner's confirmation of a look-access change (confirmLookAccess).
+    void setConfirmLook(LookConfirmer confirm) { m_confirmLook = std::move(confirm); }
+    // Replace the client's usage and state reads (fixtures); empty restores them.
+    void setReadUsage(UsageReader read) { m_readUsage = std::move(read); }
+    void setReadState(StateReader read) { m_readState = std::move(read); }
+
+    // Agents, for the agent editor.
+    ApiTask<CheckResult> loadAgentModels(QString agentId);
+    ApiTask<NewAgent> makeAgent(AgentDraft draft);
+    ApiTask<Agent> saveAgent(QString agentId, AgentDraft draft);
+    ApiTask<Ignored> deleteAgent(QString agentId);
+    ApiTask<Ignored> makeLeadOrThrow(QString agentId);
+    ApiTask<std::optional<RuntimeVersion>> loadRuntimeVersion(QString agentId, bool refresh);
+    ApiTask<RuntimeUpdate> updateRuntime(QString agentId);
+    // For a server on this machine the owner confirms the change through the
+    // broker, which has the server make it; never the HTTP request then.
+    ApiTask<Ignored> setLookAccess(QString agentId, LookAccess access);
+    QCoro::Task<Result<BrokerDone, BrokerFailure>> confirmLookAccess(QString agentId, LookAccess access);
+
+    // Selects the agent's chat (loading it unless it is loaded and fresh),
+    // or clears the selection.
+    void selectAgent(std::optional<QString> agentId);
+    // Puts the moved agent at the target's place and saves the order once
+    // the moves have paused.
+    Q_INVOKABLE void moveAgent(const QString& movedId, const QString& targetId);
+    Q_INVOKABLE void reportPresence();
+    std::optional<Agent> findAgent(const std::optional<QString>& agentId) const;
+
+    // Fire and forget: a failure becomes the agent's chat error.
+    Q_INVOKABLE void stopAgent(const QString& agentId);
+    Q_INVOKABLE void makeLead(const QString& agentId);
+    Q_INVOKABLE void clearChat(const QString& agentId);
+    // The session sheet's forms, which show the error themselves.
+    ApiTask<Ignored> clearChatOrThrow(QString agentId);
+    ApiTask<Ignored> startNewSession(QString agentId, bool notes);
+    ApiTask<Ignored> saveShortcuts(ShortcutOverrides overrides);
+
+    // Server data, for the settings pages, the Workspace panels and the usage sheet.
+    ApiTask<QList<Commit>> loadWorkspaceHistory();
+    ApiTask<QString> loadWorkspaceDiff(QString hash);
+    ApiTask<Ignored> restoreWorkspace(QString hash);
+    ApiTask<QList<SecretInfo>> loadSecrets();
+    ApiTask<Ignored> saveSecret(QString name, QString value);
+    ApiTask<Ignored> deleteSecret(QString name);
+    ApiTask<StorageInfo> loadStorage(qint64 days);
+    ApiTask<PruneResult> pruneStorage(qint64 days);
+    // Reads the usage and takes it unless a report of another boot arrived meanwhile.
+    ApiTask<Ignored> loadUsage(bool refresh);
+    ApiTask<NetworkInfo> loadNetwork();
+    ApiTask<NetworkInfo> setPublicURL(std::optional<QString> serverAddress, std::optional<QString> workspaceAddress);
+    ApiTask<Ignored> setPushPreviews(bool previews);
+    ApiTask<Ignored> savePushKey(QString keyId, QString teamId, QString key);
+    ApiTask<Ignored> deletePushKey();
+    ApiTask<Ignored> removePushDevice(QString deviceId);
+    ApiTask<QList<PushResult>> sendTestPush();
+    ApiTask<UpdateInfo> checkServerUpdate();
+    ApiTask<Ignored> resetHealth();
+
+    // What the chat's checker of relative file paths is given; each holds
+    // the store weakly and fails with the "moved on" sentence once it is gone.
+    static ApiTask<QMap<QString, RelativeFilesKind>> checkRelativeFiles(QPointer<OstrelStore> store,
+                                                                       QList<QString> paths);
+    static ApiTask<RelativeFilesPreviewable> loadPreviewableFiles(QPointer<OstrelStore> store, QString messageId,
+                                                                  QList<QString> paths);
+    static ApiTask<Ignored> actOnRelativeFile(QPointer<OstrelStore> store, RelativeFilesAction action, QString path);
+    static std::optional<QUrl> relativeFileImageURL(const QPointer<OstrelStore>& store, const QString& messageId,
+                                                    const QString& path);
+    // Only for a server on this machine that offers file actions, while the
+    // store is ready and its environment selected.
+    static std::optional<RelativeFilesPermit> relativeFilesPermit(const QPointer<OstrelStore>& store);
+    // The settings queue's read of the server's settings.
+    static ApiTask<ServerSettings> readServerSettings(QPointer<OstrelStore> store);
+
+    // Looks: draws the picture of the Workspace a server on this machine
+    // asked for and posts it back.
+    void startLook(const LookRequest& request);
+    // Where the custom background picture is loaded from; none without one.
+    std::optional<QUrl> makeBackgroundURL() const;
+    // Where the background picture lies in a look's frame.
+    static QRectF placeLookPicture(const LookJob& job, const std::optional<LookPlace>& place);
+
+    // Lifecycle, driven by the environments.
+    Q_INVOKABLE void resumeIfNeeded();
+    // Talks to the server as that paired device from now on.
+    void adoptDevice(std::shared_ptr<DeviceSession> device);
+    // Removes the store's six preferences on this device.
+    void forgetDefaults();
+    // Some agent is asking, failed, or idle with unread messages.
+    bool needsAttention() const;
+
+    // The open settings tab, and where in it to scroll.
+    SettingsTab settingsTab() const { return m_settingsTab; }
+    void setSettingsTab(SettingsTab tab);
+    std::optional<SettingsSection> settingsSection() const { return m_settingsSection; }
+    void setSettingsSection(std::optional<SettingsSection> section);
+    Q_SIGNAL void settingsTabChanged();
+    Q_SIGNAL void settingsSectionChanged();
+
+private:
+    struct OrderSave {
+        bool cancelled = false;
+    };
+
+    // The body of the fire-and-forget operations.
+    static QCoro::Task<> relayForChat(QPointer<OstrelStore> self, QString agentId, ApiTask<Ignored> request);
+    static QCoro::Task<> sendAgentOrder(QPointer<OstrelStore> self, QList<QString> ids,
+                                        std::shared_ptr<OrderSave> save);
+    static QCoro::Task<> sendPresence(QPointer<OstrelClient> client);
+    static QCoro::Task<std::optional<QImage>> drawLookBackdrop(ServerSettings settings, std::optional<QUrl> background,
+                                                               bool dark, LookRenderer* renderer, LookJob job,
+                                                               std::optional<LookPlace> place);
+    static QCoro::Task<> postLookResult(QPointer<OstrelClient> client, QString lookId, bool dark,
+                                        Result<QByteArray, QString> outcome);
+    void setPush(const PushStatus& push);
+
+    BrokerLink* m_broker = nullptr;
+    LookRenderer* m_lookRenderer = nullptr;
+    QPointer<SystemAppearance> m_systemAppearance;
+    ShortcutSettings* m_shortcutSettings = nullptr;
+    LookConfirmer m_confirmLook;
+    UsageReader m_readUsage;
+    StateReader m_readState;
+    std::shared_ptr<OrderSave> m_orderSave;
+    SettingsTab m_settingsTab = SettingsTab::general;
+    std::optional<SettingsSection> m_settingsSection;
 
 private:
     struct Loop;

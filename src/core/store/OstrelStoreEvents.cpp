@@ -273,9 +273,9 @@ void OstrelStore::onWorkspaceLook(const ServerEvent& event)
     auto request = payload<LookRequest>(event);
     // Looks draw the server's own pages on this machine; a server elsewhere
     // has no business asking this app for them.
-    if (!request || !isServerOnThisMachine() || !m_services.looks)
+    if (!request || !isServerOnThisMachine())
         return;
-    m_services.looks->start(*request);
+    startLook(*request);
 }
 
 bool OstrelStore::acceptEvent(std::optional<qint64> eventId, const QString& agentId)

@@ -6,9 +6,24 @@
 // keeps them alive as long as the store. A store made without one does
 // without it (see each interface).
 
+#include <functional>
 #include <optional>
 
+#include <QByteArray>
+#include <QImage>
+#include <QMap>
+#include <QPointF>
+#include <QRectF>
+#include <QSize>
+#include <QSizeF>
 #include <QString>
+#include <QUrl>
+#include <qcoro/qcorotask.h>
+
+#include "common/Result.h"
+#include "services/BrokerLink.h"
+#include "model/ServerSettings.h"
+#include "shell/Palette.h"
 
 namespace ostrel {
 
@@ -58,13 +73,82 @@ public:
     virtual void pingPresence() = 0;
 };
 
+struct LookOrder;
+
 // Makes the pictures of the Workspace that agents ask for and sends them back.
 class LookMaker {
 public:
     virtual ~LookMaker() = default;
-    virtual void start(const LookRequest& request) = 0;
+    // Queues the look; it asks the order's backdrop, draws the page over it
+    // and hands the outcome to the order's delivery exactly once.
+    virtual void start(const LookRequest& request, LookOrder order) = 0;
     // Abandons the look with this id if it is still being made.
     virtual void cancel(const QString& id) = 0;
+};
+
+// ---- the broker link, looks and shortcuts (agent, server-data and lifecycle operations) ----
+
+// The broker link: services/BrokerLink.h.
+
+// The picture a look draws: the Workspace at `url`, `size` points, dark or
+// light; `kept` when the user's own pane is the one drawn.
+struct LookJob {
+    QUrl url;
+    QSize size;
+    bool dark = false;
+    bool kept = false;
+};
+
+// Where the user's Workspace pane is in its window, when it shows the look's page.
+struct LookPlace {
+    QString path;
+    std::optional<QSizeF> size;   // the pane's size
+    QPointF origin;               // the pane's top-left corner in the window
+    std::optional<QSizeF> window; // the window's size
+    bool kept = false;
+};
+
+// What the store hands the look maker with each look.
+struct LookOrder {
+    QUrl workspace;
+    bool dark = false;
+    // The app's own background behind the Workspace page; none draws the page alone.
+    std::function<QCoro::Task<std::optional<QImage>>(LookJob, std::optional<LookPlace>)> backdrop;
+    // The PNG of the finished look, or the sentence of why none was drawn.
+    std::function<QCoro::Task<>(Result<QByteArray, QString>)> deliver;
+};
+
+// The backdrop of a look as the Workspace pane's background layers draw it:
+// the settings' pane effects in `palette`, over the background picture when
+// there is one, placed at `pictureRect` (relative to the frame's top-left
+// corner) inside a frame of `size`.
+struct LookBackdrop {
+    ServerSettings settings;
+    Palette palette;
+    bool dark = false;
+    std::optional<QImage> picture;
+    QRectF pictureRect;
+    QSize size;
+};
+
+// Draws look backdrops off screen, at scale 1.
+class LookRenderer {
+public:
+    virtual ~LookRenderer() = default;
+    // None when drawing failed.
+    virtual QCoro::Task<std::optional<QImage>> renderBackdrop(LookBackdrop backdrop) = 0;
+};
+
+// Checks the user's keyboard shortcut overrides and queues saving them as a
+// server setting, one settings change at a time.
+class ShortcutSettings {
+public:
+    virtual ~ShortcutSettings() = default;
+    // The normalised overrides, or the sentence of why they are refused.
+    virtual Result<ShortcutOverrides, QString> validateOverrides(const ShortcutOverrides& overrides) const = 0;
+    // Shows the change at once and queues saving it. Gives the sentence (also
+    // kept as the shortcuts field's problem) when it cannot be queued, else none.
+    virtual std::optional<QString> setShortcuts(OstrelStore& owner, ShortcutOverrides overrides) = 0;
 };
 
 } // namespace ostrel

@@ -341,6 +341,7 @@ private slots:
         QFETCH(bool, started);
 
         StoreRig rig(url, {}, fixture ? LaunchGuard::Mode::Kind::fixture : LaunchGuard::Mode::Kind::normal);
+        rig.store->applyState(appInfo(stateJson({})), std::nullopt); // a Workspace to draw
         rig.store->handleEvent(serverEvent("workspace.look", {{"id", "L1"}, {"start", "2024-05-01T10:00:00Z"}}));
         QCOMPARE(rig.neighbours.looksStarted, started ? QStringList{"L1"} : QStringList{});
     }
