@@ -160,11 +160,11 @@ private slots:
         StoreRig rig(QUrl(QStringLiteral("http://%1:%2").arg(host).arg(server.port())));
         FakeBroker link;
         if (broker == u"canceled")
-            link.failure = BrokerFailure{"Cancelled.", false, true};
+            link.failure = BrokerCallFailure{"Cancelled.", false, true};
         else if (broker == u"unreachable")
-            link.failure = BrokerFailure{"Ostrel’s server on this Mac did not answer.", true, false};
+            link.failure = BrokerCallFailure{"Ostrel’s server on this Mac did not answer.", true, false};
         else if (broker != u"ok" && broker != u"none")
-            link.failure = BrokerFailure{broker, false, false};
+            link.failure = BrokerCallFailure{broker, false, false};
         if (broker != u"none")
             rig.store->setBroker(&link);
 
@@ -204,9 +204,9 @@ private slots:
         rig.store->setBroker(&link);
         QStringList asked;
         rig.store->setConfirmLook([&](QString agentId, LookAccess access)
-                                      -> QCoro::Task<Result<BrokerDone, BrokerFailure>> {
+                                      -> QCoro::Task<Result<BrokerDone, BrokerCallFailure>> {
             asked.append(agentId + u'=' + json::enumText(access));
-            co_return BrokerFailure{"Cancelled.", false, true};
+            co_return BrokerCallFailure{"Cancelled.", false, true};
         });
         auto failed = run([](OstrelStore& s) { return failureOf(s.setLookAccess("a2", LookAccess::off)); },
                           *rig.store);

@@ -66,11 +66,11 @@ public:
         Result<QJsonValue, QString> result = reply; // a copy: later calls answer too
         co_return result;
     }
-    QCoro::Task<Result<BrokerDone, BrokerFailure>> authorize(QMap<QString, QString> action) override
+    QCoro::Task<Result<BrokerDone, BrokerCallFailure>> authorize(QMap<QString, QString> action) override
     {
         actions.append(action);
         if (failure) {
-            BrokerFailure f = *failure;
+            BrokerCallFailure f = *failure;
             co_return f;
         }
         co_return BrokerDone{};
@@ -80,7 +80,7 @@ public:
     QList<QJsonObject> requests;
     Result<QJsonValue, QString> reply = QStringLiteral("Ostrel’s server on this Mac did not answer.");
     bool hold = false;
-    std::optional<BrokerFailure> failure;
+    std::optional<BrokerCallFailure> failure;
     QList<QMap<QString, QString>> actions;
 
 signals:

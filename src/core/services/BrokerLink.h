@@ -15,11 +15,11 @@
 namespace ostrel {
 
 // Why the broker did not carry out an authorisation.
-struct BrokerFailure {
+struct BrokerCallFailure {
     QString message;          // the sentence to show
     bool unreachable = false; // the broker, or the server it runs, did not answer
     bool canceled = false;    // the owner cancelled the confirmation
-    bool operator==(const BrokerFailure&) const = default;
+    bool operator==(const BrokerCallFailure&) const = default;
 };
 
 // An authorisation the broker carried out. A type of its own: a task's
@@ -37,7 +37,7 @@ public:
     virtual QCoro::Task<Result<QJsonValue, QString>> call(QJsonObject request) = 0;
     // Sends {"method": "authorize", "action": action}: the broker asks the
     // owner to confirm and, when confirmed, has the action carried out.
-    virtual QCoro::Task<Result<BrokerDone, BrokerFailure>> authorize(QMap<QString, QString> action) = 0;
+    virtual QCoro::Task<Result<BrokerDone, BrokerCallFailure>> authorize(QMap<QString, QString> action) = 0;
 };
 
 } // namespace ostrel

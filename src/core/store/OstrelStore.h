@@ -431,7 +431,7 @@ private:
     // a view starts without awaiting them (stop, make lead, clear) report
     // their failure as the agent's chat error instead.
 public:
-    using LookConfirmer = std::function<QCoro::Task<Result<BrokerDone, BrokerFailure>>(QString, LookAccess)>;
+    using LookConfirmer = std::function<QCoro::Task<Result<BrokerDone, BrokerCallFailure>>(QString, LookAccess)>;
     using UsageReader = std::function<QCoro::Task<Result<UsageReport, OstrelError>>(bool)>;
     using StateReader = std::function<QCoro::Task<Result<AppInfo, OstrelError>>()>;
 
@@ -460,7 +460,7 @@ public:
     // For a server on this machine the owner confirms the change through the
     // broker, which has the server make it; never the HTTP request then.
     ApiTask<Ignored> setLookAccess(QString agentId, LookAccess access);
-    QCoro::Task<Result<BrokerDone, BrokerFailure>> confirmLookAccess(QString agentId, LookAccess access);
+    QCoro::Task<Result<BrokerDone, BrokerCallFailure>> confirmLookAccess(QString agentId, LookAccess access);
 
     // Selects the agent's chat (loading it unless it is loaded and fresh),
     // or clears the selection.

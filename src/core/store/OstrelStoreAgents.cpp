@@ -104,14 +104,14 @@ ApiTask<Ignored> OstrelStore::setLookAccess(QString agentId, LookAccess access)
     // Only the owner may widen what an agent sees here; a broker that cannot
     // be reached is reported, never worked around with the HTTP request.
     LookConfirmer confirm = m_confirmLook;
-    std::optional<Result<BrokerDone, BrokerFailure>> confirmed;
+    std::optional<Result<BrokerDone, BrokerCallFailure>> confirmed;
     if (confirm)
         confirmed.emplace(co_await confirm(agentId, access));
     else
         confirmed.emplace(co_await confirmLookAccess(agentId, access));
     if (*confirmed)
         co_return Ignored{};
-    const BrokerFailure failure = confirmed->error();
+    const BrokerCallFailure failure = confirmed->error();
     if (failure.canceled)
         co_return plainError(QStringLiteral("Not confirmed, so what it can see did not change."));
     if (failure.unreachable)
@@ -121,11 +121,11 @@ ApiTask<Ignored> OstrelStore::setLookAccess(QString agentId, LookAccess access)
     co_return plainError(failure.message);
 }
 
-QCoro::Task<Result<BrokerDone, BrokerFailure>> OstrelStore::confirmLookAccess(QString agentId, LookAccess access)
+QCoro::Task<Result<BrokerDone, BrokerCallFailure>> OstrelStore::confirmLookAccess(QString agentId, LookAccess access)
 {
     BrokerLink* broker = m_broker;
     if (!broker)
-        co_return BrokerFailure{QStringLiteral("Ostrel’s server on this Mac did not answer."), true, false};
+        co_return BrokerCallFailure{QStringLiteral("Ostrel’s server on this Mac did not answer."), true, false};
     QMap<QString, QString> action{
         {QStringLiteral("type"), QStringLiteral("agent.look")},
         {QStringLiteral("agentId"), agentId},
