@@ -162,31 +162,12 @@ std::optional<qsizetype> Environments::indexOfURL(const QUrl& url) const
     return std::nullopt;
 }
 
-bool Environments::needsAttention(const OstrelStore& store)
-{
-    for (const Agent& agent : store.agents()) {
-        switch (agent.state) {
-        case AgentState::asking:
-        case AgentState::error:
-            return true;
-        case AgentState::idle:
-            if (store.unread().contains(agent.id))
-                return true;
-            break;
-        case AgentState::working:
-        case AgentState::waiting:
-            break;
-        }
-    }
-    return false;
-}
-
 bool Environments::hasUnreadElsewhere() const
 {
     for (const SavedEnvironment& environment : m_list) {
         if (m_selection.id == environment.id)
             continue;
-        if (needsAttention(*findStore(environment.id)))
+        if (findStore(environment.id)->needsAttention())
             return true;
     }
     return false;

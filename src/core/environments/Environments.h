@@ -138,8 +138,6 @@ public:
     HostedFolderReader* findReader(const QUuid& id) const;
     // Some agent of an environment other than the selected one needs the user.
     bool hasUnreadElsewhere() const;
-    // Some agent of the store is asking, failed, or idle with unread replies.
-    static bool needsAttention(const OstrelStore& store);
 
     // ---- operations ----------------------------------------------------------
 

@@ -74,7 +74,7 @@ void ScreenState::followEnvironments()
     QList<EnvironmentEntry> entries;
     for (const SavedEnvironment& e : m_source->list()) {
         entries.append(EnvironmentEntry{uuidText(e.id), e.name, e.url,
-                                        Environments::needsAttention(*m_source->findStore(e.id))});
+                                        m_source->findStore(e.id)->needsAttention()});
     }
     setEnvironments(entries);
 }
