@@ -28,25 +28,6 @@ const QString kNeedsOwnServer = QStringLiteral(
     "Changing what an agent can see needs Ostrel’s server to be started by this app. Turn on “Run Ostrel’s server "
     "on this Mac” in Settings under Server.");
 
-using Call = std::function<QCoro::Task<std::optional<OstrelError>>(OstrelStore&)>;
-
-template <class T>
-QCoro::Task<std::optional<OstrelError>> failureOf(ApiTask<T> task)
-{
-    auto result = co_await std::move(task);
-    if (result)
-        co_return std::nullopt;
-    co_return result.error();
-}
-
-std::optional<OstrelError> run(const Call& call, OstrelStore& store)
-{
-    auto outcome = awaitTask(call(store));
-    if (!outcome)
-        qFatal("the operation did not finish");
-    return *outcome;
-}
-
 QString order(const OstrelStore& store)
 {
     QStringList ids;

@@ -23,25 +23,6 @@ namespace {
 
 const QString kNotConnected = QStringLiteral("Ostrel is not connected.");
 
-using Call = std::function<QCoro::Task<std::optional<OstrelError>>(OstrelStore&)>;
-
-template <class T>
-QCoro::Task<std::optional<OstrelError>> failureOf(ApiTask<T> task)
-{
-    auto result = co_await std::move(task);
-    if (result)
-        co_return std::nullopt;
-    co_return result.error();
-}
-
-std::optional<OstrelError> run(const Call& call, OstrelStore& store)
-{
-    auto outcome = awaitTask(call(store));
-    if (!outcome)
-        qFatal("the operation did not finish");
-    return *outcome;
-}
-
 ServerEvent serverEvent(const QString& name, const QJsonObject& data)
 {
     return ServerEvent{name, bytes(data), std::nullopt};

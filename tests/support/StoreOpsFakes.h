@@ -3,6 +3,7 @@
 // look operations use: the broker link, the renderer of look backdrops and
 // the shortcut settings; and a reader of the fake server's request log.
 
+#include <functional>
 #include <optional>
 
 #include <QImage>
@@ -13,12 +14,34 @@
 
 #include "store/OstrelStore.h"
 #include "store/StoreServices.h"
+#include "support/Await.h"
 #include "support/FakeEnvironmentServices.h"
 #include "support/FakeServer.h"
 
 namespace ostrel::test {
 
 using FakeBroker = FakeBrokerLink;
+
+// A store operation run from a test, reduced to its failure (none on success).
+using Call = std::function<QCoro::Task<std::optional<OstrelError>>(OstrelStore&)>;
+
+template <class T>
+QCoro::Task<std::optional<OstrelError>> failureOf(ApiTask<T> task)
+{
+    auto result = co_await std::move(task);
+    if (result)
+        co_return std::nullopt;
+    co_return result.error();
+}
+
+inline std::optional<OstrelError> run(const Call& call, OstrelStore& store)
+{
+    auto outcome = awaitTask(call(store));
+    if (!outcome)
+        qFatal("the operation did not finish");
+    return *outcome;
+}
+
 
 // Keeps what it was asked to draw and answers with a small picture.
 class FakeLookRenderer final : public LookRenderer {
