@@ -29,6 +29,9 @@ struct OstrelError {
     // A successful reply whose body does not read as the expected record.
     static OstrelError notUnderstood();
 
+    // What an operation that needs the server says when there is no client.
+    static OstrelError notConnected();
+
     static OstrelError transport(QNetworkReply::NetworkError error, QString description);
 };
 

@@ -21,10 +21,6 @@ namespace {
 // last one is sent.
 constexpr auto kOrderSaveDelay = 400ms;
 
-OstrelError notConnected()
-{
-    return OstrelError{QStringLiteral("Ostrel is not connected."), std::nullopt, std::nullopt};
-}
 
 OstrelError plainError(QString message)
 {
@@ -41,49 +37,49 @@ OstrelError plainError(QString message)
 ApiTask<CheckResult> OstrelStore::loadAgentModels(QString agentId)
 {
     if (!m_client)
-        co_return notConnected();
+        co_return OstrelError::notConnected();
     co_return co_await m_client->fetchModels(agentId);
 }
 
 ApiTask<NewAgent> OstrelStore::makeAgent(AgentDraft draft)
 {
     if (!m_client)
-        co_return notConnected();
+        co_return OstrelError::notConnected();
     co_return co_await m_client->createAgent(std::move(draft));
 }
 
 ApiTask<Agent> OstrelStore::saveAgent(QString agentId, AgentDraft draft)
 {
     if (!m_client)
-        co_return notConnected();
+        co_return OstrelError::notConnected();
     co_return co_await m_client->updateAgent(agentId, std::move(draft));
 }
 
 ApiTask<Ignored> OstrelStore::deleteAgent(QString agentId)
 {
     if (!m_client)
-        co_return notConnected();
+        co_return OstrelError::notConnected();
     co_return co_await m_client->deleteAgent(agentId);
 }
 
 ApiTask<Ignored> OstrelStore::makeLeadOrThrow(QString agentId)
 {
     if (!m_client)
-        co_return notConnected();
+        co_return OstrelError::notConnected();
     co_return co_await m_client->setLeadAgent(agentId);
 }
 
 ApiTask<std::optional<RuntimeVersion>> OstrelStore::loadRuntimeVersion(QString agentId, bool refresh)
 {
     if (!m_client)
-        co_return notConnected();
+        co_return OstrelError::notConnected();
     co_return co_await m_client->fetchRuntime(agentId, refresh);
 }
 
 ApiTask<RuntimeUpdate> OstrelStore::updateRuntime(QString agentId)
 {
     if (!m_client)
-        co_return notConnected();
+        co_return OstrelError::notConnected();
     co_return co_await m_client->updateRuntime(agentId);
 }
 
@@ -92,7 +88,7 @@ ApiTask<RuntimeUpdate> OstrelStore::updateRuntime(QString agentId)
 ApiTask<Ignored> OstrelStore::setLookAccess(QString agentId, LookAccess access)
 {
     if (!m_client)
-        co_return notConnected();
+        co_return OstrelError::notConnected();
 
     if (!isServerOnThisMachine()) {
         auto changed = co_await m_client->setLookAccess(agentId, access);
@@ -257,14 +253,14 @@ void OstrelStore::clearChat(const QString& agentId)
 ApiTask<Ignored> OstrelStore::clearChatOrThrow(QString agentId)
 {
     if (!m_client)
-        co_return notConnected();
+        co_return OstrelError::notConnected();
     co_return co_await m_client->clearChat(agentId);
 }
 
 ApiTask<Ignored> OstrelStore::startNewSession(QString agentId, bool notes)
 {
     if (!m_client)
-        co_return notConnected();
+        co_return OstrelError::notConnected();
     QPointer<OstrelStore> self(this);
     const qint64 connection = m_connection;
     auto mark = co_await m_client->startNewSession(agentId, notes);
@@ -285,12 +281,12 @@ ApiTask<Ignored> OstrelStore::saveShortcuts(ShortcutOverrides overrides)
     // which is as much as not being connected.
     ShortcutSettings* shortcuts = m_shortcutSettings;
     if (!shortcuts)
-        co_return notConnected();
+        co_return OstrelError::notConnected();
     auto normalised = shortcuts->validateOverrides(overrides);
     if (!normalised)
         co_return plainError(normalised.error());
     if (!m_client)
-        co_return notConnected();
+        co_return OstrelError::notConnected();
     if (std::optional<QString> refused = shortcuts->setShortcuts(*this, std::move(normalised).value()))
         co_return plainError(*refused);
     co_return Ignored{};

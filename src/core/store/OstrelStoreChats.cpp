@@ -14,15 +14,6 @@
 
 namespace ostrel {
 
-namespace {
-
-OstrelError notConnected()
-{
-    return OstrelError{QStringLiteral("Ostrel is not connected."), std::nullopt, std::nullopt};
-}
-
-} // namespace
-
 // ---- sending -----------------------------------------------------------------------
 
 void OstrelStore::sendMessage(const QString& agentId, bool queue)
@@ -124,7 +115,7 @@ QCoro::Task<std::optional<OstrelError>> OstrelStore::applyPageBefore(QString age
 {
     const qint64 connection = m_connection;
     if (!m_client)
-        co_return notConnected();
+        co_return OstrelError::notConnected();
     QPointer<OstrelStore> self(this);
     auto page = co_await m_client->fetchMessages(agentId, before, since);
     if (!page)
@@ -138,7 +129,7 @@ QCoro::Task<std::optional<OstrelError>> OstrelStore::applyPageBefore(QString age
 QCoro::Task<Result<QList<SearchMatch>, OstrelError>> OstrelStore::searchChat(QString agentId, QString text)
 {
     if (!m_client)
-        co_return notConnected();
+        co_return OstrelError::notConnected();
     co_return co_await m_client->searchMessages(agentId, text);
 }
 

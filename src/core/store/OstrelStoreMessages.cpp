@@ -178,7 +178,7 @@ QCoro::Task<std::optional<OstrelError>> OstrelStore::answerPrompt(Message messag
                                                                   std::optional<PromptAnswers> answers)
 {
     if (!m_client)
-        co_return OstrelError{QStringLiteral("Ostrel is not connected."), std::nullopt, std::nullopt};
+        co_return OstrelError::notConnected();
     QPointer<OstrelStore> self(this);
     const qint64 connection = m_connection;
     auto placed = co_await m_client->answerPrompt(message.id, promptId, std::move(answers));

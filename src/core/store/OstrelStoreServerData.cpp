@@ -17,10 +17,6 @@ namespace ostrel {
 
 namespace {
 
-OstrelError notConnected()
-{
-    return OstrelError{QStringLiteral("Ostrel is not connected."), std::nullopt, std::nullopt};
-}
 
 OstrelError movedOn()
 {
@@ -53,35 +49,35 @@ QCoro::Task<std::optional<QImage>> fetchPicture(QUrl url)
 ApiTask<QList<Commit>> OstrelStore::loadWorkspaceHistory()
 {
     if (!m_client)
-        co_return notConnected();
+        co_return OstrelError::notConnected();
     co_return co_await m_client->fetchWorkspaceHistory();
 }
 
 ApiTask<QString> OstrelStore::loadWorkspaceDiff(QString hash)
 {
     if (!m_client)
-        co_return notConnected();
+        co_return OstrelError::notConnected();
     co_return co_await m_client->fetchWorkspaceVersion(hash);
 }
 
 ApiTask<Ignored> OstrelStore::restoreWorkspace(QString hash)
 {
     if (!m_client)
-        co_return notConnected();
+        co_return OstrelError::notConnected();
     co_return co_await m_client->restoreWorkspace(hash);
 }
 
 ApiTask<QList<SecretInfo>> OstrelStore::loadSecrets()
 {
     if (!m_client)
-        co_return notConnected();
+        co_return OstrelError::notConnected();
     co_return co_await m_client->fetchSecrets();
 }
 
 ApiTask<Ignored> OstrelStore::saveSecret(QString name, QString value)
 {
     if (!m_client)
-        co_return notConnected();
+        co_return OstrelError::notConnected();
     // Never a description: the server keeps the one it has.
     auto saved = co_await m_client->saveSecret(name, value, std::nullopt);
     if (!saved)
@@ -92,28 +88,28 @@ ApiTask<Ignored> OstrelStore::saveSecret(QString name, QString value)
 ApiTask<Ignored> OstrelStore::deleteSecret(QString name)
 {
     if (!m_client)
-        co_return notConnected();
+        co_return OstrelError::notConnected();
     co_return co_await m_client->deleteSecret(name);
 }
 
 ApiTask<StorageInfo> OstrelStore::loadStorage(qint64 days)
 {
     if (!m_client)
-        co_return notConnected();
+        co_return OstrelError::notConnected();
     co_return co_await m_client->fetchStorage(days);
 }
 
 ApiTask<PruneResult> OstrelStore::pruneStorage(qint64 days)
 {
     if (!m_client)
-        co_return notConnected();
+        co_return OstrelError::notConnected();
     co_return co_await m_client->pruneStorage(days);
 }
 
 ApiTask<NetworkInfo> OstrelStore::loadNetwork()
 {
     if (!m_client)
-        co_return notConnected();
+        co_return OstrelError::notConnected();
     co_return co_await m_client->fetchNetwork();
 }
 
@@ -121,7 +117,7 @@ ApiTask<NetworkInfo> OstrelStore::setPublicURL(std::optional<QString> serverAddr
                                                std::optional<QString> workspaceAddress)
 {
     if (!m_client)
-        co_return notConnected();
+        co_return OstrelError::notConnected();
     co_return co_await m_client->setNetwork(serverAddress, workspaceAddress);
 }
 
@@ -146,7 +142,7 @@ ApiTask<Ignored> OstrelStore::loadUsage(bool refresh)
     } else if (m_client) {
         read.emplace(co_await m_client->fetchUsage(refresh));
     } else {
-        co_return notConnected();
+        co_return OstrelError::notConnected();
     }
     if (!*read)
         co_return read->error();
@@ -163,7 +159,7 @@ ApiTask<Ignored> OstrelStore::loadUsage(bool refresh)
 ApiTask<Ignored> OstrelStore::setPushPreviews(bool previews)
 {
     if (!m_client)
-        co_return notConnected();
+        co_return OstrelError::notConnected();
     QPointer<OstrelStore> self(this);
     auto push = co_await m_client->setPushPreviews(previews);
     if (!push)
@@ -176,7 +172,7 @@ ApiTask<Ignored> OstrelStore::setPushPreviews(bool previews)
 ApiTask<Ignored> OstrelStore::savePushKey(QString keyId, QString teamId, QString key)
 {
     if (!m_client)
-        co_return notConnected();
+        co_return OstrelError::notConnected();
     QPointer<OstrelStore> self(this);
     auto push = co_await m_client->setPushKey(keyId, teamId, key);
     if (!push)
@@ -189,7 +185,7 @@ ApiTask<Ignored> OstrelStore::savePushKey(QString keyId, QString teamId, QString
 ApiTask<Ignored> OstrelStore::deletePushKey()
 {
     if (!m_client)
-        co_return notConnected();
+        co_return OstrelError::notConnected();
     QPointer<OstrelStore> self(this);
     auto push = co_await m_client->removePushKey();
     if (!push)
@@ -202,7 +198,7 @@ ApiTask<Ignored> OstrelStore::deletePushKey()
 ApiTask<Ignored> OstrelStore::removePushDevice(QString deviceId)
 {
     if (!m_client)
-        co_return notConnected();
+        co_return OstrelError::notConnected();
     QPointer<OstrelStore> self(this);
     auto push = co_await m_client->removePushDevice(deviceId);
     if (!push)
@@ -215,7 +211,7 @@ ApiTask<Ignored> OstrelStore::removePushDevice(QString deviceId)
 ApiTask<QList<PushResult>> OstrelStore::sendTestPush()
 {
     if (!m_client)
-        co_return notConnected();
+        co_return OstrelError::notConnected();
     QPointer<OstrelStore> self(this);
     auto reply = co_await m_client->sendTestPush();
     if (!reply)
@@ -229,7 +225,7 @@ ApiTask<QList<PushResult>> OstrelStore::sendTestPush()
 ApiTask<UpdateInfo> OstrelStore::checkServerUpdate()
 {
     if (!m_client)
-        co_return notConnected();
+        co_return OstrelError::notConnected();
     QPointer<OstrelStore> self(this);
     auto update = co_await m_client->checkServerUpdate();
     if (!update)
@@ -243,7 +239,7 @@ ApiTask<UpdateInfo> OstrelStore::checkServerUpdate()
 ApiTask<Ignored> OstrelStore::resetHealth()
 {
     if (!m_client)
-        co_return notConnected();
+        co_return OstrelError::notConnected();
     QPointer<OstrelStore> self(this);
     auto health = co_await m_client->deleteHealthData();
     if (!health)
@@ -261,7 +257,7 @@ ApiTask<QMap<QString, RelativeFilesKind>> OstrelStore::checkRelativeFiles(QPoint
     if (!store)
         co_return movedOn();
     if (!store->m_client)
-        co_return notConnected();
+        co_return OstrelError::notConnected();
     co_return co_await store->m_client->checkFiles(paths);
 }
 
@@ -271,7 +267,7 @@ ApiTask<RelativeFilesPreviewable> OstrelStore::loadPreviewableFiles(QPointer<Ost
     if (!store)
         co_return movedOn();
     if (!store->m_client)
-        co_return notConnected();
+        co_return OstrelError::notConnected();
     co_return co_await store->m_client->fetchPreviewableFiles(messageId, paths);
 }
 
@@ -281,7 +277,7 @@ ApiTask<Ignored> OstrelStore::actOnRelativeFile(QPointer<OstrelStore> store, Rel
     if (!store)
         co_return movedOn();
     if (!store->m_client)
-        co_return notConnected();
+        co_return OstrelError::notConnected();
     co_return co_await store->m_client->openFile(action, path);
 }
 
@@ -317,7 +313,7 @@ ApiTask<ServerSettings> OstrelStore::readServerSettings(QPointer<OstrelStore> st
     } else if (store->m_client) {
         state.emplace(co_await store->m_client->fetchState());
     } else {
-        co_return notConnected();
+        co_return OstrelError::notConnected();
     }
     if (!*state)
         co_return state->error();
