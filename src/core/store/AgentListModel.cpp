@@ -1,15 +1,8 @@
 #include "store/AgentListModel.h"
 
-#include "store/ListDiff.h"
-
 namespace ostrel {
 
 namespace {
-
-const QString& agentId(const Agent& a)
-{
-    return a.id;
-}
 
 // Same agents, by id, in any order; ids unique on both sides.
 bool sameAgentsReordered(const QList<Agent>& a, const QList<Agent>& b)
@@ -32,7 +25,7 @@ bool sameAgentsReordered(const QList<Agent>& a, const QList<Agent>& b)
 
 } // namespace
 
-AgentListModel::AgentListModel(QObject* parent) : QAbstractListModel(parent) {}
+AgentListModel::AgentListModel(QObject* parent) : RecordListModel(parent) {}
 
 qsizetype AgentListModel::rowOf(const QString& id) const
 {
@@ -41,11 +34,6 @@ qsizetype AgentListModel::rowOf(const QString& id) const
             return i;
     }
     return -1;
-}
-
-int AgentListModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(m_rows.size());
 }
 
 QVariant AgentListModel::data(const QModelIndex& index, int role) const
@@ -91,29 +79,7 @@ bool AgentListModel::setAgents(QList<Agent> agents)
         reorder(std::move(agents));
         return true;
     }
-    auto plan = planListDiff(m_rows, agents, agentId);
-    if (!plan) {
-        beginResetModel();
-        m_rows = std::move(agents);
-        endResetModel();
-    } else {
-        for (const ListDiff::Run& run : plan->removals) {
-            beginRemoveRows({}, int(run.first), int(run.first + run.count - 1));
-            m_rows.remove(run.first, run.count);
-            endRemoveRows();
-        }
-        for (const ListDiff::Run& run : plan->insertions) {
-            beginInsertRows({}, int(run.first), int(run.first + run.count - 1));
-            for (qsizetype i = run.first; i < run.first + run.count; ++i)
-                m_rows.insert(i, agents.at(i));
-            endInsertRows();
-        }
-        for (const ListDiff::Run& run : plan->changes) {
-            for (qsizetype i = run.first; i < run.first + run.count; ++i)
-                m_rows[i] = agents.at(i);
-            emit dataChanged(index(int(run.first)), index(int(run.first + run.count - 1)));
-        }
-    }
+    replaceRows(std::move(agents));
     if (m_rows.size() != before)
         emit countChanged();
     return true;
@@ -139,15 +105,7 @@ bool AgentListModel::upsert(const Agent& agent)
 
 bool AgentListModel::removeAll(const QString& id)
 {
-    bool removed = false;
-    for (qsizetype i = m_rows.size() - 1; i >= 0; --i) {
-        if (m_rows.at(i).id != id)
-            continue;
-        beginRemoveRows({}, int(i), int(i));
-        m_rows.remove(i);
-        endRemoveRows();
-        removed = true;
-    }
+    const bool removed = removeRowsWithId(id);
     if (removed)
         emit countChanged();
     return removed;
@@ -155,21 +113,13 @@ bool AgentListModel::removeAll(const QString& id)
 
 void AgentListModel::reorder(QList<Agent> agents)
 {
-    emit layoutAboutToBeChanged();
-    QHash<QString, int> newRow;
+    QHash<QString, qsizetype> newRow;
     for (qsizetype i = 0; i < agents.size(); ++i)
-        newRow.insert(agents.at(i).id, int(i));
-    QList<int> rowMap(m_rows.size());
+        newRow.insert(agents.at(i).id, i);
+    QList<qsizetype> newRowOf(m_rows.size());
     for (qsizetype i = 0; i < m_rows.size(); ++i)
-        rowMap[i] = newRow.value(m_rows.at(i).id);
-    m_rows = std::move(agents);
-    const QModelIndexList persistent = persistentIndexList();
-    QModelIndexList moved;
-    moved.reserve(persistent.size());
-    for (const QModelIndex& old : persistent)
-        moved.append(index(rowMap.at(old.row()), old.column()));
-    changePersistentIndexList(persistent, moved);
-    emit layoutChanged();
+        newRowOf[i] = newRow.value(m_rows.at(i).id);
+    moveRows(std::move(agents), newRowOf, QAbstractItemModel::NoLayoutChangeHint);
 }
 
 } // namespace ostrel

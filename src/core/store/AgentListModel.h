@@ -4,15 +4,15 @@
 // rows that differ; a reorder keeps persistent indexes on their agents.
 // Main thread only.
 
-#include <QAbstractListModel>
 #include <QList>
 #include <QtQml/qqmlregistration.h>
 
 #include "model/Agent.h"
+#include "store/RecordListModel.h"
 
 namespace ostrel {
 
-class AgentListModel : public QAbstractListModel {
+class AgentListModel : public RecordListModel<Agent> {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The agent list belongs to the store.")
@@ -37,7 +37,6 @@ public:
     // The row of the first agent with this id, or -1.
     qsizetype rowOf(const QString& id) const;
 
-    int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QHash<int, QByteArray> roleNames() const override;
 
@@ -55,8 +54,6 @@ signals:
 private:
     // `agents` holds the same agents as the model in another order.
     void reorder(QList<Agent> agents);
-
-    QList<Agent> m_rows;
 };
 
 } // namespace ostrel

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <numeric>
 
-#include "store/ListDiff.h"
-
 namespace ostrel {
 
 namespace {
@@ -15,21 +13,11 @@ QVariant optionalVariant(const std::optional<T>& value)
     return value ? QVariant::fromValue(*value) : QVariant();
 }
 
-const QString& messageId(const Message& m)
-{
-    return m.id;
-}
-
 } // namespace
 
 MessageListModel::MessageListModel(QString agentId, QObject* parent)
-    : QAbstractListModel(parent), m_agentId(std::move(agentId))
+    : RecordListModel(parent), m_agentId(std::move(agentId))
 {
-}
-
-int MessageListModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(m_rows.size());
 }
 
 QVariant MessageListModel::data(const QModelIndex& index, int role) const
@@ -106,30 +94,7 @@ void MessageListModel::setLoaded(bool loaded)
 void MessageListModel::setMessages(QList<Message> messages)
 {
     const qsizetype before = m_rows.size();
-    auto plan = planListDiff(m_rows, messages, messageId);
-    if (!plan) {
-        beginResetModel();
-        m_rows = std::move(messages);
-        endResetModel();
-    } else {
-        for (const ListDiff::Run& run : plan->removals) {
-            beginRemoveRows({}, int(run.first), int(run.first + run.count - 1));
-            m_rows.remove(run.first, run.count);
-            endRemoveRows();
-        }
-        for (const ListDiff::Run& run : plan->insertions) {
-            beginInsertRows({}, int(run.first), int(run.first + run.count - 1));
-            m_rows.insert(run.first, run.count, Message{});
-            for (qsizetype i = run.first; i < run.first + run.count; ++i)
-                m_rows[i] = messages.at(i);
-            endInsertRows();
-        }
-        for (const ListDiff::Run& run : plan->changes) {
-            for (qsizetype i = run.first; i < run.first + run.count; ++i)
-                m_rows[i] = messages.at(i);
-            emit dataChanged(index(int(run.first)), index(int(run.first + run.count - 1)));
-        }
-    }
+    replaceRows(std::move(messages));
     setLoaded(true);
     if (m_rows.size() != before)
         emit countChanged();
@@ -188,15 +153,7 @@ void MessageListModel::append(Message message)
 
 bool MessageListModel::removeAll(const QString& id)
 {
-    bool removed = false;
-    for (qsizetype i = m_rows.size() - 1; i >= 0; --i) {
-        if (m_rows.at(i).id != id)
-            continue;
-        beginRemoveRows({}, int(i), int(i));
-        m_rows.remove(i);
-        endRemoveRows();
-        removed = true;
-    }
+    const bool removed = removeRowsWithId(id);
     if (removed)
         emit countChanged();
     return removed;
@@ -211,7 +168,6 @@ void MessageListModel::sortBySeq()
     if (std::is_sorted(order.begin(), order.end()))
         return;
 
-    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     QList<qsizetype> newRowOf(order.size());
     QList<Message> sorted;
     sorted.reserve(m_rows.size());
@@ -219,14 +175,7 @@ void MessageListModel::sortBySeq()
         newRowOf[order.at(to)] = to;
         sorted.append(std::move(m_rows[order.at(to)]));
     }
-    m_rows = std::move(sorted);
-    const QModelIndexList persistent = persistentIndexList();
-    QModelIndexList moved;
-    moved.reserve(persistent.size());
-    for (const QModelIndex& old : persistent)
-        moved.append(index(int(newRowOf.at(old.row())), old.column()));
-    changePersistentIndexList(persistent, moved);
-    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    moveRows(std::move(sorted), newRowOf, QAbstractItemModel::VerticalSortHint);
 }
 
 } // namespace ostrel

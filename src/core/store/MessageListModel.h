@@ -11,15 +11,15 @@
 
 #include <functional>
 
-#include <QAbstractListModel>
 #include <QList>
 #include <QtQml/qqmlregistration.h>
 
 #include "model/Message.h"
+#include "store/RecordListModel.h"
 
 namespace ostrel {
 
-class MessageListModel : public QAbstractListModel {
+class MessageListModel : public RecordListModel<Message> {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Message lists belong to the store.")
@@ -54,7 +54,6 @@ public:
     int count() const { return int(m_rows.size()); }
     const QList<Message>& messages() const { return m_rows; }
 
-    int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QHash<int, QByteArray> roleNames() const override;
 
@@ -84,7 +83,6 @@ private:
     void setLoaded(bool loaded);
 
     QString m_agentId;
-    QList<Message> m_rows;
     bool m_loaded = false;
 };
 
