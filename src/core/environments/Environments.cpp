@@ -283,21 +283,8 @@ void Environments::reconnect()
 void Environments::handOverDevice(const QUuid& id, std::shared_ptr<DeviceSession> device)
 {
     auto it = m_stores.find(id);
-    const auto index = indexOf(id);
-    if (it == m_stores.end() || !index)
-        return;
-    // The store's client is bound to its session, so the store is made anew
-    // with the new one; it connects at once when the old one had been started.
-    Slot old = std::move(it->second);
-    const bool wasStarted = old.store->started();
-    old.store->stop();
-    Slot fresh = makeStore(m_list.at(*index), std::move(device));
-    if (wasStarted)
-        fresh.store->start();
-    it->second = std::move(fresh);
-    noteCurrentStore();
-    old.store.release()->deleteLater();
-    old.reader.release()->deleteLater();
+    if (it != m_stores.end())
+        it->second.store->adoptDevice(std::move(device));
 }
 
 } // namespace ostrel

@@ -568,6 +568,8 @@ private slots:
         };
         Environments& env = rig.make();
         QCOMPARE(sessionsFor, QList<QString>{"key-a"});
+        OstrelStore* const store = env.findStore(uuid(A));
+        QVERIFY(store);
 
         DevicePairing pairing{QStringLiteral("instance-2"), QStringLiteral("key-a"), QStringLiteral("device-2"),
                               QStringLiteral("https://studio.example.com:8800")};
@@ -579,6 +581,8 @@ private slots:
         QVERIFY(rig.keys.deleted.isEmpty()); // the same key id keeps its key
         QCOMPARE(selectedText(env), A);
         QCOMPARE(sessionsFor.size(), 2);
+        // The store stays, with what it has loaded; only its client is new.
+        QCOMPARE(env.findStore(uuid(A)), store);
 
         pairing.keyID = QStringLiteral("key-b");
         QVERIFY(env.addPaired(pairing));
