@@ -182,7 +182,9 @@ void benchEvents(int events, Defaults& defaults)
     std::printf("  stream + dispatch + models: %8.1f ms  %12.0f events/s  (%lld row signals)\n", fullS * 1e3,
                 double(events) / fullS, qlonglong(rowSignals));
     std::printf("  JSON parse only:            %8.1f ms  %12.0f events/s\n", parseS * 1e3, double(events) / parseS);
-    std::printf("  full / parse: %.2f\n", fullS / parseS);
+    // What the store adds to parsing the payloads: framing, decoding the
+    // records, the sequence gate, dispatch and the model signals.
+    std::printf("  full / parse: %.2f   (full - parse) / parse: %.2f\n", fullS / parseS, (fullS - parseS) / parseS);
 }
 
 void benchMerge(int messages, Defaults& defaults)

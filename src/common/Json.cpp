@@ -58,21 +58,49 @@ Decoded<qint64> Codec<qint64>::read(const QJsonValue& v)
     return a;
 }
 
+namespace {
+
+DecodeError notValidJson(const QJsonParseError& error, qsizetype at)
+{
+    return DecodeError{{}, QStringLiteral("not valid JSON (%1 at byte %2)").arg(error.errorString()).arg(at)};
+}
+
+bool startsWithContainer(const QByteArray& bytes)
+{
+    for (char c : bytes) {
+        if (c == '{' || c == '[')
+            return true;
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r')
+            return false;
+    }
+    return false;
+}
+
+} // namespace
+
 Decoded<QJsonValue> parse(const QByteArray& bytes)
 {
-    // QJsonDocument only takes an object or an array at the top, so the text
-    // is read as the single element of an array. The closing bracket makes
-    // anything after the value a syntax error, and a second element shows in
-    // the count.
-    QByteArray wrapped;
-    wrapped.reserve(bytes.size() + 2);
-    wrapped.append('[').append(bytes).append('\n').append(']');
     QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(wrapped, &error);
-    if (error.error != QJsonParseError::NoError) {
-        const qsizetype at = std::clamp<qsizetype>(qsizetype(error.offset) - 1, 0, bytes.size());
-        return DecodeError{{}, QStringLiteral("not valid JSON (%1 at byte %2)").arg(error.errorString()).arg(at)};
+    // Nearly every reply and event is an object or an array, which
+    // QJsonDocument reads as it is.
+    if (startsWithContainer(bytes)) {
+        const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+        if (error.error != QJsonParseError::NoError)
+            return notValidJson(error, std::clamp<qsizetype>(error.offset, 0, bytes.size()));
+        if (doc.isObject())
+            return QJsonValue(doc.object());
+        return QJsonValue(doc.array());
     }
+    // QJsonDocument only takes an object or an array at the top, so any
+    // other text is read as the single element of an array. The closing
+    // bracket makes anything after the value a syntax error, and a second
+    // element shows in the count.
+    QByteArray wrapped;
+    wrapped.reserve(bytes.size() + 3);
+    wrapped.append('[').append(bytes).append('\n').append(']');
+    const QJsonDocument doc = QJsonDocument::fromJson(wrapped, &error);
+    if (error.error != QJsonParseError::NoError)
+        return notValidJson(error, std::clamp<qsizetype>(qsizetype(error.offset) - 1, 0, bytes.size()));
     const QJsonArray array = doc.array();
     if (array.size() != 1)
         return DecodeError{{}, array.isEmpty() ? QStringLiteral("not valid JSON (empty)")

@@ -130,16 +130,28 @@ void MessageListModel::replaceAt(qsizetype row, Message message)
     emit dataChanged(index(int(row)), index(int(row)));
 }
 
-void MessageListModel::editAt(qsizetype row, const std::function<void(Message&)>& edit, const QList<int>& roles)
+void MessageListModel::editAt(qsizetype row, const std::function<void(Message&)>& edit, Edited what)
 {
+    // Built once: streamed deltas come many times a second.
+    static const QList<int> text{Qt::DisplayRole, TextRole, MessageRecordRole};
+    static const QList<int> activity{ActivityRole, MessageRecordRole};
+    static const QList<int> parts{PartsRole, MessageRecordRole};
     edit(m_rows[row]);
-    if (roles.isEmpty()) {
-        emit dataChanged(index(int(row)), index(int(row)));
+    const QModelIndex at = index(int(row));
+    switch (what) {
+    case Edited::anything:
+        emit dataChanged(at, at);
+        return;
+    case Edited::text:
+        emit dataChanged(at, at, text);
+        return;
+    case Edited::activity:
+        emit dataChanged(at, at, activity);
+        return;
+    case Edited::parts:
+        emit dataChanged(at, at, parts);
         return;
     }
-    QList<int> changed = roles;
-    changed.append(MessageRecordRole);
-    emit dataChanged(index(int(row)), index(int(row)), changed);
 }
 
 void MessageListModel::append(Message message)

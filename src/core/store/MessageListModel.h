@@ -66,9 +66,11 @@ public:
     // The row of the newest message with this id, or -1.
     qsizetype lastRowOf(const QString& id) const;
     void replaceAt(qsizetype row, Message message);
-    // Applies `edit` to one row and reports only `roles` (plus the whole
-    // record); no roles means any role may have changed.
-    void editAt(qsizetype row, const std::function<void(Message&)>& edit, const QList<int>& roles);
+    // What an edit changes, so that views redraw only that (and whatever
+    // reads the whole record).
+    enum class Edited { anything, text, activity, parts };
+    // Applies `edit` to one row and reports the roles of `what`.
+    void editAt(qsizetype row, const std::function<void(Message&)>& edit, Edited what);
     void append(Message message);
     // Removes every row with this id; true when any was removed.
     bool removeAll(const QString& id);

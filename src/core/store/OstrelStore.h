@@ -46,6 +46,7 @@
 #include "model/Usage.h"
 #include "model/WorkspaceRecords.h"
 #include "store/ChatLoad.h"
+#include "store/MessageListModel.h"
 #include "store/PendingFile.h"
 #include "store/UnsentMessage.h"
 #include "shell/LaunchGuard.h"
@@ -59,7 +60,6 @@ namespace ostrel {
 class AgentListModel;
 class Defaults;
 class DeviceSession;
-class MessageListModel;
 class OstrelClient;
 class Scheduler;
 struct ServerEvent;
@@ -617,7 +617,7 @@ private:
     // The five message changes share this: edit the newest row with the id,
     // if the thread holds it, and record the same edit for a load in flight.
     void editMessage(const QString& agentId, const QString& messageId, std::optional<qint64> at,
-                     std::function<void(Message&)> edit, const QList<int>& roles);
+                     std::function<void(Message&)> edit, MessageListModel::Edited what);
 
     static QCoro::Task<> runEventLoop(QPointer<OstrelStore> self, std::shared_ptr<Loop> loop);
     static QCoro::Task<> fetchMessagesSince(QPointer<OstrelStore> self, QString agentId,

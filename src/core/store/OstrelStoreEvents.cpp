@@ -285,8 +285,12 @@ bool OstrelStore::acceptEvent(std::optional<qint64> eventId, const QString& agen
     auto shown = m_shownUpTo.find(agentId);
     if (shown != m_shownUpTo.end() && *shown >= *eventId)
         return false;
-    if (hasThread(agentId) || m_loads.contains(agentId))
-        m_shownUpTo.insert(agentId, *eventId);
+    if (hasThread(agentId) || m_loads.contains(agentId)) {
+        if (shown != m_shownUpTo.end())
+            *shown = *eventId;
+        else
+            m_shownUpTo.insert(agentId, *eventId);
+    }
     return true;
 }
 
@@ -300,12 +304,12 @@ void OstrelStore::recordChange(const QString& agentId, const QString& messageId,
 }
 
 void OstrelStore::editMessage(const QString& agentId, const QString& messageId, std::optional<qint64> at,
-                              std::function<void(Message&)> edit, const QList<int>& roles)
+                              std::function<void(Message&)> edit, MessageListModel::Edited what)
 {
     if (MessageListModel* model = heldThread(agentId)) {
         const qsizetype row = model->lastRowOf(messageId);
         if (row >= 0)
-            model->editAt(row, edit, roles);
+            model->editAt(row, edit, what);
     }
     if (m_loads.contains(agentId))
         recordChange(agentId, messageId, at, Change::change(std::move(edit)));
@@ -313,27 +317,28 @@ void OstrelStore::editMessage(const QString& agentId, const QString& messageId, 
 
 void OstrelStore::putMessage(const Message& message, std::optional<qint64> at)
 {
-    editMessage(message.agentId, message.id, at, [message](Message& m) { m = message; }, {});
+    editMessage(message.agentId, message.id, at, [message](Message& m) { m = message; },
+                MessageListModel::Edited::anything);
 }
 
 void OstrelStore::appendDelta(const QString& agentId, const QString& messageId, const QString& text,
                               std::optional<qint64> at)
 {
-    editMessage(agentId, messageId, at, [text](Message& m) { m.text += text; },
-                {Qt::DisplayRole, MessageListModel::TextRole});
+    editMessage(agentId, messageId, at, [text](Message& m) { m.text += text; }, MessageListModel::Edited::text);
 }
 
 void OstrelStore::applyActivity(const QString& agentId, const QString& messageId, const Activity& activity,
                                 std::optional<qint64> at)
 {
     editMessage(agentId, messageId, at, [activity](Message& m) { m.activity.append(activity); },
-                {MessageListModel::ActivityRole});
+                MessageListModel::Edited::activity);
 }
 
 void OstrelStore::applyPart(const QString& agentId, const QString& messageId, const PlacedPart& part,
                             std::optional<qint64> at)
 {
-    editMessage(agentId, messageId, at, [part](Message& m) { m.upsertPart(part); }, {MessageListModel::PartsRole});
+    editMessage(agentId, messageId, at, [part](Message& m) { m.upsertPart(part); },
+                MessageListModel::Edited::parts);
 }
 
 void OstrelStore::applyAnsweredPart(const QString& agentId, const QString& messageId, const QString& promptId,
@@ -341,7 +346,7 @@ void OstrelStore::applyAnsweredPart(const QString& agentId, const QString& messa
 {
     editMessage(agentId, messageId, std::nullopt,
                 [promptId, returned](Message& m) { mergeAnsweredPrompt(m, promptId, returned); },
-                {MessageListModel::PartsRole});
+                MessageListModel::Edited::parts);
 }
 
 void OstrelStore::applyAgentOrder(const QList<QString>& ids)

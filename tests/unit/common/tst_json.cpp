@@ -94,6 +94,9 @@ private slots:
         QTest::newRow("bracket escape") << QByteArray("1],[2") << false << QJsonValue();
         QTest::newRow("truncated") << QByteArray(R"({"a":)") << false << QJsonValue();
         QTest::newRow("trailing garbage") << QByteArray(R"({} x)") << false << QJsonValue();
+        QTest::newRow("object after blanks") << QByteArray("\r\n\t {}") << true << QJsonValue(QJsonObject{});
+        QTest::newRow("two objects") << QByteArray("{} {}") << false << QJsonValue();
+        QTest::newRow("two arrays") << QByteArray("[1][2]") << false << QJsonValue();
         QTest::newRow("html") << QByteArray("<html>") << false << QJsonValue();
     }
     void parseAnyValue()

@@ -91,7 +91,8 @@ private slots:
         model.setMessages({message("m1", 1, "abc"), message("m2", 2, "x")});
         QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
 
-        model.editAt(model.lastRowOf("m1"), [](Message& m) { m.text += u"de"; }, {MessageListModel::TextRole});
+        model.editAt(model.lastRowOf("m1"), [](Message& m) { m.text += u"de"; },
+                     MessageListModel::Edited::text);
 
         QCOMPARE(changed.count(), 1);
         QCOMPARE(changed.at(0).at(0).value<QModelIndex>().row(), 0);
