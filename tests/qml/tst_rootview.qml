@@ -128,6 +128,25 @@ TestCase {
         compare(spy.signalArguments[0][0], "a");
     }
 
+    function test_switchMenuSelectsAnotherEnvironment() {
+        const state = makeState();
+        unreachable(state);
+        state.environments = [{ id: "a", name: "Studio", url: "https://studio.example.com:8800" },
+                              { id: "b", name: "Lab", url: "http://127.0.0.1:8800" }];
+        const root = makeRoot(state);
+        const spy = createTemporaryObject(spyComponent, testCase, { target: state, signalName: "selectRequested" });
+        const view = findChild(root, "connectView");
+        mouseClick(findChild(view, "switchButton"));
+        const menu = findChild(view, "switchMenu");
+        tryCompare(menu, "opened", true);
+        compare(menu.count, 2);
+        compare(menu.itemAt(0).text, "Studio");
+        compare(menu.itemAt(1).text, "Lab");
+        mouseClick(menu.itemAt(1));
+        compare(spy.count, 1);
+        compare(spy.signalArguments[0][0], "b");
+    }
+
     // The window makes its content before it sizes it, and the user resizes
     // it later: the remove dialog follows each width without a binding loop
     // and grows when its title wraps.

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
@@ -108,6 +110,7 @@ ConnectPage {
 
             Menu {
                 id: switchMenu
+                objectName: "switchMenu"
                 y: switchButton.height + 4
                 background: Rectangle {
                     implicitWidth: 220
