@@ -25,6 +25,11 @@ TestCase {
             height: scene.height
         }
     }
+    // Starts at no size, as a window's content does before the window lays it out.
+    Component {
+        id: unsizedRootComponent
+        RootView {}
+    }
     Component {
         id: spyComponent
         SignalSpy {}
@@ -121,6 +126,53 @@ TestCase {
         mouseClick(findChild(dialog, "confirmRemoveButton"));
         compare(spy.count, 1);
         compare(spy.signalArguments[0][0], "a");
+    }
+
+    function test_switchMenuSelectsAnotherEnvironment() {
+        const state = makeState();
+        unreachable(state);
+        state.environments = [{ id: "a", name: "Studio", url: "https://studio.example.com:8800" },
+                              { id: "b", name: "Lab", url: "http://127.0.0.1:8800" }];
+        const root = makeRoot(state);
+        const spy = createTemporaryObject(spyComponent, testCase, { target: state, signalName: "selectRequested" });
+        const view = findChild(root, "connectView");
+        mouseClick(findChild(view, "switchButton"));
+        const menu = findChild(view, "switchMenu");
+        tryCompare(menu, "opened", true);
+        compare(menu.count, 2);
+        compare(menu.itemAt(0).text, "Studio");
+        compare(menu.itemAt(1).text, "Lab");
+        mouseClick(menu.itemAt(1));
+        compare(spy.count, 1);
+        compare(spy.signalArguments[0][0], "b");
+    }
+
+    // The window makes its content before it sizes it, and the user resizes
+    // it later: the remove dialog follows each width without a binding loop
+    // and grows when its title wraps.
+    function test_removeDialogFollowsTheWidth() {
+        failOnWarning(/Binding loop detected/);
+        const state = makeState();
+        unreachable(state);
+        const root = createTemporaryObject(unsizedRootComponent, scene, { screenState: state, systemAppearance: null });
+        verify(root);
+        root.width = scene.width;
+        root.height = scene.height;
+        const view = findChild(root, "connectView");
+        mouseClick(findChild(view, "removeButton"));
+        const dialog = findChild(view, "removeDialog");
+        tryCompare(dialog, "opened", true);
+        compare(dialog.width, 420);
+        // Its layouts settle in the frame it first shows in.
+        waitForRendering(root);
+        const wide = dialog.height;
+
+        root.width = 300;
+        compare(dialog.width, 260);
+        tryVerify(() => dialog.height > wide);
+        root.width = 360;
+        root.width = scene.width;
+        tryCompare(dialog, "height", wide);
     }
 
     function test_screenFollowsTheState() {

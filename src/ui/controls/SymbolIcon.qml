@@ -13,7 +13,8 @@ Item {
 
     Image {
         anchors.fill: parent
-        sourceSize: Qt.size(Math.ceil(icon.size * 2), Math.ceil(icon.size * 2))
+        sourceSize.width: Math.ceil(icon.size * 2)
+        sourceSize.height: Math.ceil(icon.size * 2)
         fillMode: Image.PreserveAspectFit
         smooth: true
         source: icon.symbol === "" ? "" : "image://symbol/" + icon.symbol + "/" + icon.color.toString().slice(1)

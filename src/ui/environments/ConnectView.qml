@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
@@ -108,6 +110,7 @@ ConnectPage {
 
             Menu {
                 id: switchMenu
+                objectName: "switchMenu"
                 y: switchButton.height + 4
                 background: Rectangle {
                     implicitWidth: 220
@@ -174,20 +177,32 @@ ConnectPage {
             border.width: 1
             border.color: view.theme.palette.line
         }
-        header: Text {
-            text: removeDialog.title
-            wrapMode: Text.Wrap
-            padding: 20
-            bottomPadding: 0
-            font.pixelSize: TextStyle.headline
-            font.weight: Font.DemiBold
-            color: view.theme.palette.ink
+        // The dialog's implicit height reads the implicit heights of its
+        // header and content. A wrapping Text works its own out lazily when it
+        // is read and signals the change from inside the read, so with bare
+        // Texts here a width change re-triggered the dialog's height binding
+        // from within itself (a binding loop). A layout keeps its implicit
+        // height and updates it when polished, once the texts have their width.
+        header: ColumnLayout {
+            Text {
+                Layout.fillWidth: true
+                text: removeDialog.title
+                wrapMode: Text.Wrap
+                padding: 20
+                bottomPadding: 0
+                font.pixelSize: TextStyle.headline
+                font.weight: Font.DemiBold
+                color: view.theme.palette.ink
+            }
         }
-        contentItem: Text {
-            text: view.screen.removeMessage
-            wrapMode: Text.Wrap
-            font.pixelSize: TextStyle.body
-            color: view.theme.palette.muted
+        contentItem: ColumnLayout {
+            Text {
+                Layout.fillWidth: true
+                text: view.screen.removeMessage
+                wrapMode: Text.Wrap
+                font.pixelSize: TextStyle.body
+                color: view.theme.palette.muted
+            }
         }
         footer: RowLayout {
             spacing: 10

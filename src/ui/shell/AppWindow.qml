@@ -11,8 +11,8 @@ ApplicationWindow {
     readonly property ScreenState screenState: ScreenState {
         source: Environments
     }
-    readonly property RootView rootView: content.item
-    readonly property Themed theme: content.item ? content.item.theme : fallbackTheme
+    readonly property RootView rootView: content.item as RootView
+    readonly property Themed theme: window.rootView ? window.rootView.theme : fallbackTheme
 
     Themed {
         id: fallbackTheme

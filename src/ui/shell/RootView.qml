@@ -10,7 +10,7 @@ Item {
     required property ScreenState screenState
     required property SystemAppearance systemAppearance
     readonly property Themed theme: themed
-    readonly property EnvironmentRoot environmentRoot: rootLoader.item
+    readonly property EnvironmentRoot environmentRoot: rootLoader.item as EnvironmentRoot
 
     Themed {
         id: themed
