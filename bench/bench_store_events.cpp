@@ -9,8 +9,10 @@
 // 2. Merges a page of messages into a loaded chat that holds most of them
 //    (some changed, some new), and prints the time beside the time it takes
 //    only to decode the page.
-// Build with -DCMAKE_BUILD_TYPE=Release for figures worth comparing.
+// Each figure is the best of a few rounds. Build with
+// -DCMAKE_BUILD_TYPE=Release for figures worth comparing.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -139,39 +141,54 @@ std::unique_ptr<OstrelStore> makeStore(Defaults& defaults)
     return store;
 }
 
+// The best of a few rounds: the machine's other work only ever adds time.
+constexpr int kRounds = 5;
+
 void benchEvents(int events, Defaults& defaults)
 {
     const Stream stream = makeStream(events);
-    auto store = makeStore(defaults);
-    // Something listening, as a view would.
-    qint64 rowSignals = 0;
-    for (int a = 0; a < kAgents; ++a) {
-        MessageListModel* model = store->thread(agentId(a));
-        QObject::connect(model, &QAbstractItemModel::dataChanged, [&rowSignals] { ++rowSignals; });
-        QObject::connect(model, &QAbstractItemModel::rowsInserted, [&rowSignals] { ++rowSignals; });
-    }
-
-    QElapsedTimer timer;
-    timer.start();
-    EventStreamParser parser;
-    QList<ServerEvent> parsed;
+    double fullS = 0;
     qsizetype handled = 0;
-    constexpr qsizetype chunk = 16384;
-    for (qsizetype at = 0; at < stream.bytes.size(); at += chunk) {
-        parser.feed(QByteArrayView(stream.bytes).sliced(at, std::min(chunk, stream.bytes.size() - at)), parsed);
-        for (const ServerEvent& event : parsed)
-            store->handleEvent(event);
-        handled += parsed.size();
-        parsed.clear();
+    qint64 rowSignals = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        auto store = makeStore(defaults);
+        // Something listening, as a view would.
+        qint64 signalsThisRound = 0;
+        for (int a = 0; a < kAgents; ++a) {
+            MessageListModel* model = store->thread(agentId(a));
+            QObject::connect(model, &QAbstractItemModel::dataChanged, [&signalsThisRound] { ++signalsThisRound; });
+            QObject::connect(model, &QAbstractItemModel::rowsInserted, [&signalsThisRound] { ++signalsThisRound; });
+        }
+
+        QElapsedTimer timer;
+        timer.start();
+        EventStreamParser parser;
+        QList<ServerEvent> parsed;
+        handled = 0;
+        constexpr qsizetype chunk = 16384;
+        for (qsizetype at = 0; at < stream.bytes.size(); at += chunk) {
+            parser.feed(QByteArrayView(stream.bytes).sliced(at, std::min(chunk, stream.bytes.size() - at)), parsed);
+            for (const ServerEvent& event : parsed)
+                store->handleEvent(event);
+            handled += parsed.size();
+            parsed.clear();
+        }
+        const double s = double(timer.nsecsElapsed()) / 1e9;
+        fullS = round == 0 ? s : std::min(fullS, s);
+        rowSignals = signalsThisRound;
     }
-    const double fullS = double(timer.nsecsElapsed()) / 1e9;
 
-    timer.restart();
+    double parseS = 0;
     qsizetype objects = 0;
-    for (const QByteArray& data : stream.payloads)
-        objects += json::parse(data).ok() ? 1 : 0;
-    const double parseS = double(timer.nsecsElapsed()) / 1e9;
-
+    for (int round = 0; round < kRounds; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        objects = 0;
+        for (const QByteArray& data : stream.payloads)
+            objects += json::parse(data).ok() ? 1 : 0;
+        const double s = double(timer.nsecsElapsed()) / 1e9;
+        parseS = round == 0 ? s : std::min(parseS, s);
+    }
     if (handled != events || objects != events) {
         std::fprintf(stderr, "handled %lld and parsed %lld of %d events\n", qlonglong(handled), qlonglong(objects),
                      events);

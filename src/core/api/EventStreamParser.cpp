@@ -7,12 +7,13 @@ namespace ostrel {
 
 namespace {
 
-// The UTF-8 of `bytes` with every invalid sequence replaced by U+FFFD.
-QByteArray cleanUtf8(QByteArrayView bytes)
+// Appends the UTF-8 of `bytes` with every invalid sequence replaced by U+FFFD.
+void appendCleanUtf8(QByteArray& to, QByteArrayView bytes)
 {
     if (bytes.isValidUtf8())
-        return bytes.toByteArray();
-    return QString::fromUtf8(bytes).toUtf8();
+        to.append(bytes);
+    else
+        to.append(QString::fromUtf8(bytes).toUtf8());
 }
 
 // A base-10 integer with an optional sign, digits only, in the range of qint64.
@@ -112,7 +113,7 @@ std::optional<ServerEvent> EventStreamParser::parseLine(QByteArrayView line)
     } else if (field == "data") {
         if (m_hasData)
             m_data.append('\n');
-        m_data.append(cleanUtf8(value));
+        appendCleanUtf8(m_data, value);
         m_hasData = true;
     } else if (field == "id") {
         m_id = value.isEmpty() ? std::nullopt : parseId(value);

@@ -175,7 +175,8 @@ public:
 
     qint64 connection() const { return m_connection; }
     qint64 loadsStarted() const { return m_loadsStarted; }
-    bool isLoading(const QString& agentId) const { return m_loads.contains(agentId); }
+    // Most of the time nothing loads; an empty hash answers without hashing.
+    bool isLoading(const QString& agentId) const { return !m_loads.isEmpty() && m_loads.contains(agentId); }
     std::optional<qint64> shownUpTo(const QString& agentId) const;
     bool isStale(const QString& agentId) const { return m_stale.contains(agentId); }
     bool started() const { return m_started; }
@@ -216,6 +217,8 @@ public:
     // The sequence gate of chat events.
     bool acceptEvent(std::optional<qint64> eventId, const QString& agentId);
     void recordChange(const QString& agentId, const QString& messageId, std::optional<qint64> at, Change change);
+    // The edits of streamed message events, each through the sequence gate
+    // with the event's id `at`.
     void putMessage(const Message& message, std::optional<qint64> at);
     void appendDelta(const QString& agentId, const QString& messageId, const QString& text, std::optional<qint64> at);
     void applyActivity(const QString& agentId, const QString& messageId, const Activity& activity,
@@ -614,10 +617,14 @@ private:
     void onWorkspaceLook(const ServerEvent& event);
     void onPush(const ServerEvent& event);
 
-    // The five message changes share this: edit the newest row with the id,
-    // if the thread holds it, and record the same edit for a load in flight.
+    // The five message changes share this: through the sequence gate, edit
+    // the newest row with the id, if the thread holds it, and record the same
+    // edit for a load in flight. No event id passes the gate.
     void editMessage(const QString& agentId, const QString& messageId, std::optional<qint64> at,
                      std::function<void(Message&)> edit, MessageListModel::Edited what);
+    // The gate itself; `tracked` says whether the chat is held or loading,
+    // the only case in which the gate moves.
+    bool passGate(std::optional<qint64> eventId, const QString& agentId, bool tracked);
 
     static QCoro::Task<> runEventLoop(QPointer<OstrelStore> self, std::shared_ptr<Loop> loop);
     static QCoro::Task<> fetchMessagesSince(QPointer<OstrelStore> self, QString agentId,

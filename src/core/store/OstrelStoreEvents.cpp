@@ -112,19 +112,19 @@ void OstrelStore::handleEvent(const ServerEvent& event)
         onMessageUpsert(event);
         break;
     case EventKind::messageChanged:
-        if (auto message = payload<Message>(event); message && acceptEvent(event.id, message->agentId))
+        if (auto message = payload<Message>(event))
             putMessage(*message, event.id);
         break;
     case EventKind::messageDelta:
-        if (auto delta = payload<Delta>(event); delta && acceptEvent(event.id, delta->agentId))
+        if (auto delta = payload<Delta>(event))
             appendDelta(delta->agentId, delta->id, delta->delta, event.id);
         break;
     case EventKind::messageActivity:
-        if (auto step = payload<Step>(event); step && acceptEvent(event.id, step->agentId))
+        if (auto step = payload<Step>(event))
             applyActivity(step->agentId, step->id, step->activity, event.id);
         break;
     case EventKind::messagePart:
-        if (auto change = payload<PartChange>(event); change && acceptEvent(event.id, change->agentId))
+        if (auto change = payload<PartChange>(event))
             applyPart(change->agentId, change->id, change->part, event.id);
         break;
     case EventKind::messageRemove:
@@ -280,12 +280,17 @@ void OstrelStore::onWorkspaceLook(const ServerEvent& event)
 
 bool OstrelStore::acceptEvent(std::optional<qint64> eventId, const QString& agentId)
 {
+    return passGate(eventId, agentId, hasThread(agentId) || isLoading(agentId));
+}
+
+bool OstrelStore::passGate(std::optional<qint64> eventId, const QString& agentId, bool tracked)
+{
     if (!eventId)
         return true;
     auto shown = m_shownUpTo.find(agentId);
     if (shown != m_shownUpTo.end() && *shown >= *eventId)
         return false;
-    if (hasThread(agentId) || m_loads.contains(agentId)) {
+    if (tracked) {
         if (shown != m_shownUpTo.end())
             *shown = *eventId;
         else
@@ -306,12 +311,17 @@ void OstrelStore::recordChange(const QString& agentId, const QString& messageId,
 void OstrelStore::editMessage(const QString& agentId, const QString& messageId, std::optional<qint64> at,
                               std::function<void(Message&)> edit, MessageListModel::Edited what)
 {
-    if (MessageListModel* model = heldThread(agentId)) {
+    // The chat is looked up once for the gate and the edit: streamed events
+    // come many times a second.
+    MessageListModel* model = heldThread(agentId);
+    if (!passGate(at, agentId, model || isLoading(agentId)))
+        return;
+    if (model) {
         const qsizetype row = model->lastRowOf(messageId);
         if (row >= 0)
             model->editAt(row, edit, what);
     }
-    if (m_loads.contains(agentId))
+    if (isLoading(agentId))
         recordChange(agentId, messageId, at, Change::change(std::move(edit)));
 }
 
