@@ -130,13 +130,12 @@ void MessageListModel::replaceAt(qsizetype row, Message message)
     emit dataChanged(index(int(row)), index(int(row)));
 }
 
-void MessageListModel::editAt(qsizetype row, const std::function<void(Message&)>& edit, Edited what)
+void MessageListModel::reportEdited(qsizetype row, Edited what)
 {
     // Built once: streamed deltas come many times a second.
     static const QList<int> text{Qt::DisplayRole, TextRole, MessageRecordRole};
     static const QList<int> activity{ActivityRole, MessageRecordRole};
     static const QList<int> parts{PartsRole, MessageRecordRole};
-    edit(m_rows[row]);
     const QModelIndex at = index(int(row));
     switch (what) {
     case Edited::anything:

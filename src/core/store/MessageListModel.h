@@ -9,8 +9,6 @@
 // with the roles it touched; a merged page becomes removals, insertions and
 // changed rows matched by message id. Main thread only.
 
-#include <functional>
-
 #include <QList>
 #include <QtQml/qqmlregistration.h>
 
@@ -69,8 +67,14 @@ public:
     // What an edit changes, so that views redraw only that (and whatever
     // reads the whole record).
     enum class Edited { anything, text, activity, parts };
-    // Applies `edit` to one row and reports the roles of `what`.
-    void editAt(qsizetype row, const std::function<void(Message&)>& edit, Edited what);
+    // Applies `edit`, a callable on Message&, to one row and reports the
+    // roles of `what`.
+    template <class Edit>
+    void editAt(qsizetype row, Edit&& edit, Edited what)
+    {
+        edit(m_rows[row]);
+        reportEdited(row, what);
+    }
     void append(Message message);
     // Removes every row with this id; true when any was removed.
     bool removeAll(const QString& id);
@@ -83,6 +87,7 @@ signals:
 
 private:
     void setLoaded(bool loaded);
+    void reportEdited(qsizetype row, Edited what);
 
     QString m_agentId;
     bool m_loaded = false;

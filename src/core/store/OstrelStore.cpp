@@ -171,22 +171,26 @@ void OstrelStore::setSettingsQueue(SettingsQueue* queue)
 
 // ---- threads -----------------------------------------------------------------
 
+OstrelStore::Chats::iterator OstrelStore::makeChat(const QString& agentId)
+{
+    auto* model = new MessageListModel(agentId, this);
+    // Handed to views through a call: the views must never collect it.
+    QQmlEngine::setObjectOwnership(model, QQmlEngine::CppOwnership);
+    return m_chats.insert(agentId, Chat{model, std::nullopt});
+}
+
 MessageListModel* OstrelStore::thread(const QString& agentId)
 {
-    auto it = m_threads.find(agentId);
-    if (it == m_threads.end()) {
-        auto* model = new MessageListModel(agentId, this);
-        // Handed to views through a call: the views must never collect it.
-        QQmlEngine::setObjectOwnership(model, QQmlEngine::CppOwnership);
-        it = m_threads.insert(agentId, model);
-    }
-    return *it;
+    auto it = m_chats.find(agentId);
+    if (it == m_chats.end())
+        it = makeChat(agentId);
+    return it->model;
 }
 
 MessageListModel* OstrelStore::heldThread(const QString& agentId) const
 {
-    MessageListModel* model = m_threads.value(agentId);
-    return model && model->isLoaded() ? model : nullptr;
+    auto it = m_chats.constFind(agentId);
+    return it != m_chats.constEnd() && it->model->isLoaded() ? it->model : nullptr;
 }
 
 bool OstrelStore::hasThread(const QString& agentId) const
@@ -203,16 +207,17 @@ QList<Message> OstrelStore::threadMessages(const QString& agentId) const
 
 void OstrelStore::forgetThread(const QString& agentId)
 {
-    if (MessageListModel* model = m_threads.value(agentId))
-        model->unload();
+    auto it = m_chats.find(agentId);
+    if (it == m_chats.end())
+        return;
+    it->model->unload();
+    it->shownUpTo.reset();
 }
 
 std::optional<qint64> OstrelStore::shownUpTo(const QString& agentId) const
 {
-    auto it = m_shownUpTo.constFind(agentId);
-    if (it == m_shownUpTo.constEnd())
-        return std::nullopt;
-    return *it;
+    auto it = m_chats.constFind(agentId);
+    return it == m_chats.constEnd() ? std::nullopt : it->shownUpTo;
 }
 
 void OstrelStore::setThread(const QString& agentId, QList<Message> messages, bool more)
@@ -234,11 +239,8 @@ void OstrelStore::mergePage(const QString& agentId, const MessagePage& page, std
     setThread(agentId, std::move(merged.messages), merged.more);
     m_stale.remove(agentId);
     if (page.event) {
-        auto it = m_shownUpTo.find(agentId);
-        if (it == m_shownUpTo.end())
-            m_shownUpTo.insert(agentId, *page.event);
-        else
-            *it = std::max(*it, *page.event);
+        std::optional<qint64>& shown = m_chats[agentId].shownUpTo; // made by setThread
+        shown = std::max(shown.value_or(*page.event), *page.event);
     }
 }
 
@@ -299,7 +301,7 @@ QCoro::Task<> OstrelStore::fetchMessagesSince(QPointer<OstrelStore> self, QStrin
     if (page)
         self->mergePage(agentId, *page, load.since, load.changes);
     else if (!self->hasThread(agentId))
-        self->m_shownUpTo.remove(agentId);
+        self->forgetThread(agentId);
 }
 
 // ---- snapshot ----------------------------------------------------------------
@@ -337,12 +339,13 @@ void OstrelStore::applyState(const AppInfo& info, std::optional<qint64> read)
     QSet<QString> ids;
     for (const Agent& agent : info.agents)
         ids.insert(agent.id);
-    for (auto it = m_threads.begin(); it != m_threads.end(); ++it) {
-        if (!ids.contains(it.key()))
-            (*it)->unload();
+    for (auto it = m_chats.begin(); it != m_chats.end(); ++it) {
+        if (!ids.contains(it.key())) {
+            it->model->unload();
+            it->shownUpTo.reset();
+        }
     }
     m_loads.removeIf([&](const auto& entry) { return !ids.contains(entry.key()); });
-    m_shownUpTo.removeIf([&](const auto& entry) { return !ids.contains(entry.key()); });
     m_stale.intersect(ids);
     const qsizetype moreBefore = m_more.size();
     m_more.intersect(ids);

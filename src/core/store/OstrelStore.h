@@ -604,6 +604,7 @@ private:
     void removeUnread(const QString& agentId);
     void markSelectedRead();
     void readPresetSettings();
+    // The chat is no longer held: its model empties and its gate opens.
     void forgetThread(const QString& agentId);
     MessageListModel* heldThread(const QString& agentId) const;
     bool isServerOnThisMachine() const;
@@ -617,14 +618,26 @@ private:
     void onWorkspaceLook(const ServerEvent& event);
     void onPush(const ServerEvent& event);
 
+    // Per agent: its chat's model, made on first use and kept for the store's
+    // life ("held" while loaded), and the sequence gate: the newest event id
+    // applied to the chat, for chats held or loading on this connection.
+    struct Chat {
+        MessageListModel* model = nullptr;
+        std::optional<qint64> shownUpTo;
+    };
+    using Chats = QHash<QString, Chat>;
+
     // The five message changes share this: through the sequence gate, edit
     // the newest row with the id, if the thread holds it, and record the same
     // edit for a load in flight. No event id passes the gate.
-    void editMessage(const QString& agentId, const QString& messageId, std::optional<qint64> at,
-                     std::function<void(Message&)> edit, MessageListModel::Edited what);
+    // `edit` is a callable on Message&; only a load in flight keeps a copy.
+    template <class Edit>
+    void editMessage(const QString& agentId, const QString& messageId, std::optional<qint64> at, Edit edit,
+                     MessageListModel::Edited what);
     // The gate itself; `tracked` says whether the chat is held or loading,
     // the only case in which the gate moves.
-    bool passGate(std::optional<qint64> eventId, const QString& agentId, bool tracked);
+    bool passGate(std::optional<qint64> eventId, const QString& agentId, Chats::iterator chat, bool tracked);
+    Chats::iterator makeChat(const QString& agentId);
 
     static QCoro::Task<> runEventLoop(QPointer<OstrelStore> self, std::shared_ptr<Loop> loop);
     static QCoro::Task<> fetchMessagesSince(QPointer<OstrelStore> self, QString agentId,
@@ -661,7 +674,7 @@ private:
     std::optional<Commit> m_latestCommit;
     std::optional<QString> m_dismissedServerUpdate;
     bool m_onScreen = true;
-    QHash<QString, MessageListModel*> m_threads; // a model per agent; "held" while loaded
+    Chats m_chats;
 
     // plain
     QString m_scope;
@@ -673,7 +686,6 @@ private:
     std::function<std::optional<qint64>()> m_turn;
     std::optional<QString> m_usageBootBefore; // the boot of a report that a newer boot replaced
     QHash<QString, ChatLoad> m_loads;
-    QHash<QString, qint64> m_shownUpTo;
     QSet<QString> m_stale;
     qint64 m_connection = 0;
     qint64 m_loadsStarted = 0;

@@ -2,9 +2,10 @@
 // chat events make to threads and to chat loads in flight.
 
 #include <algorithm>
+#include <array>
 #include <limits>
+#include <string_view>
 
-#include <QHash>
 
 #include "api/EventStreamParser.h"
 #include "store/AgentListModel.h"
@@ -42,32 +43,44 @@ enum class EventKind {
     notify,
 };
 
-const QHash<QString, EventKind>& eventKinds()
+// A sorted table rather than a QHash: hashing the name took longer than
+// these few comparisons, and every streamed token comes through here.
+std::optional<EventKind> eventKindOf(const QString& name)
 {
-    static const QHash<QString, EventKind> kinds = {
-        {QStringLiteral("agent.upsert"), EventKind::agentUpsert},
-        {QStringLiteral("agent.remove"), EventKind::agentRemove},
-        {QStringLiteral("agents.order"), EventKind::agentsOrder},
-        {QStringLiteral("lead"), EventKind::lead},
-        {QStringLiteral("settings"), EventKind::settings},
-        {QStringLiteral("message.upsert"), EventKind::messageUpsert},
-        {QStringLiteral("message.changed"), EventKind::messageChanged},
-        {QStringLiteral("message.delta"), EventKind::messageDelta},
-        {QStringLiteral("message.activity"), EventKind::messageActivity},
-        {QStringLiteral("message.part"), EventKind::messagePart},
-        {QStringLiteral("message.remove"), EventKind::messageRemove},
-        {QStringLiteral("chat.cleared"), EventKind::chatCleared},
-        {QStringLiteral("workspace.commit"), EventKind::workspaceCommit},
-        {QStringLiteral("backend.status"), EventKind::backendStatus},
-        {QStringLiteral("update"), EventKind::update},
-        {QStringLiteral("health"), EventKind::health},
-        {QStringLiteral("push"), EventKind::push},
-        {QStringLiteral("usage"), EventKind::usage},
-        {QStringLiteral("workspace.look"), EventKind::workspaceLook},
-        {QStringLiteral("workspace.look.end"), EventKind::workspaceLookEnd},
-        {QStringLiteral("notify"), EventKind::notify},
-    };
-    return kinds;
+    using Entry = std::pair<std::u16string_view, EventKind>;
+    static const auto table = [] {
+        std::array<Entry, 21> entries{{
+            {u"agent.upsert", EventKind::agentUpsert},
+            {u"agent.remove", EventKind::agentRemove},
+            {u"agents.order", EventKind::agentsOrder},
+            {u"lead", EventKind::lead},
+            {u"settings", EventKind::settings},
+            {u"message.upsert", EventKind::messageUpsert},
+            {u"message.changed", EventKind::messageChanged},
+            {u"message.delta", EventKind::messageDelta},
+            {u"message.activity", EventKind::messageActivity},
+            {u"message.part", EventKind::messagePart},
+            {u"message.remove", EventKind::messageRemove},
+            {u"chat.cleared", EventKind::chatCleared},
+            {u"workspace.commit", EventKind::workspaceCommit},
+            {u"backend.status", EventKind::backendStatus},
+            {u"update", EventKind::update},
+            {u"health", EventKind::health},
+            {u"push", EventKind::push},
+            {u"usage", EventKind::usage},
+            {u"workspace.look", EventKind::workspaceLook},
+            {u"workspace.look.end", EventKind::workspaceLookEnd},
+            {u"notify", EventKind::notify},
+        }};
+        std::sort(entries.begin(), entries.end());
+        return entries;
+    }();
+    const std::u16string_view key(reinterpret_cast<const char16_t*>(name.utf16()), size_t(name.size()));
+    auto it = std::lower_bound(table.begin(), table.end(), key,
+                               [](const Entry& entry, std::u16string_view k) { return entry.first < k; });
+    if (it == table.end() || it->first != key)
+        return std::nullopt;
+    return it->second;
 }
 
 // The payload, or none when it does not decode (the event is then dropped).
@@ -84,8 +97,8 @@ std::optional<T> payload(const ServerEvent& event)
 
 void OstrelStore::handleEvent(const ServerEvent& event)
 {
-    const auto kind = eventKinds().constFind(event.name);
-    if (kind == eventKinds().constEnd())
+    const std::optional<EventKind> kind = eventKindOf(event.name);
+    if (!kind)
         return;
 
     switch (*kind) {
@@ -198,7 +211,6 @@ void OstrelStore::onAgentRemove(const ServerEvent& event)
         m_services.notifications->withdrawQuestions(*this);
     forgetThread(id);
     m_loads.remove(id);
-    m_shownUpTo.remove(id);
     m_stale.remove(id);
     setMore(id, false);
     removeUnread(id);
@@ -280,21 +292,22 @@ void OstrelStore::onWorkspaceLook(const ServerEvent& event)
 
 bool OstrelStore::acceptEvent(std::optional<qint64> eventId, const QString& agentId)
 {
-    return passGate(eventId, agentId, hasThread(agentId) || isLoading(agentId));
+    auto chat = m_chats.find(agentId);
+    const bool held = chat != m_chats.end() && chat->model->isLoaded();
+    return passGate(eventId, agentId, chat, held || isLoading(agentId));
 }
 
-bool OstrelStore::passGate(std::optional<qint64> eventId, const QString& agentId, bool tracked)
+bool OstrelStore::passGate(std::optional<qint64> eventId, const QString& agentId, Chats::iterator chat,
+                           bool tracked)
 {
     if (!eventId)
         return true;
-    auto shown = m_shownUpTo.find(agentId);
-    if (shown != m_shownUpTo.end() && *shown >= *eventId)
+    if (chat != m_chats.end() && chat->shownUpTo && *chat->shownUpTo >= *eventId)
         return false;
     if (tracked) {
-        if (shown != m_shownUpTo.end())
-            *shown = *eventId;
-        else
-            m_shownUpTo.insert(agentId, *eventId);
+        if (chat == m_chats.end())
+            chat = makeChat(agentId);
+        chat->shownUpTo = *eventId;
     }
     return true;
 }
@@ -308,13 +321,15 @@ void OstrelStore::recordChange(const QString& agentId, const QString& messageId,
     load->changes[messageId].append(RecordedChange{at, std::move(change)});
 }
 
-void OstrelStore::editMessage(const QString& agentId, const QString& messageId, std::optional<qint64> at,
-                              std::function<void(Message&)> edit, MessageListModel::Edited what)
+template <class Edit>
+void OstrelStore::editMessage(const QString& agentId, const QString& messageId, std::optional<qint64> at, Edit edit,
+                              MessageListModel::Edited what)
 {
     // The chat is looked up once for the gate and the edit: streamed events
     // come many times a second.
-    MessageListModel* model = heldThread(agentId);
-    if (!passGate(at, agentId, model || isLoading(agentId)))
+    auto chat = m_chats.find(agentId);
+    MessageListModel* model = chat != m_chats.end() && chat->model->isLoaded() ? chat->model : nullptr;
+    if (!passGate(at, agentId, chat, model || isLoading(agentId)))
         return;
     if (model) {
         const qsizetype row = model->lastRowOf(messageId);

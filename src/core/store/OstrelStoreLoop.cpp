@@ -139,11 +139,11 @@ qint64 OstrelStore::handleStreamOpen()
         m_services.hosted->forgetAnswer();
     m_serverFiles = ServerFiles{};
     emit serverFilesChanged();
-    m_shownUpTo.clear();
     m_loads.clear();
     m_stale.clear();
-    for (auto it = m_threads.cbegin(); it != m_threads.cend(); ++it) {
-        if ((*it)->isLoaded())
+    for (auto it = m_chats.begin(); it != m_chats.end(); ++it) {
+        it->shownUpTo.reset();
+        if (it->model->isLoaded())
             m_stale.insert(it.key());
     }
     return m_connection;
@@ -161,8 +161,8 @@ void OstrelStore::goUnpaired()
         emit agentsChanged();
     assign(m_leadAgentID, std::optional<QString>(), &OstrelStore::leadAgentIDChanged);
     assign(m_workspace, std::optional<WorkspaceInfo>(), &OstrelStore::workspaceChanged);
-    for (MessageListModel* model : std::as_const(m_threads))
-        model->unload();
+    for (const Chat& chat : std::as_const(m_chats))
+        chat.model->unload();
     if (!m_more.isEmpty()) {
         m_more.clear();
         emit moreChanged();
