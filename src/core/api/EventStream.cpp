@@ -113,7 +113,7 @@ QCoro::Task<> EventStream::run(QPointer<QNetworkAccessManager> manager, std::sha
                 give(StreamSignal::of(std::move(e)));
             events.clear();
             if (!fine) {
-                end(StreamRead(OstrelError{QStringLiteral("Ostrel sent an event stream line longer than 16 MiB."),
+                end(StreamRead(OstrelError{QStringLiteral("Ostrel sent an event stream line or event longer than 16 MiB."),
                                            std::nullopt, std::nullopt}));
                 co_return;
             }

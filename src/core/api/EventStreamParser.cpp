@@ -73,6 +73,10 @@ bool EventStreamParser::feed(QByteArrayView bytes, QList<ServerEvent>& out)
             break;
         if (auto event = parseLine(m_line))
             out.append(std::move(*event));
+        if (m_failed) {
+            m_line = QByteArray();
+            return false;
+        }
         m_line.resize(0); // keeps the buffer for the next line
         p = lf + 1;
     }
@@ -111,6 +115,12 @@ std::optional<ServerEvent> EventStreamParser::parseLine(QByteArrayView line)
         }
         m_name = m_lastName;
     } else if (field == "data") {
+        if (m_data.size() + (m_hasData ? 1 : 0) + value.size() > kMaxEventLineBytes) {
+            m_failed = true;
+            m_data = QByteArray();
+            m_hasData = false;
+            return std::nullopt;
+        }
         if (m_hasData)
             m_data.append('\n');
         appendCleanUtf8(m_data, value);

@@ -5,8 +5,9 @@
 // and never ends a line. A blank line ends an event; fields are "event",
 // "data" and "id" (exact letter case), anything else and comment lines (":")
 // are ignored. Invalid UTF-8 becomes U+FFFD. One line may hold at most
-// kMaxEventLineBytes; a longer one fails the parser for good, so a server
-// cannot make us hold an endless line.
+// kMaxEventLineBytes, and so may the joined data of one event; more fails the
+// parser for good, so a server cannot make us hold an endless line or an
+// event of endless data lines.
 //
 // A plain value owned by one reader; not shared between threads.
 
@@ -32,7 +33,8 @@ struct ServerEvent {
 class EventStreamParser {
 public:
     // Reads `bytes`, appending each completed event to `out`. Gives false once
-    // a line went over the limit; the parser then reads nothing more.
+    // a line or an event's data went over the limit; the parser then reads
+    // nothing more.
     bool feed(QByteArrayView bytes, QList<ServerEvent>& out);
 
     bool failed() const { return m_failed; }

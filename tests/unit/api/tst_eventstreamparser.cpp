@@ -127,6 +127,17 @@ private slots:
             QVERIFY(!parser.feed("\n\ndata: z\n\n", out));
             QVERIFY(out.isEmpty());
         }
+        {
+            // Many short data lines may not add up to more than one long one.
+            EventStreamParser parser;
+            Events out;
+            const QByteArray half = prefix + QByteArray(kMaxEventLineBytes / 2, 'x') + '\n';
+            QVERIFY(parser.feed(half, out));
+            QVERIFY(!parser.feed(half, out));
+            QVERIFY(parser.failed());
+            QVERIFY(!parser.feed("\n", out));
+            QVERIFY(out.isEmpty());
+        }
     }
 };
 
