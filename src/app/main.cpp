@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QProcessEnvironment>
 #include <QQmlApplicationEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -68,6 +69,14 @@ bool settled(const Environments* environments)
     return store->status() != OstrelStore::Status::connecting || store->unpaired();
 }
 
+// The welcome screen first looks for a server on this computer; the picture
+// shows what it offers once that is done.
+bool stillLooking(const QQuickWindow* window)
+{
+    const auto* indicator = window->findChild<QQuickItem*>(QStringLiteral("lookingIndicator"));
+    return indicator && indicator->isVisible();
+}
+
 // Saves the first frame drawn once the desktop's appearance is known and the
 // environment on screen has settled, so the picture shows the theme and the
 // screen the user would see, then quits. A server that never answers holds
@@ -84,7 +93,7 @@ void takeScreenshot(QQuickWindow* window, const QString& path, SystemAppearance*
     QObject::connect(window, &QQuickWindow::frameSwapped, window, [=] {
         if (progress->done || (appearance && !appearance->known()))
             return;
-        if (!progress->waitedEnough && !settled(environments))
+        if (!progress->waitedEnough && (!settled(environments) || stillLooking(window)))
             return;
         progress->done = true;
         QMetaObject::invokeMethod(
