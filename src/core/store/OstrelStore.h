@@ -22,6 +22,7 @@
 
 #include <memory>
 #include <optional>
+#include <type_traits>
 
 #include <QHash>
 #include <QObject>
@@ -627,6 +628,11 @@ private:
     };
     using Chats = QHash<QString, Chat>;
 
+    // Runs `call` on the client, a function of OstrelClient& giving the
+    // client's task; without a client it fails as not connected.
+    template <class Call>
+    std::invoke_result_t<Call, OstrelClient&> viaClient(Call call);
+
     // The five message changes share this: through the sequence gate, edit
     // the newest row with the id, if the thread holds it, and record the same
     // edit for a load in flight. No event id passes the gate.
@@ -706,5 +712,13 @@ bool OstrelStore::assign(T& field, T value, void (OstrelStore::*changed)())
 
 // The user's sentence for a failure to reach `address`.
 QString describeConnectionError(const OstrelError& error, const QUrl& address);
+
+template <class Call>
+std::invoke_result_t<Call, OstrelClient&> OstrelStore::viaClient(Call call)
+{
+    if (!m_client)
+        co_return OstrelError::notConnected();
+    co_return co_await call(*m_client);
+}
 
 } // namespace ostrel

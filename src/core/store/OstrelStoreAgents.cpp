@@ -36,51 +36,37 @@ OstrelError plainError(QString message)
 
 ApiTask<CheckResult> OstrelStore::loadAgentModels(QString agentId)
 {
-    if (!m_client)
-        co_return OstrelError::notConnected();
-    co_return co_await m_client->fetchModels(agentId);
+    return viaClient([=](OstrelClient& client) { return client.fetchModels(agentId); });
 }
 
 ApiTask<NewAgent> OstrelStore::makeAgent(AgentDraft draft)
 {
-    if (!m_client)
-        co_return OstrelError::notConnected();
-    co_return co_await m_client->createAgent(std::move(draft));
+    return viaClient([=](OstrelClient& client) { return client.createAgent(draft); });
 }
 
 ApiTask<Agent> OstrelStore::saveAgent(QString agentId, AgentDraft draft)
 {
-    if (!m_client)
-        co_return OstrelError::notConnected();
-    co_return co_await m_client->updateAgent(agentId, std::move(draft));
+    return viaClient([=](OstrelClient& client) { return client.updateAgent(agentId, draft); });
 }
 
 ApiTask<Ignored> OstrelStore::deleteAgent(QString agentId)
 {
-    if (!m_client)
-        co_return OstrelError::notConnected();
-    co_return co_await m_client->deleteAgent(agentId);
+    return viaClient([=](OstrelClient& client) { return client.deleteAgent(agentId); });
 }
 
 ApiTask<Ignored> OstrelStore::makeLeadOrThrow(QString agentId)
 {
-    if (!m_client)
-        co_return OstrelError::notConnected();
-    co_return co_await m_client->setLeadAgent(agentId);
+    return viaClient([=](OstrelClient& client) { return client.setLeadAgent(agentId); });
 }
 
 ApiTask<std::optional<RuntimeVersion>> OstrelStore::loadRuntimeVersion(QString agentId, bool refresh)
 {
-    if (!m_client)
-        co_return OstrelError::notConnected();
-    co_return co_await m_client->fetchRuntime(agentId, refresh);
+    return viaClient([=](OstrelClient& client) { return client.fetchRuntime(agentId, refresh); });
 }
 
 ApiTask<RuntimeUpdate> OstrelStore::updateRuntime(QString agentId)
 {
-    if (!m_client)
-        co_return OstrelError::notConnected();
-    co_return co_await m_client->updateRuntime(agentId);
+    return viaClient([=](OstrelClient& client) { return client.updateRuntime(agentId); });
 }
 
 // ---- look access -----------------------------------------------------------------
@@ -252,9 +238,7 @@ void OstrelStore::clearChat(const QString& agentId)
 
 ApiTask<Ignored> OstrelStore::clearChatOrThrow(QString agentId)
 {
-    if (!m_client)
-        co_return OstrelError::notConnected();
-    co_return co_await m_client->clearChat(agentId);
+    return viaClient([=](OstrelClient& client) { return client.clearChat(agentId); });
 }
 
 ApiTask<Ignored> OstrelStore::startNewSession(QString agentId, bool notes)

@@ -128,9 +128,7 @@ QCoro::Task<std::optional<OstrelError>> OstrelStore::applyPageBefore(QString age
 
 QCoro::Task<Result<QList<SearchMatch>, OstrelError>> OstrelStore::searchChat(QString agentId, QString text)
 {
-    if (!m_client)
-        co_return OstrelError::notConnected();
-    co_return co_await m_client->searchMessages(agentId, text);
+    return viaClient([=](OstrelClient& client) { return client.searchMessages(agentId, text); });
 }
 
 // ---- attaching files ---------------------------------------------------------------

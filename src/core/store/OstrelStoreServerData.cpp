@@ -48,30 +48,22 @@ QCoro::Task<std::optional<QImage>> fetchPicture(QUrl url)
 
 ApiTask<QList<Commit>> OstrelStore::loadWorkspaceHistory()
 {
-    if (!m_client)
-        co_return OstrelError::notConnected();
-    co_return co_await m_client->fetchWorkspaceHistory();
+    return viaClient([](OstrelClient& client) { return client.fetchWorkspaceHistory(); });
 }
 
 ApiTask<QString> OstrelStore::loadWorkspaceDiff(QString hash)
 {
-    if (!m_client)
-        co_return OstrelError::notConnected();
-    co_return co_await m_client->fetchWorkspaceVersion(hash);
+    return viaClient([=](OstrelClient& client) { return client.fetchWorkspaceVersion(hash); });
 }
 
 ApiTask<Ignored> OstrelStore::restoreWorkspace(QString hash)
 {
-    if (!m_client)
-        co_return OstrelError::notConnected();
-    co_return co_await m_client->restoreWorkspace(hash);
+    return viaClient([=](OstrelClient& client) { return client.restoreWorkspace(hash); });
 }
 
 ApiTask<QList<SecretInfo>> OstrelStore::loadSecrets()
 {
-    if (!m_client)
-        co_return OstrelError::notConnected();
-    co_return co_await m_client->fetchSecrets();
+    return viaClient([](OstrelClient& client) { return client.fetchSecrets(); });
 }
 
 ApiTask<Ignored> OstrelStore::saveSecret(QString name, QString value)
@@ -87,38 +79,28 @@ ApiTask<Ignored> OstrelStore::saveSecret(QString name, QString value)
 
 ApiTask<Ignored> OstrelStore::deleteSecret(QString name)
 {
-    if (!m_client)
-        co_return OstrelError::notConnected();
-    co_return co_await m_client->deleteSecret(name);
+    return viaClient([=](OstrelClient& client) { return client.deleteSecret(name); });
 }
 
 ApiTask<StorageInfo> OstrelStore::loadStorage(qint64 days)
 {
-    if (!m_client)
-        co_return OstrelError::notConnected();
-    co_return co_await m_client->fetchStorage(days);
+    return viaClient([=](OstrelClient& client) { return client.fetchStorage(days); });
 }
 
 ApiTask<PruneResult> OstrelStore::pruneStorage(qint64 days)
 {
-    if (!m_client)
-        co_return OstrelError::notConnected();
-    co_return co_await m_client->pruneStorage(days);
+    return viaClient([=](OstrelClient& client) { return client.pruneStorage(days); });
 }
 
 ApiTask<NetworkInfo> OstrelStore::loadNetwork()
 {
-    if (!m_client)
-        co_return OstrelError::notConnected();
-    co_return co_await m_client->fetchNetwork();
+    return viaClient([](OstrelClient& client) { return client.fetchNetwork(); });
 }
 
 ApiTask<NetworkInfo> OstrelStore::setPublicURL(std::optional<QString> serverAddress,
                                                std::optional<QString> workspaceAddress)
 {
-    if (!m_client)
-        co_return OstrelError::notConnected();
-    co_return co_await m_client->setNetwork(serverAddress, workspaceAddress);
+    return viaClient([=](OstrelClient& client) { return client.setNetwork(serverAddress, workspaceAddress); });
 }
 
 // ---- requests whose reply the store keeps ----------------------------------------------
