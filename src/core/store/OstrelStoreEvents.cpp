@@ -6,6 +6,7 @@
 #include <limits>
 #include <string_view>
 
+#include <QHash>
 
 #include "api/EventStreamParser.h"
 #include "store/AgentListModel.h"
