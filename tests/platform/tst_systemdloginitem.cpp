@@ -134,7 +134,13 @@ private slots:
         QCOMPARE(awaitTask(rig->item->unregisterItem()), SystemdLoginItem::testLaunchText);
         QCOMPARE(awaitTask(rig->item->job()), (LoginItem::Job{true, 0}));
         rig->item->kickstart();
-        QVERIFY(rig->systemd.calls.isEmpty());
+        // Barrier: a call of our own on the item's connection arrives after
+        // anything the item had sent.
+        QDBusMessage barrier = QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.systemd1"), QStringLiteral("/org/freedesktop/systemd1"),
+            QStringLiteral("org.freedesktop.systemd1.Manager"), QStringLiteral("Reload"));
+        m_bus.connect(QStringLiteral("app%1").arg(m_connections)).call(barrier);
+        QCOMPARE(rig->systemd.calls, QStringList{"Reload"});
         QVERIFY(!QFile::exists(rig->systemd.unitFolder));
         release(rig);
     }

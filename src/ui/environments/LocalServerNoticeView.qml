@@ -198,9 +198,9 @@ ColumnLayout {
     Dialog {
         id: forceStopDialog
         objectName: "forceStopDialog"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        width: 380
+        parent: view
+        x: (view.width - width) / 2
+        width: Math.min(380, view.width)
         modal: true
         title: view.notice.forceStopQuestion
         padding: 20
