@@ -246,6 +246,27 @@ private slots:
         QCOMPARE(rig.systemd.count("DisableUnitFiles"), 0);
     }
 
+    void forcedRestartRegistersAgainOrKeepsItsProblem_data()
+    {
+        QTest::addColumn<int>("failEnables");
+        QTest::addColumn<QString>("problem");
+        QTest::addColumn<int>("changes");
+        QTest::newRow("registers again") << 0 << QString() << 1;
+        QTest::newRow("cannot register") << 5 << QStringLiteral("Could not start Ostrel’s server: Access denied") << 0;
+    }
+    void forcedRestartRegistersAgainOrKeepsItsProblem()
+    {
+        QFETCH(int, failEnables);
+        Rig& rig = makeRig(QStringLiteral("enabled"));
+        rig.answer = LocalServerRunning{QStringLiteral("b2"), true, false};
+        rig.systemd.failEnables = failEnables;
+        QCOMPARE(awaitTask(rig.server->restart(true, local)), true);
+        QCOMPARE(rig.systemd.count("DisableUnitFiles"), 1);
+        QTEST(rig.server->problem(), "problem");
+        QTEST(rig.server->changes(), "changes");
+        QTRY_COMPARE(rig.server->phase(), LocalServerControl::Phase::none);
+    }
+
     void stopRemembersTheOldServerUntilForceStopEndsIt_data()
     {
         QTest::addColumn<bool>("termEnds");
