@@ -18,6 +18,7 @@
 
 #include "FileManagerReveal.h"
 #include "PortalColorScheme.h"
+#include "PortalReduceMotion.h"
 #include "UiSetup.h"
 #include "environments/Environments.h"
 #include "platform/DeviceKeyStore.h"
@@ -164,6 +165,7 @@ int main(int argc, char* argv[])
         Defaults::setStandard(std::make_unique<Defaults>(domain, QCoreApplication::arguments()));
 
         appearance = new SystemAppearance(new PortalColorScheme(), &app);
+        appearance->setMotionSource(new PortalReduceMotion());
 
         // Pairing and the server manager are not part of this build yet: no
         // device key is kept here, and this copy carries no server to run.
