@@ -23,6 +23,7 @@
 #include "FileManagerReveal.h"
 #include "LiveLocalServerSystem.h"
 #include "PortalColorScheme.h"
+#include "PortalReduceMotion.h"
 #include "SystemdLoginItem.h"
 #include "UiSetup.h"
 #include "environments/Environments.h"
@@ -171,6 +172,7 @@ int main(int argc, char* argv[])
         Defaults::setStandard(std::make_unique<Defaults>(domain, QCoreApplication::arguments()));
 
         appearance = new SystemAppearance(new PortalColorScheme(), &app);
+        appearance->setMotionSource(new PortalReduceMotion());
 
         // Pairing is not part of this build yet: no device key is kept here.
         static NoDeviceKeys keys;

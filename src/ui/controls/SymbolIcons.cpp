@@ -12,11 +12,16 @@ namespace ostrel {
 namespace {
 
 constexpr std::array table{
+    std::pair{"bubble.left", "chat-message-new-symbolic.svg"},
     std::pair{"checkmark", "object-select-symbolic.svg"},
     std::pair{"checkmark.circle", "emblem-default-symbolic.svg"},
+    std::pair{"crown", "starred-symbolic.svg"},
     std::pair{"desktopcomputer", "computer-symbolic.svg"},
     std::pair{"exclamationmark.circle", "emblem-important-symbolic.svg"},
+    std::pair{"line.3.horizontal", "open-menu-symbolic.svg"},
     std::pair{"network", "network-workgroup-symbolic.svg"},
+    std::pair{"sidebar.right", "sidebar-show-right-symbolic.svg"},
+    std::pair{"square.on.square", "edit-copy-symbolic.svg"},
 };
 
 } // namespace
