@@ -14,6 +14,7 @@ Button {
     opacity: !enabled ? 0.45 : (down ? 0.75 : 1)
 
     contentItem: Text {
+        textFormat: Text.PlainText
         text: button.text
         font: button.font
         color: button.theme.palette.accentInk
