@@ -224,5 +224,7 @@ int main(int argc, char* argv[])
             return 1;
         takeScreenshot(window, shot, appearance, environments.get());
     }
+    // Preference writes still waiting reach the disk before the app ends.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { Defaults::standard().flush(); });
     return app.exec();
 }

@@ -13,6 +13,7 @@
 #include <qcoro/qcorosignal.h>
 
 #include "environments/Environments.h"
+#include "store/Completion.h"
 #include "platform/DeviceKeyStore.h"
 #include "services/BrokerLink.h"
 #include "services/LocalServerControl.h"
@@ -117,6 +118,8 @@ signals:
 struct FakeProbe {
     QList<QUrl> asked;
     std::optional<OstrelError> failure;
+    // When set, every answer waits until it is completed.
+    std::shared_ptr<Completion> gate;
 
     Environments::Probe function()
     {
@@ -127,6 +130,8 @@ private:
     static QCoro::Task<Result<AppInfo, OstrelError>> answer(FakeProbe* self, QUrl url)
     {
         self->asked.append(url);
+        if (std::shared_ptr<Completion> gate = self->gate)
+            co_await *gate;
         if (self->failure) {
             OstrelError failure = *self->failure;
             co_return failure;

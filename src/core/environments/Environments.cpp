@@ -217,8 +217,8 @@ void Environments::remove(const QUuid& id)
     if (gone.pairing)
         m_inputs.keys->deleteKey(gone.pairing->keyID);
     emit listChanged();
-    m_shortcuts.remove(QStringLiteral("environment:") + uuidText(id));
-    emit shortcutsChanged();
+    if (m_shortcuts.remove(QStringLiteral("environment:") + uuidText(id)) > 0)
+        emit shortcutsChanged();
 
     auto it = m_stores.find(id);
     if (it != m_stores.end()) {

@@ -1,6 +1,6 @@
 #pragma once
 // AppUI: the interface state of one window for the environment it shows:
-// open sheet, panel and overlays, pane widths and hidden panes, the layout
+// open sheet and settings tab, panel and overlays, pane widths and hidden panes, the layout
 // facts the main view measures, and one-shot requests (focus the composer,
 // focus the chat search).
 //
@@ -22,6 +22,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include "settings/Defaults.h"
+#include "settings/SettingsSearch.h"
 
 namespace ostrel {
 
@@ -134,6 +135,11 @@ public:
     void setHushedSessions(const QSet<QString>& ids);
     QStringList hushedSessionList() const;
     void setHushedSessionList(const QStringList& ids);
+    // The settings sheet's open tab, and where in it to scroll.
+    SettingsTab settingsTab() const { return m_settingsTab; }
+    void setSettingsTab(SettingsTab tab);
+    std::optional<SettingsSection> settingsSection() const { return m_settingsSection; }
+    void setSettingsSection(std::optional<SettingsSection> section);
 
     // Opens the sheet (kind none closes the open one) after closing the rail
     // drawer, the palette and the environment switcher.
@@ -176,6 +182,8 @@ signals:
     void searchingChanged();
     void searchRequestsChanged();
     void hushedSessionsChanged();
+    void settingsTabChanged();
+    void settingsSectionChanged();
 
 private:
     Defaults& m_defaults;
@@ -200,6 +208,8 @@ private:
     QString m_searching;
     int m_searchRequests = 0;
     QSet<QString> m_hushedSessions;
+    SettingsTab m_settingsTab = SettingsTab::general;
+    std::optional<SettingsSection> m_settingsSection;
 };
 
 } // namespace ostrel
