@@ -19,6 +19,7 @@ set(CPACK_PACKAGE_CONTACT "${OSTREL_PACKAGE_MAINTAINER}")
 # Installed with DESTDIR under the package's own prefix, so that files that
 # name an installed path (the systemd unit) name the one the package uses.
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_INSTALL_PREFIX /usr)
 set(CPACK_SET_DESTDIR ON)
 set(CPACK_STRIP_FILES ON)
 

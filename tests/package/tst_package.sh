@@ -32,14 +32,15 @@ done
 apt-get install --simulate --no-install-recommends "$deb" >"$work/apt.log" 2>&1 ||
   { cat "$work/apt.log" >&2; fail "apt cannot install the package"; }
 
-contents=$(dpkg-deb -c "$deb" | awk '{ print $6 }')
-for path in ./usr/bin/ostrel ./usr/bin/ostrel-broker \
-    ./usr/share/applications/$id.desktop ./usr/share/metainfo/$id.metainfo.xml \
-    ./usr/share/icons/hicolor/scalable/apps/$id.svg ./usr/share/icons/hicolor/256x256/apps/$id.png \
-    ./usr/share/polkit-1/actions/$id.policy ./usr/lib/systemd/user/$id.server.service; do
-  grep -qxF "$path" <<<"$contents" || fail "the package does not hold $path"
+# Paths as "usr/bin/ostrel", whichever way the archive writes them.
+contents=$(dpkg-deb -c "$deb" | awk '{ print $6 }' | sed 's|^\./||; s|^/||')
+for path in usr/bin/ostrel usr/bin/ostrel-broker \
+    usr/share/applications/$id.desktop usr/share/metainfo/$id.metainfo.xml \
+    usr/share/icons/hicolor/scalable/apps/$id.svg usr/share/icons/hicolor/256x256/apps/$id.png \
+    usr/share/polkit-1/actions/$id.policy usr/lib/systemd/user/$id.server.service; do
+  grep -qxF "$path" <<<"$contents" || fail "the package does not hold /$path"
 done
-grep -q "^\./usr/local/" <<<"$contents" && fail "the package installs into /usr/local"
+if grep -q "^usr/local/" <<<"$contents"; then fail "the package installs into /usr/local"; fi
 
 dpkg -x "$deb" "$work/root"
 grep -qx "ExecStart=/usr/bin/ostrel-broker --service" "$work/root/usr/lib/systemd/user/$id.server.service" ||
