@@ -18,8 +18,11 @@
 
 #include "FileManagerReveal.h"
 #include "PortalColorScheme.h"
+#include "SecretServiceStore.h"
 #include "UiSetup.h"
 #include "environments/Environments.h"
+#include "pairing/DeviceSessions.h"
+#include "pairing/KeychainDeviceKeys.h"
 #include "platform/DeviceKeyStore.h"
 #include "platform/Scheduler.h"
 #include "services/LocalServerControl.h"
@@ -165,13 +168,23 @@ int main(int argc, char* argv[])
 
         appearance = new SystemAppearance(new PortalColorScheme(), &app);
 
-        // Pairing and the server manager are not part of this build yet: no
-        // device key is kept here, and this copy carries no server to run.
-        static NoDeviceKeys keys;
+        // Device keys live in the desktop's secret store; a fixture launch
+        // keeps none. This copy carries no server to run yet.
+        static KeychainDeviceKeys keychainKeys(std::make_shared<SecretServiceStore>(
+                                                   QString::fromLatin1(KeychainDeviceKeys::service)),
+                                               mode.kind);
+        static NoDeviceKeys noKeys;
+        DeviceKeyStore& keys = mode.kind == LaunchGuard::Mode::Kind::fixture ? static_cast<DeviceKeyStore&>(noKeys)
+                                                                               : keychainKeys;
+        // One device session per key for the whole run.
+        static DeviceSessions sessions;
         Environments::Inputs inputs = Environments::launchInputs(mode, Defaults::standard());
         inputs.defaults = &Defaults::standard();
         inputs.scheduler = &Scheduler::system();
         inputs.keys = &keys;
+        inputs.sessions = [&keys](const DevicePairing& pairing) -> std::shared_ptr<DeviceSession> {
+            return sessions.lookUpOrCreate(pairing, keys);
+        };
         inputs.localServer = new NoLocalServer(&app);
         inputs.reveal = revealInFileManager;
         environments = std::make_unique<Environments>(std::move(inputs));
