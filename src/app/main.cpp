@@ -24,9 +24,12 @@
 #include "LiveLocalServerSystem.h"
 #include "PortalColorScheme.h"
 #include "PortalReduceMotion.h"
+#include "SecretServiceStore.h"
 #include "SystemdLoginItem.h"
 #include "UiSetup.h"
 #include "environments/Environments.h"
+#include "pairing/DeviceSessions.h"
+#include "pairing/KeychainDeviceKeys.h"
 #include "platform/DeviceKeyStore.h"
 #include "platform/Scheduler.h"
 #include "services/LocalServer.h"
@@ -174,8 +177,16 @@ int main(int argc, char* argv[])
         appearance = new SystemAppearance(new PortalColorScheme(), &app);
         appearance->setMotionSource(new PortalReduceMotion());
 
-        // Pairing is not part of this build yet: no device key is kept here.
-        static NoDeviceKeys keys;
+        // Device keys live in the desktop's secret store; a fixture launch
+        // keeps none.
+        static KeychainDeviceKeys keychainKeys(std::make_shared<SecretServiceStore>(
+                                                   QString::fromLatin1(KeychainDeviceKeys::service)),
+                                               mode.kind);
+        static NoDeviceKeys noKeys;
+        DeviceKeyStore& keys = mode.kind == LaunchGuard::Mode::Kind::fixture ? static_cast<DeviceKeyStore&>(noKeys)
+                                                                               : keychainKeys;
+        // One device session per key for the whole run.
+        static DeviceSessions sessions;
         const QString appFolder = QCoreApplication::applicationDirPath();
         static SystemdLoginItem loginItem(
             QDBusConnection::sessionBus(),
@@ -186,6 +197,9 @@ int main(int argc, char* argv[])
         inputs.defaults = &Defaults::standard();
         inputs.scheduler = &Scheduler::system();
         inputs.keys = &keys;
+        inputs.sessions = [&keys](const DevicePairing& pairing) -> std::shared_ptr<DeviceSession> {
+            return sessions.lookUpOrCreate(pairing, keys);
+        };
         // Without ostrel-server beside the app the manager reports it missing
         // and never registers anything.
         inputs.localServer = new LocalServer(

@@ -1,5 +1,6 @@
 #include "EnvironmentsFixture.h"
 
+#include <QDateTime>
 #include <QJSEngine>
 #include <QJsonArray>
 #include <QTcpServer>
@@ -50,6 +51,32 @@ QString EnvironmentsFixture::serverWithAgents(const QStringList& names)
     const QString address = server->address();
     m_servers.push_back(std::move(server));
     return address;
+}
+
+QString EnvironmentsFixture::pairingCode(Environments* environments)
+{
+    for (auto& rig : m_rigs) {
+        if (rig->environments.get() == environments)
+            rig->probe.failure.reset();
+    }
+    auto server = std::make_unique<FakeServer>();
+    auto kit = std::make_unique<PairingServerKit>(*server);
+    // The claim ends ten minutes after the challenge.
+    kit->claimEnds = QStringLiteral("2030-01-01T00:10:00.250Z");
+    kit->serve();
+    server->route("POST", "/api/pair/status", FakeReply::json(200, PairingServerKit::stateReply("waiting")));
+    server->route("GET", "/api/events", FakeReply::eventStream());
+    const QString code = kit->code(double(QDateTime::currentMSecsSinceEpoch()) / 1000.0);
+    m_servers.push_back(std::move(server));
+    m_pairing.push_back(std::move(kit));
+    return code;
+}
+
+void EnvironmentsFixture::answerPairing(const QString& state)
+{
+    if (m_pairing.empty() || state.isEmpty())
+        return;
+    m_pairing.back()->server.route("POST", "/api/pair/status", FakeReply::json(200, PairingServerKit::stateReply(state)));
 }
 
 LocalServerControl* EnvironmentsFixture::makeLocalServer()

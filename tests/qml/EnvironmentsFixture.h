@@ -15,6 +15,7 @@
 #include "environments/Environments.h"
 #include "support/EnvironmentsRig.h"
 #include "support/FakeServer.h"
+#include "support/PairingServerKit.h"
 
 class EnvironmentsFixture : public QObject {
     Q_OBJECT
@@ -26,6 +27,11 @@ public:
     Q_INVOKABLE ostrel::Environments* make(const QVariantList& saved);
     Q_INVOKABLE QString unreachableAddress();
     Q_INVOKABLE QString serverWithAgents(const QStringList& names);
+    // A pairing code of a new fake server that these environments accept and
+    // that keeps the claim waiting until answerPairing() gives its state
+    // ("approved", "expired", "cancelled").
+    Q_INVOKABLE QString pairingCode(ostrel::Environments* environments);
+    Q_INVOKABLE void answerPairing(const QString& state);
     // A fake manager of this computer's server, and a way to set its fields
     // ({state, phase, stuck, problem, stillStopping, canForceStop, needsRestart}).
     Q_INVOKABLE ostrel::LocalServerControl* makeLocalServer();
@@ -36,5 +42,6 @@ public:
 private:
     std::vector<std::unique_ptr<ostrel::test::EnvironmentsRig>> m_rigs;
     std::vector<std::unique_ptr<ostrel::test::FakeServer>> m_servers;
+    std::vector<std::unique_ptr<ostrel::test::PairingServerKit>> m_pairing;
     std::vector<std::unique_ptr<ostrel::test::FakeLocalServer>> m_localServers;
 };

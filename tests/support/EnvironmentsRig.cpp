@@ -50,7 +50,7 @@ Environments& EnvironmentsRig::make(QStringList arguments, LaunchGuard::Mode::Ki
     Environments::Inputs inputs = Environments::launchInputs(launch, *defaults);
     inputs.defaults = defaults.get();
     inputs.scheduler = &scheduler;
-    inputs.keys = &keys;
+    inputs.keys = keyStore ? keyStore : &keys;
     inputs.localServer = &localServer;
     inputs.broker = &broker;
     inputs.probe = probe.function();

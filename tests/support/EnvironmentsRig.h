@@ -42,6 +42,7 @@ struct EnvironmentsRig {
     QTemporaryDir folder;
     FakeScheduler scheduler;
     FakeDeviceKeys keys;
+    DeviceKeyStore* keyStore = nullptr; // when set, the environments keep their keys here instead
     FakeLocalServer localServer;
     FakeBrokerLink broker;
     FakeProbe probe;

@@ -7,6 +7,7 @@
 
 #include <QJsonObject>
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QStringList>
 #include <QUrl>
@@ -20,10 +21,32 @@
 
 namespace ostrel::test {
 
+// Keeps keys in memory; `saveFailure` makes every save fail with it.
 class FakeDeviceKeys final : public DeviceKeyStore {
 public:
-    void deleteKey(const QString& keyID) override { deleted.append(keyID); }
+    QCoro::Task<std::optional<QByteArray>> loadKey(QString keyID) override
+    {
+        std::optional<QByteArray> found;
+        if (kept.contains(keyID))
+            found = kept.value(keyID);
+        co_return found;
+    }
+    QCoro::Task<std::optional<KeySaveFailure>> saveKey(QString keyID, QByteArray stored) override
+    {
+        std::optional<KeySaveFailure> failure = saveFailure;
+        if (!failure)
+            kept.insert(keyID, stored);
+        co_return failure;
+    }
+    void deleteKey(const QString& keyID) override
+    {
+        deleted.append(keyID);
+        kept.remove(keyID);
+    }
+
+    QMap<QString, QByteArray> kept;
     QStringList deleted;
+    std::optional<KeySaveFailure> saveFailure;
 };
 
 // A manager whose every field a test sets by hand; it records what it was

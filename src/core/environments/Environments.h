@@ -126,6 +126,8 @@ public:
     bool started() const { return m_started; }
     LaunchGuard::Mode::Kind launchMode() const { return m_inputs.launchMode; }
     LocalServerControl& localServer() const { return *m_inputs.localServer; }
+    // Where the device keys of paired environments are kept.
+    DeviceKeyStore& keys() const { return *m_inputs.keys; }
     void setProbe(Probe probe);
 
     std::optional<SavedEnvironment> activeEnvironment() const;

@@ -5,6 +5,7 @@
 
 #include "api/OstrelClient.h"
 #include "environments/Environments.h"
+#include "pairing/PairingError.h"
 #include "platform/DeviceKeyStore.h"
 #include "services/LocalServerControl.h"
 
@@ -120,8 +121,7 @@ Result<SavedEnvironment, OstrelError> Environments::addPaired(const DevicePairin
 {
     const std::optional<QUrl> url = OstrelClient::normalizeAddress(pairing.origin);
     if (!url)
-        return plainError(QStringLiteral("Ostrel could not be checked. Make a new code on the Mac and try again."),
-                          QStringLiteral("refused"));
+        return PairingError::refused();
     if (m_pinned && *url != *m_pinned)
         return pinnedError();
     const std::optional<qsizetype> index = indexOfURL(*url);

@@ -16,8 +16,9 @@ ConnectPage {
     readonly property ConnectScreen screen: ConnectScreen {
         state: view.screenState
     }
-    // The add-environment and pairing sheets open from these once they exist.
+    // The add-environment sheet opens from this once it exists.
     property bool adding: false
+    // The "Pair with a Mac" sheet is shown.
     property bool pairing: false
 
     BrandMark {
@@ -47,6 +48,7 @@ ConnectPage {
         ok: false
     }
     PrimaryButton {
+        objectName: "pairButton"
         Layout.alignment: Qt.AlignHCenter
         visible: view.screen.status === ConnectScreen.Unpaired
         theme: view.theme
@@ -193,6 +195,29 @@ ConnectPage {
                 verticalAlignment: Text.AlignVCenter
             }
             onClicked: removeDialog.open()
+        }
+    }
+
+    Popup {
+        id: pairPopup
+        objectName: "pairPopup"
+        parent: view
+        x: (view.width - width) / 2
+        y: (view.height - height) / 2
+        modal: true
+        padding: 0
+        visible: view.pairing
+        closePolicy: Popup.CloseOnEscape
+        onClosed: view.pairing = false
+        background: null
+        // A new sheet, with a new pairing flow, every time it opens.
+        contentItem: Loader {
+            active: pairPopup.visible
+            sourceComponent: PairDeviceSheet {
+                theme: view.theme
+                environments: view.screenState.source
+                onCloseRequested: pairPopup.close()
+            }
         }
     }
 

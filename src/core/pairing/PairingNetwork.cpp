@@ -1,0 +1,74 @@
+#include "pairing/PairingNetwork.h"
+
+#include <QCoreApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <qcoro/qcoronetworkreply.h>
+
+#include "shell/NetworkAccess.h"
+
+namespace ostrel {
+
+namespace {
+
+// Forgets every cookie it is given.
+class NoCookies : public QNetworkCookieJar {
+public:
+    using QNetworkCookieJar::QNetworkCookieJar;
+    bool setCookiesFromUrl(const QList<QNetworkCookie>&, const QUrl&) override { return false; }
+    QList<QNetworkCookie> cookiesForUrl(const QUrl&) const override { return {}; }
+};
+
+QNetworkAccessManager* manager()
+{
+    static QPointer<QNetworkAccessManager> shared;
+    if (!shared) {
+        shared = NetworkAccess::make(QCoreApplication::instance());
+        shared->setCookieJar(new NoCookies(shared));
+        shared->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    }
+    return shared;
+}
+
+struct LaterDelete {
+    void operator()(QNetworkReply* reply) const
+    {
+        // The reply may still be inside its own finished signal.
+        if (reply)
+            reply->deleteLater();
+    }
+};
+
+} // namespace
+
+QCoro::Task<Result<PairingReply, OstrelError>> PairingNetwork::send(QUrl url, QByteArray body)
+{
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    request.setTransferTimeout(int(std::chrono::milliseconds(requestTimeLimit).count()));
+
+    std::unique_ptr<QNetworkReply, LaterDelete> reply(manager()->post(request, body));
+    if (!reply->isFinished())
+        co_await qCoro(reply.get()).waitForFinished();
+
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const QNetworkReply::NetworkError error = reply->error();
+    // Nothing here aborts a reply, so a cancelled one ran out of time.
+    if (error == QNetworkReply::OperationCanceledError)
+        co_return OstrelError::transport(QNetworkReply::TimeoutError, QStringLiteral("The request timed out."));
+    // A reply with a status is the server's answer, whatever Qt thinks of it.
+    if (error != QNetworkReply::NoError && !status.isValid())
+        co_return OstrelError::transport(error, reply->errorString());
+    co_return PairingReply{reply->readAll(), status.isValid() ? status.toInt() : 0};
+}
+
+} // namespace ostrel
