@@ -125,6 +125,26 @@ private slots:
         store.stop();
     }
 
+    void stopFromInsideAnEventStartsNoReconnect()
+    {
+        FakeServer server;
+        routeServer(server);
+        StoreRig rig(server.url());
+        OstrelStore& store = *rig.store;
+        store.start();
+        QTRY_COMPARE(store.status(), OstrelStore::Status::ready);
+        // The view that follows the lead stops the store while the event is handled.
+        connect(&store, &OstrelStore::leadAgentIDChanged, &store, [&store] { store.stop(); });
+        server.pushEvent("lead", R"({"leadAgentId":"a2"})");
+        QTRY_COMPARE(store.leadAgentID().value_or(QString()), QStringLiteral("a2"));
+        // The loop ends within the event's own turn: nothing to wait for.
+        QVERIFY(!store.loopRunning());
+        QCOMPARE(store.status(), OstrelStore::Status::ready);
+        QCOMPARE(rig.scheduler.pending(), 0);
+        QVERIFY(server.barrier());
+        QCOMPARE(streamRequests(server), 1);
+    }
+
     void unreachableServerIsWordedAndRetried()
     {
         FakeServer server;

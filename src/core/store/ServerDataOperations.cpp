@@ -117,18 +117,27 @@ ApiTask<Ignored> ServerDataOperations::loadUsage(bool refresh)
     co_return Ignored{};
 }
 
-template <class Call>
-ApiTask<Ignored> ServerDataOperations::updatePush(Call call)
+template <class T, class Call, class Keep, class Give>
+ApiTask<T> ServerDataOperations::keepReply(Call call, Keep keep, Give give)
 {
     if (!client())
         co_return OstrelError::notConnected();
     QPointer<ServerDataOperations> self(this);
-    auto push = co_await call(*client());
-    if (!push)
-        co_return push.error();
+    auto reply = co_await call(*client());
+    if (!reply)
+        co_return reply.error();
     if (self)
-        self->m_store.showPush(*push);
-    co_return Ignored{};
+        keep(self->m_store, *reply);
+    T given = give(*reply);
+    co_return given;
+}
+
+template <class Call>
+ApiTask<Ignored> ServerDataOperations::updatePush(Call call)
+{
+    return keepReply<Ignored>(
+        std::move(call), [](OstrelStore& store, const PushStatus& push) { store.showPush(push); },
+        [](const PushStatus&) { return Ignored{}; });
 }
 
 ApiTask<Ignored> ServerDataOperations::setPushPreviews(bool previews)
@@ -153,43 +162,26 @@ ApiTask<Ignored> ServerDataOperations::removePushDevice(QString deviceId)
 
 ApiTask<QList<PushResult>> ServerDataOperations::sendTestPush()
 {
-    if (!client())
-        co_return OstrelError::notConnected();
-    QPointer<ServerDataOperations> self(this);
-    auto reply = co_await client()->sendTestPush();
-    if (!reply)
-        co_return reply.error();
-    if (self)
-        self->m_store.showPush(reply->status);
-    QList<PushResult> results = reply->results;
-    co_return results;
+    return keepReply<QList<PushResult>>(
+        [](OstrelClient& client) { return client.sendTestPush(); },
+        [](OstrelStore& store, const auto& reply) { store.showPush(reply.status); },
+        [](const auto& reply) { return reply.results; });
 }
 
 ApiTask<UpdateInfo> ServerDataOperations::checkServerUpdate()
 {
-    if (!client())
-        co_return OstrelError::notConnected();
-    QPointer<ServerDataOperations> self(this);
-    auto update = co_await client()->checkServerUpdate();
-    if (!update)
-        co_return update.error();
-    UpdateInfo info = *update;
-    if (self)
-        self->m_store.showUpdate(info);
-    co_return info;
+    return keepReply<UpdateInfo>(
+        [](OstrelClient& client) { return client.checkServerUpdate(); },
+        [](OstrelStore& store, const UpdateInfo& update) { store.showUpdate(update); },
+        [](const UpdateInfo& update) { return update; });
 }
 
 ApiTask<Ignored> ServerDataOperations::resetHealth()
 {
-    if (!client())
-        co_return OstrelError::notConnected();
-    QPointer<ServerDataOperations> self(this);
-    auto health = co_await client()->deleteHealthData();
-    if (!health)
-        co_return health.error();
-    if (self)
-        self->m_store.showHealth(*health);
-    co_return Ignored{};
+    return keepReply<Ignored>(
+        [](OstrelClient& client) { return client.deleteHealthData(); },
+        [](OstrelStore& store, const HealthStatus& health) { store.showHealth(health); },
+        [](const HealthStatus&) { return Ignored{}; });
 }
 
 ApiTask<Ignored> ServerDataOperations::saveShortcuts(ShortcutOverrides overrides)

@@ -75,8 +75,11 @@ public:
 
 private:
     OstrelClient* client() const;
-    // A push request (a function of OstrelClient& giving its task) whose
-    // reply is the new push status, kept in the store.
+    // A request (`call`, a function of OstrelClient& giving its task) whose
+    // reply the store keeps through `keep(store, reply)`, even after a
+    // reconnect; the caller gets `give(reply)`.
+    template <class T, class Call, class Keep, class Give>
+    ApiTask<T> keepReply(Call call, Keep keep, Give give);
     template <class Call>
     ApiTask<Ignored> updatePush(Call call);
 

@@ -3,6 +3,7 @@
 #include "support/AwaitTask.h"
 
 #include "model/DevFeed.h"
+#include "settings/DevFeedStorage.h"
 #include "model/ServerSettings.h"
 #include "support/FakeSecretStore.h"
 #include "support/RecordStrings.h"
