@@ -14,8 +14,9 @@
 // every chat is opened and compared, and nothing but the stream is left in
 // flight.
 //
-// OSTREL_SOAK_SECONDS sets how long it runs (20 s by default); OSTREL_SOAK_SEED
-// repeats a run's random choices (its seed is printed).
+// OSTREL_SOAK_SECONDS sets how long it runs (20 s by default; beyond 300 s
+// raise QTEST_FUNCTION_TIMEOUT too); OSTREL_SOAK_SEED repeats a run's random
+// choices (its seed is printed).
 
 #include <QElapsedTimer>
 #include <QJsonArray>
