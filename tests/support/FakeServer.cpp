@@ -232,13 +232,22 @@ FakeServer::Route& FakeServer::routeFor(const QByteArray& method, const QByteArr
         if (r.method == method && r.target == target)
             return r;
     }
-    m_routes.append(Route{method, target, std::nullopt, {}});
+    m_routes.append(Route{method, target, std::nullopt, {}, {}});
     return m_routes.last();
 }
 
 void FakeServer::route(const QByteArray& method, const QByteArray& target, FakeReply reply)
 {
-    routeFor(method, target).standing = std::move(reply);
+    Route& r = routeFor(method, target);
+    r.answer = nullptr;
+    r.standing = std::move(reply);
+}
+
+void FakeServer::route(const QByteArray& method, const QByteArray& target, Answer answer)
+{
+    Route& r = routeFor(method, target);
+    r.standing.reset();
+    r.answer = std::move(answer);
 }
 
 void FakeServer::queue(const QByteArray& method, const QByteArray& target, FakeReply reply)
@@ -308,9 +317,11 @@ bool FakeServer::barrier()
 
 FakeReply FakeServer::replyFor(const RecordedRequest& request)
 {
-    auto pick = [](Route& r) -> std::optional<FakeReply> {
+    auto pick = [&request](Route& r) -> std::optional<FakeReply> {
         if (!r.queued.isEmpty())
             return r.queued.takeFirst();
+        if (r.answer)
+            return r.answer(request);
         return r.standing;
     };
     for (Route& r : m_routes) {

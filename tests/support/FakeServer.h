@@ -14,7 +14,9 @@
 // Routing: a request is matched by method and target. A route whose target
 // has a query ("/api/usage?open=1") matches only that exact target; one
 // without a query matches the path with any query. Replies queued for a route
-// are used once each, in order, before its standing reply. An unrouted
+// are used once each, in order, before its standing reply. A route may answer
+// through a function instead, which makes the reply from the request when it
+// arrives (a server whose data changes while the test runs). An unrouted
 // request gets a 404 with a failure record naming it.
 //
 // Replies: a status with headers and a body (Content-Length or chunked), an
@@ -27,6 +29,7 @@
 // so every request arrives on a connection of its own. Main thread only.
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -95,7 +98,10 @@ public:
     QUrl url() const;       // http://127.0.0.1:<port>
     QString address() const; // the same as text
 
+    using Answer = std::function<FakeReply(const RecordedRequest&)>;
+
     void route(const QByteArray& method, const QByteArray& target, FakeReply reply);
+    void route(const QByteArray& method, const QByteArray& target, Answer answer);
     void queue(const QByteArray& method, const QByteArray& target, FakeReply reply);
 
     QList<RecordedRequest> requests() const { return m_requests; }
@@ -123,6 +129,7 @@ private:
         QByteArray method;
         QByteArray target;
         std::optional<FakeReply> standing;
+        Answer answer; // instead of `standing` when set
         QList<FakeReply> queued;
     };
 

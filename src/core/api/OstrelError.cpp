@@ -25,14 +25,18 @@ struct Failure {
 
 OstrelError OstrelError::fromFailedResponse(int status, const QByteArray& body)
 {
-    if (auto failure = json::decode<Failure>(body))
+    auto failure = json::decode<Failure>(body);
+    // A failure record without words keeps its code but takes the status
+    // sentence, so the user never sees an empty failure.
+    if (failure && !failure->error.trimmed().isEmpty())
         return OstrelError{failure->error, failure->code, std::nullopt};
+    const std::optional<QString> code = failure ? failure->code : std::nullopt;
     if (status == 403) {
         return OstrelError{QStringLiteral("Ostrel refused this address. Use the one set for other devices on the Mac it "
                                           "runs on (Settings → Server), or http://127.0.0.1:8800 on that Mac itself."),
-                           std::nullopt, std::nullopt};
+                           code, std::nullopt};
     }
-    return OstrelError{QStringLiteral("The request failed (%1).").arg(status), std::nullopt, std::nullopt};
+    return OstrelError{QStringLiteral("The request failed (%1).").arg(status), code, std::nullopt};
 }
 
 OstrelError OstrelError::plain(QString message)

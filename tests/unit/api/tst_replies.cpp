@@ -63,6 +63,9 @@ private slots:
         QTest::newRow("502 with a code of the wrong type")
             << 502 << QByteArray(R"({"error":"x","code":7})") << false << false << "The request failed (502)." << "";
         QTest::newRow("no HTTP reply") << 0 << QByteArray() << false << false << "The request failed (0)." << "";
+        QTest::newRow("error without words keeps its code")
+            << 500 << QByteArray(R"({"error":" ","code":"busy"})") << false << false << "The request failed (500)."
+            << "busy";
     }
 
     void decodeReply()
