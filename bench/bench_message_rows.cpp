@@ -61,7 +61,6 @@ Window {
         reuseItems: true
         cacheBuffer: 400
         delegate: MessageRow {
-            required property message message
             width: ListView.view.width
             theme: appTheme
             agent: window.chatAgent
@@ -141,11 +140,12 @@ int main(int argc, char** argv)
     QQmlEngine engine;
     setUpViews(engine);
     QQmlComponent component(&engine);
-    component.setData(scene, QUrl(QStringLiteral("bench:/scene.qml")));
+    component.setData(scene, QUrl::fromLocalFile(QStringLiteral("/bench/scene.qml")));
     QObject* root = component.create();
     auto* window = qobject_cast<QQuickWindow*>(root);
     if (!window) {
-        std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
+        for (const QQmlError& e : component.errors())
+            std::fprintf(stderr, "%s\n", qPrintable(e.toString()));
         return 1;
     }
     Agent agent;

@@ -8,9 +8,8 @@
 // no portal or an unreadable answer are light. Main thread only.
 
 #include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusVariant>
 
+#include "PortalSettings.h"
 #include "platform/ColorSchemeSource.h"
 
 namespace ostrel {
@@ -25,13 +24,8 @@ public:
     // The scheme of a setting's value, which may come wrapped in variants.
     static ColorScheme schemeOf(const QVariant& value);
 
-private slots:
-    void onSettingChanged(const QDBusMessage& message);
-
 private:
-    void read(const QString& method);
-
-    QDBusConnection m_bus;
+    PortalSettings m_portal;
 };
 
 } // namespace ostrel

@@ -26,8 +26,15 @@ public:
     Q_INVOKABLE ostrel::Environments* make(const QVariantList& saved);
     Q_INVOKABLE QString unreachableAddress();
     Q_INVOKABLE QString serverWithAgents(const QStringList& names);
+    // A fake manager of this computer's server, and a way to set its fields
+    // ({state, phase, stuck, problem, stillStopping, canForceStop, needsRestart}).
+    Q_INVOKABLE ostrel::LocalServerControl* makeLocalServer();
+    Q_INVOKABLE void setLocalServer(ostrel::LocalServerControl* server, const QVariantMap& fields);
+    // Where a test saves a picture for a person to look at: the build folder.
+    Q_INVOKABLE QString screenshotPath(const QString& name) const;
 
 private:
     std::vector<std::unique_ptr<ostrel::test::EnvironmentsRig>> m_rigs;
     std::vector<std::unique_ptr<ostrel::test::FakeServer>> m_servers;
+    std::vector<std::unique_ptr<ostrel::test::FakeLocalServer>> m_localServers;
 };

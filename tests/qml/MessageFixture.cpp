@@ -1,9 +1,5 @@
 #include "MessageFixture.h"
 
-#include <QClipboard>
-#include <QDir>
-#include <QFileInfo>
-#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -37,24 +33,8 @@ Agent MessageFixture::agent(const QString& id, const QString& name, const QStrin
     return a;
 }
 
-QList<Agent> MessageFixture::agents(const QVariantList& list) const
-{
-    QList<Agent> out;
-    for (const QVariant& v : list)
-        out.append(v.value<Agent>());
-    return out;
-}
 
-QString MessageFixture::screenshotPath(const QString& name) const
-{
-    QDir().mkpath(QStringLiteral(OSTREL_SCREENSHOT_DIR));
-    return QStringLiteral(OSTREL_SCREENSHOT_DIR "/") + name;
-}
 
-QString MessageFixture::clipboardText() const
-{
-    return QGuiApplication::clipboard()->text();
-}
 
 RowActions MessageFixture::actions(const QVariantMap& map) const
 {
@@ -69,7 +49,3 @@ RowActions MessageFixture::actions(const QVariantMap& map) const
     return a;
 }
 
-qint64 MessageFixture::fileSize(const QString& path) const
-{
-    return QFileInfo(path).size();
-}

@@ -132,7 +132,7 @@ TestCase {
         const view = createTemporaryObject(markdownComponent, scene, { text: "```py\n" + code + "\n```" })
         const button = findChild(blockItem(view, 0), "copyCode")
         mouseClick(button)
-        compare(TestMessages.clipboardText(), code)
+        compare(TestShell.clipboardText(), code)
         compare(button.Accessible.name, "Copied")
     }
 
@@ -277,9 +277,9 @@ TestCase {
         const environments = TestEnvironments.make([{ name: "Studio", url: TestEnvironments.unreachableAddress() }])
         const chat = createTemporaryObject(chatComponent, scene, { store: environments.currentStore })
         waitForRendering(chat)
-        const path = TestMessages.screenshotPath("message-rows.png")
+        const path = TestShell.pictureFolder + "/message-rows.png"
         grabImage(chat).save(path)
-        verify(TestMessages.fileSize(path) > 0)
+        verify(TestShell.fileExists(path))
     }
 }
 }

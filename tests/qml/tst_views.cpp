@@ -1,5 +1,6 @@
-// Runs every tst_*.qml here with the app's modules and image providers, and
-// the fixture that makes real environments for them.
+// Runs every tst_*.qml here with the app's modules and image providers, the
+// fixture that makes real environments for them, and the shell fixture
+// (views' clock, motion preference, clipboard).
 
 #include <QQmlEngine>
 #include <QtQml/qqmlextensionplugin.h>
@@ -7,6 +8,7 @@
 
 #include "EnvironmentsFixture.h"
 #include "MessageFixture.h"
+#include "ShellFixture.h"
 #include "UiSetup.h"
 
 Q_IMPORT_QML_PLUGIN(Ostrel_CorePlugin)
@@ -21,12 +23,19 @@ public slots:
         m_environments = std::make_unique<EnvironmentsFixture>();
         qmlRegisterSingletonInstance("Ostrel.TestSupport", 1, 0, "TestEnvironments", m_environments.get());
         qmlRegisterSingletonInstance("Ostrel.TestSupport", 1, 0, "TestMessages", &m_messages);
+        m_shell = std::make_unique<ShellFixture>();
+        qmlRegisterSingletonInstance("Ostrel.TestSupport", 1, 0, "TestShell", m_shell.get());
     }
     // The stores' network parts must go while the application still exists.
-    void cleanupTestCase() { m_environments.reset(); }
+    void cleanupTestCase()
+    {
+        m_environments.reset();
+        m_shell.reset();
+    }
 
 private:
     std::unique_ptr<EnvironmentsFixture> m_environments;
+    std::unique_ptr<ShellFixture> m_shell;
     MessageFixture m_messages;
 };
 

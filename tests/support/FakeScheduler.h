@@ -20,7 +20,7 @@ public:
     // then due and whose context still exists.
     void advance(std::chrono::milliseconds step);
 
-    std::chrono::milliseconds now() const { return m_now; }
+    std::chrono::milliseconds now() const override { return m_now; }
     // Calls still waiting (their context may be gone).
     int pending() const { return int(m_waiting.size()); }
     // The delays that were asked for, in order.

@@ -12,7 +12,14 @@ public:
     {
         QTimer::singleShot(delay, context, std::move(fire));
     }
+    std::chrono::milliseconds now() const override
+    {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now().time_since_epoch());
+    }
 };
+
+Scheduler* viewScheduler = nullptr;
 
 } // namespace
 
@@ -20,6 +27,16 @@ Scheduler& Scheduler::system()
 {
     static SystemScheduler scheduler;
     return scheduler;
+}
+
+Scheduler& Scheduler::views()
+{
+    return viewScheduler ? *viewScheduler : system();
+}
+
+void Scheduler::setViews(Scheduler* scheduler)
+{
+    viewScheduler = scheduler;
 }
 
 } // namespace ostrel

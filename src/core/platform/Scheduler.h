@@ -2,8 +2,9 @@
 // Delayed calls, behind an interface so that tests decide when time passes.
 //
 // `after` calls `fire` once, on the main thread, when `delay` has passed,
-// unless `context` is destroyed first. The system scheduler uses Qt timers;
-// tests use FakeScheduler (tests/support) and advance it by hand.
+// unless `context` is destroyed first; `now` reads the same monotonic clock.
+// The system scheduler uses Qt timers; tests use FakeScheduler
+// (tests/support) and advance it by hand.
 
 #include <chrono>
 #include <functional>
@@ -16,9 +17,15 @@ class Scheduler {
 public:
     virtual ~Scheduler() = default;
     virtual void after(std::chrono::milliseconds delay, QObject* context, std::function<void()> fire) = 0;
+    // Time on a monotonic clock with an arbitrary origin.
+    virtual std::chrono::milliseconds now() const = 0;
 
     // The one scheduler of real time.
     static Scheduler& system();
+    // The scheduler of the views' own timers (confirmations, the wait for
+    // sheets to close): the system one unless a test put its own in place.
+    static Scheduler& views();
+    static void setViews(Scheduler* scheduler);
 };
 
 } // namespace ostrel

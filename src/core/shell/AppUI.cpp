@@ -147,6 +147,12 @@ void AppUI::showSheet(std::optional<Sheet> sheet)
     emit sheetChanged();
 }
 
+void AppUI::closeSheet()
+{
+    if (m_sheet)
+        showSheet(std::nullopt);
+}
+
 void AppUI::showPane(NarrowView view)
 {
     setNarrowView(view);

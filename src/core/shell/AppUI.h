@@ -140,6 +140,9 @@ public:
     Q_INVOKABLE void showSheet(ostrel::AppUI::SheetKind kind, const QString& agentId = {});
     void showSheet(std::optional<Sheet> sheet);
     Q_INVOKABLE void showPane(ostrel::AppUI::NarrowView view);
+    // Closes the open sheet; writes nothing when none is open. The window
+    // closes its sheet with it before the app quits.
+    Q_INVOKABLE void closeSheet();
     // Opens the search in an agent's chat; `selectAgent` is the store's
     // selection of that agent.
     void searchChat(const QString& agentId, const std::function<void(const QString&)>& selectAgent);

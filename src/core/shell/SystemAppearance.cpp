@@ -20,4 +20,29 @@ void SystemAppearance::setColorScheme(std::optional<ColorScheme> scheme)
     emit colorSchemeChanged();
 }
 
+void SystemAppearance::setMotionSource(ReduceMotionSource* source)
+{
+    if (!source)
+        return;
+    source->setParent(this);
+    connect(source, &ReduceMotionSource::reduceMotionRead, this, &SystemAppearance::setReduceMotion);
+    source->start();
+}
+
+void SystemAppearance::setReduceMotion(bool reduce)
+{
+    if (m_reduceMotion == reduce)
+        return;
+    m_reduceMotion = reduce;
+    emit reduceMotionChanged();
+}
+
+void SystemAppearance::setReduceTransparency(bool reduce)
+{
+    if (m_reduceTransparency == reduce)
+        return;
+    m_reduceTransparency = reduce;
+    emit reduceTransparencyChanged();
+}
+
 } // namespace ostrel

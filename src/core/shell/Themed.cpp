@@ -21,11 +21,24 @@ void Themed::setSystemAppearance(SystemAppearance* system)
 {
     if (m_system == system)
         return;
-    disconnect(m_systemConnection);
+    for (const auto& connection : std::as_const(m_systemConnections))
+        disconnect(connection);
+    m_systemConnections.clear();
+    const bool motion = reduceMotion();
+    const bool transparency = reduceTransparency();
     m_system = system;
-    if (system)
-        m_systemConnection = connect(system, &SystemAppearance::colorSchemeChanged, this, &Themed::update);
+    if (system) {
+        m_systemConnections = {
+            connect(system, &SystemAppearance::colorSchemeChanged, this, &Themed::update),
+            connect(system, &SystemAppearance::reduceMotionChanged, this, &Themed::reduceMotionChanged),
+            connect(system, &SystemAppearance::reduceTransparencyChanged, this, &Themed::reduceTransparencyChanged),
+        };
+    }
     emit systemAppearanceChanged();
+    if (motion != reduceMotion())
+        emit reduceMotionChanged();
+    if (transparency != reduceTransparency())
+        emit reduceTransparencyChanged();
     update();
 }
 

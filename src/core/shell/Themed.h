@@ -28,6 +28,10 @@ class Themed : public QObject {
     Q_PROPERTY(bool dark READ dark NOTIFY darkChanged)
     Q_PROPERTY(QString fontFamily READ fontFamily NOTIFY fontFamilyChanged)
     Q_PROPERTY(bool wrapCode READ wrapCode NOTIFY wrapCodeChanged)
+    // The desktop's motion and transparency preferences; off without a system
+    // appearance. Animations show their end state under reduced motion.
+    Q_PROPERTY(bool reduceMotion READ reduceMotion NOTIFY reduceMotionChanged)
+    Q_PROPERTY(bool reduceTransparency READ reduceTransparency NOTIFY reduceTransparencyChanged)
 
 public:
     explicit Themed(QObject* parent = nullptr);
@@ -48,6 +52,8 @@ public:
     // Empty for the system design: the surrounding font stays.
     QString fontFamily() const { return m_fontFamily; }
     bool wrapCode() const { return m_wrapCode; }
+    bool reduceMotion() const { return m_system && m_system->reduceMotion(); }
+    bool reduceTransparency() const { return m_system && m_system->reduceTransparency(); }
 
     // The font family of an interface font choice; empty for "system" and for
     // choices this desktop has no design for.
@@ -61,13 +67,15 @@ signals:
     void darkChanged();
     void fontFamilyChanged();
     void wrapCodeChanged();
+    void reduceMotionChanged();
+    void reduceTransparencyChanged();
 
 private:
     void update();
 
     ThemeSettings m_settings;
     QPointer<SystemAppearance> m_system;
-    QMetaObject::Connection m_systemConnection;
+    QList<QMetaObject::Connection> m_systemConnections;
     bool m_surroundingDark = false;
 
     Palette m_palette;

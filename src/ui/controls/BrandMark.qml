@@ -11,6 +11,7 @@ Item {
 
     implicitWidth: size
     implicitHeight: size
+    Accessible.ignored: true
 
     Rectangle {
         anchors.fill: parent

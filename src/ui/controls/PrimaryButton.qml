@@ -7,22 +7,28 @@ import Ostrel.Ui
 Button {
     id: button
     required property Themed theme
+    readonly property textButtonLook look: Looks.textButton(theme.palette, Looks.Primary, enabled, down, false)
 
-    implicitHeight: 36
     font.pixelSize: TextStyle.body
-    font.weight: Font.DemiBold
-    opacity: !enabled ? 0.45 : (down ? 0.75 : 1)
+    font.weight: Font.Medium
+    leftPadding: 14
+    rightPadding: 14
+    topPadding: 7
+    bottomPadding: 7
+    opacity: look.opacity
+    hoverEnabled: true
+    Accessible.name: text
 
     contentItem: Text {
         text: button.text
         font: button.font
-        color: button.theme.palette.accentInk
+        color: button.look.text
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideRight
     }
     background: Rectangle {
-        radius: 9
-        color: button.theme.palette.accent
+        radius: 8
+        color: button.look.fill
     }
 }

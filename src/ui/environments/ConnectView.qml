@@ -74,18 +74,33 @@ ConnectPage {
         color: view.theme.palette.muted
     }
 
-    // Connecting; this computer's own server shows the same until its notice exists.
+    // This computer's own server: what it is doing, and what helps.
+    Loader {
+        objectName: "localServerNoticeLoader"
+        Layout.fillWidth: true
+        active: view.screen.status === ConnectScreen.LocalServer && view.screenState.localServer !== null
+        visible: active
+        sourceComponent: LocalServerNoticeView {
+            theme: view.theme
+            screenState: view.screenState
+            server: view.screenState.localServer
+        }
+    }
+
+    // Connecting.
     Spinner {
         Layout.alignment: Qt.AlignHCenter
         size: 20
         color: view.theme.palette.muted
         track: view.theme.palette.line
-        visible: view.screen.status === ConnectScreen.Connecting || view.screen.status === ConnectScreen.LocalServer
+        visible: view.screen.status === ConnectScreen.Connecting
+            || (view.screen.status === ConnectScreen.LocalServer && view.screenState.localServer === null)
     }
     Text {
         objectName: "connectingText"
         Layout.fillWidth: true
-        visible: view.screen.status === ConnectScreen.Connecting || view.screen.status === ConnectScreen.LocalServer
+        visible: view.screen.status === ConnectScreen.Connecting
+            || (view.screen.status === ConnectScreen.LocalServer && view.screenState.localServer === null)
         text: view.screen.statusText
         wrapMode: Text.Wrap
         horizontalAlignment: Text.AlignHCenter

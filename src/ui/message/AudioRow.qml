@@ -72,11 +72,13 @@ Rectangle {
             Text {
                 text: MessageRules.sizeText(row.file.size)
                 textFormat: Text.PlainText
-                font.pixelSize: 11
+                font.pixelSize: TextStyle.caption
                 color: row.theme.palette.muted
             }
         }
-        MessageIconButton {
+        IconButton {
+            size: 24
+            iconSize: 13
             anchors.verticalCenter: parent.verticalCenter
             theme: row.theme
             systemImage: "arrow.up.right.square"

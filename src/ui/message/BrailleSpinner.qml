@@ -14,7 +14,7 @@ Item {
     property color color: theme.palette.muted
     property bool onScreen: true
     property bool paneCovered: false
-    property bool reduceMotion: false
+    property bool reduceMotion: theme.reduceMotion
     readonly property bool windowShown: Window.window !== null && Window.window.visibility !== Window.Hidden
                                         && Window.window.visibility !== Window.Minimized
     readonly property bool running: MessageRules.spinnerRunning(reduceMotion, onScreen && visible, windowShown, paneCovered,

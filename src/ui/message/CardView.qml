@@ -107,7 +107,7 @@ Item {
                             readOnly: true
                             selectByMouse: true
                             wrapMode: TextEdit.Wrap
-                            font.pixelSize: 13
+                            font.pixelSize: TextStyle.callout
                             color: index % 2 === 0 ? card.theme.palette.muted : card.theme.palette.ink
                         }
                     }

@@ -36,10 +36,10 @@ Rectangle {
             textFormat: Text.PlainText
             elide: Text.ElideMiddle
             maximumLineCount: 1
-            font.pixelSize: 11
+            font.pixelSize: TextStyle.caption
             color: block.theme.palette.muted
         }
-        MessageCopyButton {
+        CopyButton {
             id: copy
             objectName: "copyCode"
             anchors.right: parent.right
@@ -73,7 +73,7 @@ Rectangle {
             selectByMouse: true
             wrapMode: block.wraps ? TextEdit.Wrap : TextEdit.NoWrap
             font.family: "monospace"
-            font.pixelSize: 13
+            font.pixelSize: TextStyle.callout
             color: block.theme.palette.ink
             selectionColor: block.theme.palette.accentWash
             selectedTextColor: block.theme.palette.ink

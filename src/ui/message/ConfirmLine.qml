@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Ostrel.Core
 import Ostrel.Ui
 
@@ -33,7 +32,7 @@ Item {
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         horizontalAlignment: Text.AlignRight
-        font.pixelSize: 11
+        font.pixelSize: TextStyle.caption
         color: line.theme.palette.ink
     }
     Row {
@@ -41,17 +40,17 @@ Item {
         anchors.right: parent.right
         y: line.fitsOnOneLine ? 0 : questionText.implicitHeight + 6
         spacing: 6
-        Button {
+        SmallButton {
             objectName: "keepButton"
+            theme: line.theme
             text: "Keep"
-            font.pixelSize: 11
             onClicked: line.keep()
         }
-        Button {
+        SmallButton {
             objectName: "removeButton"
+            theme: line.theme
+            danger: true
             text: "Remove"
-            font.pixelSize: 11
-            palette.buttonText: line.theme.palette.danger
             onClicked: line.remove()
         }
     }

@@ -42,7 +42,7 @@ Loader {
             theme: blockView.theme
             router: blockView.router
             markdown: blockView.blockData.text
-            font.pixelSize: blockView.blockData.level === 1 ? 20 : blockView.blockData.level === 2 ? 18 : TextStyle.headline
+            font.pixelSize: blockView.blockData.level === 1 ? TextStyle.title2 : blockView.blockData.level === 2 ? TextStyle.title3 : TextStyle.headline
             font.weight: Font.DemiBold
             Accessible.role: Accessible.Heading
         }
@@ -167,7 +167,7 @@ Loader {
                                 router: blockView.router
                                 markdown: cell.cells[cell.column]
                                 wrapMode: TextEdit.NoWrap
-                                font.pixelSize: 13
+                                font.pixelSize: TextStyle.callout
                                 font.weight: cell.row === 0 ? Font.DemiBold : Font.Normal
                                 Accessible.role: cell.row === 0 ? Accessible.ColumnHeader : Accessible.Cell
                             }

@@ -105,7 +105,7 @@ Item {
                 text: row.layout.errorNotice
                 ok: false
             }
-            MessageChipButton {
+            ChipButton {
                 visible: row.layout.retry
                 theme: row.theme
                 text: "Retry"
@@ -116,14 +116,14 @@ Item {
                 visible: row.layout.stopped
                 text: "Stopped"
                 textFormat: Text.PlainText
-                font.pixelSize: 11
+                font.pixelSize: TextStyle.caption
                 color: row.theme.palette.muted
             }
             Row {
                 objectName: "footer"
                 visible: row.layout.footer
                 spacing: 8
-                MessageChipButton {
+                ChipButton {
                     anchors.verticalCenter: parent.verticalCenter
                     visible: row.layout.workspaceVersion
                     theme: row.theme
@@ -137,14 +137,16 @@ Item {
                     theme: row.theme
                     iso: row.message.createdAt
                 }
-                MessageCopyButton {
+                CopyButton {
                     anchors.verticalCenter: parent.verticalCenter
                     visible: row.layout.copy
                     theme: row.theme
                     text: row.message.text
                     label: row.layout.copyLabel
                 }
-                MessageIconButton {
+                IconButton {
+                    size: 24
+                    iconSize: 13
                     anchors.verticalCenter: parent.verticalCenter
                     visible: row.layout.replyButton
                     theme: row.theme
@@ -179,7 +181,7 @@ Item {
                 Text {
                     text: row.layout.peerHeaderText
                     textFormat: Text.PlainText
-                    font.pixelSize: 11
+                    font.pixelSize: TextStyle.caption
                     color: row.theme.palette.muted
                 }
             }
@@ -254,7 +256,7 @@ Item {
                 anchors.right: parent.right
                 text: row.layout.waitingText
                 textFormat: Text.PlainText
-                font.pixelSize: 11
+                font.pixelSize: TextStyle.caption
                 color: row.theme.palette.muted
             }
             Repeater {
@@ -264,7 +266,7 @@ Item {
                     anchors.right: parent ? parent.right : undefined
                     text: modelData
                     textFormat: Text.PlainText
-                    font.pixelSize: 11
+                    font.pixelSize: TextStyle.caption
                     color: row.theme.palette.muted
                 }
             }
@@ -277,10 +279,10 @@ Item {
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignRight
-                font.pixelSize: 11
+                font.pixelSize: TextStyle.caption
                 color: row.theme.palette.danger
             }
-            MessageChipButton {
+            ChipButton {
                 visible: row.layout.retry
                 anchors.right: parent.right
                 theme: row.theme
@@ -288,7 +290,7 @@ Item {
                 systemImage: "arrow.counterclockwise"
                 onClicked: row.retryRequested()
             }
-            MessageChipButton {
+            ChipButton {
                 visible: row.layout.resend
                 anchors.right: parent.right
                 theme: row.theme
@@ -331,7 +333,7 @@ Item {
                     Text {
                         text: "Waiting to be read"
                         textFormat: Text.PlainText
-                        font.pixelSize: 11
+                        font.pixelSize: TextStyle.caption
                         color: row.theme.palette.muted
                         ToolTipArea {
                             anchors.fill: parent
@@ -339,7 +341,9 @@ Item {
                         }
                     }
                 }
-                MessageIconButton {
+                IconButton {
+                    size: 24
+                    iconSize: 13
                     anchors.verticalCenter: parent.verticalCenter
                     visible: row.layout.replyButton
                     theme: row.theme
@@ -347,7 +351,7 @@ Item {
                     label: row.layout.replyLabel
                     onClicked: row.replyRequested()
                 }
-                MessageCopyButton {
+                CopyButton {
                     anchors.verticalCenter: parent.verticalCenter
                     visible: row.layout.copy
                     theme: row.theme
@@ -380,7 +384,7 @@ Item {
                             anchors.verticalCenter: parent.verticalCenter
                             text: "Send now"
                             textFormat: Text.PlainText
-                            font.pixelSize: 11
+                            font.pixelSize: TextStyle.caption
                             color: row.theme.palette.muted
                         }
                     }
@@ -403,7 +407,7 @@ Item {
                     Text {
                         text: "Queued"
                         textFormat: Text.PlainText
-                        font.pixelSize: 11
+                        font.pixelSize: TextStyle.caption
                         color: row.theme.palette.muted
                         ToolTipArea {
                             anchors.fill: parent
@@ -411,7 +415,9 @@ Item {
                         }
                     }
                 }
-                MessageIconButton {
+                IconButton {
+                    size: 24
+                    iconSize: 13
                     anchors.verticalCenter: parent.verticalCenter
                     visible: row.layout.edit
                     theme: row.theme
@@ -419,7 +425,9 @@ Item {
                     label: "Edit this message"
                     onClicked: row.editRequested()
                 }
-                MessageIconButton {
+                IconButton {
+                    size: 24
+                    iconSize: 13
                     objectName: "cancelButton"
                     anchors.verticalCenter: parent.verticalCenter
                     visible: row.layout.cancel

@@ -64,7 +64,7 @@ Column {
             Text {
                 text: peer.fold.toggleText
                 textFormat: Text.PlainText
-                font.pixelSize: 11
+                font.pixelSize: TextStyle.caption
                 color: peer.theme.palette.muted
             }
         }

@@ -45,7 +45,7 @@ MouseArea {
             Text {
                 text: quote.author
                 textFormat: Text.PlainText
-                font.pixelSize: 11
+                font.pixelSize: TextStyle.caption
                 font.weight: Font.DemiBold
                 color: quote.theme.palette.muted
             }

@@ -10,7 +10,7 @@ Text {
     property string iso
     text: MessageRules.sentAtText(iso)
     textFormat: Text.PlainText
-    font.pixelSize: 11
+    font.pixelSize: TextStyle.caption
     color: theme.palette.muted
     ToolTipArea {
         anchors.fill: parent

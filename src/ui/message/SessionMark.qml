@@ -36,14 +36,14 @@ Column {
             BrailleSpinner {
                 visible: mark.layout.writing
                 theme: mark.theme
-                pixelSize: 11
+                pixelSize: TextStyle.caption
             }
             Text {
                 id: labelText
                 text: mark.layout.label
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
-                font.pixelSize: 11
+                font.pixelSize: TextStyle.caption
                 color: mark.theme.palette.muted
                 ToolTipArea {
                     anchors.fill: parent
@@ -100,7 +100,7 @@ Column {
                     Text {
                         text: "Handoff notes"
                         textFormat: Text.PlainText
-                        font.pixelSize: 11
+                        font.pixelSize: TextStyle.caption
                         color: mark.theme.palette.muted
                     }
                 }
@@ -127,7 +127,7 @@ Column {
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         horizontalAlignment: Text.AlignHCenter
-        font.pixelSize: 11
+        font.pixelSize: TextStyle.caption
         color: mark.theme.palette.muted
     }
 }

@@ -6,7 +6,7 @@ import Ostrel.Ui
 Row {
     id: dots
     required property Themed theme
-    property bool reduceMotion: false
+    property bool reduceMotion: theme.reduceMotion
     spacing: 5
     topPadding: 6
     bottomPadding: 6

@@ -15,6 +15,12 @@ Item {
     AppUI {
         id: appUI
     }
+    // The window's sheet closes before the app quits.
+    ClosesBeforeQuitting {
+        close: function () {
+            appUI.closeSheet();
+        }
+    }
 
     Loader {
         id: screenLoader

@@ -103,6 +103,21 @@ private slots:
         QCOMPARE(sheet.count(), 3);
     }
 
+    void closeSheetWritesOnlyWhenASheetIsOpen()
+    {
+        AppUI ui(defaults());
+        ui.setRailOpen(true);
+        QSignalSpy sheet(&ui, &AppUI::sheetChanged);
+        ui.closeSheet();
+        QCOMPARE(sheet.count(), 0);
+        QVERIFY(ui.railOpen());
+
+        ui.showSheet(AppUI::SheetKind::Session, QStringLiteral("a1"));
+        ui.closeSheet();
+        QCOMPARE(sheet.count(), 2);
+        QVERIFY(!ui.sheet().has_value());
+    }
+
     void sheetIdentifiers_data()
     {
         QTest::addColumn<AppUI::SheetKind>("kind");

@@ -3,12 +3,14 @@ import QtQuick.Controls.Basic
 import Ostrel.Core
 import Ostrel.Ui
 
-// A capsule button with a symbol and a text, for a message's labelled actions.
+// A capsule-shaped choice; never dimmed, only its pressed background changes.
+// `systemImage` puts a symbol before the text; `help` shows on hover.
 Button {
     id: button
     required property Themed theme
     property string systemImage
     property string help
+    readonly property textButtonLook look: Looks.textButton(theme.palette, Looks.Chip, enabled, down, false)
 
     font.pixelSize: TextStyle.footnote
     font.weight: Font.Medium
@@ -16,29 +18,34 @@ Button {
     rightPadding: 10
     topPadding: 5
     bottomPadding: 5
+    opacity: look.opacity
     hoverEnabled: true
     Accessible.name: text
     ToolTip.visible: hovered && help !== ""
     ToolTip.text: help
     ToolTip.delay: 600
+
     contentItem: Row {
         spacing: 5
         SymbolIcon {
             anchors.verticalCenter: parent.verticalCenter
+            visible: button.systemImage !== ""
             symbol: button.systemImage
-            size: 12
-            color: button.theme.palette.ink
+            size: button.font.pixelSize
+            color: button.look.text
         }
         Text {
+            anchors.verticalCenter: parent.verticalCenter
             text: button.text
             font: button.font
-            color: button.theme.palette.ink
+            color: button.look.text
+            elide: Text.ElideRight
         }
     }
     background: Rectangle {
         radius: height / 2
-        color: button.down ? button.theme.palette.hover : button.theme.palette.surface
+        color: button.look.fill
         border.width: 1
-        border.color: button.theme.palette.line
+        border.color: button.look.border
     }
 }

@@ -1,12 +1,15 @@
-// The portal reader against a stand-in portal on a private session bus.
+// The readers of the desktop's settings against a stand-in portal on a
+// private session bus.
 
 #include <QDBusConnection>
+#include <QDBusContext>
 #include <QDBusVariant>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 
 #include "PortalColorScheme.h"
+#include "PortalReduceMotion.h"
 
 using namespace ostrel;
 
@@ -15,12 +18,14 @@ namespace {
 const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
 const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 
-// A portal with both Read and ReadOne.
-class Portal : public QObject {
+// A portal with both Read and ReadOne. Settings it does not hold are
+// answered with the portal's not-found error.
+class Portal : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
 public:
     uint scheme = 0;
+    QVariantMap others; // "namespace/key" → value
 
 public slots:
     QDBusVariant ReadOne(const QString& ns, const QString& key)
@@ -28,6 +33,10 @@ public slots:
         ++readOnes;
         if (ns == u"org.freedesktop.appearance" && key == u"color-scheme")
             return QDBusVariant(scheme);
+        const QString name = ns + u'/' + key;
+        if (others.contains(name))
+            return QDBusVariant(others.value(name));
+        sendErrorReply(QStringLiteral("org.freedesktop.portal.Error.NotFound"), QStringLiteral("Requested setting not found"));
         return QDBusVariant(QString());
     }
 
@@ -51,7 +60,7 @@ public slots:
 
 } // namespace
 
-class TestPortalColorScheme : public QObject {
+class TestPortalSettings : public QObject {
     Q_OBJECT
 
     QProcess m_daemon;
@@ -139,6 +148,59 @@ private slots:
         QCOMPARE(spy.at(0).at(0).value<ColorScheme>(), ColorScheme::light);
     }
 
+    void reduceMotion_data()
+    {
+        QTest::addColumn<QVariantMap>("settings");
+        QTest::addColumn<bool>("reduce");
+        QTest::addColumn<QString>("followedKey"); // the setting whose change is followed
+
+        const QString portalKey = QStringLiteral("org.freedesktop.appearance/reduced-motion");
+        const QString gnomeKey = QStringLiteral("org.gnome.desktop.interface/enable-animations");
+        QTest::newRow("portal asks for less motion") << QVariantMap{{portalKey, 1u}, {gnomeKey, true}} << true << portalKey;
+        QTest::newRow("portal has no preference") << QVariantMap{{portalKey, 0u}, {gnomeKey, false}} << false << portalKey;
+        QTest::newRow("GNOME without animations") << QVariantMap{{gnomeKey, false}} << true << gnomeKey;
+        QTest::newRow("GNOME with animations") << QVariantMap{{gnomeKey, true}} << false << gnomeKey;
+        QTest::newRow("neither setting") << QVariantMap{} << false << QString();
+        QTest::newRow("portal value of the wrong type") << QVariantMap{{portalKey, QStringLiteral("yes")}, {gnomeKey, false}}
+                                                        << true << gnomeKey;
+    }
+
+    void reduceMotion()
+    {
+        QFETCH(QVariantMap, settings);
+        QFETCH(bool, reduce);
+        QFETCH(QString, followedKey);
+
+        QDBusConnection host = connect();
+        Portal portal;
+        portal.others = settings;
+        QVERIFY(host.registerService(portalService));
+        QVERIFY(host.registerObject(portalPath, &portal, QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals));
+
+        PortalReduceMotion source(connect());
+        QSignalSpy spy(&source, &ReduceMotionSource::reduceMotionRead);
+        source.start();
+        QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 1, 10000);
+        QCOMPARE(spy.at(0).at(0).toBool(), reduce);
+
+        if (!followedKey.isEmpty()) {
+            // A change of the other setting is not followed; the barrier
+            // after it is.
+            const QString ns = followedKey.section(u'/', 0, 0);
+            const QString key = followedKey.section(u'/', 1);
+            const bool gnome = ns == u"org.gnome.desktop.interface";
+            emit portal.SettingChanged(gnome ? QStringLiteral("org.freedesktop.appearance") : QStringLiteral("org.gnome.desktop.interface"),
+                                       gnome ? QStringLiteral("reduced-motion") : QStringLiteral("enable-animations"),
+                                       QDBusVariant(gnome ? QVariant(1u) : QVariant(false)));
+            emit portal.SettingChanged(ns, key, QDBusVariant(gnome ? QVariant(reduce) : QVariant(reduce ? 0u : 1u)));
+            QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 2, 10000);
+            QCOMPARE(spy.at(1).at(0).toBool(), !reduce);
+        }
+
+        host.unregisterObject(portalPath);
+        host.unregisterService(portalService);
+    }
+
     void schemeOfValues_data()
     {
         QTest::addColumn<QVariant>("value");
@@ -159,5 +221,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPortalColorScheme)
-#include "tst_portalcolorscheme.moc"
+QTEST_GUILESS_MAIN(TestPortalSettings)
+#include "tst_portalsettings.moc"

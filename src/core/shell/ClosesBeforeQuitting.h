@@ -1,0 +1,71 @@
+#pragma once
+// ClosesBeforeQuitting: closes every sheet of every window before the app
+// quits. Views that present a sheet put a `ClosesBeforeQuitting { close: … }`
+// beside it; while it exists its close action is registered. `closeSheets`
+// runs every registered action and then ends what the windows still carry,
+// innermost first; `waitForSheetsToClose` repeats that every 50 ms until no
+// window has a sheet or the time-out passes, then runs its action once.
+//
+// The registry is process-wide and used on the main thread only. The close
+// action kept is the one the element held when it was completed.
+
+#include <chrono>
+#include <functional>
+
+#include <QHash>
+#include <QJSValue>
+#include <QObject>
+#include <QQmlParserStatus>
+#include <QUuid>
+#include <QtQml/qqmlregistration.h>
+
+namespace ostrel {
+
+class Scheduler;
+class SheetHost;
+
+class ClosesBeforeQuitting : public QObject, public QQmlParserStatus {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
+    Q_PROPERTY(QJSValue close READ close WRITE setClose NOTIFY closeChanged)
+
+public:
+    static constexpr std::chrono::milliseconds step{50};
+    static constexpr std::chrono::seconds quitTimeout{2};
+
+    explicit ClosesBeforeQuitting(QObject* parent = nullptr);
+    ~ClosesBeforeQuitting() override;
+
+    QJSValue close() const { return m_close; }
+    void setClose(const QJSValue& close);
+
+    void classBegin() override {}
+    void componentComplete() override;
+
+    // Registers an action until `remove` is called with the answer.
+    static QUuid add(std::function<void()> close);
+    static void remove(const QUuid& id);
+    static int registered();
+
+    // The close action of a presentation driven by a flag: clears the flag
+    // when it is set, and writes nothing when it is not.
+    static std::function<void()> closeFlag(std::function<bool()> read, std::function<void(bool)> write);
+
+    static void closeSheets(SheetHost& host);
+    static void endAttachedSheets(SheetHost& host, QObject* window);
+    static bool anyWindowHasSheet(const SheetHost& host);
+    // `context` going away drops the wait without running `then`; `host` and
+    // `scheduler` must outlive the wait.
+    static void waitForSheetsToClose(SheetHost& host, Scheduler& scheduler, std::chrono::milliseconds timeout,
+                                     QObject* context, std::function<void()> then);
+
+signals:
+    void closeChanged();
+
+private:
+    QJSValue m_close;
+    QUuid m_id;
+};
+
+} // namespace ostrel

@@ -1,0 +1,51 @@
+#pragma once
+// CopyConfirmation: the state behind a copy button. `press` puts the text on
+// the clipboard and shows the check mark for 1.5 seconds; every press starts
+// its own reset, so an earlier press's reset is not put off by a later one.
+//
+// Made by the copy button view; main thread. Time comes from the views'
+// scheduler.
+
+#include <chrono>
+
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+namespace ostrel {
+
+class CopyConfirmation : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString label READ label WRITE setLabel NOTIFY labelChanged)
+    Q_PROPERTY(bool copied READ copied NOTIFY copiedChanged)
+    Q_PROPERTY(QString symbol READ symbol NOTIFY copiedChanged)
+    Q_PROPERTY(QString accessibleName READ accessibleName NOTIFY accessibleNameChanged)
+
+public:
+    static constexpr std::chrono::milliseconds shown{1500};
+
+    using QObject::QObject;
+
+    QString label() const { return m_label; }
+    void setLabel(const QString& label);
+    bool copied() const { return m_copied; }
+    QString symbol() const;
+    // "Copied" while the check mark shows, else the label.
+    QString accessibleName() const;
+
+    Q_INVOKABLE void press(const QString& text);
+
+signals:
+    void labelChanged();
+    void copiedChanged();
+    void accessibleNameChanged();
+
+private:
+    void setCopied(bool copied);
+
+    QString m_label;
+    bool m_copied = false;
+};
+
+} // namespace ostrel

@@ -1,0 +1,25 @@
+#pragma once
+// Pasteboard: writes text to the desktop's clipboard, plainly or concealed.
+// A concealed copy carries the hint that clipboard managers read to keep a
+// text out of their history ("x-kde-passwordManagerHint": "secret").
+//
+// Main thread only; needs a QGuiApplication.
+
+#include <QString>
+
+namespace ostrel {
+
+struct Pasteboard {
+    static constexpr auto concealedType = "x-kde-passwordManagerHint";
+
+    // Replaces the clipboard's contents with `text`.
+    static void copy(const QString& text);
+    // Replaces the clipboard's contents with `text`, marked secret. Answers
+    // the clipboard's change count after the write.
+    static int copyConcealed(const QString& text);
+    // How many times the clipboard changed since this program first wrote or
+    // read the count.
+    static int changeCount();
+};
+
+} // namespace ostrel

@@ -1,0 +1,38 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Ostrel.Core
+import Ostrel.Ui
+
+// The small copy icon beside a copyable text: copies `text` and shows a
+// check mark for a moment.
+Button {
+    id: button
+    required property Themed theme
+    property string label: "Copy"
+    readonly property bool copied: confirmation.copied
+
+    implicitWidth: 24
+    implicitHeight: 24
+    padding: 0
+    hoverEnabled: true
+    Accessible.name: confirmation.accessibleName
+    ToolTip.visible: hovered && label !== ""
+    ToolTip.text: label
+    ToolTip.delay: 600
+    onClicked: confirmation.press(button.text)
+
+    CopyConfirmation {
+        id: confirmation
+        label: button.label
+    }
+
+    contentItem: Item {
+        SymbolIcon {
+            anchors.centerIn: parent
+            symbol: confirmation.symbol
+            size: TextStyle.caption + 2
+            color: button.theme.palette.muted
+        }
+    }
+    background: Item {}
+}

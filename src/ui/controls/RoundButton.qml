@@ -1,0 +1,36 @@
+import QtQuick
+import QtQuick.Controls.Basic as Basic
+import Ostrel.Core
+import Ostrel.Ui
+
+// A round symbol button on the surface colour.
+Basic.Button {
+    id: button
+    required property Themed theme
+    property string systemImage
+    property string label
+
+    implicitWidth: 30
+    implicitHeight: 30
+    padding: 0
+    hoverEnabled: true
+    Accessible.name: label
+    Basic.ToolTip.visible: hovered && label !== ""
+    Basic.ToolTip.text: label
+    Basic.ToolTip.delay: 600
+
+    contentItem: Item {
+        SymbolIcon {
+            anchors.centerIn: parent
+            symbol: button.systemImage
+            size: 13
+            color: Looks.roundButtonIcon(button.theme.palette, button.hovered)
+        }
+    }
+    background: Rectangle {
+        radius: width / 2
+        color: button.theme.palette.surface
+        border.width: 1
+        border.color: Looks.roundButtonRing(button.theme.palette, button.hovered)
+    }
+}

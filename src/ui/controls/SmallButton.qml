@@ -1,0 +1,39 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Ostrel.Core
+import Ostrel.Ui
+
+// The small bordered button of panes and rows; `danger` for destructive ones.
+// Its text follows the pane's text size through `paneFont` when one is given.
+Button {
+    id: button
+    required property Themed theme
+    property bool danger: false
+    property PaneFont paneFont: null
+    readonly property textButtonLook look: Looks.textButton(theme.palette, Looks.Small, enabled, down, danger)
+
+    font.pixelSize: paneFont ? paneFont.size(PaneFont.Caption) : TextStyle.caption
+    font.weight: Font.Medium
+    leftPadding: 9
+    rightPadding: 9
+    topPadding: 4
+    bottomPadding: 4
+    opacity: look.opacity
+    hoverEnabled: true
+    Accessible.name: text
+
+    contentItem: Text {
+        text: button.text
+        font: button.font
+        color: button.look.text
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        elide: Text.ElideRight
+    }
+    background: Rectangle {
+        radius: 7
+        color: button.look.fill
+        border.width: 1
+        border.color: button.look.border
+    }
+}

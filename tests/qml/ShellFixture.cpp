@@ -1,0 +1,80 @@
+#include "ShellFixture.h"
+
+#include "shell/ClosesBeforeQuitting.h"
+#include "shell/QuickSheets.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMimeData>
+
+using namespace ostrel;
+
+ShellFixture::ShellFixture(QObject* parent)
+    : QObject(parent)
+    , m_motion(new test::FakeReduceMotionSource(false))
+{
+    Scheduler::setViews(&m_scheduler);
+    m_appearance.setMotionSource(m_motion);
+}
+
+ShellFixture::~ShellFixture()
+{
+    Scheduler::setViews(nullptr);
+}
+
+QString ShellFixture::pictureFolder() const
+{
+    const QString folder = QStringLiteral(OSTREL_PICTURE_DIR);
+    QDir().mkpath(folder);
+    return folder;
+}
+
+void ShellFixture::advance(int milliseconds)
+{
+    m_scheduler.advance(std::chrono::milliseconds(milliseconds));
+}
+
+bool ShellFixture::fileExists(const QString& path) const
+{
+    return QFileInfo::exists(path);
+}
+
+QString ShellFixture::clipboardText() const
+{
+    return QGuiApplication::clipboard()->text();
+}
+
+QString ShellFixture::clipboardFormat(const QString& mimeType) const
+{
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    return data ? QString::fromUtf8(data->data(mimeType)) : QString();
+}
+
+ServerSettings ShellFixture::paneSettings(const QString& tint, int opacity, bool glass) const
+{
+    PaneEffects effects;
+    if (!tint.isEmpty())
+        effects.tint = tint;
+    effects.opacity = opacity;
+    effects.glass = glass;
+    ServerSettings settings;
+    settings.panes = {effects, effects, effects};
+    return settings;
+}
+
+void ShellFixture::closeSheets()
+{
+    ClosesBeforeQuitting::closeSheets(QuickSheets::shared());
+}
+
+bool ShellFixture::anyWindowHasSheet() const
+{
+    return ClosesBeforeQuitting::anyWindowHasSheet(QuickSheets::shared());
+}
+
+int ShellFixture::registeredCloseActions() const
+{
+    return ClosesBeforeQuitting::registered();
+}

@@ -1,0 +1,219 @@
+import QtQuick
+import QtTest
+import Ostrel.Core
+import Ostrel.Ui
+import Ostrel.TestSupport
+
+// The shared controls, offscreen: the status dot, the copy button, the pane
+// background and the top bar; and a picture of every control in light and
+// dark for a person to look at.
+Item {
+    id: scene
+    width: 1400
+    height: 900
+
+TestCase {
+    id: testCase
+    name: "Controls"
+    when: windowShown
+
+    Themed {
+        id: lightTheme
+        systemAppearance: TestShell.appearance
+    }
+    Themed {
+        id: darkTheme
+        systemAppearance: TestShell.appearance
+        settings.appearance: "dark"
+    }
+    Component {
+        id: dotComponent
+        StatusDot {}
+    }
+    Component {
+        id: copyComponent
+        CopyButton {}
+    }
+    Component {
+        id: backgroundComponent
+        PaneBackground {
+            width: 100
+            height: 80
+        }
+    }
+    Component {
+        id: appUIComponent
+        AppUI {}
+    }
+    Component {
+        id: topBarComponent
+        TopBar {}
+    }
+    Component {
+        id: sceneComponent
+        Column {
+            spacing: 0
+        }
+    }
+    Component {
+        id: panelComponent
+        ControlsScene {}
+    }
+
+    function theme(dark) {
+        return dark === true ? darkTheme : lightTheme;
+    }
+
+    function cleanup() {
+        TestShell.setReduceMotion(false);
+        TestShell.setReduceTransparency(false);
+    }
+
+    function test_dotLabels_data() {
+        return [
+            { tag: "idle", state: Looks.Idle, label: "Idle", drawing: "idleDot" },
+            { tag: "working", state: Looks.Working, label: "Working", drawing: "workingDot" },
+            { tag: "asking", state: Looks.Asking, label: "Waiting for decision", drawing: "askingDot" },
+            { tag: "waiting", state: Looks.Waiting, label: "Message waiting to be picked up", drawing: "waitingDot" },
+            { tag: "error", state: Looks.Error, label: "Last reply failed", drawing: "errorDot" },
+            { tag: "unread", state: Looks.Unread, label: "New reply", drawing: "unreadDot" }
+        ];
+    }
+
+    function test_dotLabels(data) {
+        const dot = createTemporaryObject(dotComponent, scene, { theme: theme(), dotState: data.state });
+        compare(dot.Accessible.name, data.label);
+        compare(dot.width, 16);
+        verify(findChild(dot, data.drawing));
+    }
+
+    function test_reducedMotionShowsEachAnimationsEndState() {
+        TestShell.setReduceMotion(true);
+        const t = theme();
+        verify(t.reduceMotion);
+
+        const waiting = findChild(createTemporaryObject(dotComponent, scene, { theme: t, dotState: Looks.Waiting }), "waitingDot");
+        verify(!waiting.motion.running);
+        compare(waiting.ring.scale, 0.65);
+        compare(waiting.ring.opacity, 0.55);
+
+        const asking = findChild(createTemporaryObject(dotComponent, scene, { theme: t, dotState: Looks.Asking }), "askingDot");
+        verify(!asking.motion.running);
+        compare(asking.halo.scale, 1.25);
+        compare(asking.lift.y, -2);
+
+        const working = findChild(createTemporaryObject(dotComponent, scene, { theme: t, dotState: Looks.Working }), "workingDot");
+        verify(!working.motion.running);
+        compare(working.motion.value, 1);
+    }
+
+    function test_motionRunsWithoutReducedMotion() {
+        const t = theme();
+        verify(!t.reduceMotion);
+        const waiting = findChild(createTemporaryObject(dotComponent, scene, { theme: t, dotState: Looks.Waiting }), "waitingDot");
+        verify(waiting.motion.running);
+        // Turning the preference on stops it where it ends.
+        TestShell.setReduceMotion(true);
+        verify(!waiting.motion.running);
+        compare(waiting.ring.scale, 0.65);
+    }
+
+    function test_copyButtonCopiesAndConfirmsForOneAndAHalfSeconds() {
+        const text = "line one\nsecond ‘line’ …";
+        const button = createTemporaryObject(copyComponent, scene, { theme: theme(), text: text, label: "Copy code" });
+        compare(button.Accessible.name, "Copy code");
+        mouseClick(button);
+        compare(TestShell.clipboardText(), text);
+        verify(button.copied);
+        compare(button.Accessible.name, "Copied");
+
+        // A second press a second later does not put off the first reset.
+        TestShell.advance(1000);
+        verify(button.copied);
+        mouseClick(button);
+        TestShell.advance(499);
+        verify(button.copied);
+        TestShell.advance(1);
+        verify(!button.copied);
+        compare(button.Accessible.name, "Copy code");
+        TestShell.advance(1000);
+        verify(!button.copied);
+    }
+
+    function test_paneBackgroundBlendsTheTintOverBg_data() {
+        return [
+            { tag: "82% tint", tint: "#3060c0", opacity: 82 },
+            { tag: "no tint shows bg", tint: "#3060c0", opacity: 0 },
+            { tag: "full tint", tint: "#3060c0", opacity: 100 }
+        ];
+    }
+
+    function test_paneBackgroundBlendsTheTintOverBg(data) {
+        const t = theme();
+        const background = createTemporaryObject(backgroundComponent, scene, {
+            theme: t,
+            pane: PaneStyle.Workspace,
+            settings: TestShell.paneSettings(data.tint, data.opacity, false)
+        });
+        waitForRendering(background);
+        const a = data.opacity / 100;
+        const bg = t.palette.bg;
+        const tint = Qt.color(data.tint);
+        const pixel = grabImage(background).pixel(50, 40);
+        fuzzyCompare(pixel.r, bg.r * (1 - a) + tint.r * a, 0.01);
+        fuzzyCompare(pixel.g, bg.g * (1 - a) + tint.g * a, 0.01);
+        fuzzyCompare(pixel.b, bg.b * (1 - a) + tint.b * a, 0.01);
+    }
+
+    function test_paneBackgroundWithoutPictureOrTintIsThePanesColour() {
+        const t = theme(true);
+        const background = createTemporaryObject(backgroundComponent, scene, { theme: t, pane: PaneStyle.Agents });
+        waitForRendering(background);
+        const pixel = grabImage(background).pixel(50, 40);
+        fuzzyCompare(pixel.r, t.palette.rail.r, 0.01);
+        fuzzyCompare(pixel.g, t.palette.rail.g, 0.01);
+        fuzzyCompare(pixel.b, t.palette.rail.b, 0.01);
+    }
+
+    function test_topBarWithoutAnAgent() {
+        const ui = createTemporaryObject(appUIComponent, testCase);
+        const bar = createTemporaryObject(topBarComponent, scene, { theme: theme(), ui: ui, width: 381 });
+        const button = findChild(bar, "agentsButton");
+        compare(button.Accessible.name, "Show all agents");
+        compare(findChild(bar, "agentName").text, "Agents");
+        verify(!findChild(bar, "agentDot").visible);
+        verify(!findChild(bar, "leadMark").visible);
+        verify(!findChild(bar, "badge").visible);
+        verify(findChild(bar, "viewSwitch").labels);
+        bar.width = 380;
+        verify(!findChild(bar, "viewSwitch").labels);
+
+        mouseClick(button);
+        verify(ui.railOpen);
+        // Choosing a pane, even the one shown, closes the rail drawer.
+        const chat = findChild(bar, "chatOption");
+        verify(chat.Accessible.selected);
+        mouseClick(chat);
+        verify(!ui.railOpen);
+        mouseClick(findChild(bar, "workspaceOption"));
+        compare(ui.narrowView, AppUI.NarrowView.Workspace);
+        verify(findChild(bar, "workspaceOption").Accessible.selected);
+        verify(!chat.Accessible.selected);
+    }
+
+    // Not a check: a picture of every control in light and dark, saved in the
+    // build folder for a person to look at.
+    function test_zz_pictureOfEveryControl() {
+        TestShell.setReduceMotion(true);
+        const row = createTemporaryObject(sceneComponent, scene);
+        createTemporaryObject(panelComponent, row, { theme: theme(false), title: "Light" });
+        createTemporaryObject(panelComponent, row, { theme: theme(true), title: "Dark" });
+        waitForRendering(row);
+        const image = grabImage(row);
+        verify(image.width > 700 && image.height > 700, image.width + " by " + image.height);
+        const path = TestShell.pictureFolder + "/controls.png";
+        image.save(path);
+        verify(TestShell.fileExists(path), path);
+    }
+}
+}
