@@ -7,6 +7,7 @@
 #include <QtQuickTest>
 
 #include "EnvironmentsFixture.h"
+#include "MessageFixture.h"
 #include "ShellFixture.h"
 #include "UiSetup.h"
 
@@ -21,6 +22,7 @@ public slots:
         ostrel::setUpViews(*engine);
         m_environments = std::make_unique<EnvironmentsFixture>();
         qmlRegisterSingletonInstance("Ostrel.TestSupport", 1, 0, "TestEnvironments", m_environments.get());
+        qmlRegisterSingletonInstance("Ostrel.TestSupport", 1, 0, "TestMessages", &m_messages);
         m_shell = std::make_unique<ShellFixture>();
         qmlRegisterSingletonInstance("Ostrel.TestSupport", 1, 0, "TestShell", m_shell.get());
     }
@@ -34,6 +36,7 @@ public slots:
 private:
     std::unique_ptr<EnvironmentsFixture> m_environments;
     std::unique_ptr<ShellFixture> m_shell;
+    MessageFixture m_messages;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(views, Setup)

@@ -287,6 +287,19 @@ QString dayAndTimeText(const QString& isoTime, const QDateTime& now, const Calen
     return formatSkeleton(*time, calendar, sameYear ? "MMMd" : "yMMMd") + QStringLiteral(", ") + timeOfDay;
 }
 
+QString fullDateTimeText(const QString& isoTime, const CalendarSettings& calendar)
+{
+    const auto time = parseISODate(isoTime);
+    if (!time)
+        return QString();
+    const icu::Locale locale = icuLocale(calendar.locale);
+    std::unique_ptr<icu::DateFormat> format(
+        icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium, icu::DateFormat::kMedium, locale));
+    if (!format)
+        return QString();
+    return formatWith(*format, *time, calendar.timeZone, locale);
+}
+
 QString dateRangeText(const HealthTypeInfo& info, const CalendarSettings& calendar)
 {
     const auto first = parseISODate(info.first);

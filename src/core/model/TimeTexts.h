@@ -44,6 +44,10 @@ QString relativeTimeText(const QString& isoTime, const QDateTime& now, const Cal
 // when the time is in another year than now. Empty when it does not parse.
 QString dayAndTimeText(const QString& isoTime, const QDateTime& now, const CalendarSettings& calendar);
 
+// The abbreviated date and the standard time of day of the locale
+// ("Mar 5, 2025, 2:07:09 PM"). Empty when it does not parse.
+QString fullDateTimeText(const QString& isoTime, const CalendarSettings& calendar);
+
 // The span of the samples held for one Health type: "Mar 5 – Apr 2", the
 // first date with its year when the two years differ. Empty when either
 // time does not parse.

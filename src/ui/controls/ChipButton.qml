@@ -4,9 +4,12 @@ import Ostrel.Core
 import Ostrel.Ui
 
 // A capsule-shaped choice; never dimmed, only its pressed background changes.
+// `systemImage` puts a symbol before the text; `help` shows on hover.
 Button {
     id: button
     required property Themed theme
+    property string systemImage
+    property string help
     readonly property textButtonLook look: Looks.textButton(theme.palette, Looks.Chip, enabled, down, false)
 
     font.pixelSize: TextStyle.footnote
@@ -18,14 +21,26 @@ Button {
     opacity: look.opacity
     hoverEnabled: true
     Accessible.name: text
+    ToolTip.visible: hovered && help !== ""
+    ToolTip.text: help
+    ToolTip.delay: 600
 
-    contentItem: Text {
-        text: button.text
-        font: button.font
-        color: button.look.text
-        horizontalAlignment: Text.AlignHCenter
-        verticalAlignment: Text.AlignVCenter
-        elide: Text.ElideRight
+    contentItem: Row {
+        spacing: 5
+        SymbolIcon {
+            anchors.verticalCenter: parent.verticalCenter
+            visible: button.systemImage !== ""
+            symbol: button.systemImage
+            size: button.font.pixelSize
+            color: button.look.text
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: button.text
+            font: button.font
+            color: button.look.text
+            elide: Text.ElideRight
+        }
     }
     background: Rectangle {
         radius: height / 2

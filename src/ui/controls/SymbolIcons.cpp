@@ -12,16 +12,33 @@ namespace ostrel {
 namespace {
 
 constexpr std::array table{
+    std::pair{"arrow.counterclockwise", "view-refresh-symbolic.svg"},
+    std::pair{"arrow.up", "go-up-symbolic.svg"},
+    std::pair{"arrow.up.right.square", "insert-link-symbolic.svg"},
+    std::pair{"arrow.uturn.forward", "mail-forward-symbolic.svg"},
+    std::pair{"arrowshape.turn.up.left", "mail-reply-sender-symbolic.svg"},
     std::pair{"bubble.left", "chat-message-new-symbolic.svg"},
     std::pair{"checkmark", "object-select-symbolic.svg"},
     std::pair{"checkmark.circle", "emblem-default-symbolic.svg"},
+    std::pair{"chevron.down", "pan-down-symbolic.svg"},
+    std::pair{"chevron.right", "pan-end-symbolic.svg"},
+    std::pair{"chevron.up", "pan-up-symbolic.svg"},
+    std::pair{"clock", "alarm-symbolic.svg"},
+    std::pair{"clock.arrow.circlepath", "document-open-recent-symbolic.svg"},
     std::pair{"crown", "starred-symbolic.svg"},
     std::pair{"desktopcomputer", "computer-symbolic.svg"},
+    std::pair{"doc.text", "text-x-generic-symbolic.svg"},
     std::pair{"exclamationmark.circle", "emblem-important-symbolic.svg"},
     std::pair{"line.3.horizontal", "open-menu-symbolic.svg"},
     std::pair{"network", "network-workgroup-symbolic.svg"},
+    std::pair{"pause.fill", "media-playback-pause-symbolic.svg"},
+    std::pair{"pencil", "document-edit-symbolic.svg"},
+    std::pair{"play.fill", "media-playback-start-symbolic.svg"},
     std::pair{"sidebar.right", "sidebar-show-right-symbolic.svg"},
     std::pair{"square.on.square", "edit-copy-symbolic.svg"},
+    std::pair{"text.page.slash", "action-unavailable-symbolic.svg"},
+    std::pair{"text.quote", "format-indent-more-symbolic.svg"},
+    std::pair{"xmark", "window-close-symbolic.svg"},
 };
 
 } // namespace

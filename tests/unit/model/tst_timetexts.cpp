@@ -183,6 +183,16 @@ private slots:
         QCOMPARE(dayAndTimeText(time, utc(qPrintable(now)), usEastern()), text);
     }
 
+    void fullDateTimes()
+    {
+        // ICU writes a narrow no-break space before "PM" in newer data; compare without it.
+        const auto plain = [](QString s) { return s.replace(QChar(0x202F), u' '); };
+        QCOMPARE(plain(fullDateTimeText(QStringLiteral("2025-03-05T19:07:09Z"), usEastern())),
+                 QStringLiteral("Mar 5, 2025, 2:07:09 PM"));
+        QCOMPARE(fullDateTimeText(QStringLiteral("2025-03-05T19:07:09Z"), germany()), QStringLiteral("05.03.2025, 20:07:09"));
+        QCOMPARE(fullDateTimeText(QStringLiteral("not a date"), usEastern()), QString());
+    }
+
     void dayAndTimesFollowTheLocale()
     {
         const QDateTime now = utc("2025-03-05T19:07:09Z");

@@ -1,0 +1,48 @@
+#pragma once
+// The blocks of one markdown text as a list model, for MarkdownView. Setting
+// an equal text does nothing; a changed text changes only the blocks that
+// differ, so a streaming reply lays out its last block alone. The parsed
+// blocks come from the shared cache and are held while shown.
+//
+// Made by the view; main thread.
+
+#include <QtQml/qqmlregistration.h>
+
+#include "message/MarkdownBlock.h"
+#include "message/MarkdownCache.h"
+#include "message/PositionalListModel.h"
+
+namespace ostrel {
+
+class MarkdownDocument : public PositionalListModel<MarkdownBlock> {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+
+public:
+    enum Role {
+        KindRole = Qt::UserRole + 1,
+        BlockRole, // the whole MarkdownBlock
+    };
+
+    explicit MarkdownDocument(QObject* parent = nullptr);
+
+    QString text() const { return m_text; }
+    void setText(const QString& text);
+    int count() const { return int(m_rows.size()); }
+    const QList<MarkdownBlock>& blocks() const { return m_rows; }
+
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+signals:
+    void textChanged();
+    void countChanged();
+
+private:
+    QString m_text;
+    MarkdownCache::Blocks m_blocks;
+};
+
+} // namespace ostrel

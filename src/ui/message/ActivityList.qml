@@ -1,0 +1,81 @@
+import QtQuick
+import Ostrel.Core
+import Ostrel.Ui
+
+// The steps an agent reported for a reply: a live line with a spinner while
+// it streams, then the one step, or "N steps" that opens to all of them.
+Column {
+    id: list
+    required property Themed theme
+    required property message message
+    property bool open: false
+    readonly property activityLayout layout: MessageRules.activity(message, open)
+
+    spacing: 4
+    visible: layout.live || layout.single || layout.folded
+
+    Row {
+        objectName: "liveStep"
+        visible: list.layout.live
+        spacing: 6
+        BrailleSpinner {
+            objectName: "spinner"
+            theme: list.theme
+        }
+        StepText {
+            theme: list.theme
+            line: list.layout.last
+        }
+        Text {
+            visible: list.layout.stepNumber !== ""
+            text: list.layout.stepNumber
+            textFormat: Text.PlainText
+            font.pixelSize: TextStyle.footnote
+            color: list.theme.palette.faint
+        }
+    }
+    StepText {
+        visible: list.layout.single
+        theme: list.theme
+        line: list.layout.last
+    }
+    MouseArea {
+        objectName: "stepsToggle"
+        visible: list.layout.folded
+        width: foldRow.implicitWidth
+        height: foldRow.implicitHeight
+        cursorShape: Qt.PointingHandCursor
+        Accessible.role: Accessible.Button
+        Accessible.name: list.layout.foldTitle
+        Accessible.description: list.layout.foldHint
+        Accessible.onPressAction: list.open = !list.open
+        onClicked: list.open = !list.open
+        Row {
+            id: foldRow
+            spacing: 4
+            SymbolIcon {
+                anchors.verticalCenter: parent.verticalCenter
+                symbol: "chevron.right"
+                size: 10
+                rotation: list.open ? 90 : 0
+                color: list.theme.palette.muted
+                Behavior on rotation { NumberAnimation { duration: 200 } }
+            }
+            Text {
+                text: list.layout.foldTitle
+                textFormat: Text.PlainText
+                font.pixelSize: TextStyle.footnote
+                color: list.theme.palette.muted
+            }
+        }
+    }
+    Repeater {
+        model: list.layout.folded && list.open ? list.layout.steps : []
+        delegate: StepText {
+            required property stepLine modelData
+            leftPadding: 14
+            theme: list.theme
+            line: modelData
+        }
+    }
+}

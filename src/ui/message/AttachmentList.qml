@@ -1,0 +1,119 @@
+import QtQuick
+import Ostrel.Core
+import Ostrel.Ui
+
+// A message's files: pictures as thumbnails, other files as chips with their
+// size, removed files as placeholders. Files show only when the store can
+// build their addresses.
+Column {
+    id: list
+    required property Themed theme
+    property var attachments: []
+    property OstrelStore store
+    property LinkRouter router
+    property bool trailing: true
+    property string caption
+
+    spacing: 6
+
+    Repeater {
+        model: list.attachments
+        delegate: Loader {
+            id: entry
+            required property fileAttachment modelData
+            readonly property int kind: MessageRules.attachmentEntry(modelData, MessageRules.hasClient(list.store))
+            readonly property url address: MessageRules.attachmentURL(list.store, modelData.id)
+            anchors.right: list.trailing ? list.right : undefined
+            sourceComponent: kind === MessageRules.AttachmentEntry.Removed ? removedFile
+                           : kind === MessageRules.AttachmentEntry.Picture ? thumbnail
+                           : kind === MessageRules.AttachmentEntry.File ? chip : null
+
+            Component {
+                id: removedFile
+                RemovedFile {
+                    theme: list.theme
+                    file: entry.modelData
+                }
+            }
+            Component {
+                id: thumbnail
+                MouseArea {
+                    objectName: "thumbnail"
+                    implicitWidth: picture.status === Image.Ready ? Math.min(240, picture.implicitWidth * Math.min(1, 200 / Math.max(1, picture.implicitHeight))) : 160
+                    implicitHeight: picture.status === Image.Ready ? Math.min(200, picture.implicitHeight * Math.min(1, 240 / Math.max(1, picture.implicitWidth))) : 110
+                    cursorShape: Qt.PointingHandCursor
+                    Accessible.role: Accessible.Graphic
+                    Accessible.name: entry.modelData.name
+                    onClicked: if (list.router) list.router.open(MessageRules.pictureLink(entry.address, entry.modelData.name), true)
+                    Rectangle {
+                        anchors.fill: parent
+                        radius: 12
+                        color: list.theme.palette.surface
+                        clip: true
+                        Image {
+                            id: picture
+                            anchors.fill: parent
+                            source: entry.address
+                            asynchronous: true
+                            fillMode: Image.PreserveAspectFit
+                            visible: status === Image.Ready
+                        }
+                    }
+                    Rectangle {
+                        anchors.fill: parent
+                        radius: 12
+                        color: "transparent"
+                        border.width: 1
+                        border.color: list.theme.palette.lineSoft
+                    }
+                }
+            }
+            Component {
+                id: chip
+                MouseArea {
+                    objectName: "fileChip"
+                    implicitWidth: chipRow.implicitWidth + 24
+                    implicitHeight: chipRow.implicitHeight + 16
+                    cursorShape: Qt.PointingHandCursor
+                    Accessible.role: Accessible.Link
+                    Accessible.name: entry.modelData.name + ", " + size.text
+                    onClicked: if (list.router) list.router.open(entry.address, true)
+                    Rectangle {
+                        anchors.fill: parent
+                        radius: 10
+                        color: list.theme.palette.surface
+                        border.width: 1
+                        border.color: list.theme.palette.line
+                    }
+                    Row {
+                        id: chipRow
+                        x: 12
+                        y: 8
+                        spacing: 8
+                        SymbolIcon {
+                            anchors.verticalCenter: parent.verticalCenter
+                            symbol: "doc.text"
+                            size: 13
+                            color: list.theme.palette.ink
+                        }
+                        Text {
+                            width: Math.min(implicitWidth, 260)
+                            text: entry.modelData.name
+                            textFormat: Text.PlainText
+                            elide: Text.ElideMiddle
+                            font.pixelSize: TextStyle.footnote
+                            color: list.theme.palette.ink
+                        }
+                        Text {
+                            id: size
+                            text: MessageRules.sizeText(entry.modelData.size)
+                            textFormat: Text.PlainText
+                            font.pixelSize: TextStyle.footnote
+                            color: list.theme.palette.muted
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,89 @@
+import QtQuick
+import Ostrel.Core
+import Ostrel.Ui
+
+// An audio file as a row: play and pause, its name and size, and a link that
+// opens it in the browser. The player is made on the first press of play, and
+// only in a normal launch.
+Rectangle {
+    id: row
+    required property Themed theme
+    required property fileAttachment file
+    property url source
+    property LinkRouter router
+    readonly property bool playing: player.item ? player.item.playing : false
+
+    implicitWidth: content.implicitWidth + 18
+    implicitHeight: content.implicitHeight + 12
+    radius: height / 2
+    color: theme.palette.surface
+    border.width: 1
+    border.color: theme.palette.line
+
+    Loader {
+        id: player
+        active: false
+        source: "MediaPlayerAudio.qml"
+        onLoaded: item.source = row.source
+    }
+    onVisibleChanged: if (!visible && player.item) player.item.pause()
+
+    Row {
+        id: content
+        x: 6
+        y: 6
+        spacing: 10
+        MouseArea {
+            objectName: "playButton"
+            width: 28
+            height: 28
+            cursorShape: Qt.PointingHandCursor
+            Accessible.role: Accessible.Button
+            Accessible.name: row.playing ? "Pause" : "Play"
+            onClicked: {
+                if (!MessageRules.playersAllowed())
+                    return
+                player.active = true
+                player.item.toggle()
+            }
+            Rectangle {
+                anchors.fill: parent
+                radius: 14
+                color: row.theme.palette.accent
+            }
+            SymbolIcon {
+                anchors.centerIn: parent
+                symbol: row.playing ? "pause.fill" : "play.fill"
+                size: 12
+                color: row.theme.palette.accentInk
+            }
+        }
+        Column {
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 1
+            Text {
+                width: Math.min(implicitWidth, 260)
+                text: row.file.name
+                textFormat: Text.PlainText
+                elide: Text.ElideMiddle
+                font.pixelSize: TextStyle.footnote
+                color: row.theme.palette.ink
+            }
+            Text {
+                text: MessageRules.sizeText(row.file.size)
+                textFormat: Text.PlainText
+                font.pixelSize: TextStyle.caption
+                color: row.theme.palette.muted
+            }
+        }
+        IconButton {
+            size: 24
+            iconSize: 13
+            anchors.verticalCenter: parent.verticalCenter
+            theme: row.theme
+            systemImage: "arrow.up.right.square"
+            label: "Open in the browser"
+            onClicked: if (row.router) row.router.open(row.source, true)
+        }
+    }
+}

@@ -1,0 +1,82 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Ostrel.Core
+import Ostrel.Ui
+
+// Code as written, in a framed box with its label and "Copy code". Long lines
+// wrap, or scroll sideways when the user turned wrapping off.
+Rectangle {
+    id: block
+    required property Themed theme
+    property string label: "Code"
+    property string code
+    property bool wraps: theme.wrapCode
+
+    implicitWidth: Math.max(header.implicitWidth, codeText.implicitWidth + 24)
+    implicitHeight: header.height + area.height + 10
+    radius: 10
+    color: theme.palette.surface
+    border.width: 1
+    border.color: theme.palette.lineSoft
+    Accessible.role: Accessible.Grouping
+    Accessible.name: label
+
+    Item {
+        id: header
+        width: parent.width
+        height: copy.height
+        implicitWidth: labelText.implicitWidth + copy.width + 24
+        Text {
+            id: labelText
+            objectName: "codeLabel"
+            x: 12
+            anchors.verticalCenter: parent.verticalCenter
+            width: parent.width - 12 - copy.width - 12
+            text: block.label
+            textFormat: Text.PlainText
+            elide: Text.ElideMiddle
+            maximumLineCount: 1
+            font.pixelSize: TextStyle.caption
+            color: block.theme.palette.muted
+        }
+        CopyButton {
+            id: copy
+            objectName: "copyCode"
+            anchors.right: parent.right
+            anchors.rightMargin: 4
+            theme: block.theme
+            text: block.code
+            label: "Copy code"
+        }
+    }
+    Flickable {
+        id: area
+        y: header.height
+        x: 12
+        width: parent.width - 24
+        height: codeText.height
+        contentWidth: block.wraps ? width : codeText.implicitWidth
+        contentHeight: codeText.height
+        flickableDirection: Flickable.HorizontalFlick
+        boundsBehavior: Flickable.StopAtBounds
+        interactive: !block.wraps
+        clip: !block.wraps
+        ScrollBar.horizontal: ScrollBar { policy: block.wraps ? ScrollBar.AlwaysOff : ScrollBar.AsNeeded }
+
+        TextEdit {
+            id: codeText
+            objectName: "codeText"
+            width: block.wraps ? area.width : implicitWidth
+            text: block.code
+            textFormat: TextEdit.PlainText
+            readOnly: true
+            selectByMouse: true
+            wrapMode: block.wraps ? TextEdit.Wrap : TextEdit.NoWrap
+            font.family: "monospace"
+            font.pixelSize: TextStyle.callout
+            color: block.theme.palette.ink
+            selectionColor: block.theme.palette.accentWash
+            selectedTextColor: block.theme.palette.ink
+        }
+    }
+}

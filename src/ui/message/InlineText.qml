@@ -1,0 +1,39 @@
+import QtQuick
+import Ostrel.Core
+import Ostrel.Ui
+
+// One markdown text after the inline pass, selectable, wrapping to its width.
+// Links go to the router; the text is never read as HTML or markdown by Qt.
+TextEdit {
+    id: edit
+    required property Themed theme
+    property string markdown
+    property LinkRouter router
+    readonly property string plainText: formatter.plainText
+    readonly property InlineTextFormatter formatter: formatter
+
+    readOnly: true
+    selectByMouse: true
+    textFormat: TextEdit.PlainText
+    wrapMode: TextEdit.Wrap
+    color: theme.palette.ink
+    selectionColor: theme.palette.accentWash
+    selectedTextColor: theme.palette.ink
+    font.pixelSize: TextStyle.body
+    Accessible.role: Accessible.StaticText
+    Accessible.name: formatter.plainText
+    onLinkActivated: link => formatter.activate(link)
+
+    InlineTextFormatter {
+        id: formatter
+        document: edit.textDocument
+        markdown: edit.markdown
+        linkColor: edit.theme.palette.accent
+        codeBackground: edit.theme.palette.accentWash
+        mutedColor: edit.theme.palette.muted
+        router: edit.router
+    }
+    HoverHandler {
+        cursorShape: edit.hoveredLink !== "" ? Qt.PointingHandCursor : Qt.IBeamCursor
+    }
+}

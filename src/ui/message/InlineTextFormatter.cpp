@@ -1,0 +1,162 @@
+#include "InlineTextFormatter.h"
+
+#include <QFontDatabase>
+#include <QTextCursor>
+#include <QTextDocument>
+
+namespace ostrel {
+
+namespace {
+
+const QString anchorPrefix = QStringLiteral("link:");
+
+} // namespace
+
+InlineTextFormatter::InlineTextFormatter(QObject* parent)
+    : QObject(parent)
+{
+}
+
+void InlineTextFormatter::setDocument(QQuickTextDocument* document)
+{
+    if (m_document == document)
+        return;
+    m_document = document;
+    emit documentChanged();
+    apply();
+}
+
+void InlineTextFormatter::setMarkdown(const QString& markdown)
+{
+    if (m_markdown == markdown && !m_inline.text.isNull())
+        return;
+    m_markdown = markdown;
+    m_inline = inlinemarkdown::render(m_markdown);
+    if (m_inline.text.isNull())
+        m_inline.text = QLatin1StringView("");
+    emit markdownChanged();
+    apply();
+}
+
+void InlineTextFormatter::setLinkColor(const QColor& colour)
+{
+    if (m_linkColor == colour)
+        return;
+    m_linkColor = colour;
+    emit looksChanged();
+    apply();
+}
+
+void InlineTextFormatter::setCodeBackground(const QColor& colour)
+{
+    if (m_codeBackground == colour)
+        return;
+    m_codeBackground = colour;
+    emit looksChanged();
+    apply();
+}
+
+void InlineTextFormatter::setMutedColor(const QColor& colour)
+{
+    if (m_mutedColor == colour)
+        return;
+    m_mutedColor = colour;
+    emit looksChanged();
+    apply();
+}
+
+void InlineTextFormatter::setCodeSize(double size)
+{
+    if (m_codeSize == size)
+        return;
+    m_codeSize = size;
+    emit looksChanged();
+    apply();
+}
+
+void InlineTextFormatter::setRouter(LinkRouter* router)
+{
+    if (m_router == router)
+        return;
+    m_router = router;
+    emit routerChanged();
+}
+
+void InlineTextFormatter::apply()
+{
+    if (!m_document || !m_document->textDocument())
+        return;
+    QTextDocument* doc = m_document->textDocument();
+    QTextCursor cursor(doc);
+    cursor.beginEditBlock();
+    cursor.select(QTextCursor::Document);
+    cursor.removeSelectedText();
+    cursor.setCharFormat(QTextCharFormat());
+
+    const QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    for (const InlineRun& run : m_inline.runs) {
+        QTextCharFormat f;
+        if (run.style & InlineRun::emphasis)
+            f.setFontItalic(true);
+        if (run.style & InlineRun::strong)
+            f.setFontWeight(QFont::DemiBold);
+        if (run.style & InlineRun::strike)
+            f.setFontStrikeOut(true);
+        if (run.style & InlineRun::code) {
+            f.setFontFamilies(mono.families());
+            f.setFontFixedPitch(true);
+            if (m_codeSize > 0)
+                f.setFontPointSize(m_codeSize * 0.75); // logical pixels to points at 96 dpi
+            f.setBackground(m_codeBackground);
+        }
+        if (run.style & InlineRun::muted)
+            f.setForeground(m_mutedColor);
+        if (run.link >= 0) {
+            f.setAnchor(true);
+            f.setAnchorHref(anchorPrefix + QString::number(run.link));
+            f.setForeground(m_linkColor);
+            f.setFontUnderline(true);
+        }
+        // Line breaks in the text are kept as line breaks inside one block
+        // (U+2028), so the document never splits it into paragraphs.
+        QString piece = m_inline.text.mid(run.start, run.length);
+        piece.replace(u'\n', QChar(QChar::LineSeparator));
+        cursor.insertText(piece, f);
+    }
+    cursor.endEditBlock();
+}
+
+int InlineTextFormatter::linkIndex(const QString& anchor) const
+{
+    if (!anchor.startsWith(anchorPrefix))
+        return -1;
+    bool ok = false;
+    const int index = anchor.sliced(anchorPrefix.size()).toInt(&ok);
+    return ok && index >= 0 && index < m_inline.links.size() ? index : -1;
+}
+
+void InlineTextFormatter::activate(const QString& anchor)
+{
+    const int index = linkIndex(anchor);
+    if (index < 0 || !m_router)
+        return;
+    const InlineLink& link = m_inline.links[index];
+    m_router->open(link.url, link.madeByApp);
+}
+
+QString InlineTextFormatter::addressOf(const QString& anchor) const
+{
+    const int index = linkIndex(anchor);
+    return index < 0 ? QString() : m_inline.links[index].url.toString();
+}
+
+QString InlineTextFormatter::anchorOfText(const QString& text) const
+{
+    for (const InlineRun& run : m_inline.runs) {
+        if (run.link >= 0 && m_inline.text.mid(run.start, run.length).contains(text))
+            return anchorPrefix + QString::number(run.link);
+    }
+    return QString();
+}
+
+} // namespace ostrel

@@ -1,0 +1,85 @@
+#pragma once
+// Fills the document of a read-only TextEdit with one markdown text after its
+// inline pass: the shown text as plain characters, then emphasis, strong,
+// strikethrough, code, muted notes and links applied as character formats.
+// Nothing of the text is ever read as HTML or markdown by Qt. A link's anchor
+// is only its index here, so a click reaches the LinkRouter with the address
+// and origin the inline pass gave it, never with anything the text wrote.
+//
+// Made by InlineText.qml beside its TextEdit; main thread.
+
+#include <QColor>
+#include <QFont>
+#include <QObject>
+#include <QPointer>
+#include <QQuickTextDocument>
+#include <QtQml/qqmlregistration.h>
+
+#include "message/InlineMarkdown.h"
+#include "message/LinkRouter.h"
+
+namespace ostrel {
+
+class InlineTextFormatter : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QQuickTextDocument* document READ document WRITE setDocument NOTIFY documentChanged)
+    Q_PROPERTY(QString markdown READ markdown WRITE setMarkdown NOTIFY markdownChanged)
+    Q_PROPERTY(QColor linkColor READ linkColor WRITE setLinkColor NOTIFY looksChanged)
+    Q_PROPERTY(QColor codeBackground READ codeBackground WRITE setCodeBackground NOTIFY looksChanged)
+    Q_PROPERTY(QColor mutedColor READ mutedColor WRITE setMutedColor NOTIFY looksChanged)
+    Q_PROPERTY(double codeSize READ codeSize WRITE setCodeSize NOTIFY looksChanged)
+    Q_PROPERTY(ostrel::LinkRouter* router READ router WRITE setRouter NOTIFY routerChanged)
+    // The shown text, without marks (what a copy of the whole block gives).
+    Q_PROPERTY(QString plainText READ plainText NOTIFY markdownChanged)
+    Q_PROPERTY(int linkCount READ linkCount NOTIFY markdownChanged)
+
+public:
+    explicit InlineTextFormatter(QObject* parent = nullptr);
+
+    QQuickTextDocument* document() const { return m_document; }
+    void setDocument(QQuickTextDocument* document);
+    QString markdown() const { return m_markdown; }
+    void setMarkdown(const QString& markdown);
+    QColor linkColor() const { return m_linkColor; }
+    void setLinkColor(const QColor& colour);
+    QColor codeBackground() const { return m_codeBackground; }
+    void setCodeBackground(const QColor& colour);
+    QColor mutedColor() const { return m_mutedColor; }
+    void setMutedColor(const QColor& colour);
+    double codeSize() const { return m_codeSize; }
+    void setCodeSize(double size);
+    LinkRouter* router() const { return m_router; }
+    void setRouter(LinkRouter* router);
+    QString plainText() const { return m_inline.text; }
+    int linkCount() const { return int(m_inline.links.size()); }
+
+    // A click on a link anchor of the document; unknown anchors do nothing.
+    Q_INVOKABLE void activate(const QString& anchor);
+    // The address behind an anchor, for hover help; empty when unknown.
+    Q_INVOKABLE QString addressOf(const QString& anchor) const;
+    // The anchor of the link whose shown text contains `text`, for tests and
+    // keyboard activation; empty when none.
+    Q_INVOKABLE QString anchorOfText(const QString& text) const;
+
+signals:
+    void documentChanged();
+    void markdownChanged();
+    void looksChanged();
+    void routerChanged();
+
+private:
+    void apply();
+    int linkIndex(const QString& anchor) const;
+
+    QPointer<QQuickTextDocument> m_document;
+    QString m_markdown;
+    InlineText m_inline;
+    QColor m_linkColor = Qt::blue;
+    QColor m_codeBackground = Qt::transparent;
+    QColor m_mutedColor = Qt::gray;
+    double m_codeSize = 0;
+    QPointer<LinkRouter> m_router;
+};
+
+} // namespace ostrel

@@ -1,0 +1,202 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Ostrel.Core
+import Ostrel.Ui
+
+// One markdown block: paragraph, heading, code, list, quote, table or rule.
+Loader {
+    id: blockView
+    required property Themed theme
+    property LinkRouter router
+    property markdownBlock blockData
+    readonly property int kind: blockData.kind
+
+    sourceComponent: {
+        switch (blockData.kind) {
+        case MessageRules.BlockKind.Heading: return heading
+        case MessageRules.BlockKind.Code: return code
+        case MessageRules.BlockKind.List: return list
+        case MessageRules.BlockKind.Quote: return quote
+        case MessageRules.BlockKind.Table: return table
+        case MessageRules.BlockKind.Rule: return rule
+        default: return paragraph
+        }
+    }
+
+    Component {
+        id: paragraph
+        InlineText {
+            objectName: "paragraph"
+            width: blockView.width
+            theme: blockView.theme
+            router: blockView.router
+            markdown: blockView.blockData.text
+        }
+    }
+    Component {
+        id: heading
+        InlineText {
+            objectName: "heading"
+            width: blockView.width
+            topPadding: 4
+            theme: blockView.theme
+            router: blockView.router
+            markdown: blockView.blockData.text
+            font.pixelSize: blockView.blockData.level === 1 ? TextStyle.title2 : blockView.blockData.level === 2 ? TextStyle.title3 : TextStyle.headline
+            font.weight: Font.DemiBold
+            Accessible.role: Accessible.Heading
+        }
+    }
+    Component {
+        id: code
+        CodeBlock {
+            objectName: "code"
+            width: blockView.width
+            theme: blockView.theme
+            label: MessageRules.codeBlockLabel(blockView.blockData)
+            code: blockView.blockData.text
+        }
+    }
+    Component {
+        id: list
+        Column {
+            objectName: "list"
+            width: blockView.width
+            spacing: 5
+            Accessible.role: Accessible.List
+            Repeater {
+                model: blockView.blockData.items
+                delegate: Row {
+                    id: itemRow
+                    required property markdownItem modelData
+                    objectName: "listItem"
+                    leftPadding: modelData.level * 18
+                    spacing: 8
+                    Accessible.role: Accessible.ListItem
+                    Text {
+                        id: marker
+                        width: Math.max(16, implicitWidth)
+                        text: itemRow.modelData.marker
+                        textFormat: Text.PlainText
+                        horizontalAlignment: Text.AlignRight
+                        font.pixelSize: TextStyle.body
+                        color: blockView.theme.palette.muted
+                        Accessible.ignored: true
+                    }
+                    InlineText {
+                        width: Math.max(0, blockView.width - itemRow.leftPadding - marker.width - itemRow.spacing)
+                        theme: blockView.theme
+                        router: blockView.router
+                        markdown: itemRow.modelData.text
+                    }
+                }
+            }
+        }
+    }
+    Component {
+        id: quote
+        Item {
+            objectName: "quote"
+            width: blockView.width
+            implicitWidth: quoteText.implicitWidth + 12
+            implicitHeight: quoteText.implicitHeight
+            Rectangle {
+                width: 3
+                height: parent.height
+                color: blockView.theme.palette.line
+            }
+            InlineText {
+                id: quoteText
+                x: 12
+                width: parent.width - 12
+                theme: blockView.theme
+                router: blockView.router
+                markdown: blockView.blockData.text
+                color: blockView.theme.palette.muted
+            }
+        }
+    }
+    Component {
+        id: table
+        Rectangle {
+            id: frame
+            objectName: "table"
+            readonly property var header: blockView.blockData.header
+            readonly property var rows: blockView.blockData.rows
+            readonly property int columns: {
+                let n = header.length
+                for (const row of rows)
+                    n = Math.max(n, row.length)
+                return n
+            }
+            width: blockView.width
+            implicitWidth: grid.implicitWidth + 20
+            implicitHeight: grid.implicitHeight + 20
+            radius: 10
+            color: blockView.theme.palette.surface
+            border.width: 1
+            border.color: blockView.theme.palette.lineSoft
+            Accessible.role: Accessible.Table
+
+            Flickable {
+                anchors.fill: parent
+                anchors.margins: 10
+                contentWidth: grid.implicitWidth
+                contentHeight: grid.implicitHeight
+                flickableDirection: Flickable.HorizontalFlick
+                boundsBehavior: Flickable.StopAtBounds
+                clip: true
+                ScrollBar.horizontal: ScrollBar { policy: grid.implicitWidth > frame.width - 20 ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded }
+
+                Grid {
+                    id: grid
+                    columns: Math.max(1, frame.columns)
+                    columnSpacing: 16
+                    rowSpacing: 6
+                    Repeater {
+                        model: (frame.rows.length + 1) * grid.columns
+                        delegate: Loader {
+                            id: cell
+                            required property int index
+                            readonly property int row: Math.floor(index / grid.columns)
+                            readonly property int column: index % grid.columns
+                            readonly property var cells: row === 0 ? frame.header : frame.rows[row - 1]
+                            active: column < cells.length
+                            sourceComponent: InlineText {
+                                theme: blockView.theme
+                                router: blockView.router
+                                markdown: cell.cells[cell.column]
+                                wrapMode: TextEdit.NoWrap
+                                font.pixelSize: TextStyle.callout
+                                font.weight: cell.row === 0 ? Font.DemiBold : Font.Normal
+                                Accessible.role: cell.row === 0 ? Accessible.ColumnHeader : Accessible.Cell
+                            }
+                        }
+                    }
+                }
+                // The divider under the header row, across the whole grid.
+                Rectangle {
+                    y: grid.children.length > 0 ? grid.children[0].height + 2.5 : 0
+                    width: Math.max(grid.implicitWidth, frame.width - 20)
+                    height: 1
+                    color: blockView.theme.palette.line
+                }
+            }
+        }
+    }
+    Component {
+        id: rule
+        Item {
+            objectName: "rule"
+            width: blockView.width
+            implicitHeight: 9
+            Accessible.role: Accessible.Separator
+            Rectangle {
+                y: 4
+                width: parent.width
+                height: 1
+                color: blockView.theme.palette.line
+            }
+        }
+    }
+}

@@ -1,0 +1,38 @@
+import QtQuick
+import Ostrel.Core
+import Ostrel.Ui
+
+// A message text as rendered markdown: one view per block, in order. With
+// `fill` the blocks take the whole width; without it the view is only as wide
+// as its widest block, up to `maxWidth`. Blocks whose text did not change keep
+// their views.
+Column {
+    id: view
+    required property Themed theme
+    property string text
+    property bool fill: true
+    property real maxWidth: 640
+    property LinkRouter router
+    readonly property MarkdownDocument document: document
+
+    spacing: 10
+    Accessible.role: Accessible.Document
+
+    MarkdownDocument {
+        id: document
+        text: view.text
+    }
+    Repeater {
+        model: document
+        delegate: MarkdownBlockView {
+            required property markdownBlock block
+            required property int index
+            objectName: "block" + index
+            theme: view.theme
+            router: view.router
+            blockData: block
+            width: view.fill ? view.width : Math.min(implicitWidth, view.maxWidth)
+            height: implicitHeight
+        }
+    }
+}

@@ -1,0 +1,53 @@
+import QtQuick
+import Ostrel.Core
+import Ostrel.Ui
+
+// One placed part of a reply, drawn by the view of its kind.
+Loader {
+    id: view
+    required property Themed theme
+    required property message message
+    required property part part
+    property OstrelStore store
+    property LinkRouter router
+
+    height: item ? item.implicitHeight : 0
+
+    sourceComponent: {
+        switch (part.type) {
+        case MessageRules.PartType.Card: return card
+        case MessageRules.PartType.Code: return code
+        case MessageRules.PartType.Media: return media
+        default: return null // prompts get their own view
+        }
+    }
+    Component {
+        id: card
+        CardView {
+            width: view.width
+            theme: view.theme
+            part: view.part.card
+            store: view.store
+            router: view.router
+        }
+    }
+    Component {
+        id: code
+        CodeBlock {
+            width: view.width
+            theme: view.theme
+            label: MessageRules.codePartLabel(view.part.code)
+            code: view.part.code.code
+        }
+    }
+    Component {
+        id: media
+        MediaView {
+            width: view.width
+            theme: view.theme
+            part: view.part.media
+            store: view.store
+            router: view.router
+        }
+    }
+}

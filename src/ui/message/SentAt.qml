@@ -1,0 +1,19 @@
+import QtQuick
+import Ostrel.Core
+import Ostrel.Ui
+
+// When a message was sent, in words relative to now; the full date as help.
+// Recomputed whenever the row is drawn again, with no timer of its own.
+Text {
+    id: sentAt
+    required property Themed theme
+    property string iso
+    text: MessageRules.sentAtText(iso)
+    textFormat: Text.PlainText
+    font.pixelSize: TextStyle.caption
+    color: theme.palette.muted
+    ToolTipArea {
+        anchors.fill: parent
+        text: MessageRules.fullDateText(sentAt.iso)
+    }
+}

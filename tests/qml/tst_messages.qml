@@ -1,0 +1,285 @@
+import QtQuick
+import QtTest
+import Ostrel.Core
+import Ostrel.Ui
+import Ostrel.TestSupport
+
+Item {
+    id: scene
+    width: 760
+    height: 1800
+
+    Themed {
+        id: appTheme
+    }
+    LinkRouter {
+        id: linkRouter
+        opensDesktop: false
+    }
+    SignalSpy {
+        id: desktopLinks
+        target: linkRouter
+        signalName: "desktopLinkRequested"
+    }
+    SignalSpy {
+        id: refusedLinks
+        target: linkRouter
+        signalName: "linkRefused"
+    }
+    SignalSpy {
+        id: pictureLinks
+        target: linkRouter
+        signalName: "pictureLinkRequested"
+    }
+
+    Component {
+        id: markdownComponent
+        MarkdownView {
+            width: 600
+            theme: appTheme
+            router: linkRouter
+        }
+    }
+    Component {
+        id: rowComponent
+        MessageRow {
+            width: 600
+            theme: appTheme
+            router: linkRouter
+        }
+    }
+
+    readonly property string everyBlock: "# Plan\n- one\n  - two\n| a | b |\n|---|---|\n| 1 | 2 |\n> quoted\n---\n```js\nlet x = 1\n```"
+
+TestCase {
+    id: testCase
+    name: "Messages"
+    when: windowShown
+
+    function init() {
+        desktopLinks.clear()
+        refusedLinks.clear()
+        pictureLinks.clear()
+    }
+
+    function blockItem(view, i) {
+        const loader = findChild(view, "block" + i)
+        verify(loader, "block " + i)
+        return loader.item
+    }
+
+    // The centre of the first character of `text` inside an InlineText.
+    function pointOf(inline, text) {
+        const at = inline.plainText.indexOf(text)
+        verify(at >= 0, text)
+        const r = inline.positionToRectangle(at + 1)
+        return Qt.point(r.x + 1, r.y + r.height / 2)
+    }
+
+    function test_blocksInOrder() {
+        const view = createTemporaryObject(markdownComponent, scene, { text: scene.everyBlock })
+        compare(view.document.count, 6)
+        const names = []
+        for (let i = 0; i < 6; ++i)
+            names.push(blockItem(view, i).objectName)
+        compare(names, ["heading", "list", "table", "quote", "rule", "code"])
+        compare(blockItem(view, 0).plainText, "Plan")
+        compare(blockItem(view, 0).Accessible.role, Accessible.Heading)
+        compare(findChild(blockItem(view, 5), "codeText").text, "let x = 1")
+        compare(findChild(blockItem(view, 5), "codeLabel").text, "js")
+    }
+
+    function test_streamedTextKeepsEarlierBlocks() {
+        const view = createTemporaryObject(markdownComponent, scene, { text: "# Title\n\nfirst" })
+        const heading = blockItem(view, 0)
+        view.text = "# Title\n\nfirst words\n\n- item"
+        compare(view.document.count, 3)
+        verify(blockItem(view, 0) === heading, "the unchanged heading keeps its view")
+        compare(blockItem(view, 1).plainText, "first words")
+    }
+
+    function test_linksReachTheRouter() {
+        const view = createTemporaryObject(markdownComponent, scene,
+                                           { text: "see [the site](https://example.com/x) or [this](javascript:alert(1)) or ![a plot](out/plot.png)" })
+        const inline = blockItem(view, 0)
+        compare(inline.plainText, "see the site or this or a plot")
+
+        let p = pointOf(inline, "the site")
+        mouseClick(inline, p.x, p.y)
+        compare(desktopLinks.count, 1)
+        compare(desktopLinks.signalArguments[0][0], "https://example.com/x")
+
+        p = pointOf(inline, "this")
+        mouseClick(inline, p.x, p.y)
+        compare(refusedLinks.count, 1)
+        compare(desktopLinks.count, 1)
+
+        p = pointOf(inline, "a plot")
+        mouseClick(inline, p.x, p.y)
+        compare(pictureLinks.count, 1)
+        compare(pictureLinks.signalArguments[0][0], "out/plot.png")
+        compare(pictureLinks.signalArguments[0][1], "a plot")
+    }
+
+    function test_htmlStaysText() {
+        const view = createTemporaryObject(markdownComponent, scene, { text: "<b>bold</b> <img src=\"https://e.com/x.png\">" })
+        compare(blockItem(view, 0).plainText, "<b>bold</b> <img src=\"https://e.com/x.png\">")
+        compare(blockItem(view, 0).formatter.linkCount, 0)
+    }
+
+    function test_copyCodeCopiesTheExactCode() {
+        const code = "  let a = 1\n\tb = \"two\"  "
+        const view = createTemporaryObject(markdownComponent, scene, { text: "```py\n" + code + "\n```" })
+        const button = findChild(blockItem(view, 0), "copyCode")
+        mouseClick(button)
+        compare(TestShell.clipboardText(), code)
+        compare(button.Accessible.name, "Copied")
+    }
+
+    function test_replyWhileStreamingAndAfter() {
+        const agent = TestMessages.agent("a1", "Ada", "#3366cc")
+        const row = createTemporaryObject(rowComponent, scene, {
+            agent: agent,
+            message: TestMessages.message({ role: "agent", status: "streaming", text: "" })
+        })
+        verify(findChild(row, "thinking").visible)
+        verify(!findChild(row, "footer").visible)
+
+        row.message = TestMessages.message({ role: "agent", status: "streaming", text: "Working on it",
+                                             activity: [{ label: "Read" }, { label: "Edit", detail: "a.cpp" }, { label: "Test" }] })
+        verify(!findChild(row, "thinking").visible)
+        verify(findChild(row, "activityBelow").visible)
+        verify(!findChild(row, "activityAbove").visible)
+        verify(findChild(findChild(row, "activityBelow"), "liveStep").visible)
+
+        row.message = TestMessages.message({ role: "agent", status: "done", text: "Done",
+                                             activity: [{ label: "Read" }, { label: "Edit" }, { label: "Test" }] })
+        verify(findChild(row, "activityAbove").visible)
+        verify(!findChild(row, "activityBelow").visible)
+        verify(findChild(row, "footer").visible)
+    }
+
+    function test_cancelAsksAndEscapeKeeps() {
+        const agent = TestMessages.agent("a1", "Ada", "#3366cc")
+        const row = createTemporaryObject(rowComponent, scene, {
+            agent: agent,
+            message: TestMessages.message({ role: "user", status: "queued", text: "later" }),
+            actions: TestMessages.actions({ cancel: true, cancelQuestion: "Remove this queued message?" })
+        })
+        const cancelled = createTemporaryObject(spyComponent, testCase, { target: row, signalName: "cancelRequested" })
+        verify(findChild(row, "queuedMark").visible)
+        mouseClick(findChild(row, "cancelButton"))
+        verify(findChild(row, "confirmLine").visible)
+        verify(!findChild(row, "metaLine").visible)
+        keyClick(Qt.Key_Escape)
+        verify(!findChild(row, "confirmLine").visible)
+        compare(cancelled.count, 0)
+
+        mouseClick(findChild(row, "cancelButton"))
+        mouseClick(findChild(row, "removeButton"))
+        compare(cancelled.count, 1)
+        verify(findChild(row, "metaLine").visible)
+    }
+
+    Component {
+        id: spyComponent
+        SignalSpy {}
+    }
+    Component {
+        id: chatComponent
+        Rectangle {
+            id: chat
+            property OstrelStore store
+            width: scene.width
+            height: column.implicitHeight + 40
+            color: appTheme.palette.bg
+            readonly property agent ada: TestMessages.agent("a1", "Ada", "#3366cc")
+            Column {
+                id: column
+                x: 20
+                y: 20
+                width: parent.width - 40
+                spacing: 18
+                MessageRow {
+                    width: parent.width
+                    theme: appTheme
+                    router: linkRouter
+                    store: chat.store
+                    agent: chat.ada
+                    message: TestMessages.message({ role: "agent", text: "Here is the plan, with **strong** and *emphasis*, `code`, a [link](https://example.com) and ~~old~~ words.\n\n" + scene.everyBlock,
+                                                   activity: [{ label: "Read", detail: "README.md" }, { label: "Plan" }], commit: "abc123" })
+                    actions: TestMessages.actions({ reply: true })
+                }
+                MessageRow {
+                    width: parent.width
+                    theme: appTheme
+                    router: linkRouter
+                    store: chat.store
+                    agent: chat.ada
+                    message: TestMessages.message({ role: "user", text: "Please look at these files and the chart.",
+                                                   quote: { id: "q", role: "agent", text: "Here is the **plan**", excerpt: false },
+                                                   attachments: [{ id: "f1", name: "chart.png", type: "image/png", size: 20480 },
+                                                                 { id: "f2", name: "quarterly report with a long name.pdf", type: "application/pdf", size: 1536 },
+                                                                 { id: "f3", name: "old-log.txt", type: "text/plain", size: 10, removed: true }] })
+                }
+                MessageRow {
+                    width: parent.width
+                    theme: appTheme
+                    router: linkRouter
+                    store: chat.store
+                    agent: chat.ada
+                    message: TestMessages.message({ role: "agent", status: "streaming", text: "Checking the tests now…",
+                                                   activity: [{ label: "Read" }, { label: "Run", detail: "ctest -R views" }] })
+                }
+                MessageRow {
+                    width: parent.width
+                    theme: appTheme
+                    router: linkRouter
+                    store: chat.store
+                    agent: chat.ada
+                    message: TestMessages.message({ role: "peer", fromAgentId: "a9", text: "Line of a long note from another agent.\n".repeat(14) })
+                }
+                MessageRow {
+                    width: parent.width
+                    theme: appTheme
+                    router: linkRouter
+                    store: chat.store
+                    agent: chat.ada
+                    message: TestMessages.message({ role: "agent", text: "A summary:\n\nAnd the code:",
+                        parts: [{ type: "card", id: "c1", at: 10, title: "Build finished", body: "All **412** tests passed.",
+                                  fields: [{ label: "Branch", value: "rendering" }, { label: "Time", value: "3 min" }],
+                                  url: "https://ci.example.com/run/42", tone: "success" },
+                                { type: "code", id: "k1", at: 30, code: "cmake --build build --parallel 3", language: "sh", title: "Build" },
+                                { type: "media", id: "m1", at: 30, file: { id: "s1", name: "standup.mp3", type: "audio/mpeg", size: 3145728 }, caption: "Today’s stand-up" }] })
+                }
+                MessageRow {
+                    width: parent.width
+                    theme: appTheme
+                    router: linkRouter
+                    store: chat.store
+                    agent: chat.ada
+                    message: TestMessages.message({ role: "user", status: "queued", text: "And then deploy it." })
+                    actions: TestMessages.actions({ sendNow: true, edit: true, cancel: true, reply: true })
+                }
+                SessionMark {
+                    width: parent.width
+                    theme: appTheme
+                    router: linkRouter
+                    agent: chat.ada
+                    open: true
+                    message: TestMessages.message({ role: "session", text: "- Finished the **renderer**\n- Next: the chat pane" })
+                }
+            }
+        }
+    }
+
+    function test_screenshotOfAFixtureChat() {
+        const environments = TestEnvironments.make([{ name: "Studio", url: TestEnvironments.unreachableAddress() }])
+        const chat = createTemporaryObject(chatComponent, scene, { store: environments.currentStore })
+        waitForRendering(chat)
+        const path = TestShell.pictureFolder + "/message-rows.png"
+        grabImage(chat).save(path)
+        verify(TestShell.fileExists(path))
+    }
+}
+}
