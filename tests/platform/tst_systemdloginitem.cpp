@@ -139,7 +139,7 @@ private slots:
         QDBusMessage barrier = QDBusMessage::createMethodCall(
             QStringLiteral("org.freedesktop.systemd1"), QStringLiteral("/org/freedesktop/systemd1"),
             QStringLiteral("org.freedesktop.systemd1.Manager"), QStringLiteral("Reload"));
-        m_bus.connect(QStringLiteral("app%1").arg(m_connections)).call(barrier);
+        m_bus.connect(QStringLiteral("app%1").arg(m_connections)).call(barrier, QDBus::BlockWithGui);
         QCOMPARE(rig->systemd.calls, QStringList{"Reload"});
         QVERIFY(!QFile::exists(rig->systemd.unitFolder));
         release(rig);
