@@ -12,16 +12,30 @@ namespace ostrel {
 namespace {
 
 constexpr std::array table{
+    std::pair{"arrow.clockwise", "view-refresh-symbolic.svg"},
     std::pair{"bubble.left", "chat-message-new-symbolic.svg"},
     std::pair{"checkmark", "object-select-symbolic.svg"},
     std::pair{"checkmark.circle", "emblem-default-symbolic.svg"},
+    std::pair{"chevron.up.chevron.down", "pan-down-symbolic.svg"},
+    std::pair{"circle.dashed", "radio-symbolic.svg"},
+    std::pair{"clock.arrow.circlepath", "document-open-recent-symbolic.svg"},
     std::pair{"crown", "starred-symbolic.svg"},
     std::pair{"desktopcomputer", "computer-symbolic.svg"},
     std::pair{"exclamationmark.circle", "emblem-important-symbolic.svg"},
+    std::pair{"gauge.medium", "power-profile-balanced-symbolic.svg"},
+    std::pair{"gearshape", "preferences-system-symbolic.svg"},
     std::pair{"line.3.horizontal", "open-menu-symbolic.svg"},
+    std::pair{"magnifyingglass", "system-search-symbolic.svg"},
     std::pair{"network", "network-workgroup-symbolic.svg"},
+    std::pair{"plus", "list-add-symbolic.svg"},
+    std::pair{"scroll", "text-x-generic-symbolic.svg"},
+    std::pair{"server.rack", "network-server-symbolic.svg"},
+    std::pair{"sidebar.left", "sidebar-show-symbolic.svg"},
     std::pair{"sidebar.right", "sidebar-show-right-symbolic.svg"},
+    std::pair{"slider.horizontal.3", "preferences-other-symbolic.svg"},
     std::pair{"square.on.square", "edit-copy-symbolic.svg"},
+    std::pair{"trash", "user-trash-symbolic.svg"},
+    std::pair{"xmark", "window-close-symbolic.svg"},
 };
 
 } // namespace
