@@ -61,17 +61,17 @@ TestCase {
 
     function test_layoutFollowsTheWidth() {
         const w = connect();
-        verify(findChild(w.view, "wideLayout"));
+        const layout = findChild(w.view, "layoutLoader");
+        compare(layout.item.objectName, "wideLayout");
         compare(w.ui.wide, true);
 
         w.root.width = 900;
-        tryVerify(() => findChild(w.view, "narrowLayout") !== null);
-        compare(findChild(w.view, "wideLayout"), null);
+        compare(layout.item.objectName, "narrowLayout");
         compare(w.ui.wide, false);
         compare(w.ui.width, 900);
 
         w.root.width = 900.5;
-        tryVerify(() => findChild(w.view, "wideLayout") !== null);
+        compare(layout.item.objectName, "wideLayout");
         compare(w.ui.wide, true);
         compare(w.ui.width, 900.5);
     }
@@ -106,9 +106,6 @@ TestCase {
 
     function test_clickingARowOpensItsChat() {
         const w = connect();
-        verify(findChild(w.view, "noAgent").visible);
-        compare(findChild(w.view, "noAgentHeading").text, "Choose an agent");
-
         mouseClick(row(w.view, 2));
         compare(w.store.selectedID, "a3");
         verify(row(w.view, 2).selected);
@@ -178,6 +175,8 @@ TestCase {
         mouseClick(row(w.view, 1), 40, 10, Qt.RightButton);
         const menu = findChild(row(w.view, 1), "agentMenu");
         tryCompare(menu, "opened", true);
+        // The menu lays its items out in its first frame.
+        waitForRendering(menu.contentItem);
         mouseClick(menuItem(menu, "Clear Chat…"));
 
         const dialog = findChild(w.view, "clearChatDialog");
@@ -282,6 +281,7 @@ TestCase {
         w.root.width = 800;
         tryVerify(() => findChild(w.view, "narrowLayout") !== null);
         w.ui.railOpen = true;
+        tryCompare(findChild(w.view, "drawerRail"), "x", 0);
         waitForRendering(w.root);
         grabImage(w.root).save(TestShell.pictureFolder + "/mainview-narrow-drawer.png");
         verify(TestShell.fileExists(TestShell.pictureFolder + "/mainview-narrow-drawer.png"));

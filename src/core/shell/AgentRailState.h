@@ -61,11 +61,11 @@ public:
 
     // The environment's name beside the product's, only when there are
     // several to tell apart and one is active; empty otherwise.
-    Q_INVOKABLE static QString switcherName(int environmentCount, bool hasActive, const QString& activeName);
-    Q_INVOKABLE static QString switcherAccessibleName(bool hasActive, const QString& activeName);
+    static QString switcherName(int environmentCount, bool hasActive, const QString& activeName);
+    static QString switcherAccessibleName(bool hasActive, const QString& activeName);
     // Some environment other than the selected one needs the user; the
     // entries are the screens' {id, needsYou} maps.
-    Q_INVOKABLE static bool unreadElsewhere(const QVariantList& environments, const QString& selectedId);
+    static bool unreadElsewhere(const QVariantList& environments, const QString& selectedId);
 
 signals:
     void storeChanged();

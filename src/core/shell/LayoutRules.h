@@ -11,7 +11,9 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include "shell/AgentRailState.h"
 #include "shell/WideLayout.h"
+#include "store/OstrelStore.h"
 
 namespace ostrel {
 
@@ -45,6 +47,26 @@ public:
     // `dragging` false ignores `revealed`.
     Q_INVOKABLE static double drawerOffset(double drawerWidth, bool open, bool dragging, double revealed);
     Q_INVOKABLE static double drawerProgress(double drawerWidth, bool open, bool dragging, double revealed);
+
+    // The connection banner shows while the store has lost its server.
+    Q_INVOKABLE static bool showsReconnecting(ostrel::OstrelStore::Status status)
+    {
+        return status == OstrelStore::Status::offline;
+    }
+
+    // The environment switcher's texts and unread dot (see AgentRailState).
+    Q_INVOKABLE static QString switcherName(int count, bool hasActive, const QString& activeName)
+    {
+        return AgentRailState::switcherName(count, hasActive, activeName);
+    }
+    Q_INVOKABLE static QString switcherAccessibleName(bool hasActive, const QString& activeName)
+    {
+        return AgentRailState::switcherAccessibleName(hasActive, activeName);
+    }
+    Q_INVOKABLE static bool unreadElsewhere(const QVariantList& environments, const QString& selectedId)
+    {
+        return AgentRailState::unreadElsewhere(environments, selectedId);
+    }
 
     // The clear-chat confirmation's title; "this agent" stands in for a missing name.
     Q_INVOKABLE static QString clearChatTitle(const QString& agentName);

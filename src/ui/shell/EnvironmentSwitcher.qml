@@ -21,13 +21,13 @@ Button {
         state: switcher.screenState
     }
     readonly property string environmentName: screenState
-        ? AgentRailState.switcherName(screenState.environmentCount, screenState.hasActive, screenState.activeName) : ""
+        ? LayoutRules.switcherName(screenState.environmentCount, screenState.hasActive, screenState.activeName) : ""
     readonly property bool unreadElsewhere: screenState !== null
-        && AgentRailState.unreadElsewhere(screenState.environments, screenState.selectedId)
+        && LayoutRules.unreadElsewhere(screenState.environments, screenState.selectedId)
 
     padding: 0
     hoverEnabled: true
-    Accessible.name: AgentRailState.switcherAccessibleName(screenState !== null && screenState.hasActive,
+    Accessible.name: LayoutRules.switcherAccessibleName(screenState !== null && screenState.hasActive,
                                                            screenState ? screenState.activeName : "")
     ToolTip.visible: hovered
     ToolTip.text: "Switch environment"

@@ -72,15 +72,16 @@ Item {
     // The Workspace pane takes this place when it arrives.
     Rectangle {
         objectName: "workspaceSlot"
-        readonly property real left: layout.panes === LayoutRules.Both ? divider.x + divider.width : chat.x + chat.width
-        x: left
+        readonly property real leftEdge: layout.panes === LayoutRules.Both ? divider.x + divider.width : chat.x + chat.width
+        x: leftEdge
         visible: layout.panes !== LayoutRules.Chat
-        width: layout.width - left
+        width: layout.width - leftEdge
         height: layout.height
         color: layout.theme.palette.bg
     }
 
     WindowBar {
+        z: 2
         width: layout.width
         height: layout.barHeight
         theme: layout.theme
