@@ -12,6 +12,10 @@ function(ostrel_add_test)
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE Qt6::Test ostrel_test_support ${T_LIBRARIES})
   ostrel_set_warnings(${T_NAME})
+  if(OSTREL_PCH)
+    ostrel_test_pch_donor(donor)
+    target_precompile_headers(${T_NAME} REUSE_FROM ${donor})
+  endif()
 
   set(home "${CMAKE_BINARY_DIR}/test-homes/${T_NAME}")
   add_test(NAME ${T_NAME}
@@ -28,4 +32,36 @@ function(ostrel_add_test)
       ${CMAKE_COMMAND} -DHOME_DIR=${home} -DTEST_EXE=$<TARGET_FILE:${T_NAME}>
         -P ${PROJECT_SOURCE_DIR}/cmake/RunInFreshHome.cmake)
   set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}")
+  ostrel_add_to_label_targets(${T_NAME} ${T_LABELS})
+endfunction()
+
+# ostrel_test_pch_donor(<out var>): the test programs of one folder read the
+# Qt and Qt Test headers from one precompiled header, made by a library of no
+# code of its own. One per folder, because Qt Test defines the folder's paths
+# as macros, and a precompiled header is only used with the macros it was
+# made with.
+function(ostrel_test_pch_donor out)
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  string(MAKE_C_IDENTIFIER "ostrel_pch_${folder}" donor)
+  if(NOT TARGET ${donor})
+    file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${donor}.cpp CONTENT "")
+    add_library(${donor} OBJECT ${CMAKE_CURRENT_BINARY_DIR}/${donor}.cpp)
+    set_target_properties(${donor} PROPERTIES AUTOMOC OFF)
+    target_link_libraries(${donor} PRIVATE Qt6::Test ostrel_test_support)
+    ostrel_set_warnings(${donor})
+    ostrel_precompile_qt(${donor} TESTS)
+  endif()
+  set(${out} ${donor} PARENT_SCOPE)
+endfunction()
+
+# ostrel_add_to_label_targets(<target> <labels...>): the target ostrel_tests_<label>
+# builds every test program of that label and what it runs, and nothing else
+# (the sanitizer pass builds only the labels it runs).
+function(ostrel_add_to_label_targets target)
+  foreach(label ${ARGN})
+    if(NOT TARGET ostrel_tests_${label})
+      add_custom_target(ostrel_tests_${label})
+    endif()
+    add_dependencies(ostrel_tests_${label} ${target})
+  endforeach()
 endfunction()

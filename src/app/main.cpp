@@ -16,16 +16,23 @@
 
 #include <QTimer>
 
+#include <QDBusConnection>
+#include <QNetworkAccessManager>
+
+#include "BrokerClient.h"
 #include "FileManagerReveal.h"
+#include "LiveLocalServerSystem.h"
 #include "PortalColorScheme.h"
 #include "PortalReduceMotion.h"
+#include "SystemdLoginItem.h"
 #include "UiSetup.h"
 #include "environments/Environments.h"
 #include "platform/DeviceKeyStore.h"
 #include "platform/Scheduler.h"
-#include "services/LocalServerControl.h"
+#include "services/LocalServer.h"
 #include "settings/Defaults.h"
 #include "shell/LaunchGuard.h"
+#include "shell/NetworkAccess.h"
 #include "shell/ProgramEntry.h"
 #include "shell/SystemAppearance.h"
 #include "store/OstrelStore.h"
@@ -167,14 +174,25 @@ int main(int argc, char* argv[])
         appearance = new SystemAppearance(new PortalColorScheme(), &app);
         appearance->setMotionSource(new PortalReduceMotion());
 
-        // Pairing and the server manager are not part of this build yet: no
-        // device key is kept here, and this copy carries no server to run.
+        // Pairing is not part of this build yet: no device key is kept here.
         static NoDeviceKeys keys;
+        const QString appFolder = QCoreApplication::applicationDirPath();
+        static SystemdLoginItem loginItem(
+            QDBusConnection::sessionBus(),
+            SystemdLoginItem::liveOptions(mode.isNormal(), appFolder, QStringLiteral(OSTREL_INSTALL_BINDIR)));
+        static BrokerClient broker(BrokerClient::liveOptions(mode.isNormal(), appFolder));
+        QNetworkAccessManager* network = NetworkAccess::make(&app);
         Environments::Inputs inputs = Environments::launchInputs(mode, Defaults::standard());
         inputs.defaults = &Defaults::standard();
         inputs.scheduler = &Scheduler::system();
         inputs.keys = &keys;
-        inputs.localServer = new NoLocalServer(&app);
+        // Without ostrel-server beside the app the manager reports it missing
+        // and never registers anything.
+        inputs.localServer = new LocalServer(
+            makeLiveLocalServerSystem(loginItem, Defaults::standard(), *network, mode, appFolder,
+                                      QCoreApplication::applicationVersion()),
+            &app);
+        inputs.broker = &broker;
         inputs.reveal = revealInFileManager;
         environments = std::make_unique<Environments>(std::move(inputs));
         Environments::setShared(environments.get());
@@ -206,5 +224,7 @@ int main(int argc, char* argv[])
             return 1;
         takeScreenshot(window, shot, appearance, environments.get());
     }
+    // Preference writes still waiting reach the disk before the app ends.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { Defaults::standard().flush(); });
     return app.exec();
 }

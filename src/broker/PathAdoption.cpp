@@ -22,6 +22,8 @@ const passwd* userEntry()
 
 std::optional<QByteArray> loginShellPath(const Environment& environment)
 {
+    if (const QByteArray chosen = environment.value(shellChoiceVariable); chosen.startsWith('/'))
+        return chosen;
     if (const passwd* entry = userEntry(); entry && entry->pw_shell)
         return QByteArray(entry->pw_shell);
     if (environment.contains("SHELL"))

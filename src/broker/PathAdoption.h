@@ -20,7 +20,12 @@ namespace pathAdoption {
 // The text the shell prints its PATH between, twice, without a line break.
 inline constexpr char marker[] = "__OSTREL_PATH__";
 
-// The login shell: the user database's entry for this user wins over SHELL.
+// Names the shell to ask instead of the login shell (an absolute path; set in
+// the service's unit, or by a test that needs a known shell).
+inline constexpr char shellChoiceVariable[] = "OSTREL_LOGIN_SHELL";
+
+// The shell asked for the PATH: the one named by shellChoiceVariable, else the
+// user database's entry for this user, else SHELL.
 std::optional<QByteArray> loginShellPath(const Environment& environment);
 
 // The PATH between the first two markers, trimmed; nothing when there are

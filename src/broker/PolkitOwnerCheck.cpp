@@ -86,9 +86,20 @@ void PolkitOwnerCheck::confirm(const QString& summary, const Caller& caller, Don
     call << QVariant::fromValue(unixProcessSubject(caller)) << QString::fromLatin1(actionId)
          << QVariant::fromValue(Details()) << allowUserInteraction << QString();
 
+    // Without a system bus nobody can confirm: the answer comes at once (but
+    // never before returning), as a refusal. A call on a bus that goes away
+    // later ends with the bus's own error.
+    QDBusConnection bus = QDBusConnection::systemBus();
+    if (!bus.isConnected()) {
+        const QString why = bus.lastError().isValid() ? bus.lastError().message()
+                                                       : QStringLiteral("the system bus cannot be reached.");
+        QMetaObject::invokeMethod(
+            this, [done = std::move(done), why] { done(BrokerFailure{QStringLiteral("Not confirmed: ") + why}); },
+            Qt::QueuedConnection);
+        return;
+    }
     // The owner may take as long as they like: no call time-out.
-    const QDBusPendingCall pending =
-        QDBusConnection::systemBus().asyncCall(call, std::numeric_limits<int>::max());
+    const QDBusPendingCall pending = bus.asyncCall(call, std::numeric_limits<int>::max());
     auto* watcher = new QDBusPendingCallWatcher(pending, this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [done = std::move(done)](QDBusPendingCallWatcher* w) {
         w->deleteLater();

@@ -11,7 +11,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <pwd.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -67,6 +66,7 @@ private slots:
     void serviceStartsTheServer();
     void serviceAnswersTheApp();
     void serviceThroughSymbolicLink();
+    void authorisationWithoutSystemBus();
     void stopSignalDuringLoginShell();
 
 private:
@@ -111,6 +111,8 @@ QProcessEnvironment BrokerProcessTest::environment(const QString& name)
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), base + QStringLiteral("/run"));
     env.insert(QStringLiteral("FAKE_SERVER_LOG"), base + QStringLiteral("/server.log"));
     env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:.:/bin"));
+    // A shell that reads ~/.profile as a login shell, whatever this user's own is.
+    env.insert(QStringLiteral("OSTREL_LOGIN_SHELL"), QStringLiteral("/bin/sh"));
     return env;
 }
 
@@ -263,11 +265,6 @@ void BrokerProcessTest::stopSignals()
 
 void BrokerProcessTest::serviceStartsTheServer()
 {
-    const passwd* user = ::getpwuid(::getuid());
-    const QString shell = user ? QFileInfo(QString::fromLocal8Bit(user->pw_shell)).fileName() : QString();
-    if (shell != "bash" && shell != "sh" && shell != "dash")
-        QSKIP("the login shell does not read ~/.profile");
-
     QProcessEnvironment env = environment(QStringLiteral("service"));
     const QString home = env.value(QStringLiteral("HOME"));
     QVERIFY(QDir().mkpath(home + QStringLiteral("/.local/bin")));
@@ -358,13 +355,40 @@ void BrokerProcessTest::serviceThroughSymbolicLink()
     QCOMPARE(broker->exitCode(), 128 + SIGTERM);
 }
 
+void BrokerProcessTest::authorisationWithoutSystemBus()
+{
+    // Nobody can confirm without the system bus: each authorisation ends at
+    // once as not confirmed, and the prepared action is abandoned.
+    QProcessEnvironment env = environment(QStringLiteral("no-bus"));
+    env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"),
+               QStringLiteral("unix:path=") + m_dir.filePath(QStringLiteral("no-bus/nothing-here")));
+    auto broker = startService(m_installed + QStringLiteral("/ostrel-broker"), env);
+    QVERIFY(waitForServer(logOf(env)));
+    const QString socket = socketOf(env);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socket), brokerWaitMs);
+
+    const QString app = m_installed + QStringLiteral("/ostrel");
+    const QByteArray request = R"({"method":"authorize","action":{"type":"device.revoke","deviceId":"d1"}})";
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        int status = -1;
+        const QJsonValue reply = jsonValue(callBroker(app, socket, request, &status));
+        QCOMPARE(status, 0);
+        QCOMPARE(reply["ok"].toBool(true), false);
+        QVERIFY2(reply["error"].toString().startsWith(QStringLiteral("Not confirmed")),
+                 qPrintable(reply["error"].toString()));
+    }
+    QStringList ops;
+    for (const QJsonObject& logged : fakeServerRequests(logOf(env)))
+        ops << logged["op"].toString();
+    ops.removeAll(QStringLiteral("hello"));
+    QCOMPARE(ops, (QStringList{"prepare", "abandon", "prepare", "abandon"}));
+
+    ::kill(pid_t(broker->processId()), SIGTERM);
+    QVERIFY(broker->waitForFinished(brokerWaitMs));
+}
+
 void BrokerProcessTest::stopSignalDuringLoginShell()
 {
-    const passwd* user = ::getpwuid(::getuid());
-    const QString shell = user ? QFileInfo(QString::fromLocal8Bit(user->pw_shell)).fileName() : QString();
-    if (shell != "bash" && shell != "sh" && shell != "dash")
-        QSKIP("the login shell does not read ~/.profile");
-
     // A profile that hangs, after telling which process it waits on.
     const QProcessEnvironment env = environment(QStringLiteral("hanging-shell"));
     const QString home = env.value(QStringLiteral("HOME"));

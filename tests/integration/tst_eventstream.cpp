@@ -81,12 +81,20 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("message");
-        QTest::newRow("204") << 204 << QByteArray() << "The request failed (204).";
+        QTest::addColumn<QString>("code"); // empty: none
+        QTest::newRow("204") << 204 << QByteArray() << "The request failed (204)." << "";
+        // The server's own record says why, and whether this device is still paired.
         QTest::newRow("403 with a record") << 403 << QByteArray(R"({"error":"Not for you.","code":"not-paired"})")
-                                           << "Ostrel refused this address. Use the one set for other devices on the "
-                                              "Mac it runs on (Settings → Server), or http://127.0.0.1:8800 on that "
-                                              "Mac itself.";
-        QTest::newRow("500") << 500 << QByteArray(R"({"error":"x"})") << "The request failed (500).";
+                                           << "Not for you." << "not-paired";
+        QTest::newRow("403 without one") << 403 << QByteArray("Forbidden")
+                                         << "Ostrel refused this address. Use the one set for other devices on the "
+                                            "Mac it runs on (Settings → Server), or http://127.0.0.1:8800 on that "
+                                            "Mac itself."
+                                         << "";
+        QTest::newRow("500") << 500 << QByteArray(R"({"error":"x"})") << "x" << "";
+        // A body past the bound is not read to its end, nor taken for a record.
+        QTest::newRow("endless refusal") << 500 << QByteArray("{\"error\":\"") + QByteArray(100 * 1024, 'x') + "\"}"
+                                         << "The request failed (500)." << "";
     }
 
     void refusedStreams()
@@ -94,6 +102,7 @@ private slots:
         QFETCH(int, status);
         QFETCH(QByteArray, body);
         QFETCH(QString, message);
+        QFETCH(QString, code);
         FakeServer server;
         server.route("GET", "/api/events", FakeReply::json(status, body));
         OstrelClient client(server.url());
@@ -101,7 +110,7 @@ private slots:
         auto read = awaitNext(*stream);
         QVERIFY(read && !read->ok());
         QCOMPARE(read->error().message, message);
-        QCOMPARE(read->error().code, std::nullopt);
+        QCOMPARE(read->error().code.value_or(QString()), code);
     }
 
     void renewsOnceOn401()
@@ -184,8 +193,8 @@ private slots:
         QCOMPARE(device->calls.size(), 1);
         stream.reset();
         device->releaseSignIns();
-        QTest::qWait(50); // give a request that should not exist the time to arrive
-        QCOMPARE(server.connectionCount(), 0);
+        QVERIFY(server.barrier());
+        QVERIFY(server.requests().isEmpty());
     }
 
     void droppingTheClientEndsTheStream()

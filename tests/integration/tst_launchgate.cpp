@@ -5,6 +5,7 @@
 
 #include "api/OstrelClient.h"
 #include "shell/LaunchGate.h"
+#include "UiSetup.h"
 #include "shell/NetworkAccess.h"
 #include "support/Await.h"
 #include "support/FakeServer.h"
@@ -37,8 +38,7 @@ private slots:
         QVERIFY(qobject_cast<LaunchGate*>(NetworkAccess::make(&owner)));
 
         QQmlEngine engine;
-        NetworkAccessFactory factory;
-        engine.setNetworkAccessManagerFactory(&factory);
+        setUpViews(engine);
         QVERIFY(qobject_cast<LaunchGate*>(engine.networkAccessManager()));
     }
 

@@ -44,16 +44,16 @@ ServerEvent serverEvent(const QString& name, const QJsonObject& data, std::optio
 const QMap<QString, Call>& relayCalls()
 {
     static const QMap<QString, Call> calls = {
-        {"models", [](OstrelStore& s) { return failureOf(s.loadAgentModels("a1")); }},
-        {"create", [](OstrelStore& s) { return failureOf(s.makeAgent(AgentDraft{})); }},
-        {"save", [](OstrelStore& s) { return failureOf(s.saveAgent("a1", AgentDraft{})); }},
-        {"delete", [](OstrelStore& s) { return failureOf(s.deleteAgent("a1")); }},
-        {"make lead", [](OstrelStore& s) { return failureOf(s.makeLeadOrThrow("a1")); }},
-        {"runtime", [](OstrelStore& s) { return failureOf(s.loadRuntimeVersion("a1", false)); }},
-        {"runtime refreshed", [](OstrelStore& s) { return failureOf(s.loadRuntimeVersion("a1", true)); }},
-        {"update runtime", [](OstrelStore& s) { return failureOf(s.updateRuntime("a1")); }},
-        {"clear or throw", [](OstrelStore& s) { return failureOf(s.clearChatOrThrow("a1")); }},
-        {"new session", [](OstrelStore& s) { return failureOf(s.startNewSession("a1", true)); }},
+        {"models", [](OstrelStore& s) { return failureOf(s.agentOps()->loadAgentModels("a1")); }},
+        {"create", [](OstrelStore& s) { return failureOf(s.agentOps()->makeAgent(AgentDraft{})); }},
+        {"save", [](OstrelStore& s) { return failureOf(s.agentOps()->saveAgent("a1", AgentDraft{})); }},
+        {"delete", [](OstrelStore& s) { return failureOf(s.agentOps()->deleteAgent("a1")); }},
+        {"make lead", [](OstrelStore& s) { return failureOf(s.agentOps()->makeLeadAwaited("a1")); }},
+        {"runtime", [](OstrelStore& s) { return failureOf(s.agentOps()->loadRuntimeVersion("a1", false)); }},
+        {"runtime refreshed", [](OstrelStore& s) { return failureOf(s.agentOps()->loadRuntimeVersion("a1", true)); }},
+        {"update runtime", [](OstrelStore& s) { return failureOf(s.agentOps()->updateRuntime("a1")); }},
+        {"clear or throw", [](OstrelStore& s) { return failureOf(s.agentOps()->clearChatAwaited("a1")); }},
+        {"new session", [](OstrelStore& s) { return failureOf(s.agentOps()->startNewSession("a1", true)); }},
     };
     return calls;
 }
@@ -90,7 +90,7 @@ private slots:
         // Not connected: the sentence, and nothing is sent.
         StoreRig idle(std::nullopt);
         FakeBroker broker;
-        idle.store->setBroker(&broker);
+        idle.with([&](OstrelStore::Services& s) { s.broker = &broker; });
         auto refused = run(op, *idle.store);
         QVERIFY(refused);
         QCOMPARE(refused->message, kNotConnected);
@@ -99,7 +99,7 @@ private slots:
         // Connected: one request; the server's failure (nothing is routed) reaches the caller.
         FakeServer server;
         StoreRig rig(server.url());
-        rig.store->setBroker(&broker);
+        rig.with([&](OstrelStore::Services& s) { s.broker = &broker; });
         auto failed = run(op, *rig.store);
         QVERIFY(failed);
         const QStringList lines = requestLines(server);
@@ -109,7 +109,7 @@ private slots:
         else
             QCOMPARE(lines.first(), request);
         QVERIFY(broker.actions.isEmpty());
-        QVERIFY(rig.store->chatErrors().isEmpty());
+        QVERIFY(rig.store->composer()->chatErrors().isEmpty());
     }
 
     void lookAccessOnThisMachineGoesThroughTheOwner_data()
@@ -147,9 +147,9 @@ private slots:
         else if (broker != u"ok" && broker != u"none")
             link.failure = BrokerCallFailure{broker, false, false};
         if (broker != u"none")
-            rig.store->setBroker(&link);
+            rig.with([&](OstrelStore::Services& s) { s.broker = &link; });
 
-        auto failed = run([&](OstrelStore& s) { return failureOf(s.setLookAccess("a1", LookAccess(access))); },
+        auto failed = run([&](OstrelStore& s) { return failureOf(s.agentOps()->setLookAccess("a1", LookAccess(access))); },
                           *rig.store);
         QCOMPARE(failed ? failed->message : QString(), expected);
         QCOMPARE(failed ? failed->code : std::nullopt, std::nullopt);
@@ -160,7 +160,7 @@ private slots:
                                                 {"access", json::enumText(LookAccess(access))}};
             QCOMPARE(link.actions.first(), action);
         }
-        QTest::qWait(50);
+        QVERIFY(server.barrier());
         QCOMPARE(requestLines(server), QStringList{});
     }
 
@@ -170,8 +170,8 @@ private slots:
         // itself fails here; its shape is the client's own.
         StoreRig rig(QUrl("http://studio.example.net:8800"));
         FakeBroker link;
-        rig.store->setBroker(&link);
-        auto failed = run([](OstrelStore& s) { return failureOf(s.setLookAccess("a1", LookAccess::health)); },
+        rig.with([&](OstrelStore::Services& s) { s.broker = &link; });
+        auto failed = run([](OstrelStore& s) { return failureOf(s.agentOps()->setLookAccess("a1", LookAccess::health)); },
                           *rig.store);
         QVERIFY(failed);
         QVERIFY(failed->network);
@@ -182,14 +182,14 @@ private slots:
     {
         StoreRig rig(QUrl("http://localhost:1"));
         FakeBroker link;
-        rig.store->setBroker(&link);
+        rig.with([&](OstrelStore::Services& s) { s.broker = &link; });
         QStringList asked;
-        rig.store->setConfirmLook([&](QString agentId, LookAccess access)
+        rig.with([&](OstrelStore::Services& s) { s.confirmLook = [&](QString agentId, LookAccess access)
                                       -> QCoro::Task<Result<BrokerDone, BrokerCallFailure>> {
             asked.append(agentId + u'=' + json::enumText(access));
             co_return BrokerCallFailure{"Cancelled.", false, true};
-        });
-        auto failed = run([](OstrelStore& s) { return failureOf(s.setLookAccess("a2", LookAccess::off)); },
+        }; });
+        auto failed = run([](OstrelStore& s) { return failureOf(s.agentOps()->setLookAccess("a2", LookAccess::off)); },
                           *rig.store);
         QCOMPARE(failed ? failed->message : QString(), kNotConfirmed);
         QCOMPARE(asked, QStringList{"a2=off"});
@@ -223,17 +223,17 @@ private slots:
         OstrelStore& store = *rig.store;
         store.applyState(appInfo(stateJson({"A", "B", "C"})), std::nullopt);
 
-        store.moveAgent(moved, target);
+        store.agentOps()->moveAgent(moved, target);
         QCOMPARE(order(store), expected);
         rig.scheduler.advance(399ms);
-        QTest::qWait(20);
+        QVERIFY(server.barrier());
         QCOMPARE(requestLines(server), QStringList{});
         rig.scheduler.advance(1ms);
         if (sends) {
             const QString ids = u'"' + expected.split(u',').join(QStringLiteral("\",\"")) + u'"';
             QTRY_COMPARE(requestLines(server), QStringList{R"(POST /api/agents/order {"ids":[)" + ids + "]}"});
         } else {
-            QTest::qWait(50);
+            QVERIFY(server.barrier());
             QCOMPARE(requestLines(server), QStringList{});
         }
     }
@@ -246,17 +246,17 @@ private slots:
         OstrelStore& store = *rig.store;
         store.applyState(appInfo(stateJson({"A", "B", "C", "D"})), std::nullopt);
 
-        store.moveAgent("A", "D"); // B,C,D,A
+        store.agentOps()->moveAgent("A", "D"); // B,C,D,A
         rig.scheduler.advance(300ms);
-        store.moveAgent("D", "B"); // D,B,C,A
+        store.agentOps()->moveAgent("D", "B"); // D,B,C,A
         rig.scheduler.advance(300ms);
-        store.moveAgent("A", "C"); // D,B,A,C
+        store.agentOps()->moveAgent("A", "C"); // D,B,A,C
         rig.scheduler.advance(399ms);
-        QTest::qWait(20);
+        QVERIFY(server.barrier());
         QCOMPARE(requestLines(server), QStringList{});
         rig.scheduler.advance(1s);
         QTRY_COMPARE(requestLines(server), QStringList{R"(POST /api/agents/order {"ids":["D","B","A","C"]})"});
-        QTest::qWait(50);
+        QVERIFY(server.barrier());
         QCOMPARE(requestLines(server).size(), 1);
         QCOMPARE(order(store), QStringLiteral("D,B,A,C"));
     }
@@ -270,13 +270,13 @@ private slots:
         OstrelStore& store = *rig.store;
         store.applyState(appInfo(stateJson({"A", "B", "C"})), std::nullopt);
 
-        store.moveAgent("A", "C");
+        store.agentOps()->moveAgent("A", "C");
         QCOMPARE(order(store), QStringLiteral("B,C,A"));
         rig.scheduler.advance(400ms);
         QTRY_COMPARE(order(store), QStringLiteral("A,B,C"));
         QCOMPARE(requestLines(server).mid(0, 2),
                  (QStringList{R"(POST /api/agents/order {"ids":["B","C","A"]})", "GET /api/state"}));
-        QVERIFY(store.chatErrors().isEmpty());
+        QVERIFY(store.composer()->chatErrors().isEmpty());
     }
 
     void orderSaveOfAStoreThatIsGoneSendsNothing()
@@ -285,10 +285,10 @@ private slots:
         server.route("POST", "/api/agents/order", FakeReply::json(200, "{}"));
         StoreRig rig(server.url());
         rig.store->applyState(appInfo(stateJson({"A", "B"})), std::nullopt);
-        rig.store->moveAgent("A", "B");
+        rig.store->agentOps()->moveAgent("A", "B");
         rig.store.reset();
         rig.scheduler.advance(1s);
-        QTest::qWait(50);
+        QVERIFY(server.barrier());
         QCOMPARE(requestLines(server), QStringList{});
     }
 
@@ -296,10 +296,10 @@ private slots:
     {
         StoreRig rig(std::nullopt);
         rig.store->applyState(appInfo(stateJson({"A", "B"})), std::nullopt);
-        rig.store->moveAgent("B", "A");
+        rig.store->agentOps()->moveAgent("B", "A");
         QCOMPARE(order(*rig.store), QStringLiteral("B,A"));
         rig.scheduler.advance(1s);
-        QTest::qWait(20);
+        QCoreApplication::processEvents(); // the order save wakes on the next turn
         QCOMPARE(order(*rig.store), QStringLiteral("B,A"));
     }
 
@@ -324,7 +324,7 @@ private slots:
 
         // Again while its chat is loaded and fresh: nothing.
         store.selectAgent(QString("a2"));
-        QTest::qWait(50);
+        QVERIFY(server.barrier());
         QCOMPARE(requestLines(server).size(), 1);
 
         // Again once the chat went stale: loaded again.
@@ -364,17 +364,17 @@ private slots:
         QFETCH(QString, request);
         auto call = [&](OstrelStore& store) {
             if (op == u"stop")
-                store.stopAgent("a1");
+                store.agentOps()->stopAgent("a1");
             else if (op == u"lead")
-                store.makeLead("a1");
+                store.agentOps()->makeLead("a1");
             else
-                store.clearChat("a1");
+                store.agentOps()->clearChat("a1");
         };
 
         // Without a client nothing happens.
         StoreRig idle(std::nullopt);
         call(*idle.store);
-        QVERIFY(idle.store->chatErrors().isEmpty());
+        QVERIFY(idle.store->composer()->chatErrors().isEmpty());
 
         FakeServer server;
         const QByteArray path = request.section(u' ', 1, 1).toUtf8();
@@ -384,12 +384,12 @@ private slots:
         OstrelStore& store = *rig.store;
 
         call(store);
-        QTRY_COMPARE(store.chatErrors().value("a1"), QStringLiteral("The agent is busy."));
+        QTRY_COMPARE(store.composer()->chatErrors().value("a1"), QStringLiteral("The agent is busy."));
         call(store); // a new attempt clears the old sentence at once
-        QVERIFY(!store.chatErrors().contains("a1"));
+        QVERIFY(!store.composer()->chatErrors().contains("a1"));
         QTRY_COMPARE(requestLines(server), (QStringList{request, request}));
         QTest::qWait(150);
-        QVERIFY(!store.chatErrors().contains("a1"));
+        QVERIFY(!store.composer()->chatErrors().contains("a1"));
     }
 
     void clearOrThrowLeavesTheChatErrorAlone()
@@ -398,11 +398,11 @@ private slots:
         server.route("POST", "/api/agents/a1/stop", FakeReply::json(409, R"({"error":"Busy."})"));
         server.route("POST", "/api/agents/a1/clear", FakeReply::json(500, R"({"error":"Could not clear."})"));
         StoreRig rig(server.url());
-        rig.store->stopAgent("a1");
-        QTRY_VERIFY(rig.store->chatErrors().contains("a1"));
-        auto failed = run([](OstrelStore& s) { return failureOf(s.clearChatOrThrow("a1")); }, *rig.store);
+        rig.store->agentOps()->stopAgent("a1");
+        QTRY_VERIFY(rig.store->composer()->chatErrors().contains("a1"));
+        auto failed = run([](OstrelStore& s) { return failureOf(s.agentOps()->clearChatAwaited("a1")); }, *rig.store);
         QCOMPARE(failed ? failed->message : QString(), QStringLiteral("Could not clear."));
-        QCOMPARE(rig.store->chatErrors().value("a1"), QStringLiteral("Busy."));
+        QCOMPARE(rig.store->composer()->chatErrors().value("a1"), QStringLiteral("Busy."));
     }
 
     void newSessionMark_data()
@@ -434,7 +434,7 @@ private slots:
         if (loaded)
             store.setThread("a1", {Message::fromJson(messageJson("m1", "a1", 1, "hi")).value()}, false);
 
-        auto session = store.startNewSession("a1", false);
+        auto session = store.agentOps()->startNewSession("a1", false);
         QTRY_COMPARE(requestLines(server).size(), 1);
         QCOMPARE(requestLines(server).first(), QStringLiteral(R"(POST /api/agents/a1/session {"notes":false})"));
         if (eventFirst)
@@ -458,14 +458,14 @@ private slots:
         OstrelStore& store = *rig.store;
 
         store.reportPresence(); // still connecting
-        QTest::qWait(50);
+        QVERIFY(server.barrier());
         QCOMPARE(requestLines(server), QStringList{});
 
         store.applyState(appInfo(stateJson({})), std::nullopt);
         store.reportPresence();
         QTRY_COMPARE(requestLines(server), QStringList{"POST /api/presence {}"});
-        QTest::qWait(50);
-        QVERIFY(store.chatErrors().isEmpty());
+        QVERIFY(server.barrier());
+        QVERIFY(store.composer()->chatErrors().isEmpty());
 
         StoreRig idle(std::nullopt);
         idle.store->applyState(appInfo(stateJson({})), std::nullopt);
@@ -476,9 +476,9 @@ private slots:
     {
         FakeShortcutSettings settings;
         StoreRig rig(QUrl("http://127.0.0.1:1"));
-        rig.store->setShortcutSettings(&settings);
+        rig.with([&](OstrelStore::Services& s) { s.shortcutSettings = &settings; });
         auto save = [&](ShortcutOverrides overrides) {
-            return run([&](OstrelStore& s) { return failureOf(s.saveShortcuts(overrides)); }, *rig.store);
+            return run([&](OstrelStore& s) { return failureOf(s.serverData()->saveShortcuts(overrides)); }, *rig.store);
         };
 
         auto refused = save({{"nope", QString("Cmd+K")}});
@@ -497,9 +497,9 @@ private slots:
         // Not connected: still checked first, then refused without being queued.
         StoreRig idle(std::nullopt);
         FakeShortcutSettings idleSettings;
-        idle.store->setShortcutSettings(&idleSettings);
+        idle.with([&](OstrelStore::Services& s) { s.shortcutSettings = &idleSettings; });
         auto check = [&](ShortcutOverrides overrides) {
-            return run([&](OstrelStore& s) { return failureOf(s.saveShortcuts(overrides)); }, *idle.store);
+            return run([&](OstrelStore& s) { return failureOf(s.serverData()->saveShortcuts(overrides)); }, *idle.store);
         };
         QCOMPARE(check({{"nope", std::nullopt}})->message, QStringLiteral("“nope” is not a command."));
         QCOMPARE(check({})->message, kNotConnected);

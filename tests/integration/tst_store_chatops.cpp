@@ -124,9 +124,9 @@ private slots:
         QVERIFY(failed && *failed);
         QCOMPARE((*failed)->message, QStringLiteral("Database locked."));
         QCOMPARE(ids(store), QStringLiteral("m10"));
-        QVERIFY(!store.chatErrors().contains(kAgent));
+        QVERIFY(!store.composer()->chatErrors().contains(kAgent));
 
-        auto search = awaitTask(store.searchChat(kAgent, QStringLiteral("a")));
+        auto search = awaitTask(store.serverData()->searchChat(kAgent, QStringLiteral("a")));
         QVERIFY(search && !search->ok());
         QCOMPARE(search->error().message, QStringLiteral("Search needs two letters."));
 
@@ -138,7 +138,7 @@ private slots:
         auto before = awaitTask(idle.store->loadMessagesBefore(kAgent, 3));
         QVERIFY(before && *before);
         QCOMPARE((*before)->message, QStringLiteral("Ostrel is not connected."));
-        auto idleSearch = awaitTask(idle.store->searchChat(kAgent, QStringLiteral("word")));
+        auto idleSearch = awaitTask(idle.store->serverData()->searchChat(kAgent, QStringLiteral("word")));
         QVERIFY(idleSearch && !idleSearch->ok());
         QCOMPARE(idleSearch->error().message, QStringLiteral("Ostrel is not connected."));
     }
@@ -149,7 +149,7 @@ private slots:
         server.route("GET", "/api/agents/a1/search",
                      FakeReply::json(200, R"({"matches":[{"id":"m3","seq":3},{"id":"m1","seq":1}]})"));
         StoreRig rig(server.url());
-        auto found = awaitTask(rig.store->searchChat(kAgent, QStringLiteral("fix & test")));
+        auto found = awaitTask(rig.store->serverData()->searchChat(kAgent, QStringLiteral("fix & test")));
         QVERIFY(found && found->ok());
         QCOMPARE(found->value().size(), 2);
         QCOMPARE(found->value().first().id, QStringLiteral("m3"));

@@ -34,7 +34,7 @@ OutgoingFile outgoing(const QString& name, const QString& type = QStringLiteral(
 QStringList pendingNames(const OstrelStore& store)
 {
     QStringList out;
-    for (const PendingFile& file : store.pending().value(kAgent))
+    for (const PendingFile& file : store.composer()->pending().value(kAgent))
         out.append(file.name);
     return out;
 }
@@ -87,11 +87,11 @@ private slots:
             quoted = quote.value<Quote>();
         fillComposer(store, kAgent, draft, quoted, files);
 
-        store.sendMessage(kAgent, queue);
+        store.composer()->sendMessage(kAgent, queue);
         // The composer empties at once; the draft's entry stays, empty.
-        QCOMPARE(store.drafts().value(kAgent, QStringLiteral("absent")), QString());
-        QVERIFY(store.pending().contains(kAgent) && store.pending().value(kAgent).isEmpty());
-        QVERIFY(!store.quotes().contains(kAgent));
+        QCOMPARE(store.composer()->drafts().value(kAgent, QStringLiteral("absent")), QString());
+        QVERIFY(store.composer()->pending().contains(kAgent) && store.composer()->pending().value(kAgent).isEmpty());
+        QVERIFY(!store.composer()->quotes().contains(kAgent));
 
         QTRY_COMPARE(requestsTo(server, "POST", kMessages).size(), 1);
         const RecordedRequest sent = requestsTo(server, "POST", kMessages).first();
@@ -110,48 +110,48 @@ private slots:
 
         // Spaces and line breaks only: nothing is sent and the quote stays.
         fillComposer(store, kAgent, QStringLiteral(" \n "), quote);
-        store.setChatError(kAgent, QStringLiteral("old"));
-        store.sendMessage(kAgent, false);
-        QCOMPARE(store.quotes().value(kAgent), quote);
-        QCOMPARE(store.drafts().value(kAgent), QStringLiteral(" \n "));
-        QCOMPARE(store.chatErrors().value(kAgent), QStringLiteral("old"));
+        store.composer()->setChatError(kAgent, QStringLiteral("old"));
+        store.composer()->sendMessage(kAgent, false);
+        QCOMPARE(store.composer()->quotes().value(kAgent), quote);
+        QCOMPARE(store.composer()->drafts().value(kAgent), QStringLiteral(" \n "));
+        QCOMPARE(store.composer()->chatErrors().value(kAgent), QStringLiteral("old"));
 
         // A file still uploading holds the whole message back.
-        store.setDraft(kAgent, QStringLiteral("look"));
-        store.attachFiles({outgoing("a.png", "image/png")}, kAgent);
-        store.sendMessage(kAgent, false);
-        QCOMPARE(store.drafts().value(kAgent), QStringLiteral("look"));
-        QTRY_VERIFY(store.pending().value(kAgent).value(0).ready());
-        store.sendMessage(kAgent, false);
+        store.composer()->setDraft(kAgent, QStringLiteral("look"));
+        store.composer()->attachFiles({outgoing("a.png", "image/png")}, kAgent);
+        store.composer()->sendMessage(kAgent, false);
+        QCOMPARE(store.composer()->drafts().value(kAgent), QStringLiteral("look"));
+        QTRY_VERIFY(store.composer()->pending().value(kAgent).value(0).ready());
+        store.composer()->sendMessage(kAgent, false);
         QTRY_COMPARE(requestsTo(server, "POST", kMessages).size(), 1);
         const QJsonObject withFile =
             jsonValue(R"({"text":"look","attachments":["att-1"],"queue":false,"quote":{"id":"m7"}})").toObject();
         QCOMPARE(bodyOf(requestsTo(server, "POST", kMessages).first()), withFile);
-        QVERIFY(!store.chatErrors().contains(kAgent));
+        QVERIFY(!store.composer()->chatErrors().contains(kAgent));
 
         // sendText leaves the composer alone.
         fillComposer(store, kAgent, QStringLiteral("draft"), quote);
-        store.sendText(QStringLiteral("  ok \n"), kAgent);
+        store.composer()->sendText(QStringLiteral("  ok \n"), kAgent);
         QTRY_COMPARE(requestsTo(server, "POST", kMessages).size(), 2);
         const QJsonObject plain = jsonValue(R"({"text":"ok","attachments":[],"queue":false})").toObject();
         QCOMPARE(bodyOf(requestsTo(server, "POST", kMessages).last()), plain);
-        QCOMPARE(store.drafts().value(kAgent), QStringLiteral("draft"));
-        QCOMPARE(store.quotes().value(kAgent), quote);
+        QCOMPARE(store.composer()->drafts().value(kAgent), QStringLiteral("draft"));
+        QCOMPARE(store.composer()->quotes().value(kAgent), quote);
     }
 
     void withoutAClientNothingHappens()
     {
         StoreRig rig(std::nullopt);
         OstrelStore& store = *rig.store;
-        store.setDraft(kAgent, QStringLiteral("hi"));
-        store.setChatError(kAgent, QStringLiteral("old"));
-        store.sendMessage(kAgent, false);
-        store.sendText(QStringLiteral("hi"), kAgent);
-        store.attachFiles({outgoing("a.txt")}, kAgent);
-        store.attachLocalFiles({QUrl::fromLocalFile(QStringLiteral("/etc/hostname"))}, kAgent);
-        QCOMPARE(store.drafts().value(kAgent), QStringLiteral("hi"));
-        QCOMPARE(store.chatErrors().value(kAgent), QStringLiteral("old"));
-        QVERIFY(!store.pending().contains(kAgent));
+        store.composer()->setDraft(kAgent, QStringLiteral("hi"));
+        store.composer()->setChatError(kAgent, QStringLiteral("old"));
+        store.composer()->sendMessage(kAgent, false);
+        store.composer()->sendText(QStringLiteral("hi"), kAgent);
+        store.composer()->attachFiles({outgoing("a.txt")}, kAgent);
+        store.composer()->attachLocalFiles({QUrl::fromLocalFile(QStringLiteral("/etc/hostname"))}, kAgent);
+        QCOMPARE(store.composer()->drafts().value(kAgent), QStringLiteral("hi"));
+        QCOMPARE(store.composer()->chatErrors().value(kAgent), QStringLiteral("old"));
+        QVERIFY(!store.composer()->pending().contains(kAgent));
     }
 
     void aFailedSendIsNeverLost_data()
@@ -183,21 +183,21 @@ private slots:
         fillComposer(store, kAgent, draft, quote ? std::optional<Quote>(composerQuote) : std::nullopt, composerFiles);
 
         // Sent from the chat, so the composer is as the row says when the failure comes.
-        store.sendText(QStringLiteral("• item"), kAgent);
-        QTRY_VERIFY(store.chatErrors().contains(kAgent) || store.unsent().contains(kAgent));
+        store.composer()->sendText(QStringLiteral("• item"), kAgent);
+        QTRY_VERIFY(store.composer()->chatErrors().contains(kAgent) || store.composer()->unsent().contains(kAgent));
         if (restored) {
-            QCOMPARE(store.drafts().value(kAgent), QStringLiteral("• item"));
-            QCOMPARE(store.chatErrors().value(kAgent), QStringLiteral("The agent is busy."));
-            QVERIFY(!store.unsent().contains(kAgent));
+            QCOMPARE(store.composer()->drafts().value(kAgent), QStringLiteral("• item"));
+            QCOMPARE(store.composer()->chatErrors().value(kAgent), QStringLiteral("The agent is busy."));
+            QVERIFY(!store.composer()->unsent().contains(kAgent));
         } else {
-            const QList<UnsentMessage> rows = store.unsent().value(kAgent);
+            const QList<UnsentMessage> rows = store.composer()->unsent().value(kAgent);
             QCOMPARE(rows.size(), 1);
             QCOMPARE(rows.first().text, QStringLiteral("• item"));
             QCOMPARE(rows.first().error, std::optional<QString>(QStringLiteral("The agent is busy.")));
-            QVERIFY(!store.chatErrors().contains(kAgent));
-            QCOMPARE(store.drafts().value(kAgent), draft);
-            QCOMPARE(store.pending().value(kAgent), composerFiles);
-            QCOMPARE(store.quotes().contains(kAgent), quote);
+            QVERIFY(!store.composer()->chatErrors().contains(kAgent));
+            QCOMPARE(store.composer()->drafts().value(kAgent), draft);
+            QCOMPARE(store.composer()->pending().value(kAgent), composerFiles);
+            QCOMPARE(store.composer()->quotes().contains(kAgent), quote);
         }
     }
 
@@ -207,15 +207,15 @@ private slots:
         server.route("POST", kMessages, failure(500, "No."));
         StoreRig rig(server.url());
         OstrelStore& store = *rig.store;
-        store.sendText(QStringLiteral("one"), kAgent);
-        store.sendText(QStringLiteral("two"), kAgent);
-        QTRY_VERIFY(store.unsent().contains(kAgent));
+        store.composer()->sendText(QStringLiteral("one"), kAgent);
+        store.composer()->sendText(QStringLiteral("two"), kAgent);
+        QTRY_VERIFY(store.composer()->unsent().contains(kAgent));
         // Whichever failed first went back into the composer; the other found it in use.
-        const QString inComposer = store.drafts().value(kAgent);
-        const QList<UnsentMessage> rows = store.unsent().value(kAgent);
+        const QString inComposer = store.composer()->drafts().value(kAgent);
+        const QList<UnsentMessage> rows = store.composer()->unsent().value(kAgent);
         QCOMPARE(rows.size(), 1);
         QCOMPARE(QSet<QString>({inComposer, rows.first().text}), QSet<QString>({"one", "two"}));
-        QCOMPARE(store.chatErrors().value(kAgent), QStringLiteral("No."));
+        QCOMPARE(store.composer()->chatErrors().value(kAgent), QStringLiteral("No."));
     }
 
     void unsentRowsAreResentOrPutBack()
@@ -227,38 +227,38 @@ private slots:
         server.route("POST", kMessages, messageReply("m1", kAgent));
         StoreRig rig(server.url());
         OstrelStore& store = *rig.store;
-        store.setDraft(kAgent, QStringLiteral("busy"));
-        store.sendText(QStringLiteral("one"), kAgent);
-        QTRY_COMPARE(store.unsent().value(kAgent).size(), 1);
-        store.sendText(QStringLiteral("two"), kAgent);
-        QTRY_COMPARE(store.unsent().value(kAgent).size(), 2);
-        const UnsentMessage one = store.unsent().value(kAgent).at(0);
-        const UnsentMessage two = store.unsent().value(kAgent).at(1);
+        store.composer()->setDraft(kAgent, QStringLiteral("busy"));
+        store.composer()->sendText(QStringLiteral("one"), kAgent);
+        QTRY_COMPARE(store.composer()->unsent().value(kAgent).size(), 1);
+        store.composer()->sendText(QStringLiteral("two"), kAgent);
+        QTRY_COMPARE(store.composer()->unsent().value(kAgent).size(), 2);
+        const UnsentMessage one = store.composer()->unsent().value(kAgent).at(0);
+        const UnsentMessage two = store.composer()->unsent().value(kAgent).at(1);
         QCOMPARE(one.error, std::optional<QString>(QStringLiteral("First.")));
 
         // Resent as it was; failing again it comes back with the new sentence.
-        store.setChatError(kAgent, QStringLiteral("old"));
-        store.resendUnsent(one, kAgent);
-        QCOMPARE(store.unsent().value(kAgent), QList<UnsentMessage>{two});
-        QVERIFY(!store.chatErrors().contains(kAgent));
-        QTRY_COMPARE(store.unsent().value(kAgent).size(), 2);
+        store.composer()->setChatError(kAgent, QStringLiteral("old"));
+        store.composer()->resendUnsent(one, kAgent);
+        QCOMPARE(store.composer()->unsent().value(kAgent), QList<UnsentMessage>{two});
+        QVERIFY(!store.composer()->chatErrors().contains(kAgent));
+        QTRY_COMPARE(store.composer()->unsent().value(kAgent).size(), 2);
         UnsentMessage expected = one;
         expected.error = QStringLiteral("Again.");
-        QCOMPARE(store.unsent().value(kAgent).last(), expected);
+        QCOMPARE(store.composer()->unsent().value(kAgent).last(), expected);
 
         // A row that is not there is not sent.
-        store.resendUnsent(one, QStringLiteral("a2"));
+        store.composer()->resendUnsent(one, QStringLiteral("a2"));
         QCOMPARE(requestsTo(server, "POST", kMessages).size(), 3);
 
-        store.resendUnsent(expected, kAgent);
-        QCOMPARE(store.unsent().value(kAgent), QList<UnsentMessage>{two});
+        store.composer()->resendUnsent(expected, kAgent);
+        QCOMPARE(store.composer()->unsent().value(kAgent), QList<UnsentMessage>{two});
         QTRY_COMPARE(requestsTo(server, "POST", kMessages).size(), 4);
         QCOMPARE(bodyOf(requestsTo(server, "POST", kMessages).last())["text"].toString(), QStringLiteral("one"));
 
-        QVERIFY(!store.removeUnsent(QUuid::createUuid(), kAgent));
-        QVERIFY(!store.removeUnsent(two.id, QStringLiteral("a2")));
-        QVERIFY(store.removeUnsent(two.id, kAgent));
-        QVERIFY(!store.unsent().contains(kAgent));
+        QVERIFY(!store.composer()->removeUnsent(QUuid::createUuid(), kAgent));
+        QVERIFY(!store.composer()->removeUnsent(two.id, QStringLiteral("a2")));
+        QVERIFY(store.composer()->removeUnsent(two.id, kAgent));
+        QVERIFY(!store.composer()->unsent().contains(kAgent));
     }
 
     void uploads()
@@ -272,31 +272,31 @@ private slots:
         OstrelStore& store = *rig.store;
         const QByteArray png = QByteArray::fromHex("89504e470d0a1a0a");
 
-        store.attachFiles({outgoing("a.png", "image/png", png)}, kAgent);
-        const PendingFile added = store.pending().value(kAgent).value(0);
+        store.composer()->attachFiles({outgoing("a.png", "image/png", png)}, kAgent);
+        const PendingFile added = store.composer()->pending().value(kAgent).value(0);
         QCOMPARE(added.preview, std::optional<QByteArray>(png));
         QCOMPARE(added.size, png.size());
         QVERIFY(!added.ready());
-        QTRY_VERIFY(store.pending().value(kAgent).value(0).ready());
-        QCOMPARE(store.pending().value(kAgent).value(0).attachment->id, QStringLiteral("att-1"));
+        QTRY_VERIFY(store.composer()->pending().value(kAgent).value(0).ready());
+        QCOMPARE(store.composer()->pending().value(kAgent).value(0).attachment->id, QStringLiteral("att-1"));
         const RecordedRequest upload = requestsTo(server, "POST", kUploads).first();
         QVERIFY(upload.body.contains("filename=\"a.png\"\r\nContent-Type: image/png\r\n\r\n" + png));
 
         // Removed while it uploads: the stored copy is deleted once it arrives.
-        store.attachFiles({outgoing("b.png", "image/png")}, kAgent);
-        store.removePendingFile(store.pending().value(kAgent).value(1), kAgent);
+        store.composer()->attachFiles({outgoing("b.png", "image/png")}, kAgent);
+        store.composer()->removePendingFile(store.composer()->pending().value(kAgent).value(1), kAgent);
         QCOMPARE(pendingNames(store), QStringList{"a.png"});
         QTRY_COMPARE(requestsTo(server, "DELETE", "/api/attachments/att-2").size(), 1);
 
         // A failed upload takes only its own file away.
-        store.attachFiles({outgoing("c.txt")}, kAgent);
-        QTRY_COMPARE(store.chatErrors().value(kAgent), QStringLiteral("Could not attach c.txt. Disk full."));
+        store.composer()->attachFiles({outgoing("c.txt")}, kAgent);
+        QTRY_COMPARE(store.composer()->chatErrors().value(kAgent), QStringLiteral("Could not attach c.txt. Disk full."));
         QCOMPARE(pendingNames(store), QStringList{"a.png"});
 
         // Removing an uploaded file deletes it on the server.
         server.route("DELETE", "/api/attachments/att-1", FakeReply::json(500, "{}"));
-        store.removePendingFile(store.pending().value(kAgent).value(0), kAgent);
-        QVERIFY(store.pending().value(kAgent).isEmpty());
+        store.composer()->removePendingFile(store.composer()->pending().value(kAgent).value(0), kAgent);
+        QVERIFY(store.composer()->pending().value(kAgent).isEmpty());
         QTRY_COMPARE(requestsTo(server, "DELETE", "/api/attachments/att-1").size(), 1);
     }
 
@@ -307,14 +307,14 @@ private slots:
         server.queue("POST", kUploads, uploadReply("att-2", "b.txt").withDelay(400ms));
         StoreRig rig(server.url());
         OstrelStore& store = *rig.store;
-        store.attachFiles({outgoing("a.txt")}, kAgent);
-        store.removePendingFile(store.pending().value(kAgent).value(0), kAgent);
+        store.composer()->attachFiles({outgoing("a.txt")}, kAgent);
+        store.composer()->removePendingFile(store.composer()->pending().value(kAgent).value(0), kAgent);
         QTRY_COMPARE(requestsTo(server, "POST", kUploads).size(), 1);
-        store.attachFiles({outgoing("b.txt")}, kAgent);
+        store.composer()->attachFiles({outgoing("b.txt")}, kAgent);
         // The second upload answers well after the first failed.
-        QTRY_VERIFY(store.pending().value(kAgent).value(0).ready());
+        QTRY_VERIFY(store.composer()->pending().value(kAgent).value(0).ready());
         QCOMPARE(pendingNames(store), QStringList{"b.txt"});
-        QVERIFY(!store.chatErrors().contains(kAgent));
+        QVERIFY(!store.composer()->chatErrors().contains(kAgent));
     }
 
     void attachLimits()
@@ -327,28 +327,28 @@ private slots:
         QList<OutgoingFile> twelve;
         for (int i = 1; i <= 12; ++i)
             twelve.append(outgoing(QStringLiteral("f%1.txt").arg(i)));
-        store.attachFiles(twelve, kAgent);
-        QCOMPARE(store.pending().value(kAgent).size(), 10);
+        store.composer()->attachFiles(twelve, kAgent);
+        QCOMPARE(store.composer()->pending().value(kAgent).size(), 10);
         QCOMPARE(pendingNames(store).last(), QStringLiteral("f10.txt"));
-        QCOMPARE(store.chatErrors().value(kAgent), QStringLiteral("Attach at most 10 files to one message."));
+        QCOMPARE(store.composer()->chatErrors().value(kAgent), QStringLiteral("Attach at most 10 files to one message."));
 
-        store.attachFiles({outgoing("more.txt")}, kAgent);
-        QCOMPARE(store.pending().value(kAgent).size(), 10);
-        QCOMPARE(store.chatErrors().value(kAgent), QStringLiteral("Attach at most 10 files to one message."));
+        store.composer()->attachFiles({outgoing("more.txt")}, kAgent);
+        QCOMPARE(store.composer()->pending().value(kAgent).size(), 10);
+        QCOMPARE(store.composer()->chatErrors().value(kAgent), QStringLiteral("Attach at most 10 files to one message."));
         QTRY_COMPARE(requestsTo(server, "POST", kUploads).size(), 10);
 
         // Sizes: the limit itself is taken; a larger file is refused and the
         // others go on; the last refusal's sentence stays.
-        for (const PendingFile& file : store.pending().value(kAgent))
-            store.removePendingFile(file, kAgent);
-        store.attachFiles({outgoing("big.bin", "application/octet-stream", QByteArray(kMaxAttachmentBytes + 1, 'x')),
+        for (const PendingFile& file : store.composer()->pending().value(kAgent))
+            store.composer()->removePendingFile(file, kAgent);
+        store.composer()->attachFiles({outgoing("big.bin", "application/octet-stream", QByteArray(kMaxAttachmentBytes + 1, 'x')),
                            outgoing("exact.bin", "application/octet-stream", QByteArray(kMaxAttachmentBytes, 'x')),
                            outgoing("bigger.bin", "application/octet-stream",
                                     QByteArray(kMaxAttachmentBytes + 1024 * 1024, 'x'))},
                           kAgent);
         QCOMPARE(pendingNames(store), QStringList{"exact.bin"});
-        QCOMPARE(store.chatErrors().value(kAgent), QStringLiteral("bigger.bin is 26.0 MB. The limit is 25.0 MB."));
-        QTRY_VERIFY(store.pending().value(kAgent).value(0).ready());
+        QCOMPARE(store.composer()->chatErrors().value(kAgent), QStringLiteral("bigger.bin is 26.0 MB. The limit is 25.0 MB."));
+        QTRY_VERIFY(store.composer()->pending().value(kAgent).value(0).ready());
     }
 
     void filesOnThisDevice()
@@ -372,17 +372,17 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly) && f.write(png) == png.size());
         }
 
-        store.setChatError(kAgent, QStringLiteral("old"));
-        store.attachLocalFiles({QUrl::fromLocalFile(big), QUrl::fromLocalFile(shot), QUrl::fromLocalFile(fifo)},
+        store.composer()->setChatError(kAgent, QStringLiteral("old"));
+        store.composer()->attachLocalFiles({QUrl::fromLocalFile(big), QUrl::fromLocalFile(shot), QUrl::fromLocalFile(fifo)},
                                kAgent);
         QTRY_COMPARE(pendingNames(store), QStringList{"shot.png"});
-        QCOMPARE(store.pending().value(kAgent).first().preview, std::optional<QByteArray>(png));
-        QCOMPARE(store.chatErrors().value(kAgent), QStringLiteral("Could not attach pipe. Only files can be attached."));
+        QCOMPARE(store.composer()->pending().value(kAgent).first().preview, std::optional<QByteArray>(png));
+        QCOMPARE(store.composer()->chatErrors().value(kAgent), QStringLiteral("Could not attach pipe. Only files can be attached."));
         QTRY_COMPARE(requestsTo(server, "POST", kUploads).size(), 1);
         QVERIFY(requestsTo(server, "POST", kUploads).first().body.contains("Content-Type: image/png\r\n\r\n" + png));
 
-        store.attachLocalFiles({QUrl::fromLocalFile(big)}, kAgent);
-        QTRY_COMPARE(store.chatErrors().value(kAgent), QStringLiteral("big.iso is 100.0 MB. The limit is 25.0 MB."));
+        store.composer()->attachLocalFiles({QUrl::fromLocalFile(big)}, kAgent);
+        QTRY_COMPARE(store.composer()->chatErrors().value(kAgent), QStringLiteral("big.iso is 100.0 MB. The limit is 25.0 MB."));
         QCOMPARE(pendingNames(store), QStringList{"shot.png"});
     }
 };

@@ -58,13 +58,13 @@ private slots:
         QVERIFY(store.loopRunning());
         QTRY_COMPARE(store.status(), OstrelStore::Status::ready);
         store.resumeIfNeeded(); // already running: the stream stays as it is
-        QTest::qWait(50);
+        QVERIFY(server.barrier());
         QCOMPARE(streamRequests(server).size(), 1);
 
         store.goUnpaired();
         store.resumeIfNeeded();
         QVERIFY(!store.loopRunning());
-        QTest::qWait(50);
+        QVERIFY(server.barrier());
         QCOMPARE(streamRequests(server).size(), 1);
         store.stop();
     }
@@ -113,7 +113,7 @@ private slots:
         QVERIFY(store.client());
         QCOMPARE(store.client()->device(), std::shared_ptr<DeviceSession>(paired));
         QVERIFY(!store.loopRunning());
-        QTest::qWait(50);
+        QVERIFY(server.barrier());
         QVERIFY(server.requests().isEmpty());
 
         // The idle store has no server to pair with.

@@ -167,14 +167,15 @@ private slots:
 
     void notPairedUnpairs_data()
     {
-        QTest::addColumn<bool>("onStream"); // else on the state request
-        QTest::newRow("device sign-in refused") << true;
-        QTest::newRow("state answers not-paired") << false;
+        QTest::addColumn<QString>("refusal"); // who says this device is not paired
+        QTest::newRow("device sign-in refused") << "sign-in";
+        QTest::newRow("the stream answers not-paired") << "stream";
+        QTest::newRow("state answers not-paired") << "state";
     }
 
     void notPairedUnpairs()
     {
-        QFETCH(bool, onStream);
+        QFETCH(QString, refusal);
         FakeServer server;
         routeServer(server);
         auto device = std::make_shared<FakeDeviceSession>(server.address());
@@ -184,8 +185,10 @@ private slots:
         store.applyState(appInfo(stateJson({"a1"}, "a1")), 1);
         store.setThread("a1", {}, true);
         store.applyUsage(UsageReport{});
-        if (onStream)
+        if (refusal == u"sign-in")
             device->signInFailure = OstrelError{QStringLiteral("Not paired."), QStringLiteral("not-paired"), {}};
+        else if (refusal == u"stream")
+            server.route("GET", "/api/events", FakeReply::json(403, kNotPaired));
         else
             server.route("GET", "/api/state", FakeReply::json(403, kNotPaired));
         QSignalSpy unpaired(&store, &OstrelStore::unpairedChanged);
@@ -207,6 +210,8 @@ private slots:
         rig.scheduler.advance(10s);
         QCOMPARE(rig.scheduler.pending(), 0);
         QCOMPARE(int(server.requests().size()), requests);
+        if (refusal == u"stream")
+            QCOMPARE(streamRequests(server), 1);
     }
 
     void staleStateAnswerIsDropped()

@@ -41,7 +41,7 @@ FakeReply cancelled(const QJsonObject& m)
 QStringList pendingNames(const OstrelStore& store)
 {
     QStringList out;
-    for (const PendingFile& file : store.pending().value(kAgent))
+    for (const PendingFile& file : store.composer()->pending().value(kAgent))
         out.append(file.name + (file.ready() ? "" : "(uploading)") + (file.preview ? "+preview" : ""));
     return out;
 }
@@ -86,29 +86,29 @@ private slots:
         const Message m = message(queuedJson());
         auto run = [&](OstrelStore& s) {
             if (action == u"resend")
-                s.resendMessage(m);
+                s.composer()->resendMessage(m);
             else if (action == u"retry")
-                s.retryMessage(m);
+                s.composer()->retryMessage(m);
             else if (action == u"sendNow")
-                s.sendNow(m);
+                s.composer()->sendNow(m);
             else
-                s.cancelQueued(m);
+                s.composer()->cancelQueued(m);
         };
 
-        store.setChatError(kAgent, QStringLiteral("old"));
+        store.composer()->setChatError(kAgent, QStringLiteral("old"));
         run(store);
-        QVERIFY(!store.chatErrors().contains(kAgent));
+        QVERIFY(!store.composer()->chatErrors().contains(kAgent));
         QTRY_COMPARE(requestsTo(server, "POST", path).size(), 1);
         QCOMPARE(bodyOf(requestsTo(server, "POST", path).first()), jsonValue(body).toObject());
 
         run(store);
-        QTRY_COMPARE(store.chatErrors().value(kAgent), QStringLiteral("That message is gone."));
+        QTRY_COMPARE(store.composer()->chatErrors().value(kAgent), QStringLiteral("That message is gone."));
 
         // Without a client nothing is sent and the error line stays.
         StoreRig idle(std::nullopt);
-        idle.store->setChatError(kAgent, QStringLiteral("old"));
+        idle.store->composer()->setChatError(kAgent, QStringLiteral("old"));
         run(*idle.store);
-        QCOMPARE(idle.store->chatErrors().value(kAgent), QStringLiteral("old"));
+        QCOMPARE(idle.store->composer()->chatErrors().value(kAgent), QStringLiteral("old"));
     }
 
     void takeBack_data()
@@ -158,12 +158,12 @@ private slots:
         fillComposer(store, kAgent, draft, std::nullopt, file ? QList<PendingFile>{uploadedFile("att-0")} : QList<PendingFile>());
         const Message m = message(json);
 
-        QCOMPARE(store.removalQuestion(m), question);
-        store.takeBackQueued(m);
+        QCOMPARE(store.composer()->removalQuestion(m), question);
+        store.composer()->takeBackQueued(m);
         QTRY_COMPARE(requestsTo(server, "POST", kCancel).size(), 1);
         QCOMPARE(bodyOf(requestsTo(server, "POST", kCancel).first())["edit"].toBool(), edit);
         if (edit)
-            QTRY_COMPARE(store.drafts().value(kAgent), QStringLiteral("X"));
+            QTRY_COMPARE(store.composer()->drafts().value(kAgent), QStringLiteral("X"));
     }
 
     void editBringsEverythingBackAtOnce()
@@ -181,19 +181,19 @@ private slots:
         OstrelStore& store = *rig.store;
         fillComposer(store, kAgent, QStringLiteral("  Y \n"), std::nullopt, {uploadedFile("att-0", "kept.txt")});
 
-        store.editQueued(message(queuedJson("user", files, quote)));
-        QTRY_COMPARE(store.drafts().value(kAgent), QStringLiteral("X\n\nY"));
-        QCOMPARE(store.quotes().value(kAgent), quote);
+        store.composer()->editQueued(message(queuedJson("user", files, quote)));
+        QTRY_COMPARE(store.composer()->drafts().value(kAgent), QStringLiteral("X\n\nY"));
+        QCOMPARE(store.composer()->quotes().value(kAgent), quote);
         // Ready to send at once, in front of what was pending; the removed file is named.
         QCOMPARE(pendingNames(store), (QStringList{"a.png", "c.jpg", "d.txt", "kept.txt"}));
-        QCOMPARE(store.chatErrors().value(kAgent),
+        QCOMPARE(store.composer()->chatErrors().value(kAgent),
                  QStringLiteral("Could not bring back b.pdf: the server no longer has it."));
 
         // Pictures only, one at a time.
         QTRY_COMPARE(requestsTo(server, "GET", "/api/attachments/att-a").size(), 1);
         QCOMPARE(requestsTo(server, "GET", "/api/attachments/att-c").size(), 0);
         QTRY_COMPARE(pendingNames(store), (QStringList{"a.png+preview", "c.jpg+preview", "d.txt", "kept.txt"}));
-        QCOMPARE(store.pending().value(kAgent).value(1).preview, std::optional<QByteArray>(kPng + "c"));
+        QCOMPARE(store.composer()->pending().value(kAgent).value(1).preview, std::optional<QByteArray>(kPng + "c"));
         QCOMPARE(requestsTo(server, "GET", "/api/attachments/att-d").size(), 0);
         QCOMPARE(requestsTo(server, "GET", "/api/attachments/att-b").size(), 0);
     }
@@ -212,15 +212,15 @@ private slots:
         OstrelStore& store = *rig.store;
         fillComposer(store, kAgent, QString(), mine);
 
-        store.takeBackQueued(message(json));
-        QTRY_COMPARE(store.drafts().value(kAgent), QStringLiteral("X"));
+        store.composer()->takeBackQueued(message(json));
+        QTRY_COMPARE(store.composer()->drafts().value(kAgent), QStringLiteral("X"));
         QCOMPARE(bodyOf(requestsTo(server, "POST", kCancel).first())["edit"].toBool(), true);
-        QCOMPARE(store.quotes().value(kAgent), mine);
+        QCOMPARE(store.composer()->quotes().value(kAgent), mine);
         QCOMPARE(pendingNames(store), QStringList{"a.png"});
         const QString quoteNote = QStringLiteral(
             "The message’s quote was not put back, since the message box already quotes something.");
-        QCOMPARE(store.chatErrors().value(kAgent), quoteNote);
-        QTRY_COMPARE(store.chatErrors().value(kAgent),
+        QCOMPARE(store.composer()->chatErrors().value(kAgent), quoteNote);
+        QTRY_COMPARE(store.composer()->chatErrors().value(kAgent),
                      "Could not load a.png from the server; it stays attached without a preview. " + quoteNote);
         QCOMPARE(pendingNames(store), QStringList{"a.png"});
     }
@@ -235,12 +235,12 @@ private slots:
         server.route("GET", "/api/attachments/att-c", FakeReply::json(200, kPng));
         StoreRig rig(server.url());
         OstrelStore& store = *rig.store;
-        store.editQueued(message(json));
+        store.composer()->editQueued(message(json));
         QTRY_COMPARE(requestsTo(server, "GET", "/api/attachments/att-a").size(), 1);
-        store.setChatError(kAgent, QStringLiteral("Newer."));
+        store.composer()->setChatError(kAgent, QStringLiteral("Newer."));
         // The last preview ends the take-back.
         QTRY_COMPARE(pendingNames(store), (QStringList{"a.png", "c.png+preview"}));
-        QCOMPARE(store.chatErrors().value(kAgent), QStringLiteral("Newer."));
+        QCOMPARE(store.composer()->chatErrors().value(kAgent), QStringLiteral("Newer."));
     }
 
     void aFailedCancelLeavesTheComposer()
@@ -251,10 +251,10 @@ private slots:
         OstrelStore& store = *rig.store;
         const Quote quote = quoteOf("m2", "q", false);
         fillComposer(store, kAgent, QStringLiteral("Y"), quote, {uploadedFile("att-0", "kept.txt")});
-        store.editQueued(message(queuedJson("user", {attachmentJson("att-a", "a.png", "image/png")})));
-        QTRY_COMPARE(store.chatErrors().value(kAgent), QStringLiteral("Already sent."));
-        QCOMPARE(store.drafts().value(kAgent), QStringLiteral("Y"));
-        QCOMPARE(store.quotes().value(kAgent), quote);
+        store.composer()->editQueued(message(queuedJson("user", {attachmentJson("att-a", "a.png", "image/png")})));
+        QTRY_COMPARE(store.composer()->chatErrors().value(kAgent), QStringLiteral("Already sent."));
+        QCOMPARE(store.composer()->drafts().value(kAgent), QStringLiteral("Y"));
+        QCOMPARE(store.composer()->quotes().value(kAgent), quote);
         QCOMPARE(pendingNames(store), QStringList{"kept.txt"});
     }
 
@@ -297,7 +297,7 @@ private slots:
         std::optional<PromptAnswers> answers;
         if (!dismiss)
             answers = PromptAnswers{{QStringLiteral("q1"), PromptAnswer{{QStringLiteral("yes")}, std::nullopt, std::nullopt}}};
-        auto task = store.answerPrompt(held, QStringLiteral("p1"), answers);
+        auto task = store.composer()->answerPrompt(held, QStringLiteral("p1"), answers);
         if (reconnect) {
             QTRY_COMPARE(requestsTo(server, "POST", path).size(), 1);
             store.handleStreamOpen();
@@ -326,14 +326,14 @@ private slots:
         const Message held = message(json);
         rig.store->setThread(kAgent, {held}, false);
 
-        auto failed = awaitTask(rig.store->answerPrompt(held, QStringLiteral("p1"), std::nullopt));
+        auto failed = awaitTask(rig.store->composer()->answerPrompt(held, QStringLiteral("p1"), std::nullopt));
         QVERIFY(failed && *failed);
         QCOMPARE((*failed)->message, QStringLiteral("The prompt expired."));
         QCOMPARE(rig.store->threadMessages(kAgent).first(), held);
-        QVERIFY(!rig.store->chatErrors().contains(kAgent));
+        QVERIFY(!rig.store->composer()->chatErrors().contains(kAgent));
 
         StoreRig idle(std::nullopt);
-        auto notConnected = awaitTask(idle.store->answerPrompt(held, QStringLiteral("p1"), std::nullopt));
+        auto notConnected = awaitTask(idle.store->composer()->answerPrompt(held, QStringLiteral("p1"), std::nullopt));
         QVERIFY(notConnected && *notConnected);
         QCOMPARE((*notConnected)->message, QStringLiteral("Ostrel is not connected."));
         QCOMPARE((*notConnected)->code, std::nullopt);
@@ -362,15 +362,15 @@ private slots:
         StoreRig rig(std::nullopt);
         OstrelStore& store = *rig.store;
         if (draft.isValid())
-            store.setDraft(kAgent, draft.toString());
+            store.composer()->setDraft(kAgent, draft.toString());
         if (file)
-            store.restoreToComposer(UnsentMessage::compose({}, std::nullopt, {uploadedFile("att-0")}, false), kAgent);
+            store.composer()->restoreToComposer(UnsentMessage::compose({}, std::nullopt, {uploadedFile("att-0")}, false), kAgent);
         if (quote)
-            store.setQuote(kAgent, quoteOf("m1", "q", false));
-        const QString before = store.drafts().value(kAgent);
+            store.composer()->setQuote(kAgent, quoteOf("m1", "q", false));
+        const QString before = store.composer()->drafts().value(kAgent);
 
-        QCOMPARE(store.quoteMessage(QStringLiteral("the note"), kAgent), taken);
-        QCOMPARE(store.drafts().value(kAgent), taken ? QStringLiteral("the note") : before);
+        QCOMPARE(store.composer()->quoteMessage(QStringLiteral("the note"), kAgent), taken);
+        QCOMPARE(store.composer()->drafts().value(kAgent), taken ? QStringLiteral("the note") : before);
     }
 };
 

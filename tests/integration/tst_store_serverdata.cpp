@@ -68,30 +68,30 @@ const QMap<QString, Call>& requestCalls()
 {
     using S = OstrelStore&;
     static const QMap<QString, Call> calls = {
-        {"history", [](S s) { return failureOf(s.loadWorkspaceHistory()); }},
-        {"diff", [](S s) { return failureOf(s.loadWorkspaceDiff("abc")); }},
-        {"restore", [](S s) { return failureOf(s.restoreWorkspace("abc")); }},
-        {"secrets", [](S s) { return failureOf(s.loadSecrets()); }},
-        {"save secret", [](S s) { return failureOf(s.saveSecret("OPENAI_KEY", "sk-1")); }},
-        {"delete secret", [](S s) { return failureOf(s.deleteSecret("OPENAI_KEY")); }},
-        {"storage", [](S s) { return failureOf(s.loadStorage(30)); }},
-        {"prune", [](S s) { return failureOf(s.pruneStorage(30)); }},
-        {"usage", [](S s) { return failureOf(s.loadUsage(false)); }},
-        {"usage refreshed", [](S s) { return failureOf(s.loadUsage(true)); }},
-        {"network", [](S s) { return failureOf(s.loadNetwork()); }},
-        {"public addresses forgotten", [](S s) { return failureOf(s.setPublicURL(std::nullopt, std::nullopt)); }},
-        {"push previews", [](S s) { return failureOf(s.setPushPreviews(true)); }},
-        {"push key", [](S s) { return failureOf(s.savePushKey("I", "T", "K")); }},
-        {"delete push key", [](S s) { return failureOf(s.deletePushKey()); }},
-        {"remove push device", [](S s) { return failureOf(s.removePushDevice("d1")); }},
-        {"test push", [](S s) { return failureOf(s.sendTestPush()); }},
-        {"update check", [](S s) { return failureOf(s.checkServerUpdate()); }},
-        {"reset health", [](S s) { return failureOf(s.resetHealth()); }},
-        {"check files", [](S s) { return failureOf(OstrelStore::checkRelativeFiles(&s, {"a.txt"})); }},
+        {"history", [](S s) { return failureOf(s.serverData()->loadWorkspaceHistory()); }},
+        {"diff", [](S s) { return failureOf(s.serverData()->loadWorkspaceDiff("abc")); }},
+        {"restore", [](S s) { return failureOf(s.serverData()->restoreWorkspace("abc")); }},
+        {"secrets", [](S s) { return failureOf(s.serverData()->loadSecrets()); }},
+        {"save secret", [](S s) { return failureOf(s.serverData()->saveSecret("OPENAI_KEY", "sk-1")); }},
+        {"delete secret", [](S s) { return failureOf(s.serverData()->deleteSecret("OPENAI_KEY")); }},
+        {"storage", [](S s) { return failureOf(s.serverData()->loadStorage(30)); }},
+        {"prune", [](S s) { return failureOf(s.serverData()->pruneStorage(30)); }},
+        {"usage", [](S s) { return failureOf(s.serverData()->loadUsage(false)); }},
+        {"usage refreshed", [](S s) { return failureOf(s.serverData()->loadUsage(true)); }},
+        {"network", [](S s) { return failureOf(s.serverData()->loadNetwork()); }},
+        {"public addresses forgotten", [](S s) { return failureOf(s.serverData()->setPublicURL(std::nullopt, std::nullopt)); }},
+        {"push previews", [](S s) { return failureOf(s.serverData()->setPushPreviews(true)); }},
+        {"push key", [](S s) { return failureOf(s.serverData()->savePushKey("I", "T", "K")); }},
+        {"delete push key", [](S s) { return failureOf(s.serverData()->deletePushKey()); }},
+        {"remove push device", [](S s) { return failureOf(s.serverData()->removePushDevice("d1")); }},
+        {"test push", [](S s) { return failureOf(s.serverData()->sendTestPush()); }},
+        {"update check", [](S s) { return failureOf(s.serverData()->checkServerUpdate()); }},
+        {"reset health", [](S s) { return failureOf(s.serverData()->resetHealth()); }},
+        {"check files", [](S s) { return failureOf(ServerDataOperations::checkRelativeFiles(&s, {"a.txt"})); }},
         {"previewable files",
-         [](S s) { return failureOf(OstrelStore::loadPreviewableFiles(&s, "m1", {"b.png"})); }},
+         [](S s) { return failureOf(ServerDataOperations::loadPreviewableFiles(&s, "m1", {"b.png"})); }},
         {"reveal a file",
-         [](S s) { return failureOf(OstrelStore::actOnRelativeFile(&s, RelativeFilesAction::reveal, "a.txt")); }},
+         [](S s) { return failureOf(ServerDataOperations::actOnRelativeFile(&s, RelativeFilesAction::reveal, "a.txt")); }},
     };
     return calls;
 }
@@ -172,26 +172,26 @@ private slots:
         OstrelStore& store = *rig.store;
 
         // A test push to no device still brings the push state.
-        auto results = awaitTask(store.sendTestPush());
+        auto results = awaitTask(store.serverData()->sendTestPush());
         QVERIFY(results && results->ok());
         QVERIFY((*results)->isEmpty());
         QVERIFY(store.push() && !store.push()->previews);
 
         // An answer that arrives after a reconnect is still the server's latest word.
-        auto previews = store.setPushPreviews(true);
+        auto previews = store.serverData()->setPushPreviews(true);
         QTRY_COMPARE(requestLines(server).size(), 2);
         store.handleStreamOpen();
         QVERIFY(awaitTask(std::move(previews)).value().ok());
         QVERIFY(store.push()->previews);
         QCOMPARE(store.push()->devices.size(), 1);
 
-        auto update = awaitTask(store.checkServerUpdate());
+        auto update = awaitTask(store.serverData()->checkServerUpdate());
         QVERIFY(update && update->ok());
         QCOMPARE((*update)->latest, std::optional<QString>("1.5.0"));
         QCOMPARE(store.update(), std::optional<UpdateInfo>(**update));
 
         // The server's answer stands, even while it still lists devices.
-        QVERIFY(awaitTask(store.resetHealth()).value().ok());
+        QVERIFY(awaitTask(store.serverData()->resetHealth()).value().ok());
         QVERIFY(store.health());
         QCOMPARE(store.health()->devices.size(), 1);
     }
@@ -229,7 +229,7 @@ private slots:
         if (held != u"-")
             store.applyUsage(UsageReport::fromJson(report(held)).value());
 
-        auto read = store.loadUsage(false);
+        auto read = store.serverData()->loadUsage(false);
         QTRY_COMPARE(requestLines(server).size(), 1);
         if (arrived != u"-")
             store.handleEvent(serverEvent("usage", report(arrived)));
@@ -242,11 +242,11 @@ private slots:
     {
         StoreRig rig(std::nullopt);
         QList<bool> asked;
-        rig.store->setReadUsage([&](bool refresh) -> QCoro::Task<Result<UsageReport, OstrelError>> {
+        rig.with([&](OstrelStore::Services& s) { s.readUsage = [&](bool refresh) -> QCoro::Task<Result<UsageReport, OstrelError>> {
             asked.append(refresh);
             co_return UsageReport::fromJson(usage("F", 3)).value();
-        });
-        QVERIFY(awaitTask(rig.store->loadUsage(true)).value().ok());
+        }; });
+        QVERIFY(awaitTask(rig.store->serverData()->loadUsage(true)).value().ok());
         QCOMPARE(asked, QList<bool>{true});
         QCOMPARE(usageText(*rig.store), QStringLiteral("F/3"));
     }
@@ -282,7 +282,7 @@ private slots:
         if (ready)
             store.applyState(appInfo(stateJson({}, std::nullopt, {{"local", actions}, {"filePreviews", true}})),
                              std::nullopt);
-        const auto got = OstrelStore::relativeFilesPermit(&store);
+        const auto got = ServerDataOperations::relativeFilesPermit(&store);
         QCOMPARE(got.has_value(), permit);
         if (got) {
             QVERIFY(got->pictures);
@@ -296,37 +296,37 @@ private slots:
         {
             StoreRig rig(QUrl("http://127.0.0.1:8800"));
             gone = rig.store.get();
-            QVERIFY(OstrelStore::relativeFileImageURL(gone, "m1", "a b.png"));
+            QVERIFY(ServerDataOperations::relativeFileImageURL(gone, "m1", "a b.png"));
         }
         QVERIFY(!gone);
-        auto moved = run([&](OstrelStore&) { return failureOf(OstrelStore::checkRelativeFiles(gone, {"a"})); },
+        auto moved = run([&](OstrelStore&) { return failureOf(ServerDataOperations::checkRelativeFiles(gone, {"a"})); },
                          *StoreRig(std::nullopt).store);
         QCOMPARE(moved ? moved->message : QString(),
                  QStringLiteral("Ostrel moved on before that was done. Nothing was opened."));
-        QCOMPARE(OstrelStore::relativeFilesPermit(gone), std::nullopt);
-        QCOMPARE(OstrelStore::relativeFileImageURL(gone, "m1", "a.png"), std::nullopt);
+        QCOMPARE(ServerDataOperations::relativeFilesPermit(gone), std::nullopt);
+        QCOMPARE(ServerDataOperations::relativeFileImageURL(gone, "m1", "a.png"), std::nullopt);
     }
 
     void settingsReadOfTheSaveQueue()
     {
         QPointer<OstrelStore> gone;
-        auto removed = awaitTask(OstrelStore::readServerSettings(gone));
+        auto removed = awaitTask(ServerDataOperations::readServerSettings(gone));
         QCOMPARE(removed->error().message, QStringLiteral("This Ostrel was removed, so nothing more is saved to it."));
 
         StoreRig idle(std::nullopt);
-        auto notConnected = awaitTask(OstrelStore::readServerSettings(idle.store.get()));
+        auto notConnected = awaitTask(ServerDataOperations::readServerSettings(idle.store.get()));
         QCOMPARE(notConnected->error().message, kNotConnected);
 
-        idle.store->setReadState([]() -> QCoro::Task<Result<AppInfo, OstrelError>> {
+        idle.with([&](OstrelStore::Services& s) { s.readState = []() -> QCoro::Task<Result<AppInfo, OstrelError>> {
             co_return appInfo(stateWith("dark"));
-        });
-        auto replaced = awaitTask(OstrelStore::readServerSettings(idle.store.get()));
+        }; });
+        auto replaced = awaitTask(ServerDataOperations::readServerSettings(idle.store.get()));
         QCOMPARE(replaced->value().appearance, Appearance::dark);
 
         FakeServer server;
         server.route("GET", "/api/state", FakeReply::json(200, bytes(stateWith("light"))));
         StoreRig rig(server.url());
-        auto read = awaitTask(OstrelStore::readServerSettings(rig.store.get()));
+        auto read = awaitTask(ServerDataOperations::readServerSettings(rig.store.get()));
         QCOMPARE(read->value().appearance, Appearance::light);
         QCOMPARE(requestLines(server), QStringList{"GET /api/state"});
     }
@@ -335,16 +335,16 @@ private slots:
     {
         const LookRequest request{"L1", "2025-01-02T03:04:05Z", {}, {}, {}, {}};
         StoreRig rig(QUrl("http://127.0.0.1:8800"));
-        rig.store->startLook(request); // no snapshot yet: no Workspace
+        rig.store->looks().start(request); // no snapshot yet: no Workspace
         QJsonObject broken = stateJson({});
         broken.insert("workspace", QJsonObject{{"url", "http://exa mple"}, {"backend", QJsonObject{{"state", "none"}}}});
         rig.store->applyState(appInfo(broken), std::nullopt);
-        rig.store->startLook(request);
+        rig.store->looks().start(request);
         QCOMPARE(rig.neighbours.looksStarted, QStringList{});
 
         StoreRig idle(std::nullopt);
         idle.store->applyState(appInfo(stateJson({})), std::nullopt);
-        idle.store->startLook(request);
+        idle.store->looks().start(request);
         QCOMPARE(idle.neighbours.looksStarted, QStringList{});
     }
 
@@ -373,10 +373,10 @@ private slots:
         SystemAppearance scheme(nullptr);
         if (system != u"unknown")
             scheme.setColorScheme(system == u"dark" ? ColorScheme::dark : ColorScheme::light);
-        rig.store->setSystemAppearance(&scheme);
+        rig.with([&](OstrelStore::Services& s) { s.systemAppearance = &scheme; });
         rig.store->applyState(appInfo(stateWith(appearance)), std::nullopt);
 
-        rig.store->startLook(LookRequest{"L1", "2025-01-02T03:04:05Z", {}, {}, {}, {}});
+        rig.store->looks().start(LookRequest{"L1", "2025-01-02T03:04:05Z", {}, {}, {}, {}});
         QCOMPARE(rig.neighbours.lookOrders.size(), 1);
         const LookOrder& order = rig.neighbours.lookOrders.first();
         QCOMPARE(order.dark, dark);
@@ -393,7 +393,7 @@ private slots:
         server.route("POST", "/api/workspace/looks/L2", FakeReply::json(500, "{}"));
         StoreRig rig(server.url());
         rig.store->applyState(appInfo(stateJson({})), std::nullopt);
-        rig.store->startLook(LookRequest{"L2", "2025-01-02T03:04:05Z", {}, {}, {}, {}});
+        rig.store->looks().start(LookRequest{"L2", "2025-01-02T03:04:05Z", {}, {}, {}, {}});
         QCOMPARE(rig.neighbours.lookOrders.size(), 1);
         QVERIFY(awaitDone(rig.neighbours.lookOrders.first().deliver(QStringLiteral("The page did not load."))));
         QCOMPARE(requestLines(server),
@@ -420,11 +420,11 @@ private slots:
                      FakeReply::json(200, served).withHeader("Content-Type", "image/png"));
         StoreRig rig(server.url());
         FakeLookRenderer renderer;
-        rig.store->setLookRenderer(&renderer);
+        rig.with([&](OstrelStore::Services& s) { s.lookRenderer = &renderer; });
         rig.store->applyState(appInfo(stateWith("dark", served.isEmpty() ? std::nullopt
                                                                          : std::optional<QString>("bg.png"))),
                               std::nullopt);
-        rig.store->startLook(LookRequest{"L1", "2025-01-02T03:04:05Z", {}, {}, {}, {}});
+        rig.store->looks().start(LookRequest{"L1", "2025-01-02T03:04:05Z", {}, {}, {}, {}});
         QCOMPARE(rig.neighbours.lookOrders.size(), 1);
 
         const LookJob job{QUrl("http://127.0.0.1:8801"), QSize(300, 200), true, false};
@@ -463,7 +463,7 @@ private slots:
         QFETCH(std::optional<LookPlace>, place);
         QFETCH(QRectF, rect);
         const LookJob job{QUrl("http://127.0.0.1:8801"), QSize(300, 200), false, false};
-        QCOMPARE(OstrelStore::placeLookPicture(job, place), rect);
+        QCOMPARE(LookOrders::placeLookPicture(job, place), rect);
     }
 };
 

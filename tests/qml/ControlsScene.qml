@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import QtQuick.Controls.Basic
 import Ostrel.Core
 import Ostrel.Ui
 import Ostrel.TestSupport

@@ -109,3 +109,39 @@ void EnvironmentsFixture::advance(int milliseconds)
     for (const auto& rig : m_rigs)
         rig->scheduler.advance(std::chrono::milliseconds(milliseconds));
 }
+
+LocalServerControl* EnvironmentsFixture::makeLocalServer()
+{
+    m_localServers.push_back(std::make_unique<FakeLocalServer>());
+    QJSEngine::setObjectOwnership(m_localServers.back().get(), QJSEngine::CppOwnership);
+    return m_localServers.back().get();
+}
+
+void EnvironmentsFixture::setLocalServer(LocalServerControl* control, const QVariantMap& fields)
+{
+    auto* server = qobject_cast<FakeLocalServer*>(control);
+    if (!server)
+        return;
+    using State = LocalServerControl::State;
+    using Phase = LocalServerControl::Phase;
+    const QString state = fields.value(QStringLiteral("state"), QStringLiteral("off")).toString();
+    server->setState(state == u"on"              ? State::on
+                     : state == u"needsApproval" ? State::needsApproval
+                     : state == u"missing"       ? State::missing
+                                                 : State::off);
+    const QString phase = fields.value(QStringLiteral("phase")).toString();
+    server->setPhase(phase == u"starting" ? Phase::starting : phase == u"stopping" ? Phase::stopping : Phase::none);
+    server->setStuck(fields.value(QStringLiteral("stuck")).toBool());
+    server->setProblem(fields.value(QStringLiteral("problem")).toString());
+    server->setStillStopping(fields.value(QStringLiteral("stillStopping")).toBool());
+    server->setCanForceStop(fields.value(QStringLiteral("canForceStop")).toBool());
+    server->setNeedsRestart(fields.value(QStringLiteral("needsRestart")).toBool());
+    if (fields.contains(QStringLiteral("log")))
+        server->log = fields.value(QStringLiteral("log")).toString();
+    server->answering = fields.value(QStringLiteral("answering")).toBool();
+}
+
+QString EnvironmentsFixture::screenshotPath(const QString& name) const
+{
+    return QStringLiteral(OSTREL_SCREENSHOT_DIR "/") + name;
+}

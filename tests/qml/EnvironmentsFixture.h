@@ -36,10 +36,17 @@ public:
     Q_INVOKABLE void cutStreams(const QString& address);
     // Moves the clock of every environments made here on.
     Q_INVOKABLE void advance(int milliseconds);
+    // A fake manager of this computer's server, and a way to set its fields
+    // ({state, phase, stuck, problem, stillStopping, canForceStop, needsRestart}).
+    Q_INVOKABLE ostrel::LocalServerControl* makeLocalServer();
+    Q_INVOKABLE void setLocalServer(ostrel::LocalServerControl* server, const QVariantMap& fields);
+    // Where a test saves a picture for a person to look at: the build folder.
+    Q_INVOKABLE QString screenshotPath(const QString& name) const;
 
 private:
     ostrel::test::FakeServer* serverAt(const QString& address) const;
 
     std::vector<std::unique_ptr<ostrel::test::EnvironmentsRig>> m_rigs;
     std::vector<std::unique_ptr<ostrel::test::FakeServer>> m_servers;
+    std::vector<std::unique_ptr<ostrel::test::FakeLocalServer>> m_localServers;
 };

@@ -1,5 +1,8 @@
 #include "ShellFixture.h"
 
+#include "shell/ClosesBeforeQuitting.h"
+#include "shell/QuickSheets.h"
+
 #include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
@@ -59,4 +62,19 @@ ServerSettings ShellFixture::paneSettings(const QString& tint, int opacity, bool
     ServerSettings settings;
     settings.panes = {effects, effects, effects};
     return settings;
+}
+
+void ShellFixture::closeSheets()
+{
+    ClosesBeforeQuitting::closeSheets(QuickSheets::shared());
+}
+
+bool ShellFixture::anyWindowHasSheet() const
+{
+    return ClosesBeforeQuitting::anyWindowHasSheet(QuickSheets::shared());
+}
+
+int ShellFixture::registeredCloseActions() const
+{
+    return ClosesBeforeQuitting::registered();
 }

@@ -31,6 +31,10 @@ public:
     Q_INVOKABLE QString clipboardText() const;
     Q_INVOKABLE bool fileExists(const QString& path) const;
     Q_INVOKABLE QString clipboardFormat(const QString& mimeType) const;
+    // The app's closing of sheets before quitting, over the real windows.
+    Q_INVOKABLE void closeSheets();
+    Q_INVOKABLE bool anyWindowHasSheet() const;
+    Q_INVOKABLE int registeredCloseActions() const;
     // Default settings whose panes all carry these effects.
     Q_INVOKABLE ostrel::ServerSettings paneSettings(const QString& tint, int opacity, bool glass) const;
 

@@ -210,7 +210,7 @@ TestCase {
         createTemporaryObject(panelComponent, row, { theme: theme(true), title: "Dark" });
         waitForRendering(row);
         const image = grabImage(row);
-        verify(image.width > 800 && image.height > 300, image.width + " by " + image.height);
+        verify(image.width > 700 && image.height > 700, image.width + " by " + image.height);
         const path = TestShell.pictureFolder + "/controls.png";
         image.save(path);
         verify(TestShell.fileExists(path), path);

@@ -139,7 +139,7 @@ TestCase {
 
         // A later request is the barrier: no second order went out before it.
         TestEnvironments.advance(2000);
-        w.store.makeLead("a3");
+        w.store.agentOps.makeLead("a3");
         tryVerify(() => requestsTo(w.address, "POST", "/api/lead").length === 1);
         compare(requestsTo(w.address, "POST", "/api/agents/order").length, 1);
     }
@@ -198,7 +198,7 @@ TestCase {
         tryCompare(dialog, "opened", false);
         compare(w.ui.clearingId, "");
         // The clear of another agent is the barrier.
-        w.store.clearChat("a4");
+        w.store.agentOps.clearChat("a4");
         tryVerify(() => requestsTo(w.address, "POST", "/api/agents/a4/clear").length === 1);
         compare(requestsTo(w.address, "POST", "/api/agents/a3/clear").length, 0);
     }

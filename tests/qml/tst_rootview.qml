@@ -55,6 +55,40 @@ TestCase {
         state.connectError = "Could not reach Ostrel at https://studio.example.com:8800.";
     }
 
+    // Every text item of the connect screen shows its text as it is: an
+    // environment's name or a server's sentence is never read as markup.
+    function test_textsArePlain() {
+        const state = makeState();
+        unreachable(state);
+        state.environments = [{ id: "a", name: "<b>Studio</b>", url: "https://studio.example.com:8800" },
+                              { id: "b", name: "Lab", url: "http://127.0.0.1:8800" }];
+        const root = makeRoot(state);
+        const connect = findChild(root, "connectView");
+        verify(connect);
+        mouseClick(findChild(connect, "switchButton"));
+        const menu = findChild(connect, "switchMenu");
+        tryCompare(menu, "opened", true);
+        let checked = 0;
+        const visit = item => {
+            if (!item)
+                return;
+            if (item.textFormat !== undefined && typeof item.text === "string" && item.text.length > 0) {
+                compare(item.textFormat, Text.PlainText, "markup read in “" + item.text + "”");
+                ++checked;
+            }
+            const children = item.children;
+            for (let i = 0; children && i < children.length; ++i)
+                visit(children[i]);
+            if (item.contentItem && item.contentItem !== item && item.contentItem.parent !== item)
+                visit(item.contentItem);
+        };
+        visit(root);
+        for (let i = 0; i < menu.count; ++i)
+            visit(menu.itemAt(i));
+        verify(checked > 3);
+        menu.close();
+    }
+
     function test_welcomeScreenWithoutEnvironment() {
         const root = makeRoot(makeState());
         const welcome = findChild(root, "welcomeView");

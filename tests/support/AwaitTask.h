@@ -33,4 +33,14 @@ T awaitTask(QCoro::Task<T> task, int timeoutMs = 10000)
     return std::move(*out);
 }
 
+// The same for a task without a value.
+inline void awaitTask(QCoro::Task<> task, int timeoutMs = 10000)
+{
+    auto done = [](QCoro::Task<> t) -> QCoro::Task<bool> {
+        co_await std::move(t);
+        co_return true;
+    };
+    awaitTask(done(std::move(task)), timeoutMs);
+}
+
 } // namespace ostrel::test

@@ -70,7 +70,7 @@ inline Quote quoteOf(const QString& id, const QString& text, bool excerpt)
 inline void fillComposer(OstrelStore& store, const QString& agentId, const QString& draft,
                          std::optional<Quote> quote = std::nullopt, QList<PendingFile> files = {})
 {
-    store.restoreToComposer(UnsentMessage::compose(draft, std::move(quote), std::move(files), false), agentId);
+    store.composer()->restoreToComposer(UnsentMessage::compose(draft, std::move(quote), std::move(files), false), agentId);
 }
 
 inline FakeReply failure(int status, const QString& sentence)

@@ -24,6 +24,8 @@ void EnvironmentsRig::keep(const QJsonObject& values)
 
 QByteArray EnvironmentsRig::fileBytes() const
 {
+    if (defaults)
+        defaults->flush();
     QFile file(QDir(folder.path()).filePath(kDomain + QStringLiteral(".json")));
     if (!file.open(QIODevice::ReadOnly))
         return {};

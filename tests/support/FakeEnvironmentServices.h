@@ -13,6 +13,7 @@
 #include <qcoro/qcorosignal.h>
 
 #include "environments/Environments.h"
+#include "store/Completion.h"
 #include "platform/DeviceKeyStore.h"
 #include "services/BrokerLink.h"
 #include "services/LocalServerControl.h"
@@ -25,17 +26,21 @@ public:
     QStringList deleted;
 };
 
+// A manager whose every field a test sets by hand; it records what it was
+// asked and changes nothing by itself.
 class FakeLocalServer final : public LocalServerControl {
     Q_OBJECT
 public:
-    State state() const override { return m_state; }
-    void setState(State state)
-    {
-        if (m_state == state)
-            return;
-        m_state = state;
-        emit stateChanged();
-    }
+    using LocalServerControl::setCanForceStop;
+    using LocalServerControl::setNeedsRestart;
+    using LocalServerControl::setOnlyPort;
+    using LocalServerControl::setPhase;
+    using LocalServerControl::setProblem;
+    using LocalServerControl::setRecovering;
+    using LocalServerControl::setState;
+    using LocalServerControl::setStillStopping;
+    using LocalServerControl::setStuck;
+
     void startChecking(QUrl address) override { checking.append(address); }
     QCoro::Task<std::optional<OstrelError>> turnOn(QUrl address) override
     {
@@ -43,13 +48,35 @@ public:
         std::optional<OstrelError> result = failure; // a copy: the fake may fail again
         co_return result;
     }
+    QCoro::Task<> refreshState() override
+    {
+        ++refreshes;
+        co_return;
+    }
+    void kickstart() override { ++kickstarts; }
+    std::optional<QString> readLogTail(int lines) const override
+    {
+        if (!log)
+            return std::nullopt;
+        return log->split(u'\n').mid(std::max<qsizetype>(0, log->split(u'\n').size() - lines)).join(u'\n');
+    }
+    void showLog() override { ++logsShown; }
+    QCoro::Task<bool> answers(QUrl) override { co_return answering; }
+    QCoro::Task<> forceStop() override
+    {
+        ++forceStops;
+        co_return;
+    }
 
     QList<QUrl> checking;
     QList<QUrl> turnedOn;
     std::optional<OstrelError> failure;
-
-private:
-    State m_state = State::off;
+    std::optional<QString> log;
+    bool answering = false;
+    int refreshes = 0;
+    int kickstarts = 0;
+    int logsShown = 0;
+    int forceStops = 0;
 };
 
 // Answers every relayed call with `reply` (with `hold` set, calls wait for
@@ -91,6 +118,8 @@ signals:
 struct FakeProbe {
     QList<QUrl> asked;
     std::optional<OstrelError> failure;
+    // When set, every answer waits until it is completed.
+    std::shared_ptr<Completion> gate;
 
     Environments::Probe function()
     {
@@ -101,6 +130,8 @@ private:
     static QCoro::Task<Result<AppInfo, OstrelError>> answer(FakeProbe* self, QUrl url)
     {
         self->asked.append(url);
+        if (std::shared_ptr<Completion> gate = self->gate)
+            co_await *gate;
         if (self->failure) {
             OstrelError failure = *self->failure;
             co_return failure;

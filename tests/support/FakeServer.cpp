@@ -1,13 +1,22 @@
 #include "support/FakeServer.h"
 
+#include <memory>
+
+#include <QCoreApplication>
 #include <QHostAddress>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTest>
 #include <QTimer>
 
 namespace ostrel::test {
 
 namespace {
+
+constexpr QByteArrayView kBarrierPath = "/__barrier";
 
 QByteArray reasonPhrase(int status)
 {
@@ -271,6 +280,11 @@ void FakeServer::readFrom(QTcpSocket* socket)
     if (!request)
         return;
     m_buffers.erase(it);
+    if (request->path() == kBarrierPath) {
+        ++m_barriers;
+        answer(socket, FakeReply::empty(204));
+        return;
+    }
     m_requests.append(*request);
     const FakeReply reply = replyFor(*request);
     emit requestReceived();
@@ -278,6 +292,18 @@ void FakeServer::readFrom(QTcpSocket* socket)
         QTimer::singleShot(reply.delay, socket, [this, socket, reply] { answer(socket, reply); });
     else
         answer(socket, reply);
+}
+
+bool FakeServer::barrier()
+{
+    // Requests already handed to a network manager go out on its next turns.
+    QCoreApplication::processEvents();
+    const int before = m_barriers;
+    QNetworkAccessManager manager;
+    QUrl target = url();
+    target.setPath(QString::fromLatin1(kBarrierPath));
+    std::unique_ptr<QNetworkReply> reply(manager.get(QNetworkRequest(target)));
+    return QTest::qWaitFor([&] { return m_barriers > before; }, 10000);
 }
 
 FakeReply FakeServer::replyFor(const RecordedRequest& request)

@@ -99,6 +99,11 @@ public:
     void queue(const QByteArray& method, const QByteArray& target, FakeReply reply);
 
     QList<RecordedRequest> requests() const { return m_requests; }
+    // Sends a request of its own and waits until it has arrived: what the
+    // code under test sent before the call has reached the server by then,
+    // so a test can show that something was not sent. Barrier requests are
+    // not recorded. False when the barrier did not arrive in time.
+    bool barrier();
     int connectionCount() const { return m_connections; }
     int openStreams() const;
 
@@ -134,6 +139,7 @@ private:
     QMap<QTcpSocket*, QByteArray> m_buffers;
     QList<QPointer<QTcpSocket>> m_streams;
     int m_connections = 0;
+    int m_barriers = 0;
 };
 
 } // namespace ostrel::test

@@ -35,6 +35,10 @@ void StoreRig::remake(std::optional<QUrl> url, QString scope, std::optional<Laun
                       std::shared_ptr<DeviceSession> device)
 {
     store.reset();
+    m_url = url;
+    m_scope = scope;
+    m_mode = mode;
+    m_device = device;
     OstrelStore::Services services;
     services.defaults = defaults.get();
     services.scheduler = &scheduler;
@@ -42,7 +46,21 @@ void StoreRig::remake(std::optional<QUrl> url, QString scope, std::optional<Laun
     services.notifications = &neighbours;
     services.looks = &neighbours;
     services.launchMode = mode;
+    if (m_added)
+        m_added(services);
     store = std::make_unique<OstrelStore>(std::move(url), std::move(scope), services, std::move(device));
+}
+
+StoreRig& StoreRig::with(const std::function<void(OstrelStore::Services&)>& add)
+{
+    auto earlier = m_added;
+    m_added = [earlier, add](OstrelStore::Services& services) {
+        if (earlier)
+            earlier(services);
+        add(services);
+    };
+    remake(m_url, m_scope, m_mode, m_device);
+    return *this;
 }
 
 QJsonObject agentJson(const QString& id, const QString& name, const QString& state)

@@ -4,6 +4,7 @@
 // and builders of the JSON a server sends.
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -17,7 +18,11 @@
 
 #include "model/ServerState.h"
 #include "settings/Defaults.h"
+#include "store/AgentOperations.h"
+#include "store/ChatComposer.h"
+#include "store/LookOrders.h"
 #include "store/OstrelStore.h"
+#include "store/ServerDataOperations.h"
 #include "store/StoreServices.h"
 #include "support/FakeScheduler.h"
 #include "workspace/LookRequest.h"
@@ -70,6 +75,16 @@ struct StoreRig {
     void remake(std::optional<QUrl> url, QString scope = {},
                 std::optional<LaunchGuard::Mode::Kind> mode = LaunchGuard::Mode::Kind::normal,
                 std::shared_ptr<DeviceSession> device = {});
+    // Makes the store again with the same address and these neighbours
+    // added to its services (a broker, a renderer, replacement reads...).
+    StoreRig& with(const std::function<void(OstrelStore::Services&)>& add);
+
+private:
+    std::function<void(OstrelStore::Services&)> m_added;
+    std::optional<QUrl> m_url;
+    QString m_scope;
+    std::optional<LaunchGuard::Mode::Kind> m_mode;
+    std::shared_ptr<DeviceSession> m_device;
 };
 
 // Runs a task to its end while the event loop turns; false when it did not

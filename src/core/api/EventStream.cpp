@@ -6,6 +6,13 @@
 
 namespace ostrel {
 
+namespace {
+
+// A failure record is a few lines; a refusal longer than this is not one.
+constexpr qint64 kMaxRefusalBytes = 64 * 1024;
+
+} // namespace
+
 bool EventStream::Next::await_ready()
 {
     m_result = m_stream->take();
@@ -94,8 +101,12 @@ QCoro::Task<> EventStream::run(QPointer<QNetworkAccessManager> manager, std::sha
     m_exchange = std::move(opened).value();
     const int status = m_exchange->status();
     if (status != 200) {
-        // The body of a refused stream is not read; the status alone speaks.
-        end(StreamRead(OstrelError::fromFailedResponse(status, {})));
+        // A refused stream's body is the server's failure record (it may say
+        // that this device is not paired), read only up to a bound.
+        const QByteArray body = co_await detail::readBounded(m_exchange->reply(), kMaxRefusalBytes);
+        if (!self)
+            co_return;
+        end(StreamRead(OstrelError::fromFailedResponse(status, body)));
         co_return;
     }
     give(StreamSignal::opened());

@@ -177,6 +177,25 @@ std::optional<OstrelError> Exchange::transportFailure() const
     return std::nullopt;
 }
 
+OstrelError tooLarge()
+{
+    return OstrelError::plain(QStringLiteral("Ostrel sent an answer larger than 64 MiB. Nothing of it was used."));
+}
+
+QCoro::Task<QByteArray> readBounded(QNetworkReply* reply, qint64 limit)
+{
+    QPointer<QNetworkReply> held(reply);
+    QByteArray body;
+    while (held && body.size() < limit) {
+        body += held->read(limit - body.size());
+        if (held->isFinished() && held->bytesAvailable() == 0)
+            break;
+        if (body.size() < limit)
+            co_await ReplyNews(held.data());
+    }
+    co_return body;
+}
+
 OstrelError cancelled()
 {
     return OstrelError::transport(QNetworkReply::OperationCanceledError, QStringLiteral("Operation canceled"));
@@ -194,8 +213,15 @@ QCoro::Task<ExchangeResult> sendExchange(QPointer<QNetworkAccessManager> manager
             QObject::connect(owner->data(), &QObject::destroyed, reply, [reply] { reply->abort(); });
         }
         if (mode == ReadMode::whole) {
-            while (!exchange->isFinished())
+            // A reply is kept whole in memory: one that outgrows the bound
+            // is abandoned rather than read on.
+            while (!exchange->isFinished()) {
                 co_await ReplyNews(exchange->reply());
+                if (QNetworkReply* reply = exchange->reply(); reply && reply->bytesAvailable() > kMaxReplyBytes)
+                    co_return tooLarge();
+            }
+            if (QNetworkReply* reply = exchange->reply(); reply && reply->bytesAvailable() > kMaxReplyBytes)
+                co_return tooLarge();
         } else {
             while (!exchange->hasHeaders())
                 co_await ReplyNews(exchange->reply());

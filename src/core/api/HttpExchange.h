@@ -129,4 +129,12 @@ QCoro::Task<ExchangeResult> authorizedExchange(QPointer<QNetworkAccessManager> m
 
 OstrelError cancelled();
 
+// The most of a reply body kept in memory, and the failure of a longer one.
+inline constexpr qint64 kMaxReplyBytes = 64 * 1024 * 1024;
+OstrelError tooLarge();
+
+// Reads what is left of a streamed reply's body, at most `limit` bytes; the
+// reply is left as it is once the limit is reached.
+QCoro::Task<QByteArray> readBounded(QNetworkReply* reply, qint64 limit);
+
 } // namespace ostrel::detail

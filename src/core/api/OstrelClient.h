@@ -128,6 +128,8 @@ public:
     static std::optional<QString> nextPortAddress(const QString& text);
     // scheme + "://" + host (+ ":" + port), no trailing "/".
     static QString absoluteText(const QUrl& url);
+    // Whether the address names this machine: 127.0.0.1, localhost or ::1.
+    static bool isLoopback(const QUrl& url);
     // The path of the event stream under "/api": servers on this machine
     // also get the looks that agents ask for.
     static QString eventsPath(const QUrl& baseURL);

@@ -4,14 +4,11 @@
 
 namespace ostrel {
 
-namespace {
-
-bool isLocalHost(const QString& host)
+bool OstrelClient::isLoopback(const QUrl& url)
 {
-    return host == QLatin1String("127.0.0.1") || host == QLatin1String("localhost") || host == QLatin1String("::1");
+    const QString host = url.host(QUrl::FullyEncoded);
+    return host == u"127.0.0.1" || host == u"localhost" || host == u"::1";
 }
-
-} // namespace
 
 std::optional<QUrl> OstrelClient::normalizeAddress(const QString& text)
 {
@@ -75,7 +72,7 @@ QString OstrelClient::absoluteText(const QUrl& url)
 
 QString OstrelClient::eventsPath(const QUrl& baseURL)
 {
-    return isLocalHost(baseURL.host(QUrl::FullyEncoded)) ? QStringLiteral("/events?looks=1")
+    return isLoopback(baseURL) ? QStringLiteral("/events?looks=1")
                                                          : QStringLiteral("/events");
 }
 

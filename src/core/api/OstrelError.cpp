@@ -35,6 +35,11 @@ OstrelError OstrelError::fromFailedResponse(int status, const QByteArray& body)
     return OstrelError{QStringLiteral("The request failed (%1).").arg(status), std::nullopt, std::nullopt};
 }
 
+OstrelError OstrelError::plain(QString message)
+{
+    return OstrelError{std::move(message), std::nullopt, std::nullopt};
+}
+
 OstrelError OstrelError::notConnected()
 {
     return OstrelError{QStringLiteral("Ostrel is not connected."), std::nullopt, std::nullopt};

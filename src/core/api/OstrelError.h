@@ -32,6 +32,9 @@ struct OstrelError {
     // What an operation that needs the server says when there is no client.
     static OstrelError notConnected();
 
+    // An error of this app's own, with neither code nor transport failure.
+    static OstrelError plain(QString message);
+
     static OstrelError transport(QNetworkReply::NetworkError error, QString description);
 };
 

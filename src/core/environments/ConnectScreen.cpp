@@ -2,6 +2,8 @@
 
 #include <QVariantMap>
 
+#include "api/OstrelClient.h"
+
 namespace ostrel {
 
 ConnectScreen::ConnectScreen(QObject* parent)
@@ -88,12 +90,6 @@ QString ConnectScreen::removeTitle() const
     return QStringLiteral("Remove ") + name + QStringLiteral(" from this device?");
 }
 
-bool ConnectScreen::isLoopbackHost(const QUrl& url)
-{
-    const QString host = url.host(QUrl::FullyEncoded);
-    return host == u"127.0.0.1" || host == u"localhost" || host == u"::1";
-}
-
 QList<ConnectScreen::MenuEntry> ConnectScreen::menuEntries(const QList<EnvironmentEntry>& environments,
                                                           const QString& selectedId)
 {
@@ -105,7 +101,7 @@ QList<ConnectScreen::MenuEntry> ConnectScreen::menuEntries(const QList<Environme
             entry.title += QStringLiteral(" · needs you");
         if (selected)
             entry.symbol = QStringLiteral("checkmark");
-        else if (isLoopbackHost(e.url))
+        else if (OstrelClient::isLoopback(e.url))
             entry.symbol = QStringLiteral("desktopcomputer");
         else
             entry.symbol = QStringLiteral("network");

@@ -36,7 +36,6 @@ public:
         bool operator==(const MenuEntry&) const = default;
     };
     static QList<MenuEntry> menuEntries(const QList<EnvironmentEntry>& environments, const QString& selectedId);
-    static bool isLoopbackHost(const QUrl& url);
 
 private:
     Q_PROPERTY(ostrel::ScreenState* state READ state WRITE setState NOTIFY stateChanged)

@@ -77,6 +77,8 @@ Environments::Slot Environments::makeSlot(std::optional<QUrl> url, QString scope
     services.hosted = slot.reader.get();
     services.launchMode = m_inputs.launchMode;
     slot.store = std::make_unique<OstrelStore>(std::move(url), std::move(scope), services, std::move(device));
+    // Owner-confirmed changes (what an agent may look at) go through the broker.
+    slot.store->setBroker(m_inputs.broker);
     // QML reads the stores but never owns them.
     QJSEngine::setObjectOwnership(slot.store.get(), QJSEngine::CppOwnership);
 
@@ -215,8 +217,8 @@ void Environments::remove(const QUuid& id)
     if (gone.pairing)
         m_inputs.keys->deleteKey(gone.pairing->keyID);
     emit listChanged();
-    m_shortcuts.remove(QStringLiteral("environment:") + uuidText(id));
-    emit shortcutsChanged();
+    if (m_shortcuts.remove(QStringLiteral("environment:") + uuidText(id)) > 0)
+        emit shortcutsChanged();
 
     auto it = m_stores.find(id);
     if (it != m_stores.end()) {

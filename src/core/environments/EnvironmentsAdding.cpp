@@ -38,11 +38,6 @@ QString firstCharacters(const QString& text, qsizetype count)
     return text.left(finder.position());
 }
 
-bool isLoopbackHost(const QString& host)
-{
-    return host == u"127.0.0.1" || host == u"localhost" || host == u"::1";
-}
-
 } // namespace
 
 OstrelError Environments::pinnedError() const
@@ -82,6 +77,12 @@ QCoro::Task<Result<SavedEnvironment, OstrelError>> Environments::add(QString add
         co_return answered.error();
     if (!self)
         co_return plainError(QStringLiteral("Ostrel closed before the server was added."));
+    // Another add of the same address may have finished during the probe.
+    if (auto index = self->indexOfURL(*url)) {
+        const SavedEnvironment found = self->m_list.at(*index);
+        self->select(found.id);
+        co_return found;
+    }
     co_return self->addEnvironment(*url, name, std::nullopt);
 }
 
@@ -149,7 +150,10 @@ void Environments::rename(const QUuid& id, const QString& name)
     const std::optional<qsizetype> index = indexOf(id);
     if (!index)
         return;
-    m_list[*index].name = firstCharacters(trimmed, kLongestName);
+    const QString shortened = firstCharacters(trimmed, kLongestName);
+    if (m_list[*index].name == shortened)
+        return;
+    m_list[*index].name = shortened;
     emit listChanged();
     save();
 }
@@ -171,7 +175,7 @@ bool Environments::cycle(int offset)
 QString Environments::defaultName(const QUrl& address)
 {
     const QString host = address.host(QUrl::FullyEncoded);
-    if (isLoopbackHost(host)) {
+    if (OstrelClient::isLoopback(address)) {
         if (address == localURL())
             return QStringLiteral("This Mac");
         return QStringLiteral("This Mac (%1)").arg(address.port(80));

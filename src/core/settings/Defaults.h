@@ -7,14 +7,21 @@
 // argument first, writes go to the file only, and an argument is never
 // written. An argument's value is always text.
 //
-// Every write rewrites the file atomically. A file that exists but cannot be
-// read as a JSON object is never overwritten: before the first write it is
-// renamed to "<domain>.json.unreadable-<time>" and a fresh file is started.
+// Values are answered from memory. A change is written to the file later and
+// off the main thread: the changes of a burst (a pane being dragged) make one
+// write, an unchanged value writes nothing, and writes reach the disk in the
+// order they were made, each replacing the file atomically. `flush()` waits
+// for everything still to be written; the app calls it at quit, and the
+// destructor does. A file that exists but cannot be read as a JSON object is
+// never overwritten: before the first write it is renamed to
+// "<domain>.json.unreadable-<time>" and a fresh file is started.
 //
-// Owned by whoever makes it; the app's own is `Defaults::standard()`. Main
-// thread only. The file is read once, when the object is made; changes that
-// another process makes afterwards are not seen.
+// Owned by whoever makes it; the app's own is `Defaults::standard()`. Used
+// from the main thread only (its writer thread touches nothing but the file).
+// The file is read once, when the object is made; changes that another
+// process makes afterwards are not seen.
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -32,10 +39,19 @@ namespace ostrel {
 class Defaults {
 public:
     static constexpr auto appDomain = "com.tryostrel.ostrel";
+    // How long changes gather before they are written.
+    static constexpr std::chrono::milliseconds writeDelay{250};
+
+    // Writes the whole file at `path`; gives the sentence of a failure, empty
+    // on success. Runs on the writer thread.
+    using FileWriter = std::function<QString(const QString& path, const QByteArray& bytes)>;
 
     // `arguments` is the command line with the program path first; `folder`
-    // empty means the XDG config folder.
-    explicit Defaults(QString domain, QStringList arguments = {}, QString folder = {});
+    // empty means the XDG config folder; `writer` none means `writeFile`.
+    explicit Defaults(QString domain, QStringList arguments = {}, QString folder = {}, FileWriter writer = {});
+    ~Defaults();
+    Defaults(const Defaults&) = delete;
+    Defaults& operator=(const Defaults&) = delete;
 
     // The app's defaults. Made on first use with the app's domain and the
     // application's arguments unless `setStandard` gave one before.
@@ -71,8 +87,9 @@ public:
         return std::move(r).value();
     }
 
-    // Stores the value and writes the file. The value holds for this run even
-    // when the write fails; the result says whether it reached the disk.
+    // Stores the value and queues writing the file; an equal value counts as
+    // written and writes nothing. The value holds for this run whatever
+    // becomes of the write; false only when the domain has no file at all.
     bool setValue(const QString& key, const QJsonValue& value);
 
     template <json::Encodable T>
@@ -85,24 +102,34 @@ public:
     // writes nothing.
     bool remove(const QString& key);
 
-    // The sentence of the last failed write, empty after a good one.
-    QString lastError() const { return m_lastError; }
+    // Writes what is still waiting and returns once every write has ended.
+    void flush();
+
+    // The sentence of the last failed write, empty after a good one. Known
+    // once the write has ended (after `flush()` at the latest).
+    QString lastError() const;
 
     // Time used in the name of a file kept aside; tests give a fixed one.
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
 
+    // The writer used unless another is given: replaces the file atomically.
+    static QString writeFile(const QString& path, const QByteArray& bytes);
+
 private:
+    struct Writer;
+
     void load();
-    bool write();
-    bool keepUnreadableAside();
+    // Queues a write of the present values unless one is waiting already.
+    bool scheduleWrite();
+    // Hands the present values to the writer thread now.
+    void startWrite();
 
     QString m_domain;
     QString m_path;
     QJsonObject m_stored;
     QJsonObject m_arguments;
-    bool m_unreadable = false;
-    QString m_lastError;
     std::function<QDateTime()> m_clock;
+    std::unique_ptr<Writer> m_writer;
 };
 
 } // namespace ostrel

@@ -3,6 +3,7 @@
 #include <QVariantMap>
 
 #include "shell/AppUI.h"
+#include "store/AgentOperations.h"
 #include "store/OstrelStore.h"
 
 namespace ostrel {
@@ -36,7 +37,7 @@ void AgentRailState::dragEntered(const QString& targetId)
 {
     if (m_dragging.isEmpty() || m_dragging == targetId || !m_store)
         return;
-    m_store->moveAgent(m_dragging, targetId);
+    m_store->agentOps()->moveAgent(m_dragging, targetId);
 }
 
 void AgentRailState::endDrag()
@@ -66,7 +67,15 @@ void AgentRailState::searchChat(const QString& agentId, AppUI* ui)
 void AgentRailState::makeLead(const QString& agentId)
 {
     if (m_store)
-        m_store->makeLead(agentId);
+        m_store->agentOps()->makeLead(agentId);
+}
+
+void AgentRailState::manageEnvironments(AppUI* ui)
+{
+    if (!ui)
+        return;
+    ui->setSettingsTab(SettingsTab::environments);
+    ui->showSheet(AppUI::SheetKind::Settings);
 }
 
 QString AgentRailState::switcherName(int environmentCount, bool hasActive, const QString& activeName)

@@ -56,6 +56,8 @@ public:
     Q_INVOKABLE void select(const QString& agentId, ostrel::AppUI* ui);
     Q_INVOKABLE void searchChat(const QString& agentId, ostrel::AppUI* ui);
     Q_INVOKABLE void makeLead(const QString& agentId);
+    // The settings sheet, opened on its environments page.
+    Q_INVOKABLE static void manageEnvironments(ostrel::AppUI* ui);
 
     // ---- the environment switcher ------------------------------------------------
 

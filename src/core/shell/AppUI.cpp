@@ -125,6 +125,16 @@ QStringList AppUI::hushedSessionList() const
     return list;
 }
 
+void AppUI::setSettingsTab(SettingsTab tab)
+{
+    assign(this, m_settingsTab, tab, &AppUI::settingsTabChanged);
+}
+
+void AppUI::setSettingsSection(std::optional<SettingsSection> section)
+{
+    assign(this, m_settingsSection, section, &AppUI::settingsSectionChanged);
+}
+
 void AppUI::setHushedSessionList(const QStringList& ids)
 {
     setHushedSessions(QSet<QString>(ids.begin(), ids.end()));

@@ -1,6 +1,6 @@
 #pragma once
 // AppUI: the interface state of one window for the environment it shows:
-// open sheet, panel and overlays, pane widths and hidden panes, the layout
+// open sheet and settings tab, panel and overlays, pane widths and hidden panes, the layout
 // facts the main view measures, and one-shot requests (focus the composer,
 // focus the chat search).
 //
@@ -23,6 +23,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include "settings/Defaults.h"
+#include "settings/SettingsSearch.h"
 
 namespace ostrel {
 
@@ -137,6 +138,11 @@ public:
     void setHushedSessions(const QSet<QString>& ids);
     QStringList hushedSessionList() const;
     void setHushedSessionList(const QStringList& ids);
+    // The settings sheet's open tab, and where in it to scroll.
+    SettingsTab settingsTab() const { return m_settingsTab; }
+    void setSettingsTab(SettingsTab tab);
+    std::optional<SettingsSection> settingsSection() const { return m_settingsSection; }
+    void setSettingsSection(std::optional<SettingsSection> section);
 
     // Opens the sheet (kind none closes the open one) after closing the rail
     // drawer, the palette and the environment switcher.
@@ -188,6 +194,8 @@ signals:
     void searchRequestsChanged();
     void hushedSessionsChanged();
     void clearingChanged();
+    void settingsTabChanged();
+    void settingsSectionChanged();
 
 private:
     Defaults& m_defaults;
@@ -213,6 +221,8 @@ private:
     int m_searchRequests = 0;
     QSet<QString> m_hushedSessions;
     std::optional<std::pair<QString, QString>> m_clearing; // id and name
+    SettingsTab m_settingsTab = SettingsTab::general;
+    std::optional<SettingsSection> m_settingsSection;
 };
 
 } // namespace ostrel

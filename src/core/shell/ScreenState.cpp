@@ -32,7 +32,6 @@ void ScreenState::setSource(Environments* source)
     if (m_source) {
         disconnect(m_source, nullptr, this, nullptr);
         disconnect(this, nullptr, m_source, nullptr);
-        disconnect(&m_source->localServer(), nullptr, this, nullptr);
     }
     m_source = source;
     emit sourceChanged();
@@ -53,18 +52,30 @@ void ScreenState::setSource(Environments* source)
         if (auto uuid = parseUuidText(id))
             source->remove(*uuid);
     });
-    LocalServerControl* server = &source->localServer();
-    auto followServer = [this, server] {
-        setLocalServerMissing(server->state() == LocalServerControl::State::missing);
-    };
-    connect(server, &LocalServerControl::stateChanged, this, followServer);
-    followServer();
+    setLocalServer(&source->localServer());
     setPinned(source->isPinned());
     setNormalLaunch(source->launchMode() == LaunchGuard::Mode::Kind::normal);
 
     followEnvironments();
     followSelection();
     followStore();
+}
+
+void ScreenState::setLocalServer(LocalServerControl* server)
+{
+    if (m_localServer == server)
+        return;
+    if (m_localServer)
+        disconnect(m_localServer, nullptr, this, nullptr);
+    m_localServer = server;
+    if (server) {
+        auto followServer = [this, server] {
+            setLocalServerMissing(server->state() == LocalServerControl::State::missing);
+        };
+        connect(server, &LocalServerControl::stateChanged, this, followServer);
+        followServer();
+    }
+    emit localServerChanged();
 }
 
 void ScreenState::followEnvironments()

@@ -17,6 +17,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include "environments/Environments.h"
+#include "services/LocalServerControl.h"
 #include "shell/ThemeSettings.h"
 #include "store/OstrelStore.h"
 
@@ -56,6 +57,8 @@ private:
     Q_PROPERTY(bool pinned READ pinned WRITE setPinned NOTIFY pinnedChanged)
     Q_PROPERTY(bool localServerMissing READ localServerMissing WRITE setLocalServerMissing NOTIFY
                    localServerMissingChanged)
+    // The manager of the server on this computer; the source's unless set.
+    Q_PROPERTY(ostrel::LocalServerControl* localServer READ localServer WRITE setLocalServer NOTIFY localServerChanged)
     Q_PROPERTY(bool normalLaunch READ normalLaunch WRITE setNormalLaunch NOTIFY normalLaunchChanged)
     Q_PROPERTY(bool workspaceReady READ workspaceReady WRITE setWorkspaceReady NOTIFY workspaceReadyChanged)
     Q_PROPERTY(bool unpaired READ unpaired WRITE setUnpaired NOTIFY unpairedChanged)
@@ -91,6 +94,8 @@ public:
     // This copy of the app has no server inside it to run on this computer.
     bool localServerMissing() const { return m_localServerMissing; }
     void setLocalServerMissing(bool missing);
+    LocalServerControl* localServer() const { return m_localServer; }
+    void setLocalServer(LocalServerControl* server);
     bool normalLaunch() const { return m_normalLaunch; }
     void setNormalLaunch(bool normal);
 
@@ -127,6 +132,7 @@ signals:
     void activeChanged();
     void pinnedChanged();
     void localServerMissingChanged();
+    void localServerChanged();
     void normalLaunchChanged();
     void workspaceReadyChanged();
     void unpairedChanged();
@@ -160,6 +166,7 @@ private:
     EnvironmentActions* m_actions = nullptr;
     QPointer<Environments> m_source;
     QPointer<OstrelStore> m_store;
+    QPointer<LocalServerControl> m_localServer;
 };
 
 } // namespace ostrel

@@ -7,7 +7,11 @@
 #include "api/OstrelClient.h"
 #include "settings/Defaults.h"
 #include "store/AgentListModel.h"
+#include "store/AgentOperations.h"
+#include "store/ChatComposer.h"
+#include "store/LookOrders.h"
 #include "store/MessageListModel.h"
+#include "store/ServerDataOperations.h"
 #include "store/Threads.h"
 
 namespace ostrel {
@@ -46,6 +50,10 @@ OstrelStore::OstrelStore(std::optional<QUrl> serverURL, QString scope, Services 
 {
     Q_ASSERT(m_services.defaults && m_services.scheduler);
     m_agentList = new AgentListModel(this);
+    m_composer = new ChatComposer(*this);
+    m_agentOps = new AgentOperations(*this);
+    m_serverData = new ServerDataOperations(*this);
+    m_looks = std::make_unique<LookOrders>(*this);
     m_ownSettingsQueue = std::make_unique<OwnSettingsQueue>(*this);
     m_settingsQueue = m_ownSettingsQueue.get();
     m_turn = [] { return std::optional<qint64>(0); };
@@ -162,6 +170,21 @@ void OstrelStore::removeUnread(const QString& agentId)
 {
     if (m_unread.remove(agentId))
         emit unreadChanged();
+}
+
+void OstrelStore::showPush(const PushStatus& push)
+{
+    assign(m_push, std::optional<PushStatus>(push), &OstrelStore::pushChanged);
+}
+
+void OstrelStore::showUpdate(const UpdateInfo& update)
+{
+    assign(m_update, std::optional<UpdateInfo>(update), &OstrelStore::updateChanged);
+}
+
+void OstrelStore::showHealth(const HealthStatus& health)
+{
+    assign(m_health, std::optional<HealthStatus>(health), &OstrelStore::healthChanged);
 }
 
 void OstrelStore::setSettingsQueue(SettingsQueue* queue)
@@ -321,8 +344,8 @@ void OstrelStore::applyState(const AppInfo& info, std::optional<qint64> read)
     if (machine && machine->isEmpty())
         machine.reset();
     assign(m_serverMachine, machine, &OstrelStore::serverMachineChanged);
-    m_serverFiles = ServerFiles{info.local.value_or(false), info.filePreviews.value_or(false)};
-    emit serverFilesChanged();
+    assign(m_serverFiles, ServerFiles{info.local.value_or(false), info.filePreviews.value_or(false)},
+           &OstrelStore::serverFilesChanged);
     assign(m_serverIsService, info.service.value_or(false), &OstrelStore::serverIsServiceChanged);
     assign(m_update, info.update, &OstrelStore::updateChanged);
     m_settingsQueue->receive(info.settings, read);
@@ -461,12 +484,16 @@ EnvironmentMoment OstrelStore::captureMoment() const
     return EnvironmentMoment{m_serverURL, m_status == Status::ready, m_connection, m_turn ? m_turn() : std::nullopt};
 }
 
+std::optional<QUrl> OstrelStore::makeBackgroundURL() const
+{
+    if (!m_settings.background || !m_client)
+        return std::nullopt;
+    return m_client->backgroundImageURL(*m_settings.background);
+}
+
 bool OstrelStore::isServerOnThisMachine() const
 {
-    if (!m_serverURL)
-        return false;
-    const QString host = m_serverURL->host(QUrl::FullyEncoded);
-    return host == u"127.0.0.1" || host == u"localhost" || host == u"::1";
+    return m_serverURL && OstrelClient::isLoopback(*m_serverURL);
 }
 
 } // namespace ostrel

@@ -17,12 +17,17 @@
 // equal value notifies nobody. Bookkeeping (loads, the sequence gate, the
 // counters, the loop) stays in plain members that no view observes.
 //
+// What views do besides watching is in the store's collaborators, each owned
+// by the store and exposed as a constant property: `composer` (drafts,
+// quotes, pending files, unsent messages, chat errors and sending),
+// `agentOps` (what a view asks of the agents) and `serverData` (the records
+// read or changed on demand). The looks a server asks for go to `looks`.
+//
 // Callers must call `stop()` before dropping a store that was started; the
 // destructor also ends a running loop so that no coroutine outlives it.
 
 #include <memory>
 #include <optional>
-#include <type_traits>
 
 #include <QHash>
 #include <QObject>
@@ -53,16 +58,19 @@
 #include "shell/LaunchGuard.h"
 #include "store/StoreServices.h"
 #include "api/OstrelClient.h"
-#include "shell/SystemAppearance.h"
-#include "store/SettingsSearch.h"
 
 namespace ostrel {
 
 class AgentListModel;
+class AgentOperations;
+class ChatComposer;
 class Defaults;
+class LookOrders;
+class ServerDataOperations;
 class DeviceSession;
 class OstrelClient;
 class Scheduler;
+class SystemAppearance;
 struct ServerEvent;
 
 // Whether the server offers actions on the files that messages name, and
@@ -109,6 +117,12 @@ class OstrelStore : public QObject {
     Q_PROPERTY(QVariant latestCommit READ latestCommitValue NOTIFY latestCommitChanged)
     Q_PROPERTY(QString dismissedServerUpdate READ dismissedServerUpdateText NOTIFY dismissedServerUpdateChanged)
     Q_PROPERTY(bool onScreen READ onScreen WRITE setOnScreen NOTIFY onScreenChanged)
+    Q_MOC_INCLUDE("store/AgentOperations.h")
+    Q_MOC_INCLUDE("store/ChatComposer.h")
+    Q_MOC_INCLUDE("store/ServerDataOperations.h")
+    Q_PROPERTY(ostrel::ChatComposer* composer READ composer CONSTANT)
+    Q_PROPERTY(ostrel::AgentOperations* agentOps READ agentOps CONSTANT)
+    Q_PROPERTY(ostrel::ServerDataOperations* serverData READ serverData CONSTANT)
 
 public:
     enum class Status { connecting, ready, offline };
@@ -117,14 +131,31 @@ public:
     // The preferences the store keeps per environment.
     enum class DefaultsKind { selectedAgent, theme, appearance, uiFont, fontSizes, dismissedServerUpdate };
 
+    using LookConfirmer = std::function<QCoro::Task<Result<BrokerDone, BrokerCallFailure>>(QString, LookAccess)>;
+    using UsageReader = std::function<QCoro::Task<Result<UsageReport, OstrelError>>(bool)>;
+    using StateReader = std::function<QCoro::Task<Result<AppInfo, OstrelError>>()>;
+
     // What the store is made with besides its address. `defaults` and
-    // `scheduler` are required; the neighbours may be left out.
+    // `scheduler` are required; the neighbours may be left out, and each
+    // outlives the store.
     struct Services {
         Defaults* defaults = nullptr;
         Scheduler* scheduler = nullptr;
         HostedFolderSource* hosted = nullptr;
         StoreNotifications* notifications = nullptr;
         LookMaker* looks = nullptr;
+        // Without a broker, look access on this machine fails as unreachable.
+        BrokerLink* broker = nullptr;
+        // Without a renderer or a system appearance, looks have no backdrop
+        // and "system" counts as light.
+        LookRenderer* lookRenderer = nullptr;
+        SystemAppearance* systemAppearance = nullptr;
+        ShortcutSettings* shortcutSettings = nullptr;
+        // Replacements of the owner's confirmation of a look-access change
+        // and of the client's usage and state reads; empty uses the real ones.
+        LookConfirmer confirmLook;
+        UsageReader readUsage;
+        StateReader readState;
         // The launch mode; none means this process's own.
         std::optional<LaunchGuard::Mode::Kind> launchMode;
     };
@@ -164,6 +195,9 @@ public:
     const std::optional<QString>& dismissedServerUpdate() const { return m_dismissedServerUpdate; }
     bool onScreen() const { return m_onScreen; }
     void setOnScreen(bool onScreen);
+    ChatComposer* composer() const { return m_composer; }
+    AgentOperations* agentOps() const { return m_agentOps; }
+    ServerDataOperations* serverData() const { return m_serverData; }
 
     // The chat of one agent. The model exists from the first time it is asked
     // for; it is `loaded` only while the store holds the agent's thread.
@@ -186,6 +220,7 @@ public:
     QString scope() const { return m_scope; }
     // The client of the store's server; none for the idle store.
     OstrelClient* client() const { return m_client.get(); }
+    const Services& services() const { return m_services; }
 
     // Replaces the settings queue; the store's own shows newer values at once.
     void setSettingsQueue(SettingsQueue* queue);
@@ -231,6 +266,10 @@ public:
     void applyAgentOrder(const QList<QString>& ids);
     // Takes a usage report unless it is older than the one held.
     void applyUsage(const UsageReport& report);
+    // Replies of the server data operations that the store keeps.
+    void showPush(const PushStatus& push);
+    void showUpdate(const UpdateInfo& update);
+    void showHealth(const HealthStatus& health);
 
     // Reads the state of the server at `address` with a client of its own and
     // no device session; a failure comes back as one sentence, without code.
@@ -251,6 +290,10 @@ public:
                    const RecordedChanges& changes);
     // Puts the older messages of a "before" page in front of the thread.
     void applyEarlierPage(const MessagePage& page, const QString& agentId);
+    // The page before the oldest loaded message. Gives the failure, if any.
+    QCoro::Task<std::optional<OstrelError>> loadEarlier(QString agentId);
+    // The messages after `seq`, of which those older than the loaded ones are added.
+    QCoro::Task<std::optional<OstrelError>> loadMessagesBefore(QString agentId, qint64 seq);
 
     // ---- derived values and preferences -----------------------------------------
 
@@ -263,6 +306,29 @@ public:
     // The settings queue's show: holds a settings value and mirrors its
     // appearance into this device's preferences.
     void showSettings(const ServerSettings& settings);
+
+    // ---- selection, lifecycle and derived answers ---------------------------------
+
+    // Selects the agent's chat (loading it unless it is loaded and fresh),
+    // or clears the selection.
+    void selectAgent(std::optional<QString> agentId);
+    Q_INVOKABLE void reportPresence();
+    std::optional<Agent> findAgent(const std::optional<QString>& agentId) const;
+
+    // Where the custom background picture is loaded from; none without one.
+    std::optional<QUrl> makeBackgroundURL() const;
+    // Whether the store's server is on this machine (a loopback address).
+    bool isServerOnThisMachine() const;
+    LookOrders& looks() { return *m_looks; }
+
+    // Lifecycle, driven by the environments.
+    Q_INVOKABLE void resumeIfNeeded();
+    // Talks to the server as that paired device from now on.
+    void adoptDevice(std::shared_ptr<DeviceSession> device);
+    // Removes the store's six preferences on this device.
+    void forgetDefaults();
+    // Some agent is asking, failed, or idle with unread messages.
+    bool needsAttention() const;
 
 signals:
     void serverURLChanged();
@@ -289,289 +355,6 @@ signals:
     void latestCommitChanged();
     void dismissedServerUpdateChanged();
     void onScreenChanged();
-
-    // ---- chat, delivery and message operations ----
-    //
-    // Each agent's composer (draft, quote, pending files), the messages that
-    // could not be sent, the chat's error line, and the operations of the
-    // chat and its messages (OstrelStoreChats.cpp, OstrelStoreDelivery.cpp,
-    // OstrelStoreMessages.cpp). Per-agent maps are keyed by agent id.
-    //
-    // Operations that act for the user without answering do nothing without
-    // a client, clear the agent's `chatErrors` entry before they start and
-    // put a failure's sentence there. Their tasks are not kept: each holds
-    // the store weakly and finds its composer again after every wait.
-    // Replies do not change threads; the server's events do (the answered
-    // prompt is the one exception).
-public:
-    Q_PROPERTY(QVariantMap drafts READ draftsMap NOTIFY draftsChanged)
-    Q_PROPERTY(QVariantMap quotes READ quotesMap NOTIFY quotesChanged)
-    Q_PROPERTY(QVariantMap pending READ pendingMap NOTIFY pendingChanged)
-    Q_PROPERTY(QVariantMap unsent READ unsentMap NOTIFY unsentChanged)
-    Q_PROPERTY(QVariantMap chatErrors READ chatErrorsMap NOTIFY chatErrorsChanged)
-
-    const QHash<QString, QString>& drafts() const { return m_drafts; }
-    const QHash<QString, Quote>& quotes() const { return m_quotes; }
-    const QHash<QString, QList<PendingFile>>& pending() const { return m_pending; }
-    // An agent's list is never empty: its entry goes with its last row.
-    const QHash<QString, QList<UnsentMessage>>& unsent() const { return m_unsent; }
-    const QHash<QString, QString>& chatErrors() const { return m_chatErrors; }
-    // Shows a sentence in the agent's chat; none clears it.
-    void setChatError(const QString& agentId, std::optional<QString> sentence);
-
-    // The composer's own writes.
-    Q_INVOKABLE void setDraft(const QString& agentId, const QString& text);
-    Q_INVOKABLE void setQuote(const QString& agentId, const ostrel::Quote& quote);
-    Q_INVOKABLE void removeQuote(const QString& agentId);
-
-    // Sends the composer's draft, quote and files as one message, unless a
-    // file is still uploading or there is nothing to send.
-    Q_INVOKABLE void sendMessage(const QString& agentId, bool queue);
-    // Sends a text as a new message, leaving the composer alone.
-    Q_INVOKABLE void sendText(const QString& text, const QString& agentId);
-    // Sends an unsent row again as it is.
-    Q_INVOKABLE void resendUnsent(const ostrel::UnsentMessage& message, const QString& agentId);
-    // No text beyond spaces and line breaks, and no file (the quote aside).
-    Q_INVOKABLE bool composerIsEmpty(const QString& agentId) const;
-    // composerIsEmpty, and no quote either.
-    Q_INVOKABLE bool canRestoreToComposer(const QString& agentId) const;
-    // Removes an unsent row; false when it was not there.
-    Q_INVOKABLE bool removeUnsent(const QUuid& id, const QString& agentId);
-    // Writes the message's text, quote and files into the composer.
-    Q_INVOKABLE void restoreToComposer(const ostrel::UnsentMessage& message, const QString& agentId);
-
-    // Adds files to the composer and starts their uploads, within the limits
-    // of PendingFile.h; refusals go to `chatErrors`.
-    Q_INVOKABLE void attachFiles(const QList<ostrel::OutgoingFile>& files, const QString& agentId);
-    // The same for files on this device: each is looked at before it is
-    // read, and read off the main thread.
-    Q_INVOKABLE void attachLocalFiles(const QList<QUrl>& files, const QString& agentId);
-    // Removes the file from the composer and, when it was uploaded, from the server.
-    Q_INVOKABLE void removePendingFile(const ostrel::PendingFile& file, const QString& agentId);
-
-    // Posts the message in a task of its own; a failure goes back into the
-    // composer when it can take it, else into `unsent`.
-    void deliver(UnsentMessage message, const QString& agentId);
-    void handleDeliverFailure(UnsentMessage message, const QString& agentId, const QString& sentence);
-
-    // The question to ask before a queued message is taken back; empty when
-    // none is needed.
-    Q_INVOKABLE QString removalQuestion(const ostrel::Message& message) const;
-    // Takes a queued message off the server's queue: the user's own into the
-    // composer while that is empty, any other cancelled outright.
-    Q_INVOKABLE void takeBackQueued(const ostrel::Message& message);
-    Q_INVOKABLE void resendMessage(const ostrel::Message& message);
-    Q_INVOKABLE void retryMessage(const ostrel::Message& message);
-    Q_INVOKABLE void sendNow(const ostrel::Message& message);
-    Q_INVOKABLE void cancelQueued(const ostrel::Message& message);
-    // The server cancels the message for editing; its text, quote and files
-    // come back into the composer at once, picture previews after.
-    Q_INVOKABLE void editQueued(const ostrel::Message& message);
-    // Puts a note's text into an untouched composer; false when it is in use.
-    Q_INVOKABLE bool quoteMessage(const QString& text, const QString& agentId);
-
-    // Answers a prompt of a message, or dismisses it with none, and puts the
-    // answered prompt into the message. Gives the failure, if any.
-    QCoro::Task<std::optional<OstrelError>> answerPrompt(Message message, QString promptId,
-                                                         std::optional<PromptAnswers> answers);
-    // The page before the oldest loaded message. Gives the failure, if any.
-    QCoro::Task<std::optional<OstrelError>> loadEarlier(QString agentId);
-    // The messages after `seq`, of which those older than the loaded ones are added.
-    QCoro::Task<std::optional<OstrelError>> loadMessagesBefore(QString agentId, qint64 seq);
-    QCoro::Task<Result<QList<SearchMatch>, OstrelError>> searchChat(QString agentId, QString text);
-
-signals:
-    void draftsChanged();
-    void quotesChanged();
-    void pendingChanged();
-    void unsentChanged();
-    void chatErrorsChanged();
-
-private:
-    QVariantMap draftsMap() const;
-    QVariantMap quotesMap() const;
-    QVariantMap pendingMap() const;
-    QVariantMap unsentMap() const;
-    QVariantMap chatErrorsMap() const;
-
-    // Each stores the agent's entry (none removes it) and tells only of a change.
-    void setDraftEntry(const QString& agentId, std::optional<QString> text);
-    void setQuoteEntry(const QString& agentId, std::optional<Quote> quote);
-    void setPendingEntry(const QString& agentId, std::optional<QList<PendingFile>> files);
-    void setUnsentEntry(const QString& agentId, QList<UnsentMessage> rows);
-
-    // The files that passed the checks on this device, then the limits.
-    void attachChecked(const QList<LocalFileRead>& files, const QString& agentId);
-    // The name of the agent with that id, if there is one.
-    std::optional<QString> agentName(const std::optional<QString>& agentId) const;
-    // The four requests on one message whose answer is not used.
-    enum class MessageAction { resend, retry, sendNow, cancel };
-    void startMessageAction(const Message& message, MessageAction action);
-
-    static QCoro::Task<> runDelivery(QPointer<OstrelStore> self, QPointer<OstrelClient> client,
-                                     UnsentMessage message, QString agentId);
-    static QCoro::Task<> uploadPendingFile(QPointer<OstrelStore> self, QPointer<OstrelClient> client,
-                                           QString agentId, OutgoingFile file, QUuid fileId);
-    static QCoro::Task<> deleteUploadedAttachment(QPointer<OstrelClient> client, QString attachmentId);
-    static QCoro::Task<> readAndAttach(QPointer<OstrelStore> self, QList<QUrl> files, qsizetype room,
-                                       QString agentId);
-    static QCoro::Task<> runMessageAction(QPointer<OstrelStore> self, QPointer<OstrelClient> client,
-                                          QString messageId, QString agentId, MessageAction action);
-    static QCoro::Task<> runEditQueued(QPointer<OstrelStore> self, QPointer<OstrelClient> client, Message message);
-    QCoro::Task<std::optional<OstrelError>> applyPageBefore(QString agentId, std::optional<qint64> before,
-                                                            std::optional<qint64> since);
-
-    QHash<QString, QString> m_drafts;
-    QHash<QString, Quote> m_quotes;
-    QHash<QString, QList<PendingFile>> m_pending;
-    QHash<QString, QList<UnsentMessage>> m_unsent;
-    QHash<QString, QString> m_chatErrors;
-
-    // ---- agent, server-data and lifecycle operations ----
-    //
-    // Operations that relay one request fail with "Ostrel is not connected."
-    // when the store has no client and leave the store as it was; the
-    // server's events, not the replies, change agents and chats. Operations
-    // a view starts without awaiting them (stop, make lead, clear) report
-    // their failure as the agent's chat error instead.
-public:
-    using LookConfirmer = std::function<QCoro::Task<Result<BrokerDone, BrokerCallFailure>>(QString, LookAccess)>;
-    using UsageReader = std::function<QCoro::Task<Result<UsageReport, OstrelError>>(bool)>;
-    using StateReader = std::function<QCoro::Task<Result<AppInfo, OstrelError>>()>;
-
-    // The app-wide neighbours these operations use; each outlives the store.
-    // Without a broker, look access on this machine fails as unreachable;
-    // without a renderer or a system appearance, looks have no backdrop and
-    // "system" counts as light.
-    void setBroker(BrokerLink* broker) { m_broker = broker; }
-    void setLookRenderer(LookRenderer* renderer) { m_lookRenderer = renderer; }
-    void setSystemAppearance(SystemAppearance* appearance) { m_systemAppearance = appearance; }
-    void setShortcutSettings(ShortcutSettings* shortcuts) { m_shortcutSettings = shortcuts; }
-    // Replaces the owner's confirmation of a look-access change (confirmLookAccess).
-    void setConfirmLook(LookConfirmer confirm) { m_confirmLook = std::move(confirm); }
-    // Replace the client's usage and state reads (fixtures); empty restores them.
-    void setReadUsage(UsageReader read) { m_readUsage = std::move(read); }
-    void setReadState(StateReader read) { m_readState = std::move(read); }
-
-    // Agents, for the agent editor.
-    ApiTask<CheckResult> loadAgentModels(QString agentId);
-    ApiTask<NewAgent> makeAgent(AgentDraft draft);
-    ApiTask<Agent> saveAgent(QString agentId, AgentDraft draft);
-    ApiTask<Ignored> deleteAgent(QString agentId);
-    ApiTask<Ignored> makeLeadOrThrow(QString agentId);
-    ApiTask<std::optional<RuntimeVersion>> loadRuntimeVersion(QString agentId, bool refresh);
-    ApiTask<RuntimeUpdate> updateRuntime(QString agentId);
-    // For a server on this machine the owner confirms the change through the
-    // broker, which has the server make it; never the HTTP request then.
-    ApiTask<Ignored> setLookAccess(QString agentId, LookAccess access);
-    QCoro::Task<Result<BrokerDone, BrokerCallFailure>> confirmLookAccess(QString agentId, LookAccess access);
-
-    // Selects the agent's chat (loading it unless it is loaded and fresh),
-    // or clears the selection.
-    void selectAgent(std::optional<QString> agentId);
-    // Puts the moved agent at the target's place and saves the order once
-    // the moves have paused.
-    Q_INVOKABLE void moveAgent(const QString& movedId, const QString& targetId);
-    Q_INVOKABLE void reportPresence();
-    std::optional<Agent> findAgent(const std::optional<QString>& agentId) const;
-
-    // Fire and forget: a failure becomes the agent's chat error.
-    Q_INVOKABLE void stopAgent(const QString& agentId);
-    Q_INVOKABLE void makeLead(const QString& agentId);
-    Q_INVOKABLE void clearChat(const QString& agentId);
-    // The session sheet's forms, which show the error themselves.
-    ApiTask<Ignored> clearChatOrThrow(QString agentId);
-    ApiTask<Ignored> startNewSession(QString agentId, bool notes);
-    ApiTask<Ignored> saveShortcuts(ShortcutOverrides overrides);
-
-    // Server data, for the settings pages, the Workspace panels and the usage sheet.
-    ApiTask<QList<Commit>> loadWorkspaceHistory();
-    ApiTask<QString> loadWorkspaceDiff(QString hash);
-    ApiTask<Ignored> restoreWorkspace(QString hash);
-    ApiTask<QList<SecretInfo>> loadSecrets();
-    ApiTask<Ignored> saveSecret(QString name, QString value);
-    ApiTask<Ignored> deleteSecret(QString name);
-    ApiTask<StorageInfo> loadStorage(qint64 days);
-    ApiTask<PruneResult> pruneStorage(qint64 days);
-    // Reads the usage and takes it unless a report of another boot arrived meanwhile.
-    ApiTask<Ignored> loadUsage(bool refresh);
-    ApiTask<NetworkInfo> loadNetwork();
-    ApiTask<NetworkInfo> setPublicURL(std::optional<QString> serverAddress, std::optional<QString> workspaceAddress);
-    ApiTask<Ignored> setPushPreviews(bool previews);
-    ApiTask<Ignored> savePushKey(QString keyId, QString teamId, QString key);
-    ApiTask<Ignored> deletePushKey();
-    ApiTask<Ignored> removePushDevice(QString deviceId);
-    ApiTask<QList<PushResult>> sendTestPush();
-    ApiTask<UpdateInfo> checkServerUpdate();
-    ApiTask<Ignored> resetHealth();
-
-    // What the chat's checker of relative file paths is given; each holds
-    // the store weakly and fails with the "moved on" sentence once it is gone.
-    static ApiTask<QMap<QString, RelativeFilesKind>> checkRelativeFiles(QPointer<OstrelStore> store,
-                                                                       QList<QString> paths);
-    static ApiTask<RelativeFilesPreviewable> loadPreviewableFiles(QPointer<OstrelStore> store, QString messageId,
-                                                                  QList<QString> paths);
-    static ApiTask<Ignored> actOnRelativeFile(QPointer<OstrelStore> store, RelativeFilesAction action, QString path);
-    static std::optional<QUrl> relativeFileImageURL(const QPointer<OstrelStore>& store, const QString& messageId,
-                                                    const QString& path);
-    // Only for a server on this machine that offers file actions, while the
-    // store is ready and its environment selected.
-    static std::optional<RelativeFilesPermit> relativeFilesPermit(const QPointer<OstrelStore>& store);
-    // The settings queue's read of the server's settings.
-    static ApiTask<ServerSettings> readServerSettings(QPointer<OstrelStore> store);
-
-    // Looks: draws the picture of the Workspace a server on this machine
-    // asked for and posts it back.
-    void startLook(const LookRequest& request);
-    // Where the custom background picture is loaded from; none without one.
-    std::optional<QUrl> makeBackgroundURL() const;
-    // Where the background picture lies in a look's frame.
-    static QRectF placeLookPicture(const LookJob& job, const std::optional<LookPlace>& place);
-
-    // Lifecycle, driven by the environments.
-    Q_INVOKABLE void resumeIfNeeded();
-    // Talks to the server as that paired device from now on.
-    void adoptDevice(std::shared_ptr<DeviceSession> device);
-    // Removes the store's six preferences on this device.
-    void forgetDefaults();
-    // Some agent is asking, failed, or idle with unread messages.
-    bool needsAttention() const;
-
-    // The open settings tab, and where in it to scroll.
-    SettingsTab settingsTab() const { return m_settingsTab; }
-    void setSettingsTab(SettingsTab tab);
-    std::optional<SettingsSection> settingsSection() const { return m_settingsSection; }
-    void setSettingsSection(std::optional<SettingsSection> section);
-    Q_SIGNAL void settingsTabChanged();
-    Q_SIGNAL void settingsSectionChanged();
-
-private:
-    struct OrderSave {
-        bool cancelled = false;
-    };
-
-    // The body of the fire-and-forget operations.
-    static QCoro::Task<> relayForChat(QPointer<OstrelStore> self, QString agentId, ApiTask<Ignored> request);
-    static QCoro::Task<> sendAgentOrder(QPointer<OstrelStore> self, QList<QString> ids,
-                                        std::shared_ptr<OrderSave> save);
-    static QCoro::Task<> sendPresence(QPointer<OstrelClient> client);
-    static QCoro::Task<std::optional<QImage>> drawLookBackdrop(ServerSettings settings, std::optional<QUrl> background,
-                                                               bool dark, LookRenderer* renderer, LookJob job,
-                                                               std::optional<LookPlace> place);
-    static QCoro::Task<> postLookResult(QPointer<OstrelClient> client, QString lookId, bool dark,
-                                        Result<QByteArray, QString> outcome);
-    void setPush(const PushStatus& push);
-
-    BrokerLink* m_broker = nullptr;
-    LookRenderer* m_lookRenderer = nullptr;
-    QPointer<SystemAppearance> m_systemAppearance;
-    ShortcutSettings* m_shortcutSettings = nullptr;
-    LookConfirmer m_confirmLook;
-    UsageReader m_readUsage;
-    StateReader m_readState;
-    std::shared_ptr<OrderSave> m_orderSave;
-    SettingsTab m_settingsTab = SettingsTab::general;
-    std::optional<SettingsSection> m_settingsSection;
 
 private:
     struct Loop;
@@ -608,7 +391,6 @@ private:
     // The chat is no longer held: its model empties and its gate opens.
     void forgetThread(const QString& agentId);
     MessageListModel* heldThread(const QString& agentId) const;
-    bool isServerOnThisMachine() const;
 
     // Event handlers by name.
     void onAgentUpsert(const ServerEvent& event);
@@ -628,11 +410,6 @@ private:
     };
     using Chats = QHash<QString, Chat>;
 
-    // Runs `call` on the client, a function of OstrelClient& giving the
-    // client's task; without a client it fails as not connected.
-    template <class Call>
-    std::invoke_result_t<Call, OstrelClient&> viaClient(Call call);
-
     // The five message changes share this: through the sequence gate, edit
     // the newest row with the id, if the thread holds it, and record the same
     // edit for a load in flight. No event id passes the gate.
@@ -646,6 +423,9 @@ private:
     Chats::iterator makeChat(const QString& agentId);
 
     static QCoro::Task<> runEventLoop(QPointer<OstrelStore> self, std::shared_ptr<Loop> loop);
+    static QCoro::Task<> sendPresence(QPointer<OstrelClient> client);
+    QCoro::Task<std::optional<OstrelError>> applyPageBefore(QString agentId, std::optional<qint64> before,
+                                                            std::optional<qint64> since);
     static QCoro::Task<> fetchMessagesSince(QPointer<OstrelStore> self, QString agentId,
                                             std::optional<qint64> since, qint64 token,
                                             std::shared_ptr<Completion> done);
@@ -698,6 +478,10 @@ private:
     bool m_started = false;
     bool m_selectionCleared = false;
     std::shared_ptr<Loop> m_loop;
+    ChatComposer* m_composer = nullptr;
+    AgentOperations* m_agentOps = nullptr;
+    ServerDataOperations* m_serverData = nullptr;
+    std::unique_ptr<LookOrders> m_looks;
 };
 
 template <class T>
@@ -712,13 +496,5 @@ bool OstrelStore::assign(T& field, T value, void (OstrelStore::*changed)())
 
 // The user's sentence for a failure to reach `address`.
 QString describeConnectionError(const OstrelError& error, const QUrl& address);
-
-template <class Call>
-std::invoke_result_t<Call, OstrelClient&> OstrelStore::viaClient(Call call)
-{
-    if (!m_client)
-        co_return OstrelError::notConnected();
-    co_return co_await call(*m_client);
-}
 
 } // namespace ostrel

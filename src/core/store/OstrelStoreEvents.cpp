@@ -11,6 +11,7 @@
 #include "api/EventStreamParser.h"
 #include "store/AgentListModel.h"
 #include "store/EventPayloads.h"
+#include "store/LookOrders.h"
 #include "store/MessageListModel.h"
 #include "store/OstrelStore.h"
 #include "store/Threads.h"
@@ -288,7 +289,7 @@ void OstrelStore::onWorkspaceLook(const ServerEvent& event)
     // has no business asking this app for them.
     if (!request || !isServerOnThisMachine())
         return;
-    startLook(*request);
+    m_looks->start(*request);
 }
 
 bool OstrelStore::acceptEvent(std::optional<qint64> eventId, const QString& agentId)

@@ -1,6 +1,8 @@
 // OstrelStore: how the environments drive a store's life (resuming, a new
-// paired device, forgetting its preferences), whether an agent needs the
-// user, and the settings tab the sheet opens on.
+// paired device, forgetting its preferences) and whether an agent needs the
+// user.
+
+
 
 #include "api/OstrelClient.h"
 #include "settings/Defaults.h"
@@ -57,16 +59,6 @@ bool OstrelStore::needsAttention() const
         }
     }
     return false;
-}
-
-void OstrelStore::setSettingsTab(SettingsTab tab)
-{
-    assign(m_settingsTab, tab, &OstrelStore::settingsTabChanged);
-}
-
-void OstrelStore::setSettingsSection(std::optional<SettingsSection> section)
-{
-    assign(m_settingsSection, section, &OstrelStore::settingsSectionChanged);
 }
 
 } // namespace ostrel

@@ -111,6 +111,10 @@ QCoro::Task<> OstrelStore::runEventLoop(QPointer<OstrelStore> self, std::shared_
             }
         }
         loop->stream.reset();
+        // An event may have stopped or replaced this loop: then nothing of
+        // the ending connection is shown and no reconnect is started.
+        if (!self || loop->cancelled)
+            co_return;
 
         if (loop->dropped)
             failure.reset(); // the refresh already showed why
@@ -137,8 +141,7 @@ qint64 OstrelStore::handleStreamOpen()
     m_settingsQueue->handleReconnect();
     if (m_services.hosted)
         m_services.hosted->forgetAnswer();
-    m_serverFiles = ServerFiles{};
-    emit serverFilesChanged();
+    assign(m_serverFiles, ServerFiles{}, &OstrelStore::serverFilesChanged);
     m_loads.clear();
     m_stale.clear();
     for (auto it = m_chats.begin(); it != m_chats.end(); ++it) {

@@ -17,6 +17,7 @@ ColumnLayout {
     spacing: 8
 
     Text {
+        textFormat: Text.PlainText
         text: field.label
         font.pixelSize: TextStyle.footnote
         font.weight: Font.Medium

@@ -27,6 +27,7 @@ ConnectPage {
         gap: view.theme.palette.bg
     }
     Text {
+        textFormat: Text.PlainText
         objectName: "connectTitle"
         Layout.alignment: Qt.AlignHCenter
         Layout.maximumWidth: parent ? parent.width : 440
@@ -65,6 +66,7 @@ ConnectPage {
         ok: false
     }
     Text {
+        textFormat: Text.PlainText
         Layout.fillWidth: true
         visible: view.screen.status === ConnectScreen.Failed
         text: view.screen.footnote
@@ -74,18 +76,34 @@ ConnectPage {
         color: view.theme.palette.muted
     }
 
-    // Connecting; this computer's own server shows the same until its notice exists.
+    // This computer's own server: what it is doing, and what helps.
+    Loader {
+        objectName: "localServerNoticeLoader"
+        Layout.fillWidth: true
+        active: view.screen.status === ConnectScreen.LocalServer && view.screenState.localServer !== null
+        visible: active
+        sourceComponent: LocalServerNoticeView {
+            theme: view.theme
+            screenState: view.screenState
+            server: view.screenState.localServer
+        }
+    }
+
+    // Connecting.
     Spinner {
         Layout.alignment: Qt.AlignHCenter
         size: 20
         color: view.theme.palette.muted
         track: view.theme.palette.line
-        visible: view.screen.status === ConnectScreen.Connecting || view.screen.status === ConnectScreen.LocalServer
+        visible: view.screen.status === ConnectScreen.Connecting
+            || (view.screen.status === ConnectScreen.LocalServer && view.screenState.localServer === null)
     }
     Text {
+        textFormat: Text.PlainText
         objectName: "connectingText"
         Layout.fillWidth: true
-        visible: view.screen.status === ConnectScreen.Connecting || view.screen.status === ConnectScreen.LocalServer
+        visible: view.screen.status === ConnectScreen.Connecting
+            || (view.screen.status === ConnectScreen.LocalServer && view.screenState.localServer === null)
         text: view.screen.statusText
         wrapMode: Text.Wrap
         horizontalAlignment: Text.AlignHCenter
@@ -123,10 +141,27 @@ ConnectPage {
                 Instantiator {
                     model: view.screen.menu
                     delegate: MenuItem {
+                        id: entry
                         required property var modelData
                         text: modelData.title
                         icon.source: "image://symbol/" + modelData.symbol + "/" + view.theme.palette.ink.toString().slice(1)
                         onTriggered: view.screen.select(modelData.id)
+                        // The title holds an environment's name: shown as it is, never as markup.
+                        contentItem: Row {
+                            spacing: 8
+                            Image {
+                                anchors.verticalCenter: parent.verticalCenter
+                                source: entry.icon.source
+                                sourceSize: Qt.size(16, 16)
+                            }
+                            Text {
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: entry.text
+                                textFormat: Text.PlainText
+                                font: entry.font
+                                color: view.theme.palette.ink
+                            }
+                        }
                     }
                     onObjectAdded: (index, object) => switchMenu.insertItem(index, object)
                     onObjectRemoved: (index, object) => switchMenu.removeItem(object)
@@ -150,6 +185,7 @@ ConnectPage {
             rightPadding: 14
             text: view.screen.removeButtonTitle
             contentItem: Text {
+                textFormat: Text.PlainText
                 text: view.screen.removeButtonTitle
                 font.pixelSize: TextStyle.body
                 color: view.theme.palette.danger
@@ -185,6 +221,7 @@ ConnectPage {
         // height and updates it when polished, once the texts have their width.
         header: ColumnLayout {
             Text {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: removeDialog.title
                 wrapMode: Text.Wrap
@@ -197,6 +234,7 @@ ConnectPage {
         }
         contentItem: ColumnLayout {
             Text {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: view.screen.removeMessage
                 wrapMode: Text.Wrap
@@ -224,6 +262,7 @@ ConnectPage {
                 leftPadding: 14
                 rightPadding: 14
                 contentItem: Text {
+                    textFormat: Text.PlainText
                     text: view.screen.removeButtonTitle
                     font.pixelSize: TextStyle.body
                     font.weight: Font.DemiBold

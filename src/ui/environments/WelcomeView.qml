@@ -22,6 +22,7 @@ ConnectPage {
         gap: view.theme.palette.bg
     }
     Text {
+        textFormat: Text.PlainText
         Layout.alignment: Qt.AlignHCenter
         text: view.screen.title
         font.pixelSize: TextStyle.largeTitle
@@ -38,6 +39,7 @@ ConnectPage {
     }
 
     Text {
+        textFormat: Text.PlainText
         Layout.fillWidth: true
         visible: !view.screen.looking
         text: view.screen.intro
@@ -61,6 +63,7 @@ ConnectPage {
             onClicked: view.screen.runOnThisMac()
         }
         Text {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: view.screen.runFootnote
             wrapMode: Text.Wrap
@@ -80,6 +83,7 @@ ConnectPage {
             color: view.theme.palette.line
         }
         Text {
+            textFormat: Text.PlainText
             text: view.screen.orText
             font.pixelSize: TextStyle.footnote
             color: view.theme.palette.faint

@@ -80,6 +80,7 @@ Item {
                 theme: rail.theme
                 ui: rail.ui
                 store: rail.store
+                railState: rail.railState
                 screenState: rail.screenState
                 scale: rail.paneFont.scale
             }

@@ -88,7 +88,7 @@ Dialog {
                 onClicked: {
                     const id = dialog.ui.clearingId;
                     if (dialog.store)
-                        dialog.store.clearChat(id);
+                        dialog.store.agentOps.clearChat(id);
                     dialog.close();
                 }
             }

@@ -15,6 +15,7 @@ Button {
     required property Themed theme
     required property AppUI ui
     property OstrelStore store: null
+    property AgentRailState railState: null
     property ScreenState screenState: null
     property real scale: 1
     readonly property ConnectScreen entries: ConnectScreen {
@@ -117,7 +118,7 @@ Button {
             objectName: "manageEnvironmentsItem"
             text: "Manage Environments…"
             icon.source: "image://symbol/slider.horizontal.3/" + switcher.theme.palette.ink.toString().slice(1)
-            onTriggered: switcher.ui.showSheet(AppUI.SheetKind.Settings)
+            onTriggered: switcher.railState.manageEnvironments(switcher.ui)
         }
     }
 }

@@ -20,6 +20,7 @@ Window {
         spacing: 8
 
         Text {
+            textFormat: Text.PlainText
             Layout.alignment: Qt.AlignHCenter
             text: qsTr("Ostrel did not start")
             font.pixelSize: TextStyle.headline

@@ -22,7 +22,7 @@ Rectangle {
         id: option
         required property int view
         required property string symbol
-        readonly property bool selected: viewSwitch.ui.narrowView === view
+        readonly property bool selected: viewSwitch.ui !== null && viewSwitch.ui.narrowView === view
 
         implicitHeight: 34
         leftPadding: viewSwitch.labels ? 11 : 12

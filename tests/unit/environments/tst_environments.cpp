@@ -288,6 +288,23 @@ private slots:
         QCOMPARE(env.selection().id, added->id);
     }
 
+    void overlappingAddsOfOneAddressMakeOneEnvironment()
+    {
+        EnvironmentsRig rig;
+        Environments& env = rig.make();
+        rig.probe.gate = std::make_shared<Completion>();
+        auto first = env.add(QStringLiteral("studio.example.com:8800"), QStringLiteral("First"));
+        auto second = env.add(QStringLiteral("https://studio.example.com:8800/"), QStringLiteral("Second"));
+        QCOMPARE(rig.probe.asked.size(), 2); // both wait for their probe
+        rig.probe.gate->complete();
+        auto one = awaitTask(std::move(first));
+        auto other = awaitTask(std::move(second));
+        QVERIFY(one && other);
+        QCOMPARE(other->id, one->id);
+        QCOMPARE(names(env), QStringList{"First"});
+        QCOMPARE(env.selection().id, one->id);
+    }
+
     void refusedAddChangesNothing_data()
     {
         QTest::addColumn<QString>("address");

@@ -47,6 +47,7 @@ private slots:
             + QStringLiteral("/com.tryostrel.ostrel.json");
         QCOMPARE(d.filePath(), expected);
         QVERIFY(d.set(QStringLiteral("ostrel.chatWidth"), 512.5));
+        d.flush();
         QCOMPARE(fileObject(expected).value(QStringLiteral("ostrel.chatWidth")).toDouble(), 512.5);
         QFile::remove(expected);
     }
@@ -80,6 +81,7 @@ private slots:
         d.set(QStringLiteral("b"), 2.0);
         QVERIFY(d.remove(QStringLiteral("a")));
         QVERIFY(!d.contains(QStringLiteral("a")));
+        d.flush();
         const QJsonObject onDisk = fileObject(d.filePath());
         QVERIFY(!onDisk.contains(QStringLiteral("a")));
         QVERIFY(onDisk.contains(QStringLiteral("b")));
@@ -140,6 +142,7 @@ private slots:
         d.remove(QStringLiteral("ostrel.serverURL"));
         QCOMPARE(d.value(QStringLiteral("ostrel.serverURL")).toString(), QStringLiteral("http://given:8800"));
 
+        d.flush();
         const QByteArray onDisk = readFile(d.filePath());
         QVERIFY(!onDisk.contains("given"));
         QVERIFY(!fileObject(d.filePath()).contains(QStringLiteral("ostrel.serverURL")));
@@ -170,12 +173,14 @@ private slots:
         QCOMPARE(readFile(path), content);
 
         QVERIFY(d.set(QStringLiteral("ostrel.railWidth"), 220.0));
+        d.flush();
         const QString aside = path + QStringLiteral(".unreadable-20250304T050607Z");
         QCOMPARE(readFile(aside), content);
         QCOMPARE(fileObject(path), QJsonObject({{QStringLiteral("ostrel.railWidth"), 220.0}}));
 
         // Later writes do not move the fresh file again.
         QVERIFY(d.set(QStringLiteral("b"), true));
+        d.flush();
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 2);
     }
 
@@ -192,6 +197,24 @@ private slots:
         }
         QCOMPARE(readFile(path + QStringLiteral(".unreadable-20250101T000000Z")), QByteArray("first"));
         QCOMPARE(readFile(path + QStringLiteral(".unreadable-20250101T000000Z-2")), QByteArray("second"));
+    }
+
+    void aFailedWriteIsReportedAndTheValueHoldsForThisRun()
+    {
+        QTemporaryDir dir;
+        int writes = 0;
+        Defaults d(domain, {}, dir.path(), [&](const QString&, const QByteArray&) {
+            ++writes;
+            return QStringLiteral("The disk is full.");
+        });
+        QVERIFY(d.set(QStringLiteral("k"), 1.0));
+        d.flush();
+        QCOMPARE(d.lastError(), QStringLiteral("The disk is full."));
+        QCOMPARE(d.get<double>(QStringLiteral("k")), std::optional<double>(1.0));
+        // An equal value counts as written and touches nothing.
+        QVERIFY(d.set(QStringLiteral("k"), 1.0));
+        d.flush();
+        QCOMPARE(writes, 1);
     }
 
     void domainThatIsNotAFileNameIsKeptInMemory_data()

@@ -1,4 +1,6 @@
+#include <QAtomicInt>
 #include <QSignalSpy>
+#include <QThread>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -63,8 +65,37 @@ private slots:
         QCOMPARE(next.railWidth(), 250.0);
         QVERIFY(next.workspaceHidden());
         QCOMPARE(next.sheetKind(), AppUI::SheetKind::None);
+        defaults().flush();
         Defaults reread(QString::fromLatin1(Defaults::appDomain), {}, m_dir.path());
         QCOMPARE(reread.get<double>(QStringLiteral("ostrel.railWidth")), std::optional<double>(250));
+    }
+
+    void draggingPanesWritesTheFileOnceAndNeverOnTheWindowThread()
+    {
+        QThread* window = QThread::currentThread();
+        QAtomicInt writes;
+        QAtomicInt onWindowThread;
+        Defaults counted(QString::fromLatin1(Defaults::appDomain), {}, m_dir.path(),
+                         [&](const QString& path, const QByteArray& bytes) {
+                             writes.ref();
+                             if (QThread::currentThread() == window)
+                                 onWindowThread.ref();
+                             return Defaults::writeFile(path, bytes);
+                         });
+        AppUI ui(counted);
+        for (int step = 1; step <= 100; ++step) {
+            ui.setChatWidth(400 + step);
+            ui.setRailWidth(200 + step);
+        }
+        QCOMPARE(writes.loadRelaxed(), 0); // nothing waited for the disk
+        QTRY_COMPARE(writes.loadRelaxed(), 1);
+        counted.flush(); // every queued write has ended
+        QCOMPARE(writes.loadRelaxed(), 1);
+        QCOMPARE(onWindowThread.loadRelaxed(), 0);
+
+        Defaults reread(QString::fromLatin1(Defaults::appDomain), {}, m_dir.path());
+        QCOMPARE(reread.get<double>(QStringLiteral("ostrel.chatWidth")), std::optional<double>(500));
+        QCOMPARE(reread.get<double>(QStringLiteral("ostrel.railWidth")), std::optional<double>(300));
     }
 
     void equalWritesNotifyNobodyAndNaNAlwaysDoes()

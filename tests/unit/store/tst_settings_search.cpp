@@ -3,7 +3,7 @@
 
 #include <QTest>
 
-#include "store/SettingsSearch.h"
+#include "settings/SettingsSearch.h"
 
 using namespace ostrel;
 

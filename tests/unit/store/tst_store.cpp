@@ -101,6 +101,7 @@ private slots:
         QJsonObject forest = ServerSettings{}.toJson();
         forest[QStringLiteral("theme")] = QStringLiteral("forest");
         state[QStringLiteral("settings")] = forest;
+        state[QStringLiteral("local")] = true;
         store.applyState(appInfo(state), 1);
         store.applyState(appInfo(state), 2);
         store.setOnScreen(true);
@@ -109,7 +110,7 @@ private slots:
         QCOMPARE(agents.count(), 1);
         QCOMPARE(settings.count(), 1);
         QCOMPARE(workspace.count(), 1);
-        QCOMPARE(files.count(), 2); // every write of the file permit is news
+        QCOMPARE(files.count(), 1);
         QCOMPARE(onScreen.count(), 0);
     }
 

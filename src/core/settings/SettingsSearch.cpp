@@ -1,4 +1,4 @@
-#include "store/SettingsSearch.h"
+#include "settings/SettingsSearch.h"
 
 #include <algorithm>
 #include <iterator>

@@ -1,0 +1,48 @@
+#pragma once
+// LookOrders: turns the pictures of the Workspace that a server on this
+// machine asks for into orders for the app's look maker: the backdrop the
+// look is drawn over and the delivery of its outcome back to the server.
+// Owned by its OstrelStore (plain, not seen by views), main thread only.
+
+#include <optional>
+
+#include <QByteArray>
+#include <QImage>
+#include <QPointer>
+#include <QRectF>
+#include <QString>
+#include <QUrl>
+
+#include <QCoro/QCoroTask>
+
+#include "common/Result.h"
+#include "model/ServerSettings.h"
+#include "store/StoreServices.h"
+
+namespace ostrel {
+
+class OstrelClient;
+class OstrelStore;
+struct LookRequest;
+
+class LookOrders {
+public:
+    explicit LookOrders(OstrelStore& store) : m_store(store) {}
+
+    // Draws the picture of the Workspace the server asked for and posts it
+    // back; without a client, a look maker or a Workspace nothing is drawn.
+    void start(const LookRequest& request);
+    // Where the background picture lies in a look's frame.
+    static QRectF placeLookPicture(const LookJob& job, const std::optional<LookPlace>& place);
+
+private:
+    static QCoro::Task<std::optional<QImage>> drawBackdrop(ServerSettings settings, std::optional<QUrl> background,
+                                                           bool dark, LookRenderer* renderer, LookJob job,
+                                                           std::optional<LookPlace> place);
+    static QCoro::Task<> postResult(QPointer<OstrelClient> client, QString lookId, bool dark,
+                                    Result<QByteArray, QString> outcome);
+
+    OstrelStore& m_store;
+};
+
+} // namespace ostrel

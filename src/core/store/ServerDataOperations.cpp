@@ -1,0 +1,282 @@
+// ServerDataOperations: server records the views read or change on demand.
+
+#include "store/ServerDataOperations.h"
+
+#include "store/OstrelStore.h"
+#include "store/StoreServices.h"
+#include "store/ViaClient.h"
+
+namespace ostrel {
+
+namespace {
+
+OstrelError movedOn()
+{
+    return OstrelError::plain(QStringLiteral("Ostrel moved on before that was done. Nothing was opened."));
+}
+
+} // namespace
+
+ServerDataOperations::ServerDataOperations(OstrelStore& store) : QObject(&store), m_store(store) {}
+
+OstrelClient* ServerDataOperations::client() const
+{
+    return m_store.client();
+}
+
+// ---- requests that give their reply --------------------------------------------------
+
+ApiTask<QList<Commit>> ServerDataOperations::loadWorkspaceHistory()
+{
+    return viaClient(client(), [](OstrelClient& client) { return client.fetchWorkspaceHistory(); });
+}
+
+ApiTask<QString> ServerDataOperations::loadWorkspaceDiff(QString hash)
+{
+    return viaClient(client(), [=](OstrelClient& client) { return client.fetchWorkspaceVersion(hash); });
+}
+
+ApiTask<Ignored> ServerDataOperations::restoreWorkspace(QString hash)
+{
+    return viaClient(client(), [=](OstrelClient& client) { return client.restoreWorkspace(hash); });
+}
+
+ApiTask<QList<SecretInfo>> ServerDataOperations::loadSecrets()
+{
+    return viaClient(client(), [](OstrelClient& client) { return client.fetchSecrets(); });
+}
+
+ApiTask<Ignored> ServerDataOperations::saveSecret(QString name, QString value)
+{
+    if (!client())
+        co_return OstrelError::notConnected();
+    // Never a description: the server keeps the one it has.
+    auto saved = co_await client()->saveSecret(name, value, std::nullopt);
+    if (!saved)
+        co_return saved.error();
+    co_return Ignored{};
+}
+
+ApiTask<Ignored> ServerDataOperations::deleteSecret(QString name)
+{
+    return viaClient(client(), [=](OstrelClient& client) { return client.deleteSecret(name); });
+}
+
+ApiTask<StorageInfo> ServerDataOperations::loadStorage(qint64 days)
+{
+    return viaClient(client(), [=](OstrelClient& client) { return client.fetchStorage(days); });
+}
+
+ApiTask<PruneResult> ServerDataOperations::pruneStorage(qint64 days)
+{
+    return viaClient(client(), [=](OstrelClient& client) { return client.pruneStorage(days); });
+}
+
+ApiTask<NetworkInfo> ServerDataOperations::loadNetwork()
+{
+    return viaClient(client(), [](OstrelClient& client) { return client.fetchNetwork(); });
+}
+
+ApiTask<NetworkInfo> ServerDataOperations::setPublicURL(std::optional<QString> serverAddress,
+                                                        std::optional<QString> workspaceAddress)
+{
+    return viaClient(client(),
+                     [=](OstrelClient& client) { return client.setNetwork(serverAddress, workspaceAddress); });
+}
+
+QCoro::Task<Result<QList<SearchMatch>, OstrelError>> ServerDataOperations::searchChat(QString agentId, QString text)
+{
+    return viaClient(client(), [=](OstrelClient& client) { return client.searchMessages(agentId, text); });
+}
+
+// ---- requests whose reply the store keeps ----------------------------------------------
+
+ApiTask<Ignored> ServerDataOperations::loadUsage(bool refresh)
+{
+    QPointer<ServerDataOperations> self(this);
+    const std::optional<UsageReport>& held = m_store.usageReport();
+    const std::optional<QString> earlier = held ? held->boot : std::nullopt;
+    std::optional<Result<UsageReport, OstrelError>> read;
+    if (OstrelStore::UsageReader reader = m_store.services().readUsage) {
+        read.emplace(co_await reader(refresh));
+    } else if (client()) {
+        read.emplace(co_await client()->fetchUsage(refresh));
+    } else {
+        co_return OstrelError::notConnected();
+    }
+    if (!*read)
+        co_return read->error();
+    if (!self)
+        co_return Ignored{};
+    // A usage event of another server boot that came in meanwhile is newer
+    // than this read.
+    const std::optional<UsageReport>& now = self->m_store.usageReport();
+    const std::optional<QString> boot = now ? now->boot : std::nullopt;
+    if (boot == earlier || boot == (*read)->boot)
+        self->m_store.applyUsage(read->value());
+    co_return Ignored{};
+}
+
+template <class Call>
+ApiTask<Ignored> ServerDataOperations::updatePush(Call call)
+{
+    if (!client())
+        co_return OstrelError::notConnected();
+    QPointer<ServerDataOperations> self(this);
+    auto push = co_await call(*client());
+    if (!push)
+        co_return push.error();
+    if (self)
+        self->m_store.showPush(*push);
+    co_return Ignored{};
+}
+
+ApiTask<Ignored> ServerDataOperations::setPushPreviews(bool previews)
+{
+    return updatePush([=](OstrelClient& client) { return client.setPushPreviews(previews); });
+}
+
+ApiTask<Ignored> ServerDataOperations::savePushKey(QString keyId, QString teamId, QString key)
+{
+    return updatePush([=](OstrelClient& client) { return client.setPushKey(keyId, teamId, key); });
+}
+
+ApiTask<Ignored> ServerDataOperations::deletePushKey()
+{
+    return updatePush([](OstrelClient& client) { return client.removePushKey(); });
+}
+
+ApiTask<Ignored> ServerDataOperations::removePushDevice(QString deviceId)
+{
+    return updatePush([=](OstrelClient& client) { return client.removePushDevice(deviceId); });
+}
+
+ApiTask<QList<PushResult>> ServerDataOperations::sendTestPush()
+{
+    if (!client())
+        co_return OstrelError::notConnected();
+    QPointer<ServerDataOperations> self(this);
+    auto reply = co_await client()->sendTestPush();
+    if (!reply)
+        co_return reply.error();
+    if (self)
+        self->m_store.showPush(reply->status);
+    QList<PushResult> results = reply->results;
+    co_return results;
+}
+
+ApiTask<UpdateInfo> ServerDataOperations::checkServerUpdate()
+{
+    if (!client())
+        co_return OstrelError::notConnected();
+    QPointer<ServerDataOperations> self(this);
+    auto update = co_await client()->checkServerUpdate();
+    if (!update)
+        co_return update.error();
+    UpdateInfo info = *update;
+    if (self)
+        self->m_store.showUpdate(info);
+    co_return info;
+}
+
+ApiTask<Ignored> ServerDataOperations::resetHealth()
+{
+    if (!client())
+        co_return OstrelError::notConnected();
+    QPointer<ServerDataOperations> self(this);
+    auto health = co_await client()->deleteHealthData();
+    if (!health)
+        co_return health.error();
+    if (self)
+        self->m_store.showHealth(*health);
+    co_return Ignored{};
+}
+
+ApiTask<Ignored> ServerDataOperations::saveShortcuts(ShortcutOverrides overrides)
+{
+    // Without the settings subsystem nothing can be checked or queued,
+    // which is as much as not being connected.
+    ShortcutSettings* shortcuts = m_store.services().shortcutSettings;
+    if (!shortcuts)
+        co_return OstrelError::notConnected();
+    auto normalised = shortcuts->validateOverrides(overrides);
+    if (!normalised)
+        co_return OstrelError::plain(normalised.error());
+    if (!client())
+        co_return OstrelError::notConnected();
+    if (std::optional<QString> refused = shortcuts->setShortcuts(m_store, std::move(normalised).value()))
+        co_return OstrelError::plain(*refused);
+    co_return Ignored{};
+}
+
+// ---- relative files ---------------------------------------------------------------------
+
+ApiTask<QMap<QString, RelativeFilesKind>> ServerDataOperations::checkRelativeFiles(QPointer<OstrelStore> store,
+                                                                                  QList<QString> paths)
+{
+    if (!store)
+        co_return movedOn();
+    if (!store->client())
+        co_return OstrelError::notConnected();
+    co_return co_await store->client()->checkFiles(paths);
+}
+
+ApiTask<RelativeFilesPreviewable> ServerDataOperations::loadPreviewableFiles(QPointer<OstrelStore> store,
+                                                                             QString messageId, QList<QString> paths)
+{
+    if (!store)
+        co_return movedOn();
+    if (!store->client())
+        co_return OstrelError::notConnected();
+    co_return co_await store->client()->fetchPreviewableFiles(messageId, paths);
+}
+
+ApiTask<Ignored> ServerDataOperations::actOnRelativeFile(QPointer<OstrelStore> store, RelativeFilesAction action,
+                                                         QString path)
+{
+    if (!store)
+        co_return movedOn();
+    if (!store->client())
+        co_return OstrelError::notConnected();
+    co_return co_await store->client()->openFile(action, path);
+}
+
+std::optional<QUrl> ServerDataOperations::relativeFileImageURL(const QPointer<OstrelStore>& store,
+                                                               const QString& messageId, const QString& path)
+{
+    if (!store || !store->client())
+        return std::nullopt;
+    return store->client()->fileImageURL(messageId, path);
+}
+
+std::optional<RelativeFilesPermit> ServerDataOperations::relativeFilesPermit(const QPointer<OstrelStore>& store)
+{
+    if (!store || !store->isServerOnThisMachine() || !store->serverFiles().actions)
+        return std::nullopt;
+    const EnvironmentMoment moment = store->captureMoment();
+    if (!moment.ready || !moment.turn)
+        return std::nullopt;
+    return RelativeFilesPermit{moment, store->serverFiles().pictures};
+}
+
+// ---- the settings queue's read ------------------------------------------------------------
+
+ApiTask<ServerSettings> ServerDataOperations::readServerSettings(QPointer<OstrelStore> store)
+{
+    if (!store)
+        co_return OstrelError::plain(QStringLiteral("This Ostrel was removed, so nothing more is saved to it."));
+    std::optional<Result<AppInfo, OstrelError>> state;
+    if (OstrelStore::StateReader reader = store->services().readState) {
+        state.emplace(co_await reader());
+    } else if (store->client()) {
+        state.emplace(co_await store->client()->fetchState());
+    } else {
+        co_return OstrelError::notConnected();
+    }
+    if (!*state)
+        co_return state->error();
+    ServerSettings settings = (*state)->settings;
+    co_return settings;
+}
+
+} // namespace ostrel

@@ -1,0 +1,86 @@
+#pragma once
+// ServerDataOperations: the server records the views read or change on
+// demand (Workspace history, secrets, storage, usage, addresses, push,
+// updates, Health, chat search, shortcuts), what the chat's checker of
+// relative file paths is given, and the settings read of the save queue.
+// Owned by its OstrelStore (`store.serverData`), lives on the main thread and
+// never outlives the store.
+//
+// Each fails with "Ostrel is not connected." when the store has no client.
+// Replies about push, updates, Health and usage are kept in the store
+// whenever they arrive: a reply after a reconnect is still the server's latest
+// word on them.
+
+#include <optional>
+
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+
+#include "api/OstrelClient.h"
+#include "chat/RelativeFilesTypes.h"
+
+namespace ostrel {
+
+class OstrelStore;
+
+class ServerDataOperations : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("A store makes its own server data operations.")
+
+public:
+    explicit ServerDataOperations(OstrelStore& store);
+
+    ApiTask<QList<Commit>> loadWorkspaceHistory();
+    ApiTask<QString> loadWorkspaceDiff(QString hash);
+    ApiTask<Ignored> restoreWorkspace(QString hash);
+    ApiTask<QList<SecretInfo>> loadSecrets();
+    ApiTask<Ignored> saveSecret(QString name, QString value);
+    ApiTask<Ignored> deleteSecret(QString name);
+    ApiTask<StorageInfo> loadStorage(qint64 days);
+    ApiTask<PruneResult> pruneStorage(qint64 days);
+    // Reads the usage and takes it unless a report of another boot arrived meanwhile.
+    ApiTask<Ignored> loadUsage(bool refresh);
+    ApiTask<NetworkInfo> loadNetwork();
+    ApiTask<NetworkInfo> setPublicURL(std::optional<QString> serverAddress, std::optional<QString> workspaceAddress);
+    ApiTask<Ignored> setPushPreviews(bool previews);
+    ApiTask<Ignored> savePushKey(QString keyId, QString teamId, QString key);
+    ApiTask<Ignored> deletePushKey();
+    ApiTask<Ignored> removePushDevice(QString deviceId);
+    ApiTask<QList<PushResult>> sendTestPush();
+    ApiTask<UpdateInfo> checkServerUpdate();
+    ApiTask<Ignored> resetHealth();
+    QCoro::Task<Result<QList<SearchMatch>, OstrelError>> searchChat(QString agentId, QString text);
+    // Checks the overrides and queues saving them through the store's
+    // shortcut settings.
+    ApiTask<Ignored> saveShortcuts(ShortcutOverrides overrides);
+
+    // What the chat's checker of relative file paths is given; each holds
+    // the store weakly and fails with the "moved on" sentence once it is gone.
+    static ApiTask<QMap<QString, RelativeFilesKind>> checkRelativeFiles(QPointer<OstrelStore> store,
+                                                                       QList<QString> paths);
+    static ApiTask<RelativeFilesPreviewable> loadPreviewableFiles(QPointer<OstrelStore> store, QString messageId,
+                                                                  QList<QString> paths);
+    static ApiTask<Ignored> actOnRelativeFile(QPointer<OstrelStore> store, RelativeFilesAction action, QString path);
+    static std::optional<QUrl> relativeFileImageURL(const QPointer<OstrelStore>& store, const QString& messageId,
+                                                    const QString& path);
+    // Only for a server on this machine that offers file actions, while the
+    // store is ready and its environment selected.
+    static std::optional<RelativeFilesPermit> relativeFilesPermit(const QPointer<OstrelStore>& store);
+    // The settings queue's read of the server's settings.
+    static ApiTask<ServerSettings> readServerSettings(QPointer<OstrelStore> store);
+
+private:
+    OstrelClient* client() const;
+    // A push request (a function of OstrelClient& giving its task) whose
+    // reply is the new push status, kept in the store.
+    template <class Call>
+    ApiTask<Ignored> updatePush(Call call);
+
+    OstrelStore& m_store;
+};
+
+} // namespace ostrel

@@ -1,0 +1,248 @@
+// The broker link against a fake broker listening in this process on a
+// temporary runtime folder (the link accepts this test program as its
+// broker), and once against the real ostrel-broker.
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+#include "BrokerClient.h"
+#include "common/BrokerFraming.h"
+#include "support/AwaitTask.h"
+
+using namespace ostrel;
+using namespace ostrel::test;
+
+namespace {
+
+// Reads one framed request per connection and answers with `reply`, or
+// closes without a word when `closeMidCall` is set.
+class FakeBroker : public QObject {
+public:
+    QByteArray reply;
+    bool closeMidCall = false;
+    QList<QJsonObject> requests;
+    int connections = 0;
+    int closed = 0;
+
+    bool listen(const QString& path)
+    {
+        QDir().mkpath(QFileInfo(path).path());
+        connect(&m_server, &QLocalServer::newConnection, this, &FakeBroker::take);
+        return m_server.listen(path);
+    }
+
+private:
+    void take()
+    {
+        while (QLocalSocket* socket = m_server.nextPendingConnection()) {
+            ++connections;
+            auto reader = std::make_shared<BrokerFrameReader>();
+            connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
+                ++closed;
+                socket->deleteLater();
+            });
+            connect(socket, &QLocalSocket::readyRead, this, [this, socket, reader] {
+                reader->feed(socket->readAll());
+                if (reader->status() != BrokerFrameReader::Status::complete)
+                    return;
+                requests.append(QJsonDocument::fromJson(reader->body()).object());
+                if (!closeMidCall)
+                    socket->write(brokerFrame(reply));
+                socket->disconnectFromServer();
+            });
+        }
+    }
+
+    QLocalServer m_server;
+};
+
+using Failure = BrokerCallFailure;
+
+} // namespace
+
+class TestBrokerClient : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_folder;
+    QString m_socket;
+    FakeBroker m_broker;
+
+    BrokerClient client(bool normal = true, QString broker = QCoreApplication::applicationFilePath())
+    {
+        return BrokerClient(BrokerClient::Options{normal, m_socket, broker});
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_socket = m_folder.filePath(QStringLiteral("run/ostrel/broker.sock"));
+        QVERIFY(m_broker.listen(m_socket));
+    }
+
+    void envelopes_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QJsonValue>("result");
+        QTest::addColumn<QString>("message"); // empty when it succeeds
+        QTest::addColumn<bool>("canceled");
+        QTest::newRow("result") << QByteArray(R"({"ok":true,"result":{"a":1}})") << QJsonValue(QJsonObject{{"a", 1}})
+                                << QString() << false;
+        QTest::newRow("empty object result") << QByteArray(R"({"ok":true,"result":{}})") << QJsonValue(QJsonObject())
+                                             << QString() << false;
+        QTest::newRow("null result") << QByteArray(R"({"ok":true,"result":null})") << QJsonValue()
+                                     << "Ostrel refused that." << false;
+        QTest::newRow("no result") << QByteArray(R"({"ok":true})") << QJsonValue() << "Ostrel refused that." << false;
+        QTest::newRow("refused with its sentence") << QByteArray(R"({"ok":false,"error":"Not now."})") << QJsonValue()
+                                                   << "Not now." << false;
+        QTest::newRow("cancelled") << QByteArray(R"({"canceled":true,"error":"Not confirmed.","ok":false})")
+                                   << QJsonValue() << "Not confirmed." << true;
+        QTest::newRow("refused with a result") << QByteArray(R"({"ok":false,"result":1})") << QJsonValue()
+                                               << "Ostrel refused that." << false;
+        QTest::newRow("refused alone") << QByteArray(R"({"ok":false})") << QJsonValue() << "Ostrel refused that."
+                                       << false;
+    }
+    void envelopes()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(QJsonValue, result);
+        QFETCH(QString, message);
+        QFETCH(bool, canceled);
+        m_broker.reply = reply;
+        BrokerClient link = client();
+        const auto answer = awaitTask(link.send(QJsonObject{{"method", "admin"}, {"op", "devices"}}));
+        QCOMPARE(m_broker.requests.last(), (QJsonObject{{"method", "admin"}, {"op", "devices"}}));
+        if (message.isEmpty()) {
+            QVERIFY(answer);
+            QCOMPARE(answer.value(), result);
+        } else {
+            QVERIFY(!answer);
+            QCOMPARE(answer.error(), (Failure{message, false, canceled}));
+        }
+    }
+
+    void undecodableReplies_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::newRow("not JSON") << QByteArray("ok");
+        QTest::newRow("an array") << QByteArray("[true]");
+        QTest::newRow("no ok") << QByteArray(R"({"result":1})");
+        QTest::newRow("ok as text") << QByteArray(R"({"ok":"yes","result":1})");
+    }
+    void undecodableReplies()
+    {
+        QFETCH(QByteArray, reply);
+        const auto answer = BrokerClient::readEnvelope(reply);
+        QVERIFY(!answer);
+        QVERIFY(answer.error().message.startsWith(QStringLiteral("The broker’s reply could not be read: ")));
+        QVERIFY(!answer.error().unreachable && !answer.error().canceled);
+    }
+
+    void authorizeSendsTheAction()
+    {
+        m_broker.reply = R"({"ok":true,"result":true})";
+        BrokerClient link = client();
+        QVERIFY(awaitTask(link.authorize({{"type", "agent.look"}, {"agentId", "a1"}, {"access", "workspace"}})));
+        QCOMPARE(m_broker.requests.last(),
+                 (QJsonObject{{"method", "authorize"},
+                              {"action", QJsonObject{{"type", "agent.look"}, {"agentId", "a1"}, {"access", "workspace"}}}}));
+    }
+
+    void brokerClosingMidCallIsUnreachable()
+    {
+        m_broker.closeMidCall = true;
+        BrokerClient link = client();
+        const auto answer = awaitTask(link.call(QJsonObject{{"method", "status"}}));
+        m_broker.closeMidCall = false;
+        QVERIFY(!answer);
+        QCOMPARE(answer.error(), BrokerClient::unreachableText);
+        // The next call connects afresh and is answered.
+        m_broker.reply = R"({"ok":true,"result":1})";
+        QCOMPARE(awaitTask(link.call(QJsonObject{{"method", "status"}})).value(), QJsonValue(1));
+    }
+
+    void testLaunchNeverConnects()
+    {
+        const int before = m_broker.connections;
+        BrokerClient link = client(false);
+        const auto answer = awaitTask(link.send(QJsonObject{{"method", "status"}}));
+        QCOMPARE(answer.error(), (Failure{BrokerClient::unreachableText, true, false}));
+        // Barrier: a normal call is the next connection the broker sees.
+        m_broker.reply = R"({"ok":true,"result":1})";
+        BrokerClient normal = client();
+        QVERIFY(awaitTask(normal.send(QJsonObject{{"method", "status"}})));
+        QCOMPARE(m_broker.connections, before + 1);
+    }
+
+    void anotherProgramIsNotTheBroker()
+    {
+        const qsizetype requests = m_broker.requests.size();
+        const int closed = m_broker.closed;
+        BrokerClient link = client(true, QStringLiteral("/bin/true"));
+        const auto answer = awaitTask(link.send(QJsonObject{{"method", "status"}}));
+        QCOMPARE(answer.error(), (Failure{BrokerClient::unreachableText, true, false}));
+        // The connection ends without a request.
+        QTRY_COMPARE(m_broker.closed, closed + 1);
+        QCOMPARE(m_broker.requests.size(), requests);
+    }
+
+    void realBrokerAnswersStatus()
+    {
+        const QString installed = m_folder.filePath(QStringLiteral("installed"));
+        QVERIFY(QDir().mkpath(installed));
+        auto place = [&](const QString& from, const QString& name) {
+            const QString to = installed + u'/' + name;
+            return QFile::copy(from, to)
+                && QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        };
+        QVERIFY(place(QStringLiteral(OSTREL_BROKER), QStringLiteral("ostrel-broker")));
+        QVERIFY(place(QStringLiteral(FAKE_SERVER), QStringLiteral("ostrel-server")));
+        QVERIFY(place(QStringLiteral(LINK_STATUS), QStringLiteral("ostrel")));
+
+        const QString base = m_folder.filePath(QStringLiteral("real"));
+        QVERIFY(QDir().mkpath(base + QStringLiteral("/home")));
+        QVERIFY(QDir().mkpath(base + QStringLiteral("/run")));
+        QFile::setPermissions(base + QStringLiteral("/run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), base + QStringLiteral("/home"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), base + QStringLiteral("/run"));
+        env.insert(QStringLiteral("FAKE_SERVER_LOG"), base + QStringLiteral("/server.log"));
+        env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+
+        QProcess broker;
+        broker.setProcessEnvironment(env);
+        broker.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        broker.start(installed + QStringLiteral("/ostrel-broker"), {QStringLiteral("--service")});
+        QVERIFY(broker.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(base + QStringLiteral("/run/ostrel/broker.sock")), 20000);
+
+        // The server starts beside the socket; ask until it has said hello.
+        QByteArray out;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                QProcess app;
+                app.setProcessEnvironment(env);
+                app.start(installed + QStringLiteral("/ostrel"));
+                if (!app.waitForFinished(20000))
+                    return false;
+                out = app.readAllStandardOutput();
+                return app.exitCode() == 0;
+            }(),
+            20000);
+        const QJsonObject server = QJsonDocument::fromJson(out).object().value("server").toObject();
+        QCOMPARE(server.value("instanceId").toString(), QStringLiteral("fake-instance"));
+
+        ::kill(pid_t(broker.processId()), SIGTERM);
+        QVERIFY(broker.waitForFinished(20000));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBrokerClient)
+#include "tst_brokerclient.moc"
