@@ -76,9 +76,9 @@ Environments::Slot Environments::makeSlot(std::optional<QUrl> url, QString scope
     services.scheduler = m_inputs.scheduler;
     services.hosted = slot.reader.get();
     services.launchMode = m_inputs.launchMode;
-    slot.store = std::make_unique<OstrelStore>(std::move(url), std::move(scope), services, std::move(device));
     // Owner-confirmed changes (what an agent may look at) go through the broker.
-    slot.store->setBroker(m_inputs.broker);
+    services.broker = m_inputs.broker;
+    slot.store = std::make_unique<OstrelStore>(std::move(url), std::move(scope), services, std::move(device));
     // QML reads the stores but never owns them.
     QJSEngine::setObjectOwnership(slot.store.get(), QJSEngine::CppOwnership);
 
