@@ -17,7 +17,7 @@ constexpr std::array table{
     std::pair{"checkmark", "object-select-symbolic.svg"},
     std::pair{"checkmark.circle", "emblem-default-symbolic.svg"},
     std::pair{"chevron.up.chevron.down", "pan-down-symbolic.svg"},
-    std::pair{"circle.dashed", "radio-symbolic.svg"},
+    std::pair{"circle.dashed", "content-loading-symbolic.svg"},
     std::pair{"clock.arrow.circlepath", "document-open-recent-symbolic.svg"},
     std::pair{"crown", "starred-symbolic.svg"},
     std::pair{"desktopcomputer", "computer-symbolic.svg"},
