@@ -17,8 +17,6 @@
 
 namespace ostrel {
 
-
-
 class AddEnvironmentForm : public QObject {
     Q_OBJECT
     QML_ELEMENT

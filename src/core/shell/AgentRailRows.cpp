@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "model/AgentStatusTexts.h"
+#include "shell/Following.h"
 #include "shell/Looks.h"
 #include "store/OstrelStore.h"
 
@@ -59,15 +60,10 @@ void AgentRailRows::setStore(OstrelStore* store)
 {
     if (m_store == store)
         return;
-    for (const auto& connection : std::as_const(m_connections))
-        disconnect(connection);
-    m_connections.clear();
     m_store = store;
-    if (store) {
-        for (auto signal : {&OstrelStore::agentsChanged, &OstrelStore::unreadChanged, &OstrelStore::leadAgentIDChanged,
-                            &OstrelStore::selectedIDChanged, &OstrelStore::settingsChanged})
-            m_connections.append(connect(store, signal, this, &AgentRailRows::update));
-    }
+    follow(m_connections, store, this, &AgentRailRows::update, &OstrelStore::agentsChanged,
+           &OstrelStore::unreadChanged, &OstrelStore::leadAgentIDChanged, &OstrelStore::selectedIDChanged,
+           &OstrelStore::settingsChanged);
     update();
 }
 

@@ -20,7 +20,6 @@
 
 namespace ostrel {
 
-
 class OstrelStore;
 
 class AgentRailState : public QObject {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "shell/Following.h"
 #include "store/OstrelStore.h"
 
 namespace ostrel {
@@ -103,14 +104,9 @@ void WindowBarState::setStore(OstrelStore* store)
 {
     if (m_store == store)
         return;
-    for (const auto& connection : std::as_const(m_storeConnections))
-        disconnect(connection);
-    m_storeConnections.clear();
     m_store = store;
-    if (store) {
-        for (auto signal : {&OstrelStore::agentsChanged, &OstrelStore::unreadChanged, &OstrelStore::workspaceChanged})
-            m_storeConnections.append(connect(store, signal, this, &WindowBarState::update));
-    }
+    follow(m_storeConnections, store, this, &WindowBarState::update, &OstrelStore::agentsChanged,
+           &OstrelStore::unreadChanged, &OstrelStore::workspaceChanged);
     emit storeChanged();
     update();
 }
@@ -119,14 +115,9 @@ void WindowBarState::setUi(AppUI* ui)
 {
     if (m_ui == ui)
         return;
-    for (const auto& connection : std::as_const(m_uiConnections))
-        disconnect(connection);
-    m_uiConnections.clear();
     m_ui = ui;
-    if (ui) {
-        for (auto signal : {&AppUI::chatHiddenChanged, &AppUI::workspaceHiddenChanged})
-            m_uiConnections.append(connect(ui, signal, this, &WindowBarState::update));
-    }
+    follow(m_uiConnections, ui, this, &WindowBarState::update, &AppUI::chatHiddenChanged,
+           &AppUI::workspaceHiddenChanged);
     emit uiChanged();
     update();
 }
