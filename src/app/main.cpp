@@ -3,9 +3,12 @@
 //
 // "--screenshot <file.png>" renders the window once it is shown and the
 // environment on screen has connected or failed once, saves it and quits
-// (status 1 when the picture cannot be saved).
+// (status 1 when the picture cannot be saved). "--width <points>" makes the
+// window that wide, so a picture can show the narrow layout.
 
 #include <unistd.h>
+
+#include <algorithm>
 
 #include <QGuiApplication>
 #include <QProcessEnvironment>
@@ -64,9 +67,9 @@ void writeStandardError(const QByteArray& bytes)
     [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, bytes.constData(), size_t(bytes.size()));
 }
 
-QString screenshotPath(const QStringList& arguments)
+QString argumentAfter(const QStringList& arguments, const QString& name)
 {
-    const qsizetype at = arguments.indexOf(QStringLiteral("--screenshot"));
+    const qsizetype at = arguments.indexOf(name);
     return at >= 0 && at + 1 < arguments.size() ? arguments.at(at + 1) : QString();
 }
 
@@ -231,9 +234,14 @@ int main(int argc, char* argv[])
     if (engine.rootObjects().isEmpty())
         return 1;
 
-    const QString shot = screenshotPath(QCoreApplication::arguments());
+    const QStringList arguments = QCoreApplication::arguments();
+    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
+    bool widthGiven = false;
+    const int width = argumentAfter(arguments, QStringLiteral("--width")).toInt(&widthGiven);
+    if (window && widthGiven && width > 0)
+        window->setWidth(std::max(width, window->minimumWidth()));
+    const QString shot = argumentAfter(arguments, QStringLiteral("--screenshot"));
     if (!shot.isEmpty()) {
-        auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
         if (!window)
             return 1;
         takeScreenshot(window, shot, appearance, environments.get());

@@ -77,6 +77,62 @@ void EnvironmentsFixture::answerPairing(const QString& state)
     if (m_pairing.empty() || state.isEmpty())
         return;
     m_pairing.back()->server.route("POST", "/api/pair/status", FakeReply::json(200, PairingServerKit::stateReply(state)));
+QString EnvironmentsFixture::serverWithRoster(const QVariantList& agents, const QString& lead)
+{
+    auto server = std::make_unique<FakeServer>();
+    QJsonArray list;
+    for (const QVariant& entry : agents) {
+        const QVariantMap map = entry.toMap();
+        const QString id = map.value(QStringLiteral("id")).toString();
+        list.append(agentJson(id, map.value(QStringLiteral("name")).toString(),
+                              map.value(QStringLiteral("state"), QStringLiteral("idle")).toString()));
+        const QByteArray agentPath = "/api/agents/" + id.toUtf8();
+        server->route("GET", agentPath + "/messages", FakeReply::json(200, bytes(pageJson({}))));
+        server->route("POST", agentPath + "/clear", FakeReply::json(200, "{}"));
+    }
+    QJsonObject state = stateJson({}, lead.isEmpty() ? std::nullopt : std::optional<QString>(lead));
+    state.insert(QStringLiteral("agents"), list);
+    server->route("GET", "/api/events", FakeReply::eventStream());
+    server->route("GET", "/api/state", FakeReply::json(200, bytes(state)));
+    server->route("POST", "/api/agents/order", FakeReply::json(200, "{}"));
+    server->route("POST", "/api/lead", FakeReply::json(200, "{}"));
+    const QString address = server->address();
+    m_servers.push_back(std::move(server));
+    return address;
+}
+
+FakeServer* EnvironmentsFixture::serverAt(const QString& address) const
+{
+    for (const auto& server : m_servers) {
+        if (server->address() == address)
+            return server.get();
+    }
+    return nullptr;
+}
+
+QVariantList EnvironmentsFixture::requests(const QString& address) const
+{
+    QVariantList out;
+    if (const FakeServer* server = serverAt(address)) {
+        for (const RecordedRequest& request : server->requests()) {
+            out.append(QVariantMap{{QStringLiteral("method"), QString::fromUtf8(request.method)},
+                                   {QStringLiteral("target"), QString::fromUtf8(request.target)},
+                                   {QStringLiteral("body"), QString::fromUtf8(request.body)}});
+        }
+    }
+    return out;
+}
+
+void EnvironmentsFixture::cutStreams(const QString& address)
+{
+    if (FakeServer* server = serverAt(address))
+        server->dropStreams();
+}
+
+void EnvironmentsFixture::advance(int milliseconds)
+{
+    for (const auto& rig : m_rigs)
+        rig->scheduler.advance(std::chrono::milliseconds(milliseconds));
 }
 
 LocalServerControl* EnvironmentsFixture::makeLocalServer()

@@ -2,8 +2,10 @@
 // What the view tests make real environments with: each `make` gives a new
 // Environments over its own preferences file, holding the servers given;
 // `unreachableAddress` names a loopback port where nothing listens and
-// `serverWithAgents` starts a fake server whose state lists agents by name.
-// Everything made lives until the test program ends.
+// `serverWithAgents` starts a fake server whose state lists agents by name;
+// `serverWithRoster` one whose agents have states and a lead, and which
+// answers chat loads, clears and order saves. Everything made lives until the
+// test program ends.
 
 #include <memory>
 #include <vector>
@@ -32,6 +34,14 @@ public:
     // ("approved", "expired", "cancelled").
     Q_INVOKABLE QString pairingCode(ostrel::Environments* environments);
     Q_INVOKABLE void answerPairing(const QString& state);
+    // `agents` holds {id, name, state} maps; the server's address.
+    Q_INVOKABLE QString serverWithRoster(const QVariantList& agents, const QString& lead);
+    // What the server at `address` was asked: {method, target, body} maps in order.
+    Q_INVOKABLE QVariantList requests(const QString& address) const;
+    // Cuts the event streams of the server at `address`.
+    Q_INVOKABLE void cutStreams(const QString& address);
+    // Moves the clock of every environments made here on.
+    Q_INVOKABLE void advance(int milliseconds);
     // A fake manager of this computer's server, and a way to set its fields
     // ({state, phase, stuck, problem, stillStopping, canForceStop, needsRestart}).
     Q_INVOKABLE ostrel::LocalServerControl* makeLocalServer();
@@ -40,6 +50,8 @@ public:
     Q_INVOKABLE QString screenshotPath(const QString& name) const;
 
 private:
+    ostrel::test::FakeServer* serverAt(const QString& address) const;
+
     std::vector<std::unique_ptr<ostrel::test::EnvironmentsRig>> m_rigs;
     std::vector<std::unique_ptr<ostrel::test::FakeServer>> m_servers;
     std::vector<std::unique_ptr<ostrel::test::PairingServerKit>> m_pairing;

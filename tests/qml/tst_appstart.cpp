@@ -1,6 +1,7 @@
 // The real program starts, shows its themed window and saves a picture of it:
 // with nothing saved, and with a server given at launch, which it connects to.
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
@@ -53,12 +54,23 @@ private slots:
         QCOMPARE(image.pixelColor(1350, 850), QColor(0xF5, 0xF5, 0xF4));
     }
 
+    // A server given at launch is connected to and its agents fill the rail;
+    // the window is wide at its default size and narrow at 800 points.
+    void serverGivenAtLaunchIsConnected_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("wide") << 0;
+        QTest::newRow("narrow") << 800;
+    }
+
     void serverGivenAtLaunchIsConnected()
     {
+        QFETCH(int, width);
         FakeServer server;
         QJsonObject state = stateJson({});
         state.insert(QStringLiteral("agents"), QJsonArray{agentJson(QStringLiteral("a1"), QStringLiteral("Ada")),
-                                                          agentJson(QStringLiteral("a2"), QStringLiteral("Grace"))});
+                                                          agentJson(QStringLiteral("a2"), QStringLiteral("Grace"), QStringLiteral("working")),
+                                                          agentJson(QStringLiteral("a3"), QStringLiteral("Linus"), QStringLiteral("asking"))});
         server.route("GET", "/api/events", FakeReply::eventStream());
         server.route("GET", "/api/state", FakeReply::json(200, bytes(state)));
 
@@ -67,10 +79,12 @@ private slots:
         QProcess app;
         prepare(app, dir);
         QSignalSpy finished(&app, &QProcess::finished);
+        QStringList arguments{QStringLiteral("-ostrel.serverURL"), server.address(), QStringLiteral("--screenshot"), shot};
+        if (width > 0)
+            arguments << QStringLiteral("--width") << QString::number(width);
         // The fake server answers from this process's event loop, so the
         // test waits by turning it rather than blocking on the app.
-        app.start(QStringLiteral(OSTREL_APP),
-                  {QStringLiteral("-ostrel.serverURL"), server.address(), QStringLiteral("--screenshot"), shot});
+        app.start(QStringLiteral(OSTREL_APP), arguments);
         QTRY_VERIFY_WITH_TIMEOUT(finished.count() == 1, 60000);
         QCOMPARE(app.exitStatus(), QProcess::NormalExit);
         QCOMPARE(app.exitCode(), 0);
@@ -82,15 +96,27 @@ private slots:
         QVERIFY2(targets.contains(QStringLiteral("/api/state")), qPrintable(targets.join(u' ')));
 
         const QImage image(shot);
-        QCOMPARE(image.size(), QSize(1360, 860));
-        QCOMPARE(image.pixelColor(1350, 850), QColor(0xF5, 0xF5, 0xF4));
-        // The connected screen lists the agents in the theme's ink at its top left.
+        QCOMPARE(image.size(), QSize(width > 0 ? width : 1360, 860));
+        // For a person to look at.
+        QDir().mkpath(QStringLiteral(OSTREL_PICTURE_DIR));
+        image.save(QStringLiteral(OSTREL_PICTURE_DIR "/app-") + QLatin1StringView(QTest::currentDataTag()) +
+                   QStringLiteral(".png"));
+        // The product's name in the theme's ink near the top left: the rail's
+        // switcher in the wide window, the top bar's agents button in the narrow.
         bool inked = false;
-        for (int y = 28; y < 80 && !inked; ++y) {
-            for (int x = 28; x < 80 && !inked; ++x)
+        for (int y = 10; y < 80 && !inked; ++y) {
+            for (int x = 10; x < 110 && !inked; ++x)
                 inked = image.pixelColor(x, y).lightness() < 100;
         }
-        QVERIFY2(inked, "the agent names were not drawn");
+        QVERIFY2(inked, "nothing was drawn in ink at the top left");
+        // Wide: the rail's colour differs from the chat's beside it; narrow:
+        // one pane spans the window.
+        const QColor left = image.pixelColor(100, 700);
+        const QColor middle = image.pixelColor(width > 0 ? 600 : 500, 700);
+        if (width > 0)
+            QCOMPARE(left, middle);
+        else
+            QVERIFY2(left != middle, qPrintable(left.name() + u' ' + middle.name()));
         // A server given at launch is never saved (the store still mirrors its theme).
         QFile preferences(dir.filePath(QStringLiteral("config/com.tryostrel.ostrel.json")));
         QVERIFY(preferences.open(QIODevice::ReadOnly));

@@ -88,10 +88,10 @@ TestCase {
         environments.start();
         tryVerify(() => findChild(root, "mainView") !== null);
         compare(findChild(root, "connectView"), null);
-        const names = findChild(root, "agentNames");
-        tryCompare(names, "count", 2);
-        compare(names.itemAtIndex(0).text, "Ada");
-        compare(names.itemAtIndex(1).text, "Grace");
+        const rows = findChild(findChild(root, "mainView"), "agentRows");
+        tryCompare(rows, "count", 2);
+        compare(rows.itemAt(0).name, "Ada");
+        compare(rows.itemAt(1).name, "Grace");
     }
 }
 }

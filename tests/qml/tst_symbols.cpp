@@ -44,8 +44,10 @@ private slots:
 
     void symbolsNamedInViewsAreMapped()
     {
-        // Views name symbols as `symbol: "…"` (either branch of a choice).
-        const QRegularExpression line(QStringLiteral("symbol:\\s*(.*)$"), QRegularExpression::MultilineOption);
+        // Views name symbols as `symbol: "…"` or `systemImage: "…"` (either
+        // branch of a choice).
+        const QRegularExpression line(QStringLiteral("(?:symbol|systemImage):\\s*(.*)$"),
+                                      QRegularExpression::MultilineOption);
         const QRegularExpression literal(QStringLiteral("\"([^\"]+)\""));
         QStringList used;
         QDirIterator it(QStringLiteral(OSTREL_UI_SOURCE_DIR), {QStringLiteral("*.qml")}, QDir::Files, QDirIterator::Subdirectories);

@@ -6,9 +6,21 @@
 #include <optional>
 
 #include <QString>
+#include <QStringView>
 #include <qcoro/qcorotask.h>
 
 namespace ostrel {
+
+// A typed address of only spaces and tabs is never sent; the address rules
+// trim the rest.
+inline bool isBlankAddress(QStringView text)
+{
+    for (QChar c : text) {
+        if (c != u' ' && c != u'\t')
+            return false;
+    }
+    return true;
+}
 
 class EnvironmentActions {
 public:

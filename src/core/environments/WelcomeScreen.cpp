@@ -4,20 +4,6 @@
 
 namespace ostrel {
 
-namespace {
-
-// Only spaces and tabs count as blank here; the address rules trim the rest.
-bool isBlank(QStringView text)
-{
-    for (QChar c : text) {
-        if (c != u' ' && c != u'\t')
-            return false;
-    }
-    return true;
-}
-
-} // namespace
-
 WelcomeScreen::WelcomeScreen(QObject* parent)
     : QObject(parent)
 {
@@ -59,7 +45,7 @@ bool WelcomeScreen::canRun() const
 
 bool WelcomeScreen::canConnect() const
 {
-    return !m_busy && !isBlank(m_address);
+    return !m_busy && !isBlankAddress(m_address);
 }
 
 QString WelcomeScreen::intro() const

@@ -209,6 +209,16 @@ void AppUI::requestMessageFocus()
     setFocusMessageRequests(m_focusMessageRequests + 1);
 }
 
+void AppUI::askToClear(const QString& agentId, const QString& agentName)
+{
+    assign(this, m_clearing, std::optional(std::pair(agentId, agentName)), &AppUI::clearingChanged);
+}
+
+void AppUI::stopClearing()
+{
+    assign(this, m_clearing, std::optional<std::pair<QString, QString>>(), &AppUI::clearingChanged);
+}
+
 QString AppUI::narrowViewText(NarrowView view)
 {
     return view == NarrowView::Workspace ? QStringLiteral("Workspace") : QStringLiteral("Chat");

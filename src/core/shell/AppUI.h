@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include <QObject>
 #include <QSet>
@@ -81,6 +82,8 @@ private:
     Q_PROPERTY(QString searching READ searching WRITE setSearching NOTIFY searchingChanged)
     Q_PROPERTY(int searchRequests READ searchRequests WRITE setSearchRequests NOTIFY searchRequestsChanged)
     Q_PROPERTY(QStringList hushedSessions READ hushedSessionList WRITE setHushedSessionList NOTIFY hushedSessionsChanged)
+    Q_PROPERTY(QString clearingId READ clearingId NOTIFY clearingChanged)
+    Q_PROPERTY(QString clearingName READ clearingName NOTIFY clearingChanged)
 
 public:
     // Reads the stored widths and hidden flags from the app's defaults.
@@ -156,6 +159,14 @@ public:
     Q_INVOKABLE void showVersion(const QString& hash);
     Q_INVOKABLE void requestMessageFocus();
 
+    // The agent whose chat the user asked to clear, until the confirmation
+    // is answered; empty when none.
+    QString clearingId() const { return m_clearing ? m_clearing->first : QString(); }
+    QString clearingName() const { return m_clearing ? m_clearing->second : QString(); }
+    Q_INVOKABLE void askToClear(const QString& agentId, const QString& agentName);
+    // The confirmation was answered or dismissed.
+    Q_INVOKABLE void stopClearing();
+
     // The raw text of a narrow view: "Chat" or "Workspace".
     static QString narrowViewText(NarrowView view);
     // The raw text of a panel: "history" or "logs"; empty for none.
@@ -182,6 +193,7 @@ signals:
     void searchingChanged();
     void searchRequestsChanged();
     void hushedSessionsChanged();
+    void clearingChanged();
     void settingsTabChanged();
     void settingsSectionChanged();
 
@@ -208,6 +220,7 @@ private:
     QString m_searching;
     int m_searchRequests = 0;
     QSet<QString> m_hushedSessions;
+    std::optional<std::pair<QString, QString>> m_clearing; // id and name
     SettingsTab m_settingsTab = SettingsTab::general;
     std::optional<SettingsSection> m_settingsSection;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "shell/Following.h"
 #include "store/OstrelStore.h"
 
 namespace ostrel {
@@ -66,15 +67,9 @@ void TopBarState::setStore(OstrelStore* store)
 {
     if (m_store == store)
         return;
-    for (const auto& connection : std::as_const(m_connections))
-        disconnect(connection);
-    m_connections.clear();
     m_store = store;
-    if (store) {
-        for (auto signal : {&OstrelStore::agentsChanged, &OstrelStore::selectedIDChanged, &OstrelStore::unreadChanged,
-                            &OstrelStore::leadAgentIDChanged})
-            m_connections.append(connect(store, signal, this, &TopBarState::update));
-    }
+    follow(m_connections, store, this, &TopBarState::update, &OstrelStore::agentsChanged,
+           &OstrelStore::selectedIDChanged, &OstrelStore::unreadChanged, &OstrelStore::leadAgentIDChanged);
     emit storeChanged();
     update();
 }

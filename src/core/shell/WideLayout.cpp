@@ -19,4 +19,38 @@ PaneWidths WideLayout::paneWidths(double width, double railWidth, double chatWid
     return {c > minChat ? c : minChat, rail};
 }
 
+namespace {
+
+double bounded(double value, double low, double high)
+{
+    return value < low ? low : (value > high ? high : value);
+}
+
+} // namespace
+
+double WideLayout::draggedRail(double start, double translation)
+{
+    return bounded(start + translation, minRail, maxRail);
+}
+
+double WideLayout::steppedRail(double laidOut, bool increment)
+{
+    return bounded(laidOut + (increment ? railStep : -railStep), minRail, maxRail);
+}
+
+double WideLayout::draggedChat(double start, double translation)
+{
+    return bounded(start + translation, minChat, maxDraggedChat);
+}
+
+double WideLayout::steppedChat(double laidOut, bool increment)
+{
+    return bounded(laidOut + (increment ? chatStep : -chatStep), minChat, maxDraggedChat);
+}
+
+QString WideLayout::widthText(double laidOut)
+{
+    return QString::number(qint64(laidOut)) + QStringLiteral(" points wide");
+}
+
 } // namespace ostrel

@@ -50,31 +50,34 @@ Item {
         ConnectView {
             screenState: root.screenState
             theme: root.theme
+            onAddingChanged: {
+                if (!adding)
+                    return;
+                adding = false;
+                appUI.showSheet(AppUI.SheetKind.AddEnvironment);
+            }
         }
     }
     Component {
         id: mainView
-        // The agent rail, chat and Workspace take this place; until then the
-        // server's agents are listed by name.
-        Rectangle {
-            objectName: "mainView"
-            color: root.theme.palette.bg
+        MainView {
+            theme: root.theme
+            ui: appUI
+            screenState: root.screenState
+        }
+    }
 
-            ListView {
-                objectName: "agentNames"
-                anchors.fill: parent
-                anchors.margins: 28
-                spacing: 8
-                model: root.screenState && root.screenState.store ? root.screenState.store.agentList : null
-                delegate: Text {
-                    required property string name
-                    width: ListView.view.width
-                    text: name
-                    textFormat: Text.PlainText
-                    elide: Text.ElideRight
-                    font.pixelSize: TextStyle.body
-                    color: root.theme.palette.ink
-                }
+    // The window's sheets; the others take their places as they arrive.
+    Loader {
+        objectName: "addEnvironmentSheet"
+        anchors.fill: parent
+        active: appUI.sheetKind === AppUI.SheetKind.AddEnvironment
+        sourceComponent: Item {
+            AddEnvironmentView {
+                theme: root.theme
+                environments: root.screenState ? root.screenState.source : null
+                Component.onCompleted: open()
+                onClosed: appUI.closeSheet()
             }
         }
     }

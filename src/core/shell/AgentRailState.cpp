@@ -1,0 +1,109 @@
+#include "AgentRailState.h"
+
+#include <QVariantMap>
+
+#include "shell/AppUI.h"
+#include "store/AgentOperations.h"
+#include "store/OstrelStore.h"
+
+namespace ostrel {
+
+AgentRailState::AgentRailState(QObject* parent)
+    : QObject(parent)
+{
+}
+
+OstrelStore* AgentRailState::store() const
+{
+    return m_store;
+}
+
+void AgentRailState::setStore(OstrelStore* store)
+{
+    if (m_store == store)
+        return;
+    m_store = store;
+    m_rows.setStore(store);
+    setDragging({});
+    emit storeChanged();
+}
+
+void AgentRailState::beginDrag(const QString& agentId)
+{
+    setDragging(agentId);
+}
+
+void AgentRailState::dragEntered(const QString& targetId)
+{
+    if (m_dragging.isEmpty() || m_dragging == targetId || !m_store)
+        return;
+    m_store->agentOps()->moveAgent(m_dragging, targetId);
+}
+
+void AgentRailState::endDrag()
+{
+    setDragging({});
+}
+
+void AgentRailState::select(const QString& agentId, AppUI* ui)
+{
+    if (m_store)
+        m_store->selectAgent(agentId);
+    if (ui)
+        ui->showPane(AppUI::NarrowView::Chat);
+}
+
+void AgentRailState::searchChat(const QString& agentId, AppUI* ui)
+{
+    if (!ui)
+        return;
+    QPointer<OstrelStore> store = m_store;
+    ui->searchChat(agentId, [store](const QString& id) {
+        if (store)
+            store->selectAgent(id);
+    });
+}
+
+void AgentRailState::makeLead(const QString& agentId)
+{
+    if (m_store)
+        m_store->agentOps()->makeLead(agentId);
+}
+
+void AgentRailState::manageEnvironments(AppUI* ui)
+{
+    if (!ui)
+        return;
+    ui->setSettingsTab(SettingsTab::environments);
+    ui->showSheet(AppUI::SheetKind::Settings);
+}
+
+QString AgentRailState::switcherName(int environmentCount, bool hasActive, const QString& activeName)
+{
+    return environmentCount > 1 && hasActive ? activeName : QString();
+}
+
+QString AgentRailState::switcherAccessibleName(bool hasActive, const QString& activeName)
+{
+    return QStringLiteral("Ostrel. Environment: ") + (hasActive ? activeName : QStringLiteral("Ostrel"));
+}
+
+bool AgentRailState::unreadElsewhere(const QVariantList& environments, const QString& selectedId)
+{
+    for (const QVariant& entry : environments) {
+        const QVariantMap map = entry.toMap();
+        if (map.value(QStringLiteral("id")).toString() != selectedId && map.value(QStringLiteral("needsYou")).toBool())
+            return true;
+    }
+    return false;
+}
+
+void AgentRailState::setDragging(const QString& agentId)
+{
+    if (m_dragging == agentId)
+        return;
+    m_dragging = agentId;
+    emit draggingChanged();
+}
+
+} // namespace ostrel

@@ -1,0 +1,97 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Ostrel.Core
+import Ostrel.Ui
+
+// Asks before an agent's chat is cleared. Open while the window's AppUI names
+// the agent; either answer forgets it, and only "Clear chat" clears.
+Dialog {
+    id: dialog
+    required property Themed theme
+    required property AppUI ui
+    property OstrelStore store: null
+
+    anchors.centerIn: parent
+    width: Math.min(420, parent ? parent.width - 40 : 420)
+    modal: true
+    padding: 20
+    title: LayoutRules.clearChatTitle(ui.clearingName)
+    onClosed: ui.stopClearing()
+    Component.onCompleted: follow()
+
+    function follow() {
+        if (ui.clearingId !== "")
+            open();
+        else
+            close();
+    }
+    Connections {
+        target: dialog.ui
+        function onClearingChanged() {
+            dialog.follow();
+        }
+    }
+
+    background: Rectangle {
+        radius: 12
+        color: dialog.theme.palette.panel
+        border.width: 1
+        border.color: dialog.theme.palette.line
+    }
+    header: ColumnLayout {
+        Text {
+            Layout.fillWidth: true
+            text: dialog.title
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            padding: 20
+            bottomPadding: 0
+            font.pixelSize: TextStyle.headline
+            font.weight: Font.DemiBold
+            color: dialog.theme.palette.ink
+        }
+    }
+    contentItem: ColumnLayout {
+        spacing: 16
+        Text {
+            Layout.fillWidth: true
+            text: LayoutRules.clearChatMessage
+            wrapMode: Text.Wrap
+            font.pixelSize: TextStyle.body
+            color: dialog.theme.palette.muted
+        }
+        RowLayout {
+            Layout.alignment: Qt.AlignRight
+            spacing: 8
+            PlainButton {
+                objectName: "cancelClearButton"
+                theme: dialog.theme
+                leftPadding: 14
+                rightPadding: 14
+                text: "Cancel"
+                onClicked: dialog.close()
+            }
+            PlainButton {
+                objectName: "confirmClearButton"
+                theme: dialog.theme
+                leftPadding: 14
+                rightPadding: 14
+                text: "Clear chat"
+                contentItem: Text {
+                    text: "Clear chat"
+                    font.pixelSize: TextStyle.body
+                    color: dialog.theme.palette.danger
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                }
+                onClicked: {
+                    const id = dialog.ui.clearingId;
+                    if (dialog.store)
+                        dialog.store.agentOps.clearChat(id);
+                    dialog.close();
+                }
+            }
+        }
+    }
+}

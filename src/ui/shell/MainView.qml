@@ -1,0 +1,125 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Ostrel.Core
+import Ostrel.Ui
+
+// The window's content for a connected server: the wide layout above 900
+// points and the narrow one up to it, mirrored into the window's AppUI, with
+// the overlays above them (the command palette, the picture viewer, the
+// connection banner and the banner of the server on this computer) and the
+// confirmation before a chat is cleared.
+Item {
+    id: view
+    objectName: "mainView"
+    required property Themed theme
+    required property AppUI ui
+    required property ScreenState screenState
+    readonly property OstrelStore store: screenState ? screenState.store : null
+    // A desktop window has no side insets: its full width is its width.
+    readonly property real fullWidth: width
+    readonly property bool wide: LayoutRules.isWide(fullWidth)
+    readonly property bool offline: store !== null && LayoutRules.showsReconnecting(store.status)
+
+    Binding {
+        target: view.ui
+        property: "wide"
+        value: view.wide
+    }
+    Binding {
+        target: view.ui
+        property: "width"
+        value: view.fullWidth
+    }
+    Binding {
+        target: view.ui
+        property: "bottomInset"
+        value: 0
+    }
+
+    Loader {
+        id: layout
+        objectName: "layoutLoader"
+        anchors.fill: parent
+        sourceComponent: view.wide ? wideLayout : narrowLayout
+    }
+    Component {
+        id: wideLayout
+        WideLayout {
+            theme: view.theme
+            ui: view.ui
+            store: view.store
+            screenState: view.screenState
+        }
+    }
+    Component {
+        id: narrowLayout
+        NarrowLayout {
+            theme: view.theme
+            ui: view.ui
+            store: view.store
+            screenState: view.screenState
+        }
+    }
+
+    // The command palette takes this place when it arrives.
+    Item {
+        objectName: "paletteSlot"
+        anchors.fill: parent
+        visible: view.ui.paletteOpen
+    }
+    // The picture viewer takes this place when it arrives.
+    Item {
+        objectName: "pictureViewerSlot"
+        anchors.fill: parent
+    }
+
+    // The connection banner.
+    Rectangle {
+        id: banner
+        objectName: "connectionBanner"
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 18
+        width: bannerText.implicitWidth + 28
+        height: bannerText.implicitHeight + 16
+        radius: height / 2
+        color: view.theme.palette.ink
+        opacity: view.offline ? 1 : 0
+        visible: opacity > 0
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: bannerText.text
+        Behavior on opacity {
+            enabled: !view.theme.reduceMotion
+            NumberAnimation {
+                duration: 200
+            }
+        }
+
+        Text {
+            id: bannerText
+            anchors.centerIn: parent
+            text: LayoutRules.reconnectingText
+            textFormat: Text.PlainText
+            font.pixelSize: 13
+            color: view.theme.palette.bg
+        }
+    }
+    // The banner of the server on this computer takes this place when it arrives.
+    Item {
+        objectName: "serverBannerSlot"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.leftMargin: 16
+        anchors.rightMargin: 16
+        anchors.bottomMargin: view.offline ? 64 : 18
+    }
+
+    ClearChatDialog {
+        objectName: "clearChatDialog"
+        theme: view.theme
+        ui: view.ui
+        store: view.store
+    }
+}

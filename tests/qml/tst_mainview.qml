@@ -1,0 +1,290 @@
+import QtQuick
+import QtTest
+import Ostrel.Core
+import Ostrel.Ui
+import Ostrel.TestSupport
+
+// The main view of a window connected to a fake server: its layouts, the
+// agent rail, the agent menu, the connection banner and the add-environment
+// sheet.
+Item {
+    id: scene
+    width: 1200
+    height: 800
+
+TestCase {
+    id: testCase
+    name: "MainView"
+    when: windowShown
+
+    readonly property var roster: [
+        { id: "a1", name: "Ada", state: "working" },
+        { id: "a2", name: "Grace", state: "asking" },
+        { id: "a3", name: "Linus", state: "idle" },
+        { id: "a4", name: "Margaret", state: "error" }
+    ]
+
+    Component {
+        id: stateComponent
+        ScreenState {}
+    }
+    Component {
+        id: rootComponent
+        RootView {
+            width: scene.width
+            height: scene.height
+        }
+    }
+
+    // A window on the environment of a fake server whose agents are `roster`
+    // and whose lead is a1; `extra` environments are saved after it.
+    function connect(extra) {
+        const address = TestEnvironments.serverWithRoster(roster, "a1");
+        const environments = TestEnvironments.make([{ name: "Studio", url: address }].concat(extra || []));
+        environments.start();
+        const state = createTemporaryObject(stateComponent, testCase, { source: environments });
+        const root = createTemporaryObject(rootComponent, scene, { screenState: state, systemAppearance: null });
+        tryVerify(() => findChild(root, "mainView") !== null, 10000, "the main view did not show");
+        const view = findChild(root, "mainView");
+        tryCompare(findChild(view, "agentRows"), "count", 4, 5000);
+        return { address: address, environments: environments, state: state, root: root, view: view,
+                 ui: root.environmentRoot.ui, store: environments.currentStore };
+    }
+
+    function requestsTo(address, method, target) {
+        return TestEnvironments.requests(address).filter(r => r.method === method && r.target === target);
+    }
+
+    function row(view, index) {
+        return findChild(view, "agentRows").itemAt(index);
+    }
+
+    function test_layoutFollowsTheWidth() {
+        const w = connect();
+        const layout = findChild(w.view, "layoutLoader");
+        compare(layout.item.objectName, "wideLayout");
+        compare(w.ui.wide, true);
+
+        w.root.width = 900;
+        compare(layout.item.objectName, "narrowLayout");
+        compare(w.ui.wide, false);
+        compare(w.ui.width, 900);
+
+        w.root.width = 900.5;
+        compare(layout.item.objectName, "wideLayout");
+        compare(w.ui.wide, true);
+        compare(w.ui.width, 900.5);
+    }
+
+    // The palette, the picture viewer, the server banner, the update notice
+    // and the Workspace keep their places empty until they arrive.
+    function test_slotsAreEmpty() {
+        const w = connect();
+        for (const name of ["paletteSlot", "pictureViewerSlot", "serverBannerSlot", "updatePillSlot",
+                            "workspaceSlot"]) {
+            const slot = findChild(w.view, name);
+            verify(slot, name);
+            compare(slot.children.length, 0, name);
+        }
+    }
+
+    function test_railListsTheAgentsInOrderWithTheirStatus() {
+        const w = connect();
+        const names = [];
+        const statuses = [];
+        for (let i = 0; i < 4; ++i) {
+            names.push(findChild(row(w.view, i), "rowName").text);
+            statuses.push(findChild(row(w.view, i), "rowStatus").text);
+        }
+        compare(names, ["Ada", "Grace", "Linus", "Margaret"]);
+        compare(statuses[0], "Working…");
+        compare(statuses[1], "Waiting for decision");
+        compare(statuses[3], "Last reply failed");
+        verify(findChild(row(w.view, 0), "rowLeadMark").visible);
+        verify(!findChild(row(w.view, 1), "rowLeadMark").visible);
+    }
+
+    function test_clickingARowOpensItsChat() {
+        const w = connect();
+        mouseClick(row(w.view, 2));
+        compare(w.store.selectedID, "a3");
+        verify(row(w.view, 2).selected);
+        const chat = findChild(w.view, "chatPlaceholder");
+        verify(chat.visible);
+        compare(chat.agentId, "a3");
+        compare(findChild(chat, "chatAgentName").text, "Linus");
+        // Its chat loads.
+        tryVerify(() => TestEnvironments.requests(w.address).some(r => r.target.startsWith("/api/agents/a3/messages")));
+    }
+
+    function test_draggingARowThreePlacesDownSavesTheOrderOnce() {
+        const w = connect();
+        const first = row(w.view, 0);
+        const step = row(w.view, 1).y - first.y;
+        mousePress(first, 40, first.height / 2);
+        for (let dy = 4; dy <= 3 * step; dy += 4)
+            mouseMove(first, 40, first.height / 2 + dy);
+        mouseRelease(first, 40, first.height / 2 + 3 * step);
+
+        const names = [];
+        for (let i = 0; i < 4; ++i)
+            names.push(row(w.view, i).agentId);
+        compare(names, ["a2", "a3", "a4", "a1"]);
+        // Nothing is sent until the moves have paused.
+        compare(requestsTo(w.address, "POST", "/api/agents/order").length, 0);
+        TestEnvironments.advance(400);
+        tryVerify(() => requestsTo(w.address, "POST", "/api/agents/order").length > 0);
+        const sent = requestsTo(w.address, "POST", "/api/agents/order");
+        compare(JSON.parse(sent[0].body).ids, ["a2", "a3", "a4", "a1"]);
+
+        // A later request is the barrier: no second order went out before it.
+        TestEnvironments.advance(2000);
+        w.store.agentOps.makeLead("a3");
+        tryVerify(() => requestsTo(w.address, "POST", "/api/lead").length === 1);
+        compare(requestsTo(w.address, "POST", "/api/agents/order").length, 1);
+    }
+
+    function menuItem(menu, text) {
+        for (let i = 0; i < menu.count; ++i) {
+            const item = menu.itemAt(i);
+            if (item && item.text === text)
+                return item;
+        }
+        return null;
+    }
+
+    function test_leadMenuHasNoMakeLead() {
+        const w = connect();
+        mouseClick(row(w.view, 0), 40, 10, Qt.RightButton);
+        const leadMenu = findChild(row(w.view, 0), "agentMenu");
+        tryCompare(leadMenu, "opened", true);
+        verify(!menuItem(leadMenu, "Make Lead").visible);
+        verify(menuItem(leadMenu, "Search in Chat").visible);
+        leadMenu.close();
+        tryCompare(leadMenu, "opened", false);
+
+        mouseClick(row(w.view, 1), 40, 10, Qt.RightButton);
+        const otherMenu = findChild(row(w.view, 1), "agentMenu");
+        tryCompare(otherMenu, "opened", true);
+        verify(menuItem(otherMenu, "Make Lead").visible);
+        otherMenu.close();
+    }
+
+    function test_clearChatAsksFirst() {
+        const w = connect();
+        mouseClick(row(w.view, 1), 40, 10, Qt.RightButton);
+        const menu = findChild(row(w.view, 1), "agentMenu");
+        tryCompare(menu, "opened", true);
+        // The menu lays its items out in its first frame.
+        waitForRendering(menu.contentItem);
+        mouseClick(menuItem(menu, "Clear Chat…"));
+
+        const dialog = findChild(w.view, "clearChatDialog");
+        tryCompare(dialog, "opened", true);
+        compare(dialog.title, "Clear the chat with Grace?");
+        compare(requestsTo(w.address, "POST", "/api/agents/a2/clear").length, 0);
+        mouseClick(findChild(dialog, "confirmClearButton"));
+        tryCompare(dialog, "opened", false);
+        compare(w.ui.clearingId, "");
+        tryVerify(() => requestsTo(w.address, "POST", "/api/agents/a2/clear").length === 1);
+    }
+
+    function test_cancelledClearClearsNothing() {
+        const w = connect();
+        w.ui.askToClear("a3", "Linus");
+        const dialog = findChild(w.view, "clearChatDialog");
+        tryCompare(dialog, "opened", true);
+        mouseClick(findChild(dialog, "cancelClearButton"));
+        tryCompare(dialog, "opened", false);
+        compare(w.ui.clearingId, "");
+        // The clear of another agent is the barrier.
+        w.store.agentOps.clearChat("a4");
+        tryVerify(() => requestsTo(w.address, "POST", "/api/agents/a4/clear").length === 1);
+        compare(requestsTo(w.address, "POST", "/api/agents/a3/clear").length, 0);
+    }
+
+    function test_offlineShowsTheReconnectingBanner() {
+        const w = connect();
+        const banner = findChild(w.view, "connectionBanner");
+        verify(!banner.visible);
+        TestEnvironments.cutStreams(w.address);
+        tryCompare(banner, "visible", true, 5000);
+        compare(banner.Accessible.name, "Lost the connection to Ostrel. Reconnecting…");
+    }
+
+    function openAddForm(w) {
+        w.ui.showSheet(AppUI.SheetKind.AddEnvironment);
+        tryVerify(() => findChild(w.root, "addEnvironmentView") !== null);
+        const sheet = findChild(w.root, "addEnvironmentView");
+        tryCompare(sheet, "opened", true);
+        return sheet;
+    }
+
+    function type(field, text) {
+        field.forceActiveFocus();
+        for (const c of text)
+            keyClick(c);
+    }
+
+    function test_addFormWantsAnAddress() {
+        const w = connect();
+        const sheet = openAddForm(w);
+        const add = findChild(sheet, "addButton");
+        verify(!add.enabled);
+        type(findChild(sheet, "addressField"), "  ");
+        verify(!add.enabled);
+        keyClick(Qt.Key_Return);
+        verify(!sheet.form.busy);
+        compare(w.environments.count, 1);
+    }
+
+    function test_addFormSelectsAnAddressAlreadySaved() {
+        const other = TestEnvironments.serverWithRoster(roster, "a1");
+        const w = connect([{ name: "Lab", url: other }]);
+        const before = w.state.selectedId;
+        const sheet = openAddForm(w);
+        type(findChild(sheet, "addressField"), other);
+        type(findChild(sheet, "nameField"), "Ignored");
+        mouseClick(findChild(sheet, "addButton"));
+        tryVerify(() => w.state.selectedId !== before);
+        compare(w.state.activeName, "Lab");
+        compare(w.environments.count, 2);
+        // The new selection's window has no sheet open.
+        tryVerify(() => findChild(w.root, "addEnvironmentView") === null);
+    }
+
+    function test_addFormKeepsWhatWasTypedWhenItFails() {
+        const w = connect();
+        const sheet = openAddForm(w);
+        const address = TestEnvironments.unreachableAddress();
+        type(findChild(sheet, "addressField"), address);
+        type(findChild(sheet, "nameField"), "Studio Mac");
+        mouseClick(findChild(sheet, "addButton"));
+        const error = findChild(sheet, "addError");
+        tryCompare(error, "visible", true, 10000);
+        verify(error.text.indexOf("Could not reach Ostrel") === 0, error.text);
+        verify(sheet.opened);
+        compare(findChild(sheet, "addressField").text, address);
+        compare(findChild(sheet, "nameField").text, "Studio Mac");
+        verify(findChild(sheet, "addButton").enabled);
+        compare(w.environments.count, 1);
+    }
+
+    // Not a check: pictures of the wide and the narrow window, saved in the
+    // build folder for a person to look at.
+    function test_zz_pictures() {
+        TestShell.setReduceMotion(true);
+        const w = connect();
+        mouseClick(row(w.view, 1));
+        waitForRendering(w.root);
+        grabImage(w.root).save(TestShell.pictureFolder + "/mainview-wide.png");
+        w.root.width = 800;
+        tryVerify(() => findChild(w.view, "narrowLayout") !== null);
+        w.ui.railOpen = true;
+        tryCompare(findChild(w.view, "drawerRail"), "x", 0);
+        waitForRendering(w.root);
+        grabImage(w.root).save(TestShell.pictureFolder + "/mainview-narrow-drawer.png");
+        verify(TestShell.fileExists(TestShell.pictureFolder + "/mainview-narrow-drawer.png"));
+    }
+}
+}
