@@ -77,6 +77,8 @@ void EnvironmentsFixture::answerPairing(const QString& state)
     if (m_pairing.empty() || state.isEmpty())
         return;
     m_pairing.back()->server.route("POST", "/api/pair/status", FakeReply::json(200, PairingServerKit::stateReply(state)));
+}
+
 QString EnvironmentsFixture::serverWithRoster(const QVariantList& agents, const QString& lead)
 {
     auto server = std::make_unique<FakeServer>();
