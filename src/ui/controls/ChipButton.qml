@@ -35,6 +35,7 @@ Button {
             color: button.look.text
         }
         Text {
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             text: button.text
             font: button.font

@@ -47,6 +47,7 @@ Dialog {
         Layout.fillWidth: true
         spacing: 12
         Text {
+            textFormat: Text.PlainText
             text: row.label
             font.pixelSize: TextStyle.body
             color: sheet.theme.palette.ink
@@ -100,6 +101,7 @@ Dialog {
             }
         }
         Text {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: sheet.form.footer
             wrapMode: Text.Wrap
@@ -116,6 +118,7 @@ Dialog {
                 track: sheet.theme.palette.line
             }
             Text {
+                textFormat: Text.PlainText
                 text: "Connecting…"
                 font.pixelSize: TextStyle.body
                 color: sheet.theme.palette.muted

@@ -28,6 +28,7 @@ Item {
     Accessible.ignored: true
 
     Text {
+        textFormat: Text.PlainText
         id: sizer
         text: "⣿"
         font.family: "monospace"
@@ -35,6 +36,7 @@ Item {
         opacity: 0
     }
     Text {
+        textFormat: Text.PlainText
         anchors.centerIn: parent
         text: spinner.frame
         font: sizer.font

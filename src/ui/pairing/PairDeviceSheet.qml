@@ -51,6 +51,7 @@ Rectangle {
         spacing: 10
 
         Text {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: screen.title
             font.pixelSize: TextStyle.headline
@@ -122,6 +123,7 @@ Rectangle {
             Accessible.role: Accessible.StaticText
             Accessible.name: "Ostrel " + screen.serverName
             Text {
+                textFormat: Text.PlainText
                 text: "Ostrel"
                 font.pixelSize: TextStyle.body
                 color: sheet.theme.palette.ink
@@ -142,6 +144,7 @@ Rectangle {
             visible: sheet.step === DevicePairingFlow.Naming
             spacing: 12
             Text {
+                textFormat: Text.PlainText
                 text: "Name"
                 font.pixelSize: TextStyle.body
                 color: sheet.theme.palette.ink
@@ -211,6 +214,7 @@ Rectangle {
                 track: sheet.theme.palette.line
             }
             Text {
+                textFormat: Text.PlainText
                 text: screen.progressText
                 font.pixelSize: TextStyle.body
                 color: sheet.theme.palette.muted
@@ -226,6 +230,7 @@ Rectangle {
             visible: sheet.step === DevicePairingFlow.Comparing
             spacing: 10
             Text {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: screen.numberCaption
                 wrapMode: Text.Wrap
@@ -234,6 +239,7 @@ Rectangle {
                 color: sheet.theme.palette.ink
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "numberText"
                 Layout.fillWidth: true
                 text: screen.numberText
@@ -246,6 +252,7 @@ Rectangle {
             }
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "countdownText"
             Layout.fillWidth: true
             visible: sheet.step === DevicePairingFlow.Comparing
@@ -291,6 +298,7 @@ Rectangle {
         }
 
         Text {
+            textFormat: Text.PlainText
             objectName: "footer"
             Layout.fillWidth: true
             visible: text !== ""

@@ -127,6 +127,7 @@ Item {
                     }
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "noAgentsText"
                     visible: rows.count === 0
                     width: list.width - 2
@@ -163,6 +164,7 @@ Item {
                             }
                         }
                         Text {
+                            textFormat: Text.PlainText
                             id: addLabel
                             Layout.fillWidth: true
                             text: "Add agent"

@@ -61,6 +61,7 @@ Item {
         spacing: 12
 
         Text {
+            textFormat: Text.PlainText
             objectName: "noAgentHeading"
             Layout.fillWidth: true
             text: LayoutRules.noAgentHeading(chatPane.hasAgents)
@@ -71,6 +72,7 @@ Item {
             color: chatPane.theme.palette.ink
         }
         Text {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: LayoutRules.noAgentText(chatPane.hasAgents)
             wrapMode: Text.Wrap

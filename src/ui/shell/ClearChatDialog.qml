@@ -55,6 +55,7 @@ Dialog {
     contentItem: ColumnLayout {
         spacing: 16
         Text {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: LayoutRules.clearChatMessage
             wrapMode: Text.Wrap

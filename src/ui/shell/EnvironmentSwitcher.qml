@@ -44,6 +44,7 @@ Button {
             gap: switcher.theme.palette.rail
         }
         Text {
+            textFormat: Text.PlainText
             text: "Ostrel"
             font.pixelSize: 16 * switcher.scale
             font.weight: Font.DemiBold
