@@ -348,7 +348,9 @@ private slots:
                           kAgent);
         QCOMPARE(pendingNames(store), QStringList{"exact.bin"});
         QCOMPARE(store.composer()->chatErrors().value(kAgent), QStringLiteral("bigger.bin is 26.0 MB. The limit is 25.0 MB."));
-        QTRY_VERIFY(store.composer()->pending().value(kAgent).value(0).ready());
+        // 25 MB go through the fake server; under the sanitizers on a busy
+        // machine that alone can take several seconds.
+        QTRY_VERIFY_WITH_TIMEOUT(store.composer()->pending().value(kAgent).value(0).ready(), 60000);
     }
 
     void filesOnThisDevice()
