@@ -5,10 +5,26 @@
 #   -DOSTREL_CCACHE=OFF   compile without ccache
 #   -DOSTREL_PCH=OFF      no precompiled headers (to see a missing #include)
 #   -DOSTREL_LLD=OFF      link with the system's default linker
+#   -DOSTREL_SPLIT_DWARF=OFF  keep debug information inside each program
 
 option(OSTREL_CCACHE "Compile through ccache when it is installed" ON)
 option(OSTREL_PCH "Precompile the Qt headers" ON)
 option(OSTREL_LLD "Link with lld when it is installed" ON)
+option(OSTREL_SPLIT_DWARF "Keep debug information in .dwo files beside the objects" ON)
+
+# Each test program links most of the app's logic. With the debug information
+# inside every program a debug build took 12 GB, nearly all of it copies of
+# the same information; split out, it is written once per object and the
+# linker has far less to copy. Debuggers read the .dwo files beside the objects.
+if(OSTREL_SPLIT_DWARF AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+  add_compile_options($<$<CONFIG:Debug,RelWithDebInfo>:-gsplit-dwarf>)
+  # GCC adds name indexes to every object for split debug information, most
+  # of what would still be copied into each program; lld merges them into one
+  # index per program instead.
+  if(OSTREL_LLD_PROGRAM)
+    add_link_options($<$<CONFIG:Debug,RelWithDebInfo>:-Wl,--gdb-index>)
+  endif()
+endif()
 
 # Every test program links the app's logic with its debug information; lld
 # does that in a quarter of the time GNU ld takes.
