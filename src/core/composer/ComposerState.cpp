@@ -38,14 +38,11 @@ void ComposerState::setStore(OstrelStore* store)
     if (m_store == store)
         return;
     m_store = store;
-    if (store) {
-        follow(m_storeConnections, store->composer(), this, &ComposerState::refresh, &ChatComposer::draftsChanged,
-               &ChatComposer::quotesChanged, &ChatComposer::pendingChanged, &ChatComposer::unsentChanged,
-               &ChatComposer::chatErrorsChanged);
+    follow(m_storeConnections, store ? store->composer() : nullptr, this, &ComposerState::refresh,
+           &ChatComposer::draftsChanged, &ChatComposer::quotesChanged, &ChatComposer::pendingChanged,
+           &ChatComposer::unsentChanged, &ChatComposer::chatErrorsChanged);
+    if (store)
         m_storeConnections.append(connect(store, &OstrelStore::agentsChanged, this, &ComposerState::refresh));
-    } else {
-        follow<ChatComposer>(m_storeConnections, nullptr, this, &ComposerState::refresh);
-    }
     m_thumbnails.clear();
     emit storeChanged();
     refresh();

@@ -30,6 +30,7 @@ class OstrelStore;
 class SessionSheetState : public QObject {
     Q_OBJECT
     QML_ELEMENT
+    Q_MOC_INCLUDE("store/OstrelStore.h")
     Q_PROPERTY(ostrel::OstrelStore* store READ store WRITE setStore NOTIFY storeChanged)
     Q_PROPERTY(QString agentId READ agentId WRITE setAgentId NOTIFY agentIdChanged)
     Q_PROPERTY(bool hasAgent READ hasAgent NOTIFY agentChanged)

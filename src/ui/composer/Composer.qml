@@ -21,7 +21,7 @@ Item {
     required property string agentId
     required property AppUI ui
     property PaneFont paneFont: PaneFont {}
-    readonly property ComposerState state: composerState
+    readonly property ComposerState logic: composerState
     readonly property composerLayout layout: composerState.layout
     readonly property alias field: field
 
@@ -84,6 +84,23 @@ Item {
                 size: button.symbolSize
                 color: button.symbolColor
             }
+        }
+    }
+
+    component MenuEntry: MenuItem {
+        id: entry
+        required property string symbol
+        icon.source: "image://symbol/" + symbol + "/" + composer.theme.palette.ink.toString().slice(1)
+        icon.width: 14
+        icon.height: 14
+        Accessible.name: text
+        contentItem: Text {
+            leftPadding: entry.icon.width + 8
+            text: entry.text
+            textFormat: Text.PlainText
+            font.pixelSize: TextStyle.body
+            color: composer.theme.palette.ink
+            verticalAlignment: Text.AlignVCenter
         }
     }
 
@@ -214,35 +231,19 @@ Item {
                                 border.width: 1
                                 border.color: composer.theme.palette.line
                             }
-                            component Entry: MenuItem {
-                                id: entry
-                                required property string symbol
-                                icon.source: "image://symbol/" + symbol + "/" + composer.theme.palette.ink.toString().slice(1)
-                                icon.width: 14
-                                icon.height: 14
-                                Accessible.name: text
-                                contentItem: Text {
-                                    leftPadding: entry.icon.width + 8
-                                    text: entry.text
-                                    textFormat: Text.PlainText
-                                    font.pixelSize: TextStyle.body
-                                    color: composer.theme.palette.ink
-                                    verticalAlignment: Text.AlignVCenter
-                                }
-                            }
-                            Entry {
+                            MenuEntry {
                                 objectName: "photoLibraryItem"
                                 text: "Photo Library"
                                 symbol: "photo.on.rectangle"
                                 onTriggered: photoDialog.open()
                             }
-                            Entry {
+                            MenuEntry {
                                 objectName: "chooseFilesItem"
                                 text: "Choose Files"
                                 symbol: "folder"
                                 onTriggered: fileDialog.open()
                             }
-                            Entry {
+                            MenuEntry {
                                 objectName: "pasteItem"
                                 text: "Paste"
                                 symbol: "doc.on.clipboard"

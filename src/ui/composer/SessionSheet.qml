@@ -14,7 +14,7 @@ Sheet {
     objectName: "sessionSheet"
     required property OstrelStore store
     required property string agentId
-    readonly property SessionSheetState state: sheetState
+    readonly property SessionSheetState logic: sheetState
 
     width: 480
     height: 520

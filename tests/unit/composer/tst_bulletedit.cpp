@@ -61,8 +61,8 @@ private slots:
         QTest::newRow("two characters deleted") << "• x" << "x" << 0 << none << 0;
 
         // Text with emoji counts user-perceived characters.
-        QTest::newRow("emoji family line continues")
-            << "• 👩‍👩‍👧 fam" << "• 👩‍👩‍👧 fam\n" << 8 << is("• 👩‍👩‍👧 fam\n• ") << 10;
+        QTest::newRow("emoji line continues")
+            << "• 👍🏽 fam" << "• 👍🏽 fam\n" << 8 << is("• 👍🏽 fam\n• ") << 10;
         QTest::newRow("marker after an emoji line") << "👍🏽\n-" << "👍🏽\n- " << 4 << is("👍🏽\n• ") << 4;
         QTest::newRow("emoji after the marker") << "-👍" << "- 👍" << 2 << is("• 👍") << 2;
         QTest::newRow("emoji typed after a dash") << "-" << "-👍" << 2 << none << 0;

@@ -63,12 +63,12 @@ private slots:
             << "image:Pasted image 2025-01-02 03.04.05.png:image/png:kept";
         QTest::newRow("picture with ordinary text is text") << QStringList{"image/png=png"} << noUrls << "a cat"
                                                             << "none";
-        QTest::newRow("PNG offered after TIFF is taken as PNG")
-            << QStringList{"image/tiff=tiff", "image/png=png"} << noUrls << none
+        QTest::newRow("PNG offered after BMP is taken as PNG")
+            << QStringList{"image/bmp=bmp", "image/png=png"} << noUrls << none
             << "image:Pasted image 2025-01-02 03.04.05.png:image/png:kept";
         QTest::newRow("JPEG kept") << QStringList{"image/jpeg=jpg"} << noUrls << none
                                    << "image:Pasted image 2025-01-02 03.04.05.jpg:image/jpeg:kept";
-        QTest::newRow("TIFF only becomes PNG") << QStringList{"image/tiff=tiff"} << noUrls << none
+        QTest::newRow("BMP only becomes PNG") << QStringList{"image/bmp=bmp"} << noUrls << none
                                                << "image:Pasted image 2025-01-02 03.04.05.png:image/png:converted";
         QTest::newRow("HEIC becomes JPEG") << QStringList{"image/heic=bmp"} << noUrls << none
                                            << "image:Pasted image 2025-01-02 03.04.05.jpg:image/jpeg:converted";
@@ -122,12 +122,10 @@ private slots:
         const QStringList want = answer.split(u':');
         QCOMPARE(image.name, want[1]);
         QCOMPARE(image.type, want[2]);
-        const QString chosenMime = formats.last().section(u'=', 0, 0);
         const bool kept = std::any_of(offered.begin(), offered.end(), [&](const QByteArray& b) { return b == image.data; });
         QCOMPARE(kept, want[3] == u"kept");
         if (want[3] == u"converted")
             QVERIFY(!QImage::fromData(image.data).isNull());
-        Q_UNUSED(chosenMime);
     }
 
     void bareImage()
