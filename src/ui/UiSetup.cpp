@@ -2,6 +2,7 @@
 
 #include <QQmlEngine>
 
+#include "composer/PendingPictures.h"
 #include "controls/SymbolIcons.h"
 #include "shell/NetworkAccess.h"
 
@@ -14,6 +15,7 @@ void setUpViews(QQmlEngine& engine)
     engine.setNetworkAccessManagerFactory(&factory);
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     engine.addImageProvider(QStringLiteral("symbol"), new SymbolIcons);
+    engine.addImageProvider(QStringLiteral("pending"), new PendingPictures);
 }
 
 } // namespace ostrel

@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMimeData>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QTemporaryDir>
 
@@ -79,16 +80,9 @@ OstrelStore* ComposerFixture::connect(const QVariantList& agents)
     server.route("GET", "/api/state", FakeReply::json(200, bytes(state)));
     served.rig = std::make_unique<StoreRig>(server.url());
     OstrelStore* store = served.rig->store.get();
+    // The rig owns the store: the views' garbage collector must not.
+    QQmlEngine::setObjectOwnership(store, QQmlEngine::CppOwnership);
     store->start();
-    m_served.push_back(std::move(served));
-    return store;
-}
-
-OstrelStore* ComposerFixture::idleStore()
-{
-    Served served;
-    served.rig = std::make_unique<StoreRig>(std::nullopt);
-    OstrelStore* store = served.rig->store.get();
     m_served.push_back(std::move(served));
     return store;
 }

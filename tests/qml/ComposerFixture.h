@@ -29,8 +29,6 @@ public:
     // {id, name, kind ("codex"), busy (false), used, window}. The server
     // answers chats, messages, stops, new sessions and clears.
     Q_INVOKABLE ostrel::OstrelStore* connect(const QVariantList& agents);
-    // A store of no server: it has no connection at all.
-    Q_INVOKABLE ostrel::OstrelStore* idleStore();
     // The bodies of the requests the store's server got, as JSON texts.
     Q_INVOKABLE QStringList bodies(ostrel::OstrelStore* store, const QString& method, const QString& path) const;
     Q_INVOKABLE int requestCount(ostrel::OstrelStore* store) const;

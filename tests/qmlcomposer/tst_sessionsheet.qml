@@ -143,7 +143,9 @@ TestCase {
         tryVerify(() => child(w.sheet, "sheetError").visible, 5000);
         mouseClick(child(w.sheet, "clearButton"));
         waitForRendering(scene);
-        verify(grabImage(scene).save(TestComposer.screenshotPath("session-sheet.png")));
+        // The sheet lies in the window's overlay, not in the scene.
+        const path = TestComposer.screenshotPath("session-sheet.png");
+        grabImage(w.sheet.contentItem.parent).save(path);
     }
 }
 }

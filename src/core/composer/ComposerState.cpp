@@ -1,15 +1,12 @@
 #include "composer/ComposerState.h"
 
-#include <QBuffer>
 #include <QImage>
-#include <QImageReader>
 #include <QMimeData>
-#include <QPainter>
-#include <QPainterPath>
 #include <QStandardPaths>
 
 #include "api/OstrelError.h"
 #include "composer/ClipboardFiles.h"
+#include "composer/PendingThumbnails.h"
 #include "model/TimeTexts.h"
 #include "platform/OffThread.h"
 #include "shell/AppUI.h"
@@ -25,13 +22,20 @@ namespace {
 
 // The picture chooser hands over at most this many pictures at once.
 constexpr qsizetype kMaxChosenPhotos = 10;
-// Thumbnails are drawn at 56 points; twice that stays sharp on dense screens.
-constexpr int kThumbnailSide = 112;
-constexpr qreal kThumbnailRadius = 20;
 
 } // namespace
 
 ComposerState::ComposerState(QObject* parent) : QObject(parent) {}
+
+OstrelStore* ComposerState::store() const
+{
+    return m_store;
+}
+
+AppUI* ComposerState::ui() const
+{
+    return m_ui;
+}
 
 void ComposerState::setStore(OstrelStore* store)
 {
@@ -140,8 +144,12 @@ QVariant ComposerState::editDraft(const QString& text, int caret, bool selecting
     if (!m_store || m_agentId.isEmpty())
         return {};
     const QString before = draft();
+    // An unchanged text (the field taking the draft it was given) writes
+    // nothing: an absent draft stays absent.
+    if (before == text)
+        return {};
     m_store->composer()->setDraft(m_agentId, text);
-    if (m_applyingEdit || selecting || composing || before == text)
+    if (m_applyingEdit || selecting || composing)
         return {};
     const std::optional<int> at = caretInCharacters(text, caret);
     if (!at)
@@ -257,17 +265,26 @@ bool ComposerState::pasteFrom(const QMimeData* data, bool fromKey)
 QCoro::Task<> ComposerState::readPastedFiles(QPointer<OstrelStore> store, QList<QUrl> files, qsizetype room,
                                             QString agentId)
 {
-    const QList<LocalFileRead> reads = co_await offMainThread([files, room] { return readLocalFiles(files, room); });
+    struct Pasted {
+        QList<OutgoingFile> read;
+        std::optional<QString> error;
+    };
+    auto work = [files, room] {
+        const QList<LocalFileRead> reads = readLocalFiles(files, room);
+        Pasted out;
+        for (const LocalFileRead& one : reads) {
+            if (one.outcome == LocalFileRead::Outcome::read)
+                out.read.append(one.file);
+        }
+        out.error = pastedFilesError(reads);
+        return out;
+    };
+    const Pasted pasted = co_await offMainThread(std::move(work));
     if (!store)
         co_return;
-    QList<OutgoingFile> read;
-    for (const LocalFileRead& one : reads) {
-        if (one.outcome == LocalFileRead::Outcome::read)
-            read.append(one.file);
-    }
-    store->composer()->attachFiles(read, agentId);
-    if (const std::optional<QString> error = pastedFilesError(reads))
-        store->composer()->setChatError(agentId, error);
+    store->composer()->attachFiles(pasted.read, agentId);
+    if (pasted.error)
+        store->composer()->setChatError(agentId, pasted.error);
 }
 
 void ComposerState::importFiles(const QList<QUrl>& files)
@@ -344,38 +361,9 @@ QString ComposerState::thumbnail(const PendingFile& file)
         return {};
     if (auto cached = m_thumbnails.constFind(file.id); cached != m_thumbnails.constEnd())
         return *cached;
-    QBuffer source;
-    source.setData(*file.preview);
-    source.open(QIODevice::ReadOnly);
-    QImageReader reader(&source);
-    // Decode no more than the square needs: a large photo stays cheap.
-    const QSize size = reader.size();
-    if (size.isValid() && (size.width() > kThumbnailSide || size.height() > kThumbnailSide))
-        reader.setScaledSize(size.scaled(kThumbnailSide, kThumbnailSide, Qt::KeepAspectRatioByExpanding));
-    QString url;
-    QImage image;
-    if (reader.read(&image) && !image.isNull()) {
-        // Filled, centred and cut to the chip's rounded square here, so the
-        // view only places it.
-        const QImage filled = image.scaled(kThumbnailSide, kThumbnailSide, Qt::KeepAspectRatioByExpanding,
-                                           Qt::SmoothTransformation);
-        QImage square(kThumbnailSide, kThumbnailSide, QImage::Format_ARGB32_Premultiplied);
-        square.fill(Qt::transparent);
-        QPainter painter(&square);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath rounded;
-        rounded.addRoundedRect(QRectF(0, 0, kThumbnailSide, kThumbnailSide), kThumbnailRadius, kThumbnailRadius);
-        painter.setClipPath(rounded);
-        painter.drawImage((kThumbnailSide - filled.width()) / 2, (kThumbnailSide - filled.height()) / 2, filled);
-        painter.end();
-        QByteArray png;
-        QBuffer target(&png);
-        target.open(QIODevice::WriteOnly);
-        if (square.save(&target, "PNG"))
-            url = QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
-    }
-    m_thumbnails.insert(file.id, url);
-    return url;
+    const QString address = PendingThumbnails::put(file.id, *file.preview);
+    m_thumbnails.insert(file.id, address);
+    return address;
 }
 
 QUrl ComposerState::picturesFolder() const

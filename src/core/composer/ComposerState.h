@@ -63,11 +63,11 @@ public:
 
     explicit ComposerState(QObject* parent = nullptr);
 
-    OstrelStore* store() const { return m_store; }
+    OstrelStore* store() const;
     void setStore(OstrelStore* store);
     QString agentId() const { return m_agentId; }
     void setAgentId(const QString& agentId);
-    AppUI* ui() const { return m_ui; }
+    AppUI* ui() const;
     void setUi(AppUI* ui);
 
     bool hasAgent() const { return m_agent.has_value(); }
@@ -124,8 +124,8 @@ public:
     // A pending picture asks to be shown large: only a picture, and only
     // while no sheet is open.
     Q_INVOKABLE bool canOpenPendingPicture(const ostrel::PendingFile& file) const;
-    // A small PNG of a pending picture as a data address; empty when the
-    // preview is not a picture.
+    // The address of a pending picture's thumbnail; empty when the preview
+    // is not a picture.
     Q_INVOKABLE QString thumbnail(const ostrel::PendingFile& file);
     Q_INVOKABLE QString sizeText(qint64 bytes) const;
     // Where the picture chooser opens.

@@ -7,6 +7,11 @@ namespace ostrel {
 
 SessionSheetState::SessionSheetState(QObject* parent) : QObject(parent) {}
 
+OstrelStore* SessionSheetState::store() const
+{
+    return m_store;
+}
+
 void SessionSheetState::setStore(OstrelStore* store)
 {
     if (m_store == store)

@@ -46,7 +46,7 @@ class SessionSheetState : public QObject {
 public:
     explicit SessionSheetState(QObject* parent = nullptr);
 
-    OstrelStore* store() const { return m_store; }
+    OstrelStore* store() const;
     void setStore(OstrelStore* store);
     QString agentId() const { return m_agentId; }
     void setAgentId(const QString& agentId);

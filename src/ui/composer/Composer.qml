@@ -177,7 +177,9 @@ Item {
                 Flickable {
                     objectName: "pendingRow"
                     width: parent.width
-                    height: pendingFiles.height
+                    // The chips' 56 and the room above them for their remove buttons.
+                    height: 62
+                    contentHeight: height
                     visible: composerState.pending.length > 0
                     contentWidth: pendingFiles.width
                     flickableDirection: Flickable.HorizontalFlick

@@ -26,6 +26,7 @@ Item {
     Button {
         id: pictureFace
         objectName: "pictureFace"
+        focusPolicy: Qt.TabFocus
         visible: chip.picture
         anchors.fill: parent
         padding: 0
@@ -110,6 +111,7 @@ Item {
     }
     Button {
         objectName: "removeFileButton"
+        focusPolicy: Qt.TabFocus
         x: chip.width - width + 6
         y: -6
         width: 18

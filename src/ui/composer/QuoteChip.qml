@@ -64,6 +64,7 @@ Item {
     }
     Button {
         objectName: "removeQuoteButton"
+        focusPolicy: Qt.TabFocus
         anchors.right: parent.right
         y: 6
         implicitWidth: 24

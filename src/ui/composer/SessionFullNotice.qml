@@ -49,12 +49,14 @@ Rectangle {
         }
         ChipButton {
             objectName: "newSessionButton"
+            focusPolicy: Qt.TabFocus
             theme: notice.theme
             text: "New session"
             onClicked: notice.newSession()
         }
         Button {
             objectName: "notNowButton"
+            focusPolicy: Qt.TabFocus
             implicitWidth: 24
             implicitHeight: 24
             padding: 0

@@ -76,6 +76,7 @@ Rectangle {
             spacing: 6
             ChipButton {
                 objectName: "resendButton"
+                focusPolicy: Qt.TabFocus
                 theme: row.theme
                 text: "Resend"
                 systemImage: "arrow.counterclockwise"
@@ -88,6 +89,7 @@ Rectangle {
                 ChipButton {
                     id: editButton
                     objectName: "editButton"
+                    focusPolicy: Qt.TabFocus
                     anchors.fill: parent
                     theme: row.theme
                     text: "Edit"
