@@ -1,0 +1,57 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Ostrel.Core
+import Ostrel.Ui
+
+// A prompt's answer button (an option, or Submit), coloured by its tone:
+// OptionRow's none, primary or danger. `symbol` puts a pick mark before the
+// label; `picked` tells assistive technology the option is selected.
+Button {
+    id: button
+    required property Themed theme
+    property int tone: 0
+    property string symbol
+    property string description
+    property bool picked: false
+    property bool destructive: false
+    readonly property textButtonLook look: PromptRules.buttonLook(theme.palette, tone, enabled, down)
+
+    font.pixelSize: TextStyle.footnote
+    font.weight: Font.Medium
+    leftPadding: 12
+    rightPadding: 12
+    topPadding: 7
+    bottomPadding: 7
+    opacity: look.opacity
+    Accessible.role: Accessible.Button
+    Accessible.name: description === "" ? text : text + ", " + description
+    Accessible.description: destructive ? "Destructive" : ""
+    Accessible.selectable: symbol !== ""
+    Accessible.selected: picked
+
+    contentItem: Row {
+        spacing: 6
+        SymbolIcon {
+            id: mark
+            visible: button.symbol !== ""
+            y: Math.max(0, (button.font.pixelSize * 1.3 - size) / 2)
+            symbol: button.symbol
+            size: TextStyle.footnote
+            color: button.look.text
+            Accessible.ignored: true
+        }
+        OptionLabel {
+            text: button.text
+            description: button.description
+            font: button.font
+            color: button.look.text
+            maximumWidth: button.availableWidth - (mark.visible ? mark.width + 6 : 0)
+        }
+    }
+    background: Rectangle {
+        radius: 9
+        color: button.look.fill
+        border.width: button.look.border.a > 0 ? 1 : 0
+        border.color: button.look.border
+    }
+}
