@@ -43,8 +43,15 @@ OstrelStore* PromptFixture::store(const QVariantList& parts, int count, int at)
                     if (body.value("dismiss").toBool()) {
                         out.insert("state", "dismissed");
                     } else {
+                        // A server keeps a secret to itself and says only that it was given.
+                        QJsonObject answers = body.value("answers").toObject();
+                        for (const QJsonValue& q : prompt.value("questions").toArray()) {
+                            const QString id = q.toObject().value("id").toString();
+                            if (q.toObject().value("secret").toBool() && answers.contains(id))
+                                answers.insert(id, QJsonObject{{"options", QJsonArray{}}, {"secret", true}});
+                        }
                         out.insert("state", "answered");
-                        out.insert("answers", body.value("answers"));
+                        out.insert("answers", answers);
                     }
                     return FakeReply::json(200, bytes(QJsonObject{{"part", out}}));
                 });

@@ -113,7 +113,7 @@ TestCase {
         tryCompare(findChild(row, "promptSummary"), "visible", true)
         compare(TestPrompts.answerBodies(),
                 ['{"answers":{"when":{"options":[],"text":"now"},"where":{"options":["staging"]}}}'])
-        compare(findChild(row, "summaryText").text, "Staging · now")
+        compare(findChild(row, "summaryText").text, "Where should it go?: Staging · When?: “now”")
         grabImage(chat).save(TestEnvironments.screenshotPath("prompt-answered.png"))
     }
 

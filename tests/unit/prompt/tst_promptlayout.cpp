@@ -252,26 +252,26 @@ private slots:
         QFETCH(bool, pressed);
         QFETCH(QString, expected);
         const Palette p = Palette::make(u"ocean", false);
-        const auto name = [&p](const QColor& c) -> QString {
-            if (c.alpha() == 0)
-                return QStringLiteral("-");
-            const std::array<std::pair<QColor, const char*>, 7> colours{
-                std::pair{p.ink, "ink"},     std::pair{p.surface, "surface"},     std::pair{p.line, "line"},
-                std::pair{p.accent, "accent"}, std::pair{p.accentInk, "accentInk"}, std::pair{p.danger, "danger"},
-                std::pair{p.dangerWash, "dangerWash"}};
-            for (const auto& [colour, n] : colours) {
-                if (colour == c)
-                    return QString::fromLatin1(n);
-                QColor half = colour;
-                half.setAlphaF(colour.alphaF() * 0.5f);
-                if (half == c)
-                    return QString::fromLatin1(n) + u'½';
-            }
-            return c.name(QColor::HexArgb);
+        // A palette colour by its name; "-" is no colour, "½" halves its alpha.
+        const auto colour = [&p](QString name) {
+            if (name == u"-")
+                return QColor(Qt::transparent);
+            const bool half = name.endsWith(u'½');
+            if (half)
+                name.chop(1);
+            const QMetaObject& meta = Palette::staticMetaObject;
+            QColor c = meta.property(meta.indexOfProperty(name.toLatin1())).readOnGadget(&p).value<QColor>();
+            if (half)
+                c.setAlphaF(c.alphaF() * 0.5f);
+            return c;
         };
+        const QStringList parts = expected.split(u' ');
+        const QStringList names = parts.first().split(u'/');
         const TextButtonLook look = promptlayout::buttonLook(p, tone, enabled, pressed);
-        QCOMPARE(QStringLiteral("%1/%2/%3 %4").arg(name(look.text), name(look.fill), name(look.border)).arg(look.opacity),
-                 expected);
+        QCOMPARE(look.text, colour(names[0]));
+        QCOMPARE(look.fill, colour(names[1]));
+        QCOMPARE(look.border.alpha() == 0 ? QColor(Qt::transparent) : look.border, colour(names[2]));
+        QCOMPARE(look.opacity, parts.last().toDouble());
     }
 };
 
