@@ -24,9 +24,9 @@ Item {
             height: 600
             spacing: 16
             cacheBuffer: 0
+            currentIndex: -1 // a current item would never be destroyed
             model: store.thread("a1")
             delegate: ReplyBody {
-                required property message message
                 objectName: "row:" + message.id
                 width: chat.width
                 theme: appTheme
@@ -197,6 +197,8 @@ TestCase {
         mouseClick(findChild(note, "copyNote"))
         compare(findChild(note, "noteFeedback").text, "Copied. The note stays here.")
         compare(TestShell.clipboardText(), "About “Which colour?”: hi")
+        area.forceActiveFocus()
+        area.cursorPosition = area.length
         keyClick(Qt.Key_Exclam)
         compare(findChild(note, "noteFeedback").visible, false)
         grabImage(row).save(TestEnvironments.screenshotPath("prompt-note.png"))
@@ -239,12 +241,12 @@ TestCase {
         const flow = createTemporaryObject(flowComponent, scene)
         waitForRendering(flow)
         compare(flow.rowCount, 2)
-        const long = flow.children[1]
-        compare(long.width, 200)
-        verify(long.height > long.font.pixelSize * 2, "the long text wraps at the full width")
+        const wrapped = flow.children[1]
+        compare(wrapped.width, 200)
+        verify(wrapped.height > wrapped.font.pixelSize * 2, "the wrapped text wraps at the full width")
         compare(flow.children[0].y, 0)
-        compare(long.y, flow.children[0].height + 8)
-        compare(flow.implicitHeight, flow.children[0].height + 8 + long.height)
+        compare(wrapped.y, flow.children[0].height + 8)
+        compare(flow.implicitHeight, flow.children[0].height + 8 + wrapped.height)
         const empty = createTemporaryObject(emptyFlow, scene)
         compare(empty.implicitWidth, 0)
         compare(empty.implicitHeight, 0)
@@ -257,7 +259,7 @@ TestCase {
             spacing: 8
             Text { text: "Short"; textFormat: Text.PlainText }
             Text {
-                text: "A sentence far too long for one row of two hundred pixels, so it wraps."
+                text: "A sentence far too wrapped for one row of two hundred pixels, so it wraps."
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
             }

@@ -6,6 +6,13 @@ namespace ostrel {
 
 FlowLayout::FlowLayout(QQuickItem* parent) : QQuickItem(parent) {}
 
+FlowLayout::~FlowLayout()
+{
+    // The base destructor deletes the children, which tell of their sizes on the way.
+    for (QQuickItem* child : childItems())
+        disconnect(child, nullptr, this, nullptr);
+}
+
 void FlowLayout::setSpacing(qreal spacing)
 {
     if (qFuzzyCompare(m_spacing, spacing))
