@@ -56,9 +56,9 @@ constexpr std::array table{
     std::pair{"key", "dialog-password-symbolic.svg"},
     std::pair{"xmark.circle", "process-stop-symbolic.svg"},
     std::pair{"checkmark.square.fill", "checkbox-checked-symbolic.svg"},
-    std::pair{"square", "checkbox-symbolic.svg"},
+    std::pair{"square", "window-maximize-symbolic.svg"},
     std::pair{"largecircle.fill.circle", "radio-checked-symbolic.svg"},
-    std::pair{"circle", "radio-symbolic.svg"},
+    std::pair{"circle", "content-loading-symbolic.svg"},
     std::pair{"eye", "view-reveal-symbolic.svg"},
     std::pair{"eye.slash", "view-conceal-symbolic.svg"},
 };
