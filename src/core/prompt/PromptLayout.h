@@ -12,7 +12,7 @@
 #include "model/Parts.h"
 #include "model/PromptAnswers.h"
 #include "shell/Looks.h"
-#include "shell/Palette.h"
+#include "settings/Palette.h"
 
 namespace ostrel {
 

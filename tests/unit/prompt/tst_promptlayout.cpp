@@ -5,7 +5,7 @@
 #include <QTest>
 
 #include "prompt/PromptLayout.h"
-#include "shell/Palette.h"
+#include "settings/Palette.h"
 
 using namespace ostrel;
 
