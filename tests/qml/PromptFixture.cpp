@@ -3,6 +3,7 @@
 #include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QQmlEngine>
 
 #include "model/Message.h"
 
@@ -62,6 +63,8 @@ OstrelStore* PromptFixture::store(const QVariantList& parts, int count, int at)
     }
     rig->store->setThread(QStringLiteral("a1"), thread, false);
     OstrelStore* made = rig->store.get();
+    // The rig owns the store: the views' garbage collector must not.
+    QQmlEngine::setObjectOwnership(made, QQmlEngine::CppOwnership);
     m_servers.push_back(std::move(server));
     m_rigs.push_back(std::move(rig));
     return made;
