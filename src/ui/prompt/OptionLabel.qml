@@ -2,36 +2,47 @@ import QtQuick
 import Ostrel.Core
 import Ostrel.Ui
 
-// An option's label and, when it has one, its description below it.
-Column {
+// An option's label and, when it has one, its description below it. Its
+// implicit width is the longer line unwrapped; given a narrower width, both
+// lines wrap within it.
+Item {
     id: label
     property string text
     property string description
     property font font
     property color color
-    property real maximumWidth: Infinity
 
-    spacing: 2
+    implicitWidth: Math.ceil(Math.max(optionText.implicitWidth,
+                                      optionDescription.visible ? optionDescription.implicitWidth : 0))
+    implicitHeight: column.implicitHeight
 
-    Text {
-        objectName: "optionText"
-        width: Math.min(implicitWidth, label.maximumWidth)
-        text: label.text
-        textFormat: Text.PlainText
-        wrapMode: Text.Wrap
-        font: label.font
-        color: label.color
-    }
-    Text {
-        objectName: "optionDescription"
-        visible: label.description !== ""
-        width: Math.min(implicitWidth, label.maximumWidth)
-        text: label.description
-        textFormat: Text.PlainText
-        wrapMode: Text.Wrap
-        font.pixelSize: TextStyle.caption
-        font.family: label.font.family
-        color: label.color
-        opacity: 0.75
+    Column {
+        id: column
+        width: label.width
+        spacing: 2
+
+        Text {
+            id: optionText
+            objectName: "optionText"
+            width: Math.min(implicitWidth, column.width)
+            text: label.text
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font: label.font
+            color: label.color
+        }
+        Text {
+            id: optionDescription
+            objectName: "optionDescription"
+            visible: label.description !== ""
+            width: Math.min(implicitWidth, column.width)
+            text: label.description
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font.pixelSize: TextStyle.caption
+            font.family: label.font.family
+            color: label.color
+            opacity: 0.75
+        }
     }
 }

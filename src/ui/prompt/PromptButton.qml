@@ -29,8 +29,12 @@ Button {
     Accessible.selectable: symbol !== ""
     Accessible.selected: picked
 
-    contentItem: Row {
-        spacing: 6
+    // The content's implicit width is the label's unwrapped width, never the
+    // width it was given: a button asked for its ideal size must not read its
+    // own width back. Given less, the label wraps inside what it got.
+    contentItem: Item {
+        implicitWidth: label.x + label.implicitWidth
+        implicitHeight: Math.max(mark.visible ? mark.y + mark.height : 0, label.implicitHeight)
         SymbolIcon {
             id: mark
             visible: button.symbol !== ""
@@ -41,11 +45,13 @@ Button {
             Accessible.ignored: true
         }
         OptionLabel {
+            id: label
+            x: mark.visible ? mark.width + 6 : 0
+            width: Math.max(0, parent.width - x)
             text: button.text
             description: button.description
             font: button.font
             color: button.look.text
-            maximumWidth: button.availableWidth - (mark.visible ? mark.width + 6 : 0)
         }
     }
     background: Rectangle {
