@@ -160,6 +160,10 @@ TestCase {
         verify(!findChild(row, "submitRow").visible)
         const stop = findChild(row, "tap:no")
         compare(stop.tone, 2)
+        // A button takes its label's whole width, padding included.
+        const stopText = findChild(stop, "optionText")
+        verify(stop.width >= stopText.implicitWidth + 24, "the button holds its label")
+        compare(stopText.width, stopText.implicitWidth)
         compare(stop.Accessible.description, "Destructive")
         findChild(findChild(row, "oneTapField"), "answerArea").forceActiveFocus()
         keyClick(Qt.Key_Space)
