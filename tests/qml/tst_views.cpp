@@ -8,6 +8,7 @@
 
 #include "EnvironmentsFixture.h"
 #include "MessageFixture.h"
+#include "PromptFixture.h"
 #include "ShellFixture.h"
 #include "UiSetup.h"
 
@@ -23,6 +24,8 @@ public slots:
         m_environments = std::make_unique<EnvironmentsFixture>();
         qmlRegisterSingletonInstance("Ostrel.TestSupport", 1, 0, "TestEnvironments", m_environments.get());
         qmlRegisterSingletonInstance("Ostrel.TestSupport", 1, 0, "TestMessages", &m_messages);
+        m_prompts = std::make_unique<PromptFixture>();
+        qmlRegisterSingletonInstance("Ostrel.TestSupport", 1, 0, "TestPrompts", m_prompts.get());
         m_shell = std::make_unique<ShellFixture>();
         qmlRegisterSingletonInstance("Ostrel.TestSupport", 1, 0, "TestShell", m_shell.get());
     }
@@ -30,12 +33,14 @@ public slots:
     void cleanupTestCase()
     {
         m_environments.reset();
+        m_prompts.reset();
         m_shell.reset();
     }
 
 private:
     std::unique_ptr<EnvironmentsFixture> m_environments;
     std::unique_ptr<ShellFixture> m_shell;
+    std::unique_ptr<PromptFixture> m_prompts;
     MessageFixture m_messages;
 };
 

@@ -9,6 +9,7 @@
 #include "store/AgentListModel.h"
 #include "store/AgentOperations.h"
 #include "store/ChatComposer.h"
+#include "store/PromptForms.h"
 #include "store/LookOrders.h"
 #include "store/MessageListModel.h"
 #include "store/ServerDataOperations.h"
@@ -52,6 +53,7 @@ OstrelStore::OstrelStore(std::optional<QUrl> serverURL, QString scope, Services 
     m_agentList = new AgentListModel(this);
     m_composer = new ChatComposer(*this);
     m_agentOps = new AgentOperations(*this);
+    m_prompts = new PromptForms(*this);
     m_serverData = new ServerDataOperations(*this);
     m_looks = std::make_unique<LookOrders>(*this);
     m_ownSettingsQueue = std::make_unique<OwnSettingsQueue>(*this);

@@ -20,8 +20,9 @@
 // What views do besides watching is in the store's collaborators, each owned
 // by the store and exposed as a constant property: `composer` (drafts,
 // quotes, pending files, unsent messages, chat errors and sending),
-// `agentOps` (what a view asks of the agents) and `serverData` (the records
-// read or changed on demand). The looks a server asks for go to `looks`.
+// `agentOps` (what a view asks of the agents), `serverData` (the records
+// read or changed on demand) and `prompts` (the state of the prompts' forms
+// and the private notes beside them). The looks a server asks for go to `looks`.
 //
 // Callers must call `stop()` before dropping a store that was started; the
 // destructor also ends a running loop so that no coroutine outlives it.
@@ -64,6 +65,7 @@ namespace ostrel {
 class AgentListModel;
 class AgentOperations;
 class ChatComposer;
+class PromptForms;
 class Defaults;
 class LookOrders;
 class ServerDataOperations;
@@ -120,9 +122,11 @@ class OstrelStore : public QObject {
     Q_MOC_INCLUDE("store/AgentOperations.h")
     Q_MOC_INCLUDE("store/ChatComposer.h")
     Q_MOC_INCLUDE("store/ServerDataOperations.h")
+    Q_MOC_INCLUDE("store/PromptForms.h")
     Q_PROPERTY(ostrel::ChatComposer* composer READ composer CONSTANT)
     Q_PROPERTY(ostrel::AgentOperations* agentOps READ agentOps CONSTANT)
     Q_PROPERTY(ostrel::ServerDataOperations* serverData READ serverData CONSTANT)
+    Q_PROPERTY(ostrel::PromptForms* prompts READ prompts CONSTANT)
 
 public:
     enum class Status { connecting, ready, offline };
@@ -198,6 +202,8 @@ public:
     ChatComposer* composer() const { return m_composer; }
     AgentOperations* agentOps() const { return m_agentOps; }
     ServerDataOperations* serverData() const { return m_serverData; }
+    // What the user picked, typed and noted in the chats' prompts.
+    PromptForms* prompts() const { return m_prompts; }
 
     // The chat of one agent. The model exists from the first time it is asked
     // for; it is `loaded` only while the store holds the agent's thread.
@@ -480,6 +486,7 @@ private:
     std::shared_ptr<Loop> m_loop;
     ChatComposer* m_composer = nullptr;
     AgentOperations* m_agentOps = nullptr;
+    PromptForms* m_prompts = nullptr;
     ServerDataOperations* m_serverData = nullptr;
     std::unique_ptr<LookOrders> m_looks;
 };

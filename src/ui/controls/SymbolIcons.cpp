@@ -56,6 +56,16 @@ constexpr std::array table{
     std::pair{"text.quote", "format-indent-more-symbolic.svg"},
     std::pair{"trash", "user-trash-symbolic.svg"},
     std::pair{"xmark", "window-close-symbolic.svg"},
+    std::pair{"hand.raised", "dialog-warning-symbolic.svg"},
+    std::pair{"questionmark.bubble", "dialog-question-symbolic.svg"},
+    std::pair{"key", "dialog-password-symbolic.svg"},
+    std::pair{"xmark.circle", "process-stop-symbolic.svg"},
+    std::pair{"checkmark.square.fill", "checkbox-checked-symbolic.svg"},
+    std::pair{"square", "window-maximize-symbolic.svg"},
+    std::pair{"largecircle.fill.circle", "radio-checked-symbolic.svg"},
+    std::pair{"circle", "content-loading-symbolic.svg"},
+    std::pair{"eye", "view-reveal-symbolic.svg"},
+    std::pair{"eye.slash", "view-conceal-symbolic.svg"},
 };
 
 } // namespace

@@ -18,7 +18,19 @@ Loader {
         case MessageRules.PartType.Card: return card
         case MessageRules.PartType.Code: return code
         case MessageRules.PartType.Media: return media
-        default: return null // prompts get their own view
+        case MessageRules.PartType.Prompt: return prompt
+        default: return null
+        }
+    }
+    Component {
+        id: prompt
+        PromptView {
+            width: view.width
+            theme: view.theme
+            message: view.message
+            prompt: view.part.prompt
+            store: view.store
+            router: view.router
         }
     }
     Component {

@@ -1,0 +1,278 @@
+import QtQuick
+import QtTest
+import Ostrel.Core
+import Ostrel.Ui
+import Ostrel.TestSupport
+
+Item {
+    id: scene
+    width: 640
+    height: 1400
+
+    Themed {
+        id: appTheme
+    }
+
+    // A chat as the chat pane lists it: one reply body per message, made and
+    // destroyed as the list scrolls.
+    Component {
+        id: chatComponent
+        ListView {
+            id: chat
+            required property OstrelStore store
+            width: 600
+            height: 600
+            spacing: 16
+            cacheBuffer: 0
+            currentIndex: -1 // a current item would never be destroyed
+            model: store.thread("a1")
+            delegate: ReplyBody {
+                objectName: "row:" + message.id
+                width: chat.width
+                theme: appTheme
+                store: chat.store
+            }
+        }
+    }
+    Component {
+        id: promptComponent
+        PromptView {
+            width: 600
+            theme: appTheme
+        }
+    }
+
+    function option(id, label, extra) {
+        return Object.assign({ id: id, label: label }, extra || {})
+    }
+    function question(id, text, extra) {
+        return Object.assign({ id: id, question: text, options: [] }, extra || {})
+    }
+    function prompt(id, kind, questions, extra) {
+        return Object.assign({ id: id, kind: kind, source: "agent", title: "Deploy the site?", questions: questions,
+                               state: "open" }, extra || {})
+    }
+    readonly property var listPrompt: prompt("p1", "question", [
+        question("where", "Where should it go?", { options: [option("staging", "Staging"), option("live", "Live", { tone: "danger" })] }),
+        question("when", "When?", { text: true, optional: true })
+    ], { detail: "The **build** passed.", code: "make deploy" })
+
+TestCase {
+    id: testCase
+    name: "Prompts"
+    when: windowShown
+
+    function rowOf(chat, id) {
+        for (let i = 0; i < chat.contentItem.children.length; ++i) {
+            const row = chat.contentItem.children[i]
+            if (row.objectName === "row:" + id)
+                return row
+        }
+        return null
+    }
+
+    function test_picksSurviveScrollingAway() {
+        const store = TestPrompts.store([scene.listPrompt], 30, 0)
+        const chat = createTemporaryObject(chatComponent, scene, { store: store })
+        waitForRendering(chat)
+        let row = rowOf(chat, "mp")
+        verify(row)
+        mouseClick(findChild(row, "option:live"))
+        tryCompare(findChild(row, "option:live"), "picked", true)
+        compare(findChild(row, "option:live").symbol, "largecircle.fill.circle")
+
+        chat.positionViewAtEnd()
+        tryVerify(() => rowOf(chat, "mp") === null, 5000, "the prompt's row is destroyed")
+        chat.positionViewAtBeginning()
+        tryVerify(() => rowOf(chat, "mp") !== null)
+        row = rowOf(chat, "mp")
+        compare(findChild(row, "option:live").picked, true)
+        compare(findChild(row, "option:staging").picked, false)
+        // The list layout ignores an option's own tone until it is picked.
+        compare(findChild(row, "option:staging").tone, 0)
+        compare(findChild(row, "option:live").tone, 1)
+    }
+
+    function test_answerReachesTheServerAndShowsTheSummary() {
+        const store = TestPrompts.store([scene.listPrompt])
+        const chat = createTemporaryObject(chatComponent, scene, { store: store })
+        waitForRendering(chat)
+        const row = rowOf(chat, "mp")
+        const submit = findChild(row, "submit")
+        compare(submit.enabled, false)
+        mouseClick(findChild(row, "option:staging"))
+        tryCompare(submit, "enabled", true)
+        const when = findChild(row, "field:when")
+        const area = findChild(when, "answerArea")
+        area.forceActiveFocus()
+        keyClick(Qt.Key_N)
+        keyClick(Qt.Key_O)
+        keyClick(Qt.Key_W)
+        mouseClick(submit)
+        mouseClick(submit)
+        tryCompare(findChild(row, "promptSummary"), "visible", true)
+        compare(TestPrompts.answerBodies(),
+                ['{"answers":{"when":{"options":[],"text":"now"},"where":{"options":["staging"]}}}'])
+        compare(findChild(row, "summaryText").text, "Where should it go?: Staging · When?: “now”")
+        grabImage(chat).save(TestEnvironments.screenshotPath("prompt-answered.png"))
+    }
+
+    function test_secretIsMaskedSentOnReturnAndNotKept() {
+        const secret = prompt("k1", "secret", [question("token", "API token", { secret: true })], { title: "Paste the token" })
+        const store = TestPrompts.store([secret])
+        const chat = createTemporaryObject(chatComponent, scene, { store: store })
+        waitForRendering(chat)
+        const row = rowOf(chat, "mp")
+        verify(findChild(row, "secretFootnote").visible)
+        compare(findChild(row, "submit").text, "Save")
+        const input = findChild(row, "secretInput")
+        compare(input.echoMode, TextInput.Password)
+        verify(input.inputMethodHints & Qt.ImhSensitiveData)
+        const eye = findChild(row, "secretEye")
+        compare(eye.Accessible.name, "Show the value")
+        input.forceActiveFocus()
+        keyClick(Qt.Key_X)
+        keyClick(Qt.Key_7)
+        mouseClick(eye)
+        compare(input.echoMode, TextInput.Normal)
+        compare(eye.Accessible.name, "Hide the value")
+        mouseClick(eye)
+        compare(input.echoMode, TextInput.Password)
+        compare(input.text, "x7")
+        grabImage(row).save(TestEnvironments.screenshotPath("prompt-secret.png"))
+
+        input.forceActiveFocus()
+        keyClick(Qt.Key_Return)
+        tryCompare(findChild(row, "promptSummary"), "visible", true)
+        compare(TestPrompts.answerBodies(), ['{"answers":{"token":{"options":[],"text":"x7"}}}'])
+        compare(findChild(row, "summaryText").text, "Saved")
+        verify(!TestPrompts.preferencesHold("x7"))
+    }
+
+    function test_oneTapAnswersAtOnce() {
+        const approval = prompt("a1", "approval", [question("go", "Deploy the site?", { text: true, options: [
+            option("yes", "Deploy", { tone: "primary" }), option("no", "Stop", { tone: "danger" })] })])
+        const store = TestPrompts.store([approval])
+        const chat = createTemporaryObject(chatComponent, scene, { store: store })
+        waitForRendering(chat)
+        const row = rowOf(chat, "mp")
+        verify(findChild(row, "oneTap").visible)
+        verify(!findChild(row, "submitRow").visible)
+        const stop = findChild(row, "tap:no")
+        compare(stop.tone, 2)
+        // A button takes its label's whole width, padding included.
+        const stopText = findChild(stop, "optionText")
+        verify(stop.width >= stopText.implicitWidth + 24, "the button holds its label")
+        compare(stopText.width, stopText.implicitWidth)
+        compare(stop.Accessible.description, "Destructive")
+        findChild(findChild(row, "oneTapField"), "answerArea").forceActiveFocus()
+        keyClick(Qt.Key_Space)
+        keyClick(Qt.Key_A)
+        keyClick(Qt.Key_Space)
+        grabImage(row).save(TestEnvironments.screenshotPath("prompt-one-tap.png"))
+        mouseClick(stop)
+        tryCompare(findChild(row, "promptSummary"), "visible", true)
+        compare(TestPrompts.answerBodies(), ['{"answers":{"go":{"options":["no"],"text":"a"}}}'])
+    }
+
+    function test_noteBoxFeedbackAndKeptNote() {
+        const store = TestPrompts.store([prompt("n1", "question", [question("pick", "Which colour?", {
+            text: false, options: [option("red", "Red"), option("blue", "Blue", { description: "The calm one" })] })])])
+        const chat = createTemporaryObject(chatComponent, scene, { store: store })
+        waitForRendering(chat)
+        const row = rowOf(chat, "mp")
+        const note = findChild(row, "note:pick")
+        verify(note.visible)
+        verify(!findChild(row, "field:pick").visible)
+        const put = findChild(note, "putInMessageBox")
+        compare(put.enabled, false)
+        compare(put.opacity, 0.45)
+        const area = findChild(findChild(note, "noteField"), "answerArea")
+        area.forceActiveFocus()
+        keyClick(Qt.Key_H)
+        keyClick(Qt.Key_I)
+        compare(put.opacity, 1)
+        compare(findChild(note, "discardNote").visible, false)
+
+        store.composer.setDraft("a1", " ")
+        mouseClick(put)
+        compare(findChild(note, "noteFeedback").text, "The message box is in use, so the note stays here. Copy it instead.")
+        compare(note.text, "hi")
+        mouseClick(findChild(note, "copyNote"))
+        compare(findChild(note, "noteFeedback").text, "Copied. The note stays here.")
+        compare(TestShell.clipboardText(), "About “Which colour?”: hi")
+        area.forceActiveFocus()
+        area.cursorPosition = area.length
+        keyClick(Qt.Key_Exclam)
+        compare(findChild(note, "noteFeedback").visible, false)
+        grabImage(row).save(TestEnvironments.screenshotPath("prompt-note.png"))
+
+        mouseClick(findChild(row, "option:blue"))
+        mouseClick(findChild(row, "submit"))
+        tryCompare(findChild(row, "promptSummary"), "visible", true)
+        compare(TestPrompts.answerBodies(), ['{"answers":{"pick":{"options":["blue"]}}}'])
+        const kept = findChild(row, "kept:pick")
+        verify(kept)
+        compare(kept.text, "hi!")
+        verify(findChild(kept, "discardNote").visible)
+        grabImage(row).save(TestEnvironments.screenshotPath("prompt-kept-note.png"))
+        store.composer.setDraft("a1", "")
+        mouseClick(findChild(kept, "putInMessageBox"))
+        compare(store.composer.drafts["a1"], "About “Which colour?”: hi!")
+        tryVerify(() => findChild(row, "kept:pick") === null, 2000, "the emptied note goes")
+    }
+
+    function test_dismissedQuestionKeepsAReadOnlyForm() {
+        const store = TestPrompts.store([prompt("d1", "question", [
+            question("pick", "Which?", { options: [option("a", "A")] }), question("why", "Why?")], { state: "dismissed" })])
+        const chat = createTemporaryObject(chatComponent, scene, { store: store })
+        waitForRendering(chat)
+        const row = rowOf(chat, "mp")
+        verify(findChild(row, "promptForm").visible)
+        verify(findChild(row, "dismissedBadge").visible)
+        compare(findChild(row, "submit").enabled, false)
+        let chips = 0
+        const submitRow = findChild(row, "submitRow")
+        for (let i = 0; i < submitRow.children.length; ++i)
+            if (submitRow.children[i].objectName === "dismissChip" && submitRow.children[i].visible)
+                ++chips
+        compare(chips, 0)
+        compare(findChild(row, "field:why").enabled, false)
+        grabImage(row).save(TestEnvironments.screenshotPath("prompt-dismissed.png"))
+    }
+
+    function test_flowLayoutWrapsAndReMeasures() {
+        const flow = createTemporaryObject(flowComponent, scene)
+        waitForRendering(flow)
+        compare(flow.rowCount, 2)
+        const wrapped = flow.children[1]
+        compare(wrapped.width, 200)
+        verify(wrapped.height > wrapped.font.pixelSize * 2, "the wrapped text wraps at the full width")
+        compare(flow.children[0].y, 0)
+        compare(wrapped.y, flow.children[0].height + 8)
+        compare(flow.implicitHeight, flow.children[0].height + 8 + wrapped.height)
+        const empty = createTemporaryObject(emptyFlow, scene)
+        compare(empty.implicitWidth, 0)
+        compare(empty.implicitHeight, 0)
+    }
+}
+    Component {
+        id: flowComponent
+        FlowLayout {
+            width: 200
+            spacing: 8
+            Text { text: "Short"; textFormat: Text.PlainText }
+            Text {
+                text: "A sentence far too wrapped for one row of two hundred pixels, so it wraps."
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+            }
+        }
+    }
+    Component {
+        id: emptyFlow
+        FlowLayout {
+            spacing: 8
+        }
+    }
+}
