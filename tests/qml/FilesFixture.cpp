@@ -1,0 +1,80 @@
+#include "FilesFixture.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QStandardPaths>
+
+#include "FakeServer.h"
+
+using namespace ostrel;
+
+namespace {
+
+QByteArray png(QColor colour)
+{
+    QImage image(320, 200, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+} // namespace
+
+FilesFixture::FilesFixture()
+    : m_server(std::make_unique<test::FakeServer>())
+{
+    m_server->route("GET", "/red.png", test::FakeReply::json(200, png(QColor(0xd0, 0x40, 0x40))));
+    m_server->route("GET", "/green.png", test::FakeReply::json(200, png(QColor(0x40, 0xa0, 0x50))));
+    m_server->route("GET", "/blue.png", test::FakeReply::json(200, png(QColor(0x40, 0x60, 0xd0))));
+    m_server->route("GET", "/missing.png", test::FakeReply::json(404, "{}"));
+    FileDesk::setShared(&m_desk);
+    m_folder = QDir::tempPath() + QStringLiteral("/ostrel-viewer-test");
+    QDir(m_folder).removeRecursively();
+    QDir().mkpath(m_folder);
+}
+
+FilesFixture::~FilesFixture()
+{
+    FileDesk::setShared(nullptr);
+    QDir(m_folder).removeRecursively();
+}
+
+void FilesFixture::openGallery(AppUI* ui, int index, bool missing)
+{
+    const auto picture = [this](const QString& path, const QString& name, const QString& caption) {
+        return PreviewImage{PreviewImage::Remote{QUrl(m_server->address() + path)}, name, caption};
+    };
+    ImageGallery gallery;
+    gallery.images = {picture(QStringLiteral("/red.png"), QStringLiteral("Red"), QStringLiteral("The first picture")),
+                      missing ? picture(QStringLiteral("/missing.png"), QStringLiteral("Gone"), {})
+                              : picture(QStringLiteral("/green.png"), QStringLiteral("Green"), {}),
+                      picture(QStringLiteral("/blue.png"), QStringLiteral("Blue"), QStringLiteral("The last one"))};
+    gallery.index = index;
+    ui->setGallery(gallery);
+}
+
+int FilesFixture::requestCount() const
+{
+    return int(m_server->requests().size());
+}
+
+QString FilesFixture::temporaryFolder() const
+{
+    return m_folder;
+}
+
+QByteArray FilesFixture::fileBytes(const QString& path) const
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString FilesFixture::screenshotPath(const QString& name) const
+{
+    return QStringLiteral(OSTREL_SCREENSHOT_DIR) + u'/' + name;
+}
