@@ -2,8 +2,8 @@
 
 #include <QQmlEngine>
 
+#include "api/NetworkAccess.h"
 #include "controls/SymbolIcons.h"
-#include "shell/NetworkAccess.h"
 
 namespace ostrel {
 

@@ -9,7 +9,7 @@
 #include <QTest>
 
 #include "api/EventStreamParser.h"
-#include "shell/SystemAppearance.h"
+#include "settings/SystemAppearance.h"
 #include "support/Await.h"
 #include "support/FakeServer.h"
 #include "support/StoreKit.h"

@@ -5,8 +5,8 @@
 #include <QNetworkRequest>
 #include <QTimer>
 
+#include "api/DeviceSession.h"
 #include "api/SameOriginRedirects.h"
-#include "pairing/DeviceSession.h"
 
 namespace ostrel::detail {
 
