@@ -11,7 +11,7 @@
 #include <QString>
 #include <QVariantMap>
 
-#include "chat/RelativeFilesTypes.h"
+#include "model/RelativeFilesTypes.h"
 #include "files/FileLinks.h"
 
 namespace ostrel::filelinkmenus {

@@ -1,5 +1,7 @@
 #include "files/FileLinks.h"
 
+#include <cctype>
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>

@@ -2,6 +2,7 @@
 
 #include <QClipboard>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QNetworkAccessManager>
 #include <QSaveFile>
@@ -14,7 +15,7 @@
 #include "platform/FileDesk.h"
 #include "platform/OffThread.h"
 #include "shell/AppUI.h"
-#include "shell/NetworkAccess.h"
+#include "api/NetworkAccess.h"
 #include "store/OstrelStore.h"
 
 namespace ostrel {

@@ -94,11 +94,10 @@ bool RelativeFiles::isCandidate(const QString& path)
     const QString t = path.trimmed();
     if (t.isEmpty() || filelinks::characterCount(t) > filelinks::kMaxTargetLength)
         return false;
-    for (qsizetype i = 0; i < t.size();) {
-        const char32_t cp = QStringView(t).mid(i).toUcs4().value(0);
-        if (cp == 0 || isLineBreak(cp))
+    // Line breaks and NUL are all in the basic plane: a UTF-16 unit test suffices.
+    for (QChar c : t) {
+        if (c.unicode() == 0 || isLineBreak(c.unicode()))
             return false;
-        i += cp > 0xFFFF ? 2 : 1;
     }
     if (t.startsWith(u'/') || t == u"~" || t.startsWith(u"~/"))
         return false;

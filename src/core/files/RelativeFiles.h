@@ -27,7 +27,7 @@
 
 #include "api/OstrelClient.h"
 #include "api/Replies.h"
-#include "chat/RelativeFilesTypes.h"
+#include "model/RelativeFilesTypes.h"
 
 namespace ostrel {
 
