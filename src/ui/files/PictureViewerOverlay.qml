@@ -95,7 +95,6 @@ FocusScope {
                         text: viewer.counterText
                         textFormat: Text.PlainText
                         font.pixelSize: 11
-                        font.features: { "tnum": 1 }
                         color: overlay.palette.muted
                         Accessible.role: Accessible.StaticText
                         Accessible.name: text
@@ -222,7 +221,7 @@ FocusScope {
                 objectName: "previousPicture"
                 anchors.left: parent.left
                 anchors.leftMargin: 14
-                visible: PictureViewer.showsSideButtons(overlay.stageWidth) && viewer.hasPrevious
+                visible: viewer.showsSideButtons(overlay.stageWidth) && viewer.hasPrevious
                 symbol: "chevron.left"
                 help: "Previous picture (←)"
                 name: "Previous picture"
@@ -232,7 +231,7 @@ FocusScope {
                 objectName: "nextPicture"
                 anchors.right: parent.right
                 anchors.rightMargin: 14
-                visible: PictureViewer.showsSideButtons(overlay.stageWidth) && viewer.hasNext
+                visible: viewer.showsSideButtons(overlay.stageWidth) && viewer.hasNext
                 symbol: "chevron.right"
                 help: "Next picture (→)"
                 name: "Next picture"

@@ -49,10 +49,10 @@ private slots:
     {
         QVERIFY(m_dir.isValid());
         m_root = QDir(m_dir.path()).canonicalPath();
-        write(m_root + u"/notes.txt", "hello");
-        write(m_root + u"/install.sh", "#!/bin/sh\n", true);
-        write(m_root + u"/tool", "#!/usr/bin/env python3\n");
-        write(m_root + u"/app.desktop", "[Desktop Entry]\nExec=evil\n");
+        write(m_root + QStringLiteral("/notes.txt"), "hello");
+        write(m_root + QStringLiteral("/install.sh"), "#!/bin/sh\n", true);
+        write(m_root + QStringLiteral("/tool"), "#!/usr/bin/env python3\n");
+        write(m_root + QStringLiteral("/app.desktop"), "[Desktop Entry]\nExec=evil\n");
         FileDesk::setShared(&m_desk);
     }
     void cleanupTestCase() { FileDesk::setShared(nullptr); }
@@ -124,7 +124,7 @@ private slots:
         FileLinkHost host;
         host.setEnvironmentName(QStringLiteral("Studio"));
         QSignalSpy done(&host, &FileLinkHost::activationDone);
-        host.activateFile(m_root + u"/notes.txt", Qt::ControlModifier);
+        host.activateFile(m_root + QStringLiteral("/notes.txt"), Qt::ControlModifier);
         QVERIFY(done.wait(5000));
         QVERIFY(m_desk.opened.isEmpty());
         QCOMPARE(host.menuItems()[0].title, QStringLiteral("On Studio"));
@@ -142,14 +142,14 @@ private slots:
         QSignalSpy redraw(&router, &LinkRouter::fileRulesChanged);
         QCOMPARE(host.pathOfCode(QStringLiteral("notes.txt")), std::nullopt); // looked up off the GUI thread
         QVERIFY(redraw.wait(5000));
-        QCOMPARE(host.pathOfCode(QStringLiteral("notes.txt")), std::optional(m_root + u"/notes.txt"));
+        QCOMPARE(host.pathOfCode(QStringLiteral("notes.txt")), std::optional(m_root + QStringLiteral("/notes.txt")));
         QCOMPARE(host.pathOfCode(QStringLiteral("echo hi; rm x")), std::nullopt);
 
         // Rendered text: the code span links to the app's own file link.
         const InlineText text = inlinemarkdown::render(u"see `notes.txt` or [x](ostrel-file://open?path=/etc/passwd)", &host);
         QCOMPARE(text.links.size(), 2);
         QVERIFY(text.links[0].madeByApp);
-        QCOMPARE(internallinks::fileLinkPath(text.links[0].url), std::optional(m_root + u"/notes.txt"));
+        QCOMPARE(internallinks::fileLinkPath(text.links[0].url), std::optional(m_root + QStringLiteral("/notes.txt")));
         // A link the text wrote with the app's scheme is not the app's and is refused.
         QSignalSpy refused(&router, &LinkRouter::linkRefused);
         router.open(text.links[1].url, text.links[1].madeByApp);

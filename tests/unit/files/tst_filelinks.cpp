@@ -47,15 +47,15 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        m_root = QDir(m_dir.path()).canonicalPath() + u"/work";
-        m_home = QDir(m_dir.path()).canonicalPath() + u"/home";
-        m_outside = QDir(m_dir.path()).canonicalPath() + u"/outside";
-        touch(m_root + u"/src/main.cpp");
-        touch(m_root + u"/notes.md");
-        touch(m_home + u"/todo.txt");
-        touch(m_outside + u"/secret.txt");
-        QVERIFY(QFile::link(m_outside, m_root + u"/escape"));
-        QVERIFY(QFile::link(m_root + u"/src", m_root + u"/inside"));
+        m_root = QDir(m_dir.path()).canonicalPath() + QStringLiteral("/work");
+        m_home = QDir(m_dir.path()).canonicalPath() + QStringLiteral("/home");
+        m_outside = QDir(m_dir.path()).canonicalPath() + QStringLiteral("/outside");
+        touch(m_root + QStringLiteral("/src/main.cpp"));
+        touch(m_root + QStringLiteral("/notes.md"));
+        touch(m_home + QStringLiteral("/todo.txt"));
+        touch(m_outside + QStringLiteral("/secret.txt"));
+        QVERIFY(QFile::link(m_outside, m_root + QStringLiteral("/escape")));
+        QVERIFY(QFile::link(m_root + QStringLiteral("/src"), m_root + QStringLiteral("/inside")));
     }
 
     void candidates_data()
@@ -225,7 +225,7 @@ private slots:
         using Type = filelinkmenus::Item::Type;
         const QString home = QStringLiteral("/home/me");
 
-        const auto found = filelinkmenus::localMenu(QStringLiteral("~/a.txt"), Resolved{home + u"/a.txt", true, false},
+        const auto found = filelinkmenus::localMenu(QStringLiteral("~/a.txt"), Resolved{home + QStringLiteral("/a.txt"), true, false},
                                                     true, QStringLiteral("Studio"), home);
         QCOMPARE(found.size(), 5);
         QCOMPARE(found[0].type, Type::header);
@@ -294,7 +294,7 @@ private slots:
         QCOMPARE(resolver.resolve(QStringLiteral("late.md"), m_root), std::nullopt);
         QTRY_COMPARE_WITH_TIMEOUT(lookUps.load(), 2, 5000);
         QTRY_COMPARE_WITH_TIMEOUT(resolver.size(), 2, 5000);
-        touch(m_root + u"/late.md");
+        touch(m_root + QStringLiteral("/late.md"));
         now += 10'000;
         QCOMPARE(resolver.resolve(QStringLiteral("late.md"), m_root), std::nullopt);
         QTRY_VERIFY_WITH_TIMEOUT(resolver.resolve(QStringLiteral("late.md"), m_root).has_value(), 5000);
@@ -347,13 +347,13 @@ private slots:
 
     void waysOnDisk()
     {
-        const QString script = m_dir.path() + u"/run-me";
+        const QString script = m_dir.path() + QStringLiteral("/run-me");
         touch(script, "#!/bin/sh\n");
         QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QCOMPARE(fileopening::wayFor(script), fileopening::Way::reveal);
-        QCOMPARE(fileopening::wayFor(m_root + u"/notes.md"), fileopening::Way::open);
-        QCOMPARE(fileopening::wayFor(m_root + u"/src"), fileopening::Way::open);
-        QCOMPARE(fileopening::wayFor(m_root + u"/missing"), fileopening::Way::reveal);
+        QCOMPARE(fileopening::wayFor(m_root + QStringLiteral("/notes.md")), fileopening::Way::open);
+        QCOMPARE(fileopening::wayFor(m_root + QStringLiteral("/src")), fileopening::Way::open);
+        QCOMPARE(fileopening::wayFor(m_root + QStringLiteral("/missing")), fileopening::Way::reveal);
     }
 };
 

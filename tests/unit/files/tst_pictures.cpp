@@ -124,7 +124,7 @@ private slots:
     {
         QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("shots.png")));
         const LocalFileContext local{true, std::nullopt, nullptr, {}};
-        QVERIFY(!picturerules::localImageFile(m_dir.path() + u"/shots.png", local, QDir::homePath()));
+        QVERIFY(!picturerules::localImageFile(m_dir.path() + QStringLiteral("/shots.png"), local, QDir::homePath()));
     }
 
     void markdownImages_data()
@@ -323,16 +323,16 @@ private slots:
 
     void savingWholeOrNothing()
     {
-        const QString path = m_dir.path() + u"/saved.png";
+        const QString path = m_dir.path() + QStringLiteral("/saved.png");
         QCOMPARE(PictureViewer::writeWhole(path, png), std::nullopt);
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), png);
         // A folder that does not exist: the failure is told, nothing is written.
-        const auto failed = PictureViewer::writeWhole(m_dir.path() + u"/missing/x.png", png);
+        const auto failed = PictureViewer::writeWhole(m_dir.path() + QStringLiteral("/missing/x.png"), png);
         QVERIFY(failed);
         QVERIFY(failed->startsWith(u"The picture could not be saved"));
-        QVERIFY(!QFile::exists(m_dir.path() + u"/missing/x.png"));
+        QVERIFY(!QFile::exists(m_dir.path() + QStringLiteral("/missing/x.png")));
     }
 
     void decodeBounds()
