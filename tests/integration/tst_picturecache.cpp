@@ -7,8 +7,8 @@
 #include <QNetworkAccessManager>
 #include <QTest>
 
-#include "AwaitTask.h"
-#include "FakeServer.h"
+#include "support/AwaitTask.h"
+#include "support/FakeServer.h"
 #include "files/PictureDownload.h"
 #include "files/PreviewImageCache.h"
 

@@ -5,7 +5,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "AwaitTask.h"
+#include "support/AwaitTask.h"
 #include "files/RelativeFiles.h"
 
 using namespace ostrel;
