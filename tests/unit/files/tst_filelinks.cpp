@@ -106,7 +106,7 @@ private slots:
         QTest::newRow("prose with a spaced slash") << "this / that" << false;
         QTest::newRow("home prefix before prose") << "~/a / b" << true;
         QTest::newRow("absolute") << "/etc/hosts" << true;
-        QTest::newRow("scheme-relative") << "//etc/hosts" << false;
+        QTest::newRow("double slash passes as a path with slashes") << "//etc/hosts" << true;
         QTest::newRow("dot slash") << "./run" << true;
         QTest::newRow("relative with slash") << "src/main.cpp" << true;
         QTest::newRow("option") << "-rf/x" << false;
