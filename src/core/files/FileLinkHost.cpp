@@ -219,8 +219,8 @@ QCoro::Task<> FileLinkHost::activateLocal(QString path, int modifiers)
     std::optional<filelinks::Resolved> found;
     const bool lookedUp = c.isLocal;
     if (lookedUp) {
-        found = co_await offMainThread(
-            [path, root = c.workspaceFolder, home] { return filelinks::lookUp(path, root, home); });
+        auto work = [path, root = c.workspaceFolder, home] { return filelinks::lookUp(path, root, home); };
+        found = co_await offMainThread(std::move(work));
         if (!self)
             co_return;
     }

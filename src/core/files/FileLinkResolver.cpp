@@ -33,19 +33,21 @@ std::optional<filelinks::Resolved> FileLinkResolver::resolve(const QString& text
     const auto it = m_cache.constFind(key);
     if (it != m_cache.cend() && it->expires > m_now())
         return it->resolved;
+    // Until the lookup lands, the last answer (or none) stands. Taken before
+    // the lookup starts: a lookup that finishes at once changes the cache.
+    const std::optional<filelinks::Resolved> last = it != m_cache.cend() ? it->resolved : std::nullopt;
     if (!m_inFlight.contains(key)) {
         m_inFlight.insert(key);
         lookUpLater(key);
     }
-    // Until the lookup lands, the last answer (or none) stands.
-    return it != m_cache.cend() ? it->resolved : std::nullopt;
+    return last;
 }
 
 QCoro::Task<> FileLinkResolver::lookUpLater(Key key)
 {
     QPointer<FileLinkResolver> self(this);
-    auto found = co_await offMainThread(
-        [lookUp = m_lookUp, key, home = m_home] { return lookUp(key.candidate, key.root, home); });
+    auto work = [lookUp = m_lookUp, key, home = m_home] { return lookUp(key.candidate, key.root, home); };
+    auto found = co_await offMainThread(std::move(work));
     if (!self)
         co_return;
     self->m_inFlight.remove(key);

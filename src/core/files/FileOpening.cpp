@@ -69,7 +69,8 @@ Way wayFor(const QString& path)
 void openSafely(const QString& path)
 {
     [](QString file) -> QCoro::Task<> {
-        const Way way = co_await offMainThread([file] { return wayFor(file); });
+        auto work = [file] { return wayFor(file); };
+        const Way way = co_await offMainThread(std::move(work));
         if (FileDesk* desk = FileDesk::shared()) {
             if (way == Way::open)
                 desk->open(QUrl::fromLocalFile(file));

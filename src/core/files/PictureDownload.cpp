@@ -27,13 +27,19 @@ QCoro::Task<std::optional<QByteArray>> fetch(QPointer<QNetworkAccessManager> man
     if (bypassCache)
         out.setHeader("Cache-Control", "no-cache");
     const bool ownOrigin = origin.isValid() && sameOrigin(url, origin);
-    auto exchange = ownOrigin && device
-        ? co_await detail::authorizedExchange(manager, device, out, detail::ReadMode::stream)
-        : co_await detail::sendExchange(manager, out, detail::ReadMode::stream,
-                                        ownOrigin ? detail::RedirectRule::sameOrigin : detail::RedirectRule::platform);
-    if (!exchange)
-        co_return std::nullopt;
-    const std::unique_ptr<detail::Exchange> held = std::move(*exchange);
+    std::unique_ptr<detail::Exchange> held;
+    if (ownOrigin && device) {
+        auto exchange = co_await detail::authorizedExchange(manager, device, out, detail::ReadMode::stream);
+        if (!exchange)
+            co_return std::nullopt;
+        held = std::move(*exchange);
+    } else {
+        const auto redirects = ownOrigin ? detail::RedirectRule::sameOrigin : detail::RedirectRule::platform;
+        auto exchange = co_await detail::sendExchange(manager, out, detail::ReadMode::stream, redirects);
+        if (!exchange)
+            co_return std::nullopt;
+        held = std::move(*exchange);
+    }
     if (held->transportFailure() || held->status() < 200 || held->status() > 299)
         co_return std::nullopt;
     const QByteArray body = co_await detail::readBounded(held->reply(), kMaxBytes + 1);

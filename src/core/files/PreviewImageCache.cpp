@@ -64,7 +64,7 @@ std::optional<QImage> PreviewImageCache::decode(const QByteArray& data)
 
 QCoro::Task<std::optional<QByteArray>> PreviewImageCache::readFile(QString path)
 {
-    co_return co_await offMainThread([path]() -> std::optional<QByteArray> {
+    auto work = [path]() -> std::optional<QByteArray> {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             return std::nullopt;
@@ -72,7 +72,9 @@ QCoro::Task<std::optional<QByteArray>> PreviewImageCache::readFile(QString path)
         if (bytes.size() > picturedownload::kMaxBytes || file.error() != QFile::NoError)
             return std::nullopt;
         return bytes;
-    });
+    };
+    auto bytes = co_await offMainThread(std::move(work));
+    co_return bytes;
 }
 
 QCoro::Task<std::optional<PreviewImageCache::Loaded>> PreviewImageCache::fetchSource(PreviewImage::Source source,
@@ -90,7 +92,8 @@ QCoro::Task<std::optional<PreviewImageCache::Loaded>> PreviewImageCache::fetchSo
     }
     if (!bytes)
         co_return std::nullopt;
-    auto image = co_await offMainThread([data = *bytes] { return decode(data); });
+    auto decoding = [data = *bytes] { return decode(data); };
+    auto image = co_await offMainThread(std::move(decoding));
     if (!image)
         co_return std::nullopt;
     co_return Loaded{*image, *bytes};
@@ -100,13 +103,16 @@ QCoro::Task<std::optional<PreviewImageCache::Loaded>> PreviewImageCache::load(Pr
 {
     const QString id = image.id();
     if (image.isRemote()) {
-        if (const auto it = m_entries.constFind(id); it != m_entries.cend())
-            co_return *it;
+        if (const auto it = m_entries.constFind(id); it != m_entries.cend()) {
+            const Loaded kept = *it;
+            co_return kept;
+        }
     }
     if (const auto running = m_inFlight.value(id)) {
         if (!running->done)
             co_await qCoro(running.get(), &Run::finished);
-        co_return running->result;
+        const std::optional<Loaded> shared = running->result;
+        co_return shared;
     }
     auto run = std::make_shared<Run>();
     m_inFlight.insert(id, run);

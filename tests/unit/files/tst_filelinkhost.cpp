@@ -93,7 +93,7 @@ private slots:
         host.setWorkspaceFolder(m_root);
         QSignalSpy done(&host, &FileLinkHost::activationDone);
         host.activateFile(path, modifiers);
-        QVERIFY(done.wait(5000));
+        QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 5000); // may come at once
         QCOMPARE(!host.menuItems().isEmpty(), menu);
         if (!opened.isEmpty())
             QTRY_COMPARE_WITH_TIMEOUT(m_desk.opened, QList<QUrl>{QUrl::fromLocalFile(m_root + u'/' + opened)}, 5000);
@@ -110,7 +110,7 @@ private slots:
         host.setWorkspaceFolder(m_root);
         QSignalSpy done(&host, &FileLinkHost::activationDone);
         host.activateFile(QStringLiteral("install.sh"), 0);
-        QVERIFY(done.wait(5000));
+        QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 5000); // may come at once
         const auto items = host.menuItems();
         QCOMPARE(items[1].title, QStringLiteral("Open"));
         host.choose(1);
@@ -125,7 +125,7 @@ private slots:
         host.setEnvironmentName(QStringLiteral("Studio"));
         QSignalSpy done(&host, &FileLinkHost::activationDone);
         host.activateFile(m_root + QStringLiteral("/notes.txt"), Qt::ControlModifier);
-        QVERIFY(done.wait(5000));
+        QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 5000); // may come at once
         QVERIFY(m_desk.opened.isEmpty());
         QCOMPARE(host.menuItems()[0].title, QStringLiteral("On Studio"));
     }

@@ -179,8 +179,10 @@ private slots:
         QCOMPARE(list.size(), 2);
         QCOMPARE(list[0].name, QStringLiteral("one.png")); // attachments first, the repeat dropped
         QCOMPARE(list[1].name, QStringLiteral("web"));
-        // Without a client the attachments are left out.
-        QCOMPARE(picturerules::imagesOfMessage(user, std::nullopt, {}, {}).size(), 1);
+        // Without a client the attachments are left out: only the text's two pictures remain.
+        const auto withoutClient = picturerules::imagesOfMessage(user, std::nullopt, {}, {});
+        QCOMPARE(withoutClient.size(), 2);
+        QCOMPARE(withoutClient[0].name, QStringLiteral("again"));
 
         Message agent;
         agent.id = QStringLiteral("m2");

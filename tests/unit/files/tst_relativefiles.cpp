@@ -29,7 +29,7 @@ struct Fake {
     std::function<void()> duringCheck; // runs while a check is in flight
 
     std::optional<RelativeFilesPermit> permit = RelativeFilesPermit{moment(1), true};
-    QDateTime now = QDateTime(QDate(2026, 1, 1), QTime(12, 0), QTimeZone::UTC);
+    QDateTime now = QDateTime(QDate(2026, 1, 1), QTime(12, 0), QTimeZone::utc());
 
     RelativeFiles::Server server()
     {
