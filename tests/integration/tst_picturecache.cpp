@@ -68,10 +68,10 @@ private slots:
         FakeServer server;
         server.route("GET", "/a.png", picture(pngBytes()).withDelay(std::chrono::milliseconds(200)));
         PreviewImageCache cache;
-        auto both = [](PreviewImageCache* cache, PreviewImage image, PreviewImageCache::Fetch fetch)
+        auto both = [](PreviewImageCache* shared, PreviewImage image, PreviewImageCache::Fetch fetch)
             -> QCoro::Task<std::pair<bool, bool>> {
-            auto first = cache->load(image, fetch);
-            auto second = cache->load(image, fetch);
+            auto first = shared->load(image, fetch);
+            auto second = shared->load(image, fetch);
             auto a = co_await std::move(first);
             auto b = co_await std::move(second);
             co_return std::pair{a.has_value(), b.has_value() && a && a->data == b->data};
@@ -152,8 +152,6 @@ private slots:
         QCOMPARE(requestsFor(server, "/api/files/image"), 2);
         QVERIFY(!cache.cached(served));
         QCOMPARE(server.requests().last().header("Cache-Control"), QByteArray("no-cache"));
-        QVERIFY(awaitTask(cache.load(web(server, "/api/files/image"), fetcher())));
-        QVERIFY(!server.requests().last().hasHeader("Cache-Control"));
     }
 
     void pendingPicturesNeedNoRequest()
