@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "support/AwaitTask.h"
+#include "support/FakeDeviceSession.h"
 #include "support/FakeServer.h"
 #include "files/PictureDownload.h"
 #include "files/PreviewImageCache.h"
@@ -161,6 +162,24 @@ private slots:
         const PreviewImage bad{PreviewImage::Pending{QUuid::createUuid(), "nope"}, QStringLiteral("Image"), std::nullopt};
         QVERIFY(awaitTask(cache.load(good, {})));
         QVERIFY(!awaitTask(cache.load(bad, {})));
+    }
+
+    void tokenOnlyForTheOwnOrigin()
+    {
+        FakeServer own;
+        FakeServer elsewhere;
+        own.route("GET", "/api/attachments/a1", picture(pngBytes()));
+        elsewhere.route("GET", "/cat.png", picture(pngBytes()));
+        auto device = std::make_shared<FakeDeviceSession>(own.address());
+        QPointer<QNetworkAccessManager> manager = &m_network;
+        const QUrl origin(own.address());
+        const auto fetch = [manager, origin, device](QUrl url, bool bypass) {
+            return picturedownload::fetch(manager, origin, device, url, bypass);
+        };
+        QVERIFY(awaitTask(fetch(QUrl(own.address() + "/api/attachments/a1"), false)));
+        QVERIFY(awaitTask(fetch(QUrl(elsewhere.address() + "/cat.png"), false)));
+        QVERIFY(own.requests().last().header("Authorization").startsWith("Bearer "));
+        QVERIFY(!elsewhere.requests().last().hasHeader("Authorization"));
     }
 
     void origins_data()

@@ -68,6 +68,15 @@ QString FilesFixture::temporaryFolder() const
     return m_folder;
 }
 
+QString FilesFixture::writeFile(const QString& name, const QByteArray& text)
+{
+    const QString path = m_folder + u'/' + name;
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size())
+        return {};
+    return path;
+}
+
 QByteArray FilesFixture::fileBytes(const QString& path) const
 {
     QFile f(path);

@@ -41,6 +41,9 @@ public:
     Q_INVOKABLE void openGallery(ostrel::AppUI* ui, int index, bool missing);
     Q_INVOKABLE int requestCount() const;
     Q_INVOKABLE QStringList opened() const { return m_desk.opened; }
+    Q_INVOKABLE QStringList revealed() const { return m_desk.revealed; }
+    // Writes `text` to `name` in the temporary folder; its full path.
+    Q_INVOKABLE QString writeFile(const QString& name, const QByteArray& text);
     Q_INVOKABLE QString temporaryFolder() const;
     Q_INVOKABLE QByteArray fileBytes(const QString& path) const;
     Q_INVOKABLE QString screenshotPath(const QString& name) const;

@@ -17,6 +17,13 @@ Menu {
     Accessible.name: "File"
     onClosed: host.dismissMenu()
 
+    background: Rectangle {
+        implicitWidth: 220
+        color: menu.palette.panel
+        border.color: menu.palette.line
+        radius: 6
+    }
+
     Connections {
         target: menu.host
         function onMenuChanged() {
