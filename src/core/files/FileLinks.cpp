@@ -70,7 +70,7 @@ const QRegularExpression& lineAnchorAtEnd()
 
 // Mount points of network file systems, read from the mount table at most
 // every few seconds.
-QStringList networkMountPoints()
+QStringList currentNetworkMountPoints()
 {
     static QMutex mutex;
     static QStringList points;
@@ -79,33 +79,9 @@ QStringList networkMountPoints()
     if (age.isValid() && age.elapsed() < 5000)
         return points;
     age.start();
-    points.clear();
     QFile mounts(QStringLiteral("/proc/self/mounts"));
-    if (!mounts.open(QIODevice::ReadOnly))
-        return points;
-    static const QStringList networkTypes{
-        QStringLiteral("nfs"),   QStringLiteral("nfs4"),      QStringLiteral("cifs"),  QStringLiteral("smb3"),
-        QStringLiteral("smbfs"), QStringLiteral("ncpfs"),     QStringLiteral("afs"),   QStringLiteral("9p"),
-        QStringLiteral("ceph"),  QStringLiteral("glusterfs"), QStringLiteral("davfs"), QStringLiteral("lustre"),
-    };
-    // The kernel's table is small; a line is "device point type options …".
-    const QList<QByteArray> lines = mounts.read(1 << 20).split('\n');
-    for (const QByteArray& line : lines) {
-        const QList<QByteArray> fields = line.split(' ');
-        if (fields.size() < 3)
-            continue;
-        const QString type = QString::fromUtf8(fields[2]);
-        const bool network = networkTypes.contains(type) || type.startsWith(u"fuse.sshfs")
-            || type.startsWith(u"fuse.rclone") || type.startsWith(u"fuse.s3fs") || type.startsWith(u"fuse.curlftpfs");
-        if (!network)
-            continue;
-        // Spaces and the like are written as octal escapes.
-        QString point = QString::fromUtf8(fields[1]);
-        point.replace(QStringLiteral("\\040"), QStringLiteral(" "));
-        point.replace(QStringLiteral("\\011"), QStringLiteral("\t"));
-        point.replace(QStringLiteral("\\134"), QStringLiteral("\\"));
-        points.append(point);
-    }
+    // The kernel's table is small.
+    points = mounts.open(QIODevice::ReadOnly) ? networkMountPoints(mounts.read(1 << 20)) : QStringList();
     return points;
 }
 
@@ -143,10 +119,38 @@ qsizetype characterCount(const QString& text)
     return count;
 }
 
+QStringList networkMountPoints(const QByteArray& table)
+{
+    static const QStringList networkTypes{
+        QStringLiteral("nfs"),   QStringLiteral("nfs4"),      QStringLiteral("cifs"),  QStringLiteral("smb3"),
+        QStringLiteral("smbfs"), QStringLiteral("ncpfs"),     QStringLiteral("afs"),   QStringLiteral("9p"),
+        QStringLiteral("ceph"),  QStringLiteral("glusterfs"), QStringLiteral("davfs"), QStringLiteral("lustre"),
+    };
+    QStringList points;
+    // A line is "device point type options …".
+    for (const QByteArray& line : table.split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() < 3)
+            continue;
+        const QString type = QString::fromUtf8(fields[2]);
+        const bool network = networkTypes.contains(type) || type.startsWith(u"fuse.sshfs")
+            || type.startsWith(u"fuse.rclone") || type.startsWith(u"fuse.s3fs") || type.startsWith(u"fuse.curlftpfs");
+        if (!network)
+            continue;
+        // Spaces and the like are written as octal escapes.
+        QString point = QString::fromUtf8(fields[1]);
+        point.replace(QStringLiteral("\\040"), QStringLiteral(" "));
+        point.replace(QStringLiteral("\\011"), QStringLiteral("\t"));
+        point.replace(QStringLiteral("\\134"), QStringLiteral("\\"));
+        points.append(point);
+    }
+    return points;
+}
+
 bool onNetworkMount(const QString& path)
 {
     const QString clean = QDir::cleanPath(path);
-    for (const QString& point : networkMountPoints()) {
+    for (const QString& point : currentNetworkMountPoints()) {
         if (isBelow(clean, point))
             return true;
     }

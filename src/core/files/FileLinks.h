@@ -13,6 +13,7 @@
 #include <optional>
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 namespace ostrel::filelinks {
@@ -40,6 +41,8 @@ std::optional<Resolved> lookUp(const QString& text, const std::optional<QString>
 
 // Whether `path` lies on a network file system (by the mount table).
 bool onNetworkMount(const QString& path);
+// The mount points of network file systems in a mount table ("/proc/self/mounts").
+QStringList networkMountPoints(const QByteArray& table);
 
 // "ostrel-file://open?path=…" and back.
 QUrl makeOpenURL(const QString& path);

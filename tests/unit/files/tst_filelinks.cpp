@@ -317,6 +317,20 @@ private slots:
         QCOMPARE(resolver.size(), FileLinkResolver::kMaxEntries);
     }
 
+    void networkMounts()
+    {
+        // A path on a network file system is never looked at: the mount table decides which those are.
+        const QByteArray table = "/dev/sda1 / ext4 rw,relatime 0 0\n"
+                                 "server:/export /mnt/nfs nfs4 rw 0 0\n"
+                                 "//nas/share /mnt/my\\040share cifs rw 0 0\n"
+                                 "me@host: /home/me/remote fuse.sshfs rw 0 0\n"
+                                 "tmpfs /tmp tmpfs rw 0 0\n"
+                                 "broken line\n";
+        QCOMPARE(filelinks::networkMountPoints(table),
+                 (QStringList{"/mnt/nfs", "/mnt/my share", "/home/me/remote"}));
+        QVERIFY(!filelinks::onNetworkMount(m_root + QStringLiteral("/notes.md")));
+    }
+
     void runnableFiles_data()
     {
         QTest::addColumn<QString>("name");
