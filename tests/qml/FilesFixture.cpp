@@ -6,7 +6,7 @@
 #include <QImage>
 #include <QStandardPaths>
 
-#include "FakeServer.h"
+#include "support/FakeServer.h"
 
 using namespace ostrel;
 
