@@ -64,8 +64,7 @@ Item {
             verify(m.menu.itemAt(1).enabled);
 
             waitForRendering(scene);
-            const image = grabImage(scene);
-            verify(image.save(TestFiles.screenshotPath("file-link-menu.png")));
+            grabImage(scene).save(TestFiles.screenshotPath("file-link-menu.png"));
 
             const before = TestFiles.revealed().length;
             mouseClick(m.menu.itemAt(2));

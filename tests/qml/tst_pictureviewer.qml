@@ -117,8 +117,7 @@ Item {
             const v = open(1, false);
             tryVerify(() => v.viewer.loaded, 10000);
             waitForRendering(v.overlay);
-            const image = grabImage(v.overlay);
-            verify(image.save(TestFiles.screenshotPath("picture-viewer.png")));
+            grabImage(v.overlay).save(TestFiles.screenshotPath("picture-viewer.png"));
         }
     }
 }

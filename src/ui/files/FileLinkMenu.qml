@@ -11,29 +11,36 @@ Menu {
     objectName: "fileLinkMenu"
     required property Themed theme
     required property FileLinkHost host
-    readonly property var palette: theme.palette
+    readonly property var colors: theme.palette
 
-    Accessible.role: Accessible.PopupMenu
-    Accessible.name: "File"
-    onClosed: host.dismissMenu()
+    title: "File"
+    // The host's menu goes after the item's own handling is over: an entry
+    // must not take its own delegate away while it is being triggered.
+    onClosed: {
+        const owner = host;
+        Qt.callLater(() => {
+            if (owner)
+                owner.dismissMenu();
+        });
+    }
 
     background: Rectangle {
         implicitWidth: 220
-        color: menu.palette.panel
-        border.color: menu.palette.line
+        color: menu.colors.panel
+        border.color: menu.colors.line
         radius: 6
     }
 
     Connections {
         target: menu.host
         function onMenuChanged() {
-            if (menu.host.menu.length > 0)
+            if (menu.host && menu.host.menu.length > 0)
                 menu.popup()
         }
     }
 
     Instantiator {
-        model: menu.host.menu
+        model: menu.host ? menu.host.menu : []
         delegate: MenuItem {
             id: entry
             required property var modelData
@@ -51,7 +58,7 @@ Menu {
                     anchors.verticalCenter: parent.verticalCenter
                     width: parent.width
                     height: 1
-                    color: menu.palette.line
+                    color: menu.colors.line
                 }
                 Row {
                     id: row
@@ -62,18 +69,22 @@ Menu {
                         visible: entry.modelData.symbol !== ""
                         symbol: entry.modelData.symbol
                         size: 13
-                        color: menu.palette.ink
+                        color: menu.colors.ink
                     }
                     Text {
                         text: entry.modelData.title
                         textFormat: Text.PlainText
                         font.pixelSize: entry.modelData.type === "header" ? 11 : 13
                         font.weight: entry.modelData.type === "header" ? Font.DemiBold : Font.Normal
-                        color: entry.modelData.type === "header" || !entry.enabled ? menu.palette.muted : menu.palette.ink
+                        color: entry.modelData.type === "header" || !entry.enabled ? menu.colors.muted : menu.colors.ink
                     }
                 }
             }
-            onTriggered: menu.host.choose(index)
+            onTriggered: {
+                const owner = menu.host;
+                const chosen = index;
+                Qt.callLater(() => owner.choose(chosen));
+            }
         }
         onObjectAdded: (index, object) => menu.insertItem(index, object)
         onObjectRemoved: (index, object) => menu.removeItem(object)

@@ -243,15 +243,13 @@ FocusScope {
         Item {
             id: captionBox
             width: parent.width
-            height: viewer.caption !== "" ? captionText.implicitHeight + 18 : 0
+            height: viewer.caption !== "" ? captionText.height + 18 : 0
             Text {
                 id: captionText
                 objectName: "pictureCaption"
-                anchors.fill: parent
-                anchors.leftMargin: 24
-                anchors.rightMargin: 24
-                anchors.topMargin: 2
-                anchors.bottomMargin: 16
+                x: 24
+                y: 2
+                width: parent.width - 48
                 visible: viewer.caption !== ""
                 text: viewer.caption
                 textFormat: Text.PlainText
