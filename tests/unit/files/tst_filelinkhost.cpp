@@ -12,6 +12,7 @@
 #include "files/FileLinkResolver.h"
 #include "message/InternalLinks.h"
 #include "platform/FileDesk.h"
+#include "shell/AppUI.h"
 
 using namespace ostrel;
 
@@ -128,6 +129,52 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 5000); // may come at once
         QVERIFY(m_desk.opened.isEmpty());
         QCOMPARE(host.menuItems()[0].title, QStringLiteral("On Studio"));
+    }
+
+    void pictureClicks()
+    {
+        FileLinkHost host;
+        AppUI ui;
+        host.setUi(&ui);
+        const auto web = [](const QString& path) {
+            return PreviewImage{PreviewImage::Remote{QUrl(QStringLiteral("https://h.example/") + path)}, path, std::nullopt};
+        };
+        Message message;
+        message.id = QStringLiteral("m1");
+        message.role = MessageRole::agent;
+        message.text = QStringLiteral("![a](https://h.example/a.png) ![b](https://h.example/b.png) ![c](https://h.example/c.png)");
+
+        // The viewer opens on the clicked picture among the message's three, closing the palette and switcher.
+        ui.setPaletteOpen(true);
+        ui.setEnvironmentSwitcherOpen(true);
+        host.openPicture(web(QStringLiteral("b.png")), message, false);
+        QVERIFY(ui.gallery());
+        QCOMPARE(ui.gallery()->images.size(), 3);
+        QCOMPARE(ui.gallery()->index, 1);
+        QVERIFY(!ui.paletteOpen());
+        QVERIFY(!ui.environmentSwitcherOpen());
+
+        // A picture that is not among them, or without a message, opens alone.
+        host.openPicture(web(QStringLiteral("z.png")), message, false);
+        QCOMPARE(ui.gallery()->images.size(), 1);
+        host.openPicture(web(QStringLiteral("a.png")), std::nullopt, false);
+        QCOMPARE(ui.gallery()->images.size(), 1);
+
+        // With Ctrl held, or while a sheet is open, the web picture goes to the browser instead.
+        ui.setGallery(std::nullopt);
+        host.openPicture(web(QStringLiteral("a.png")), message, true);
+        QVERIFY(!ui.gallery());
+        QCOMPARE(m_desk.opened, QList<QUrl>{QUrl(QStringLiteral("https://h.example/a.png"))});
+        ui.showSheet(AppUI::SheetKind::Settings);
+        host.openPicture(web(QStringLiteral("b.png")), message, false);
+        QVERIFY(!ui.gallery());
+        QCOMPARE(m_desk.opened.size(), 2);
+        // A served picture has no address of its own outside the app: nothing happens.
+        host.openPicture(PreviewImage{PreviewImage::Served{QUrl(QStringLiteral("http://127.0.0.1:1/api/files/image")), "a.png"},
+                                      QStringLiteral("a.png"), std::nullopt},
+                         message, true);
+        QCOMPARE(m_desk.opened.size(), 2);
+        QVERIFY(m_desk.revealed.isEmpty());
     }
 
     void codeBecomesALinkOnlyWhenItExists()
