@@ -1,6 +1,7 @@
 #include "FilesFixture.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -33,14 +34,19 @@ FilesFixture::FilesFixture()
     m_server->route("GET", "/blue.png", test::FakeReply::json(200, png(QColor(0x40, 0x60, 0xd0))));
     m_server->route("GET", "/missing.png", test::FakeReply::json(404, "{}"));
     FileDesk::setShared(&m_desk);
-    m_folder = QDir::tempPath() + QStringLiteral("/ostrel-viewer-test");
+    // A folder of its own: the fixture is made again for each test file, and
+    // test programs of other build trees may run at the same time.
+    static int made = 0;
+    m_folder = QDir::tempPath() + QStringLiteral("/ostrel-viewer-test-%1-%2").arg(QCoreApplication::applicationPid()).arg(++made);
     QDir(m_folder).removeRecursively();
     QDir().mkpath(m_folder);
 }
 
 FilesFixture::~FilesFixture()
 {
-    FileDesk::setShared(nullptr);
+    // The next fixture may have put its own desk in already.
+    if (FileDesk::shared() == &m_desk)
+        FileDesk::setShared(nullptr);
     QDir(m_folder).removeRecursively();
 }
 
@@ -70,6 +76,7 @@ QString FilesFixture::temporaryFolder() const
 
 QString FilesFixture::writeFile(const QString& name, const QByteArray& text)
 {
+    QDir().mkpath(m_folder);
     const QString path = m_folder + u'/' + name;
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size())

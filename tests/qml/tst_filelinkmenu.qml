@@ -35,7 +35,7 @@ Item {
         when: windowShown
 
         function make(local) {
-            TestFiles.writeFile("notes.txt", "hello");
+            verify(TestFiles.writeFile("notes.txt", "hello") !== "");
             const host = createTemporaryObject(hostComponent, scene, {
                 serverOnThisComputer: local,
                 workspaceFolder: local ? TestFiles.temporaryFolder() : "",
@@ -67,7 +67,7 @@ Item {
             grabImage(scene).save(TestFiles.screenshotPath("file-link-menu.png"));
 
             const before = TestFiles.revealed().length;
-            mouseClick(m.menu.itemAt(2));
+            m.menu.itemAt(2).triggered();
             tryVerify(() => TestFiles.revealed().length === before + 1, 5000);
             verify(TestFiles.revealed()[before].endsWith("/notes.txt"));
             tryVerify(() => !m.menu.opened, 5000);

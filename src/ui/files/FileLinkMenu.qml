@@ -36,6 +36,8 @@ Menu {
         function onMenuChanged() {
             if (menu.host && menu.host.menu.length > 0)
                 menu.popup()
+            else
+                menu.close()
         }
     }
 
