@@ -23,6 +23,7 @@
 #include <QNetworkAccessManager>
 
 #include "BrokerClient.h"
+#include "DesktopFileDesk.h"
 #include "FileManagerReveal.h"
 #include "LiveLocalServerSystem.h"
 #include "PortalColorScheme.h"
@@ -210,7 +211,9 @@ int main(int argc, char* argv[])
                                       QCoreApplication::applicationVersion()),
             &app);
         inputs.broker = &broker;
-        inputs.reveal = revealInFileManager;
+        inputs.reveal = [](const QUrl& url) { revealInFileManager(url); };
+        static DesktopFileDesk fileDesk;
+        FileDesk::setShared(&fileDesk);
         environments = std::make_unique<Environments>(std::move(inputs));
         Environments::setShared(environments.get());
 

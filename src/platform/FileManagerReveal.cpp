@@ -9,11 +9,19 @@ namespace ostrel {
 
 void revealInFileManager(const QUrl& url)
 {
+    revealInFileManager(QList<QUrl>{url}, QDBusConnection::sessionBus());
+}
+
+void revealInFileManager(const QList<QUrl>& urls, const QDBusConnection& bus)
+{
+    QStringList uris;
+    for (const QUrl& url : urls)
+        uris.append(url.toString(QUrl::FullyEncoded));
     QDBusMessage message = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
-    message << QStringList{url.toString(QUrl::FullyEncoded)} << QString();
-    QDBusConnection::sessionBus().send(message);
+    message << uris << QString();
+    QDBusConnection(bus).send(message);
 }
 
 } // namespace ostrel

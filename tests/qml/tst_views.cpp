@@ -7,6 +7,7 @@
 #include <QtQuickTest>
 
 #include "EnvironmentsFixture.h"
+#include "FilesFixture.h"
 #include "MessageFixture.h"
 #include "PromptFixture.h"
 #include "ShellFixture.h"
@@ -28,6 +29,8 @@ public slots:
         qmlRegisterSingletonInstance("Ostrel.TestSupport", 1, 0, "TestPrompts", m_prompts.get());
         m_shell = std::make_unique<ShellFixture>();
         qmlRegisterSingletonInstance("Ostrel.TestSupport", 1, 0, "TestShell", m_shell.get());
+        m_files = std::make_unique<FilesFixture>();
+        qmlRegisterSingletonInstance("Ostrel.TestSupport", 1, 0, "TestFiles", m_files.get());
     }
     // The stores' network parts must go while the application still exists.
     void cleanupTestCase()
@@ -35,12 +38,14 @@ public slots:
         m_environments.reset();
         m_prompts.reset();
         m_shell.reset();
+        m_files.reset();
     }
 
 private:
     std::unique_ptr<EnvironmentsFixture> m_environments;
     std::unique_ptr<ShellFixture> m_shell;
     std::unique_ptr<PromptFixture> m_prompts;
+    std::unique_ptr<FilesFixture> m_files;
     MessageFixture m_messages;
 };
 

@@ -39,6 +39,12 @@ void LinkRouter::setOpensDesktop(bool opens)
     emit opensDesktopChanged();
 }
 
+void LinkRouter::setFileRules(const InlineFileRules* rules)
+{
+    m_fileRules = rules;
+    emit fileRulesChanged();
+}
+
 void LinkRouter::open(const QUrl& url, bool madeByApp)
 {
     switch (routeOf(url, madeByApp)) {

@@ -11,6 +11,8 @@
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
+#include "message/InlineMarkdown.h"
+
 namespace ostrel {
 
 class LinkRouter : public QObject {
@@ -33,15 +35,23 @@ public:
     // Routes one click; `madeByApp` says the link is one the renderer made.
     Q_INVOKABLE void open(const QUrl& url, bool madeByApp);
 
+    // What the renderer asks about files in the texts it draws; none leaves
+    // every path plain. The owner keeps it alive while it is set and calls
+    // `fileRulesChanged` when its answers change, so texts are drawn again.
+    const InlineFileRules* fileRules() const { return m_fileRules; }
+    void setFileRules(const InlineFileRules* rules);
+
 signals:
     void fileLinkRequested(const QString& path);
     void pictureLinkRequested(const QString& target, const QString& alt);
     void desktopLinkRequested(const QUrl& url);
     void linkRefused(const QUrl& url);
     void opensDesktopChanged();
+    void fileRulesChanged();
 
 private:
     bool m_opensDesktop = true;
+    const InlineFileRules* m_fileRules = nullptr;
 };
 
 } // namespace ostrel

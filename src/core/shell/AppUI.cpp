@@ -67,6 +67,22 @@ void AppUI::setBottomInset(qreal inset) { assign(this, m_bottomInset, inset, &Ap
 void AppUI::setPaletteOpen(bool open) { assign(this, m_paletteOpen, open, &AppUI::paletteOpenChanged); }
 void AppUI::setSearching(const QString& agentId) { assign(this, m_searching, agentId, &AppUI::searchingChanged); }
 
+void AppUI::setGallery(std::optional<ImageGallery> gallery)
+{
+    if (m_gallery == gallery)
+        return;
+    m_gallery = std::move(gallery);
+    emit galleryChanged();
+}
+
+void AppUI::modifyGallery(const std::function<void(ImageGallery&)>& change)
+{
+    if (!m_gallery)
+        return;
+    change(*m_gallery);
+    emit galleryChanged();
+}
+
 void AppUI::setEnvironmentSwitcherOpen(bool open)
 {
     assign(this, m_environmentSwitcherOpen, open, &AppUI::environmentSwitcherOpenChanged);

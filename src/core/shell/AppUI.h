@@ -22,6 +22,7 @@
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
+#include "model/PreviewImage.h"
 #include "settings/Defaults.h"
 #include "settings/SettingsSearch.h"
 
@@ -84,6 +85,7 @@ private:
     Q_PROPERTY(QStringList hushedSessions READ hushedSessionList WRITE setHushedSessionList NOTIFY hushedSessionsChanged)
     Q_PROPERTY(QString clearingId READ clearingId NOTIFY clearingChanged)
     Q_PROPERTY(QString clearingName READ clearingName NOTIFY clearingChanged)
+    Q_PROPERTY(bool galleryOpen READ galleryOpen NOTIFY galleryChanged)
 
 public:
     // Reads the stored widths and hidden flags from the app's defaults.
@@ -167,6 +169,15 @@ public:
     // The confirmation was answered or dismissed.
     Q_INVOKABLE void stopClearing();
 
+    // The gallery the picture viewer shows over the window; none closes it.
+    // An equal gallery is stored without a change being announced.
+    const std::optional<ImageGallery>& gallery() const { return m_gallery; }
+    bool galleryOpen() const { return m_gallery.has_value(); }
+    void setGallery(std::optional<ImageGallery> gallery);
+    // Changes the open gallery in place as one announced change.
+    void modifyGallery(const std::function<void(ImageGallery&)>& change);
+    Q_INVOKABLE void closeGallery() { setGallery(std::nullopt); }
+
     // The raw text of a narrow view: "Chat" or "Workspace".
     static QString narrowViewText(NarrowView view);
     // The raw text of a panel: "history" or "logs"; empty for none.
@@ -196,6 +207,7 @@ signals:
     void clearingChanged();
     void settingsTabChanged();
     void settingsSectionChanged();
+    void galleryChanged();
 
 private:
     Defaults& m_defaults;
@@ -223,6 +235,7 @@ private:
     std::optional<std::pair<QString, QString>> m_clearing; // id and name
     SettingsTab m_settingsTab = SettingsTab::general;
     std::optional<SettingsSection> m_settingsSection;
+    std::optional<ImageGallery> m_gallery;
 };
 
 } // namespace ostrel

@@ -66,6 +66,14 @@ constexpr std::array table{
     std::pair{"circle", "content-loading-symbolic.svg"},
     std::pair{"eye", "view-reveal-symbolic.svg"},
     std::pair{"eye.slash", "view-conceal-symbolic.svg"},
+    std::pair{"arrow.down.right.and.arrow.up.left", "zoom-fit-best-symbolic.svg"},
+    std::pair{"arrow.up.left.and.arrow.down.right", "zoom-original-symbolic.svg"},
+    std::pair{"chevron.left", "pan-start-symbolic.svg"},
+    std::pair{"doc.on.doc", "edit-copy-symbolic.svg"},
+    std::pair{"link", "insert-link-symbolic.svg"},
+    std::pair{"photo", "image-x-generic-symbolic.svg"},
+    std::pair{"safari", "web-browser-symbolic.svg"},
+    std::pair{"square.and.arrow.down", "document-save-symbolic.svg"},
 };
 
 } // namespace

@@ -31,11 +31,21 @@ void InlineTextFormatter::setMarkdown(const QString& markdown)
     if (m_markdown == markdown && !m_inline.text.isNull())
         return;
     m_markdown = markdown;
-    m_inline = inlinemarkdown::render(m_markdown);
-    if (m_inline.text.isNull())
-        m_inline.text = QLatin1StringView("");
+    if (!render())
+        emit markdownChanged();
+}
+
+bool InlineTextFormatter::render()
+{
+    InlineText next = inlinemarkdown::render(m_markdown, m_router ? m_router->fileRules() : nullptr);
+    if (next.text.isNull())
+        next.text = QLatin1StringView("");
+    if (next == m_inline && !m_inline.text.isNull())
+        return false;
+    m_inline = std::move(next);
     emit markdownChanged();
     apply();
+    return true;
 }
 
 void InlineTextFormatter::setLinkColor(const QColor& colour)
@@ -78,8 +88,15 @@ void InlineTextFormatter::setRouter(LinkRouter* router)
 {
     if (m_router == router)
         return;
+    if (m_router)
+        disconnect(m_router, nullptr, this, nullptr);
     m_router = router;
+    // Paths become links (or stop being links) as the file rules learn more.
+    if (m_router)
+        connect(m_router, &LinkRouter::fileRulesChanged, this, &InlineTextFormatter::render);
     emit routerChanged();
+    if (m_router && m_router->fileRules())
+        render();
 }
 
 void InlineTextFormatter::apply()

@@ -69,6 +69,8 @@ signals:
     void routerChanged();
 
 private:
+    // Renders the markdown again; false when nothing changed.
+    bool render();
     void apply();
     int linkIndex(const QString& anchor) const;
 

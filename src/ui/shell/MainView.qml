@@ -68,10 +68,16 @@ Item {
         anchors.fill: parent
         visible: view.ui.paletteOpen
     }
-    // The picture viewer takes this place when it arrives.
-    Item {
+    // The picture viewer, while the window's gallery is set.
+    Loader {
         objectName: "pictureViewerSlot"
         anchors.fill: parent
+        active: view.ui.galleryOpen
+        sourceComponent: PictureViewerOverlay {
+            theme: view.theme
+            ui: view.ui
+            store: view.store
+        }
     }
 
     // The connection banner.

@@ -1,0 +1,346 @@
+#include "files/FileLinkHost.h"
+
+#include <QDir>
+#include <QGuiApplication>
+
+#include "api/OstrelClient.h"
+#include "files/FileLinkResolver.h"
+#include "files/FileLinks.h"
+#include "files/FileOpening.h"
+#include "files/PictureRules.h"
+#include "platform/FileDesk.h"
+#include "platform/OffThread.h"
+#include "shell/AppUI.h"
+#include "shell/Pasteboard.h"
+#include "store/OstrelStore.h"
+
+namespace ostrel {
+
+using filelinkmenus::Action;
+
+FileLinkHost::FileLinkHost(QObject* parent)
+    : QObject(parent)
+{
+    connect(&FileLinkResolver::shared(), &FileLinkResolver::answered, this, &FileLinkHost::rulesChanged);
+}
+
+FileLinkHost::~FileLinkHost()
+{
+    if (m_router && m_router->fileRules() == this)
+        m_router->setFileRules(nullptr);
+}
+
+void FileLinkHost::setRouter(LinkRouter* router)
+{
+    if (m_router == router)
+        return;
+    if (m_router) {
+        disconnect(m_router, nullptr, this, nullptr);
+        if (m_router->fileRules() == this)
+            m_router->setFileRules(nullptr);
+    }
+    m_router = router;
+    if (m_router) {
+        connect(m_router, &LinkRouter::fileLinkRequested, this,
+                [this](const QString& path) { activateFile(path, int(QGuiApplication::keyboardModifiers())); });
+        connect(m_router, &LinkRouter::pictureLinkRequested, this, [this](const QString& target, const QString& alt) {
+            activatePicture(target, alt, std::nullopt, QGuiApplication::keyboardModifiers() & Qt::ControlModifier);
+        });
+        m_router->setFileRules(this);
+    }
+    emit routerChanged();
+}
+
+void FileLinkHost::setStore(OstrelStore* store)
+{
+    if (m_store == store)
+        return;
+    if (m_store)
+        disconnect(m_store, nullptr, this, nullptr);
+    disconnect(m_relativeConnection);
+    m_store = store;
+    if (m_store) {
+        // The permit follows the server's flags and the store's moment.
+        connect(m_store, &OstrelStore::serverFilesChanged, this, &FileLinkHost::rulesChanged);
+        connect(m_store, &OstrelStore::statusChanged, this, &FileLinkHost::rulesChanged);
+        m_relativeConnection = connect(RelativeFiles::of(m_store), &RelativeFiles::kindsChanged, this,
+                                       &FileLinkHost::rulesChanged);
+    }
+    emit storeChanged();
+    rulesChanged();
+}
+
+void FileLinkHost::setUi(AppUI* ui)
+{
+    if (m_ui == ui)
+        return;
+    m_ui = ui;
+    emit uiChanged();
+}
+
+void FileLinkHost::setServerOnThisComputer(bool local)
+{
+    if (m_isLocal == local)
+        return;
+    m_isLocal = local;
+    emit contextChanged();
+    rulesChanged();
+}
+
+void FileLinkHost::setWorkspaceFolder(const QString& folder)
+{
+    if (m_workspaceFolder == folder)
+        return;
+    m_workspaceFolder = folder;
+    emit contextChanged();
+    rulesChanged();
+}
+
+void FileLinkHost::setEnvironmentName(const QString& name)
+{
+    if (m_environmentName == name)
+        return;
+    m_environmentName = name;
+    emit contextChanged();
+    rulesChanged();
+}
+
+void FileLinkHost::rulesChanged()
+{
+    if (m_router && m_router->fileRules() == this)
+        m_router->setFileRules(this);
+}
+
+RelativeFiles* FileLinkHost::relative() const
+{
+    if (!m_store || !m_workspaceFolder.isEmpty())
+        return nullptr;
+    RelativeFiles* files = RelativeFiles::of(m_store);
+    return files->hasPermit() ? files : nullptr;
+}
+
+LocalFileContext FileLinkHost::context() const
+{
+    LocalFileContext c;
+    c.isLocal = m_isLocal;
+    if (!m_workspaceFolder.isEmpty())
+        c.workspaceFolder = m_workspaceFolder;
+    c.relative = relative();
+    c.environmentName = m_environmentName.isEmpty() ? QStringLiteral("that Mac") : m_environmentName;
+    return c;
+}
+
+std::optional<QString> FileLinkHost::pathOfLink(const QString& target) const
+{
+    return filelinks::candidate(target);
+}
+
+std::optional<QString> FileLinkHost::pathOfCode(const QString& code) const
+{
+    if (!filelinks::looksLikePath(code))
+        return std::nullopt;
+    const LocalFileContext c = context();
+    if (c.asksServer() && RelativeFiles::isCandidate(code)) {
+        if (c.relative->kind(code))
+            return code;
+        return std::nullopt;
+    }
+    // Only a server on this computer names files here.
+    if (!c.isLocal)
+        return std::nullopt;
+    const auto found = FileLinkResolver::shared().resolve(code, c.workspaceFolder);
+    if (found && found->exists)
+        return found->path;
+    return std::nullopt;
+}
+
+std::optional<QString> FileLinkHost::placeOfPicture(const QString& target) const
+{
+    return picturerules::placeLabel(target, context());
+}
+
+QVariantList FileLinkHost::menu() const
+{
+    QVariantList out;
+    for (const auto& item : m_menu)
+        out.append(item.toVariant());
+    return out;
+}
+
+void FileLinkHost::showMenu(QList<filelinkmenus::Item> items, std::function<void(Action)> run)
+{
+    m_menu = std::move(items);
+    m_menuRun = std::move(run);
+    emit menuChanged();
+}
+
+void FileLinkHost::dismissMenu()
+{
+    if (m_menu.isEmpty())
+        return;
+    m_menu.clear();
+    m_menuRun = nullptr;
+    emit menuChanged();
+}
+
+void FileLinkHost::choose(int index)
+{
+    if (index < 0 || index >= m_menu.size())
+        return;
+    const filelinkmenus::Item item = m_menu[index];
+    auto run = m_menuRun;
+    dismissMenu();
+    if (item.enabled && item.action != Action::none && run)
+        run(item.action);
+}
+
+void FileLinkHost::activateFile(const QString& path, int modifiers)
+{
+    const LocalFileContext c = context();
+    if (c.asksServer() && RelativeFiles::isCandidate(path))
+        activateWorkspace(path, modifiers);
+    else if (c.asksServer() && RelativeFiles::refusal(path) && !path.trimmed().startsWith(u'/'))
+        showMenu(filelinkmenus::errorMenu(*RelativeFiles::refusal(path)), {});
+    else
+        activateLocal(path, modifiers);
+}
+
+void FileLinkHost::openOnThisComputer(const QString& path)
+{
+    // Anything that could run as a program is only shown, never started.
+    fileopening::openSafely(path);
+}
+
+QCoro::Task<> FileLinkHost::activateLocal(QString path, int modifiers)
+{
+    QPointer<FileLinkHost> self(this);
+    const LocalFileContext c = context();
+    const QString home = QDir::homePath();
+    std::optional<filelinks::Resolved> found;
+    const bool lookedUp = c.isLocal;
+    if (lookedUp) {
+        auto work = [path, root = c.workspaceFolder, home] { return filelinks::lookUp(path, root, home); };
+        found = co_await offMainThread(std::move(work));
+        if (!self)
+            co_return;
+    }
+    if (found && found->exists) {
+        if (modifiers & Qt::ControlModifier) {
+            self->openOnThisComputer(found->path);
+            emit self->activationDone();
+            co_return;
+        }
+        if (modifiers & Qt::AltModifier) {
+            if (FileDesk* desk = FileDesk::shared())
+                desk->reveal({QUrl::fromLocalFile(found->path)});
+            emit self->activationDone();
+            co_return;
+        }
+    }
+    const QString copied = filelinkmenus::copiedPath(path, found);
+    const QString target = found ? found->path : QString();
+    self->showMenu(filelinkmenus::localMenu(path, found, lookedUp, c.environmentName, home),
+                   [self, copied, target](Action action) {
+                       if (!self)
+                           return;
+                       if (action == Action::copyPath)
+                           Pasteboard::copy(copied);
+                       else if (action == Action::open)
+                           self->openOnThisComputer(target);
+                       else if (action == Action::reveal && FileDesk::shared())
+                           FileDesk::shared()->reveal({QUrl::fromLocalFile(target)});
+                   });
+    emit self->activationDone();
+}
+
+QCoro::Task<> FileLinkHost::performWorkspace(RelativeFiles::Action action, QString path, EnvironmentMoment moment)
+{
+    QPointer<FileLinkHost> self(this);
+    RelativeFiles* files = m_store ? RelativeFiles::of(m_store) : nullptr;
+    if (!files)
+        co_return;
+    auto done = co_await files->perform(action, path, moment);
+    if (self && !done)
+        self->showMenu(filelinkmenus::errorMenu(done.error().message), {});
+}
+
+QCoro::Task<> FileLinkHost::activateWorkspace(QString path, int modifiers)
+{
+    QPointer<FileLinkHost> self(this);
+    RelativeFiles* files = relative();
+    const auto permit = files ? files->permit() : std::nullopt;
+    if (!permit) {
+        emit activationDone();
+        co_return;
+    }
+    const EnvironmentMoment moment = permit->moment;
+    if (modifiers & (Qt::ControlModifier | Qt::AltModifier)) {
+        const auto action = modifiers & Qt::ControlModifier ? RelativeFiles::Action::open : RelativeFiles::Action::reveal;
+        co_await performWorkspace(action, path, moment);
+        if (self)
+            emit self->activationDone();
+        co_return;
+    }
+    auto kind = co_await files->checkNow(path, moment);
+    if (!self)
+        co_return;
+    if (!kind) {
+        if (!RelativeFiles::isMoved(kind.error()))
+            self->showMenu(filelinkmenus::errorMenu(kind.error().message), {});
+        emit self->activationDone();
+        co_return;
+    }
+    self->showMenu(filelinkmenus::workspaceMenu(path, *kind), [self, path, moment](Action action) {
+        if (!self)
+            return;
+        if (action == Action::copyPath)
+            Pasteboard::copy(path);
+        else if (action == Action::open)
+            self->performWorkspace(RelativeFiles::Action::open, path, moment);
+        else if (action == Action::reveal)
+            self->performWorkspace(RelativeFiles::Action::reveal, path, moment);
+    });
+    emit self->activationDone();
+}
+
+void FileLinkHost::activatePicture(const QString& target, const QString& alt, const std::optional<Message>& message,
+                                   bool command)
+{
+    const LocalFileContext c = context();
+    const auto source = picturerules::sourceForMarkdownTarget(target, c, QDir::homePath());
+    if (!source)
+        return;
+    const QString name = alt.isEmpty() ? PreviewImage::fileName(*source) : alt;
+    openPicture(PreviewImage{*source, name, std::nullopt}, message, command);
+}
+
+void FileLinkHost::openPicture(const PreviewImage& image, const std::optional<Message>& message, bool command)
+{
+    if (!command && m_ui && !m_ui->sheet()) {
+        QList<PreviewImage> list;
+        if (message) {
+            QPointer<OstrelStore> store = m_store;
+            list = picturerules::imagesOfMessage(
+                *message, context(),
+                [store](const QString& id) -> std::optional<QUrl> {
+                    if (!store || !store->client())
+                        return std::nullopt;
+                    return store->client()->attachmentURL(id);
+                },
+                QDir::homePath());
+        }
+        if (m_ui->paletteOpen())
+            m_ui->setPaletteOpen(false);
+        if (m_ui->environmentSwitcherOpen())
+            m_ui->setEnvironmentSwitcherOpen(false);
+        m_ui->setGallery(ImageGallery::forImage(image, list));
+        return;
+    }
+    if (const auto* remote = std::get_if<PreviewImage::Remote>(&image.source)) {
+        if (FileDesk* desk = FileDesk::shared())
+            desk->open(remote->url);
+    } else if (const auto* file = std::get_if<PreviewImage::File>(&image.source))
+        openOnThisComputer(file->url.toLocalFile());
+}
+
+} // namespace ostrel

@@ -1,0 +1,114 @@
+#pragma once
+// FileLinkHost: the file and picture links of one window's chat. It answers
+// the renderer's questions about paths (through the window's LinkRouter),
+// acts on clicks of the app's own file and picture links, and offers the
+// menus a click shows: open or reveal a file on this computer, have the
+// server open or reveal a Workspace file, copy the path.
+//
+// Made by the view that hosts the chat, beside its LinkRouter; main thread.
+// Every file-system read runs on the worker pool. A file named by a server is
+// opened only when it cannot run as a program (FileOpening); otherwise it is
+// shown in the file manager.
+
+#include <optional>
+
+#include <QObject>
+#include <QPointer>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+#include <qcoro/qcorotask.h>
+
+#include "files/FileLinkMenus.h"
+#include "files/LocalFileContext.h"
+#include "message/InlineMarkdown.h"
+#include "message/LinkRouter.h"
+#include "model/Message.h"
+#include "model/PreviewImage.h"
+#include "shell/AppUI.h"
+#include "store/OstrelStore.h"
+
+namespace ostrel {
+
+class FileLinkHost : public QObject, public InlineFileRules {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(ostrel::LinkRouter* router READ router WRITE setRouter NOTIFY routerChanged)
+    Q_PROPERTY(ostrel::OstrelStore* store READ store WRITE setStore NOTIFY storeChanged)
+    Q_PROPERTY(ostrel::AppUI* ui READ ui WRITE setUi NOTIFY uiChanged)
+    // The server of the environment on screen runs on this computer.
+    Q_PROPERTY(bool serverOnThisComputer READ serverOnThisComputer WRITE setServerOnThisComputer NOTIFY contextChanged)
+    // Where its Workspace folder lies here; empty when unknown.
+    Q_PROPERTY(QString workspaceFolder READ workspaceFolder WRITE setWorkspaceFolder NOTIFY contextChanged)
+    Q_PROPERTY(QString environmentName READ environmentName WRITE setEnvironmentName NOTIFY contextChanged)
+    // The menu to show now (items of FileLinkMenus), empty when none.
+    Q_PROPERTY(QVariantList menu READ menu NOTIFY menuChanged)
+
+public:
+    explicit FileLinkHost(QObject* parent = nullptr);
+    ~FileLinkHost() override;
+
+    LinkRouter* router() const { return m_router; }
+    void setRouter(LinkRouter* router);
+    OstrelStore* store() const { return m_store; }
+    void setStore(OstrelStore* store);
+    AppUI* ui() const { return m_ui; }
+    void setUi(AppUI* ui);
+    bool serverOnThisComputer() const { return m_isLocal; }
+    void setServerOnThisComputer(bool local);
+    QString workspaceFolder() const { return m_workspaceFolder; }
+    void setWorkspaceFolder(const QString& folder);
+    QString environmentName() const { return m_environmentName; }
+    void setEnvironmentName(const QString& name);
+    QVariantList menu() const;
+
+    LocalFileContext context() const;
+
+    // InlineFileRules
+    std::optional<QString> pathOfLink(const QString& target) const override;
+    std::optional<QString> pathOfCode(const QString& code) const override;
+    std::optional<QString> placeOfPicture(const QString& target) const override;
+
+    // A click on a file link; `modifiers` as Qt gives them (Ctrl opens, Alt reveals).
+    Q_INVOKABLE void activateFile(const QString& path, int modifiers);
+    // A click on a markdown picture; `message` when the row is known.
+    void activatePicture(const QString& target, const QString& alt, const std::optional<Message>& message,
+                         bool command);
+    // A click on a picture of a message row: the viewer on the message's
+    // gallery, or, with Ctrl held or a sheet open, the picture outside the app.
+    void openPicture(const PreviewImage& image, const std::optional<Message>& message, bool command);
+    // The menu item at `index` of `menu` was chosen.
+    Q_INVOKABLE void choose(int index);
+    Q_INVOKABLE void dismissMenu();
+
+    QList<filelinkmenus::Item> menuItems() const { return m_menu; }
+
+signals:
+    void routerChanged();
+    void storeChanged();
+    void uiChanged();
+    void contextChanged();
+    void menuChanged();
+    // A click was handled to its end (for tests: a barrier).
+    void activationDone();
+
+private:
+    void rulesChanged();
+    void showMenu(QList<filelinkmenus::Item> items, std::function<void(filelinkmenus::Action)> run);
+    QCoro::Task<> activateLocal(QString path, int modifiers);
+    QCoro::Task<> activateWorkspace(QString path, int modifiers);
+    QCoro::Task<> performWorkspace(RelativeFiles::Action action, QString path, EnvironmentMoment moment);
+    void openOnThisComputer(const QString& path);
+    RelativeFiles* relative() const;
+
+    QPointer<LinkRouter> m_router;
+    QPointer<OstrelStore> m_store;
+    QPointer<AppUI> m_ui;
+    bool m_isLocal = false;
+    QString m_workspaceFolder;
+    QString m_environmentName = QStringLiteral("that Mac");
+    QList<filelinkmenus::Item> m_menu;
+    std::function<void(filelinkmenus::Action)> m_menuRun;
+    QMetaObject::Connection m_relativeConnection;
+};
+
+} // namespace ostrel

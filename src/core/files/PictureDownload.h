@@ -1,0 +1,37 @@
+#pragma once
+// Downloading one picture for the viewer: a GET with a 60-second idle
+// time-out, only a 2xx answer counts, and the body is cut off (and the
+// picture refused) past 26,214,400 bytes. The device token goes only to the
+// environment's own origin; a picture on any other host is fetched without it.
+//
+// Main thread; the reply is read as it arrives, never blocking.
+
+#include <memory>
+#include <optional>
+
+#include <QByteArray>
+#include <QPointer>
+#include <QUrl>
+#include <qcoro/qcorotask.h>
+
+class QNetworkAccessManager;
+
+namespace ostrel {
+
+class DeviceSession;
+class OstrelClient;
+
+namespace picturedownload {
+
+inline constexpr qint64 kMaxBytes = 26'214'400;
+
+// scheme, host and port equal (the port defaulted by scheme).
+bool sameOrigin(const QUrl& a, const QUrl& b);
+
+// `origin` and `device`: the environment's base address and its paired
+// session (may be empty). None for any failure.
+QCoro::Task<std::optional<QByteArray>> fetch(QPointer<QNetworkAccessManager> manager, QUrl origin,
+                                             std::shared_ptr<DeviceSession> device, QUrl url, bool bypassCache);
+
+} // namespace picturedownload
+} // namespace ostrel

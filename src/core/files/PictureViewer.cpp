@@ -1,0 +1,455 @@
+#include "files/PictureViewer.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QNetworkAccessManager>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include "api/OstrelClient.h"
+#include "files/FileOpening.h"
+#include "files/PictureDownload.h"
+#include "platform/FileDesk.h"
+#include "platform/OffThread.h"
+#include "shell/AppUI.h"
+#include "api/NetworkAccess.h"
+#include "store/OstrelStore.h"
+
+namespace ostrel {
+
+namespace {
+
+QVariantMap button(const QString& id, const QString& text, const QString& symbol, bool enabled = true)
+{
+    return {{QStringLiteral("type"), QStringLiteral("button")},
+            {QStringLiteral("id"), id},
+            {QStringLiteral("text"), text},
+            {QStringLiteral("symbol"), symbol},
+            {QStringLiteral("enabled"), enabled}};
+}
+
+QVariantMap divider()
+{
+    return {{QStringLiteral("type"), QStringLiteral("divider")}};
+}
+
+} // namespace
+
+PictureViewer::PictureViewer(QObject* parent)
+    : QObject(parent)
+{
+    connect(this, &PictureViewer::loadedChanged, this, &PictureViewer::toolbarChanged);
+    connect(this, &PictureViewer::zoomChanged, this, &PictureViewer::toolbarChanged);
+    connect(this, &PictureViewer::copiedChanged, this, &PictureViewer::toolbarChanged);
+    connect(this, &PictureViewer::pictureChanged, this, &PictureViewer::toolbarChanged);
+}
+
+void PictureViewer::setUi(AppUI* ui)
+{
+    if (m_ui == ui)
+        return;
+    if (m_ui)
+        disconnect(m_ui, nullptr, this, nullptr);
+    m_ui = ui;
+    if (m_ui)
+        connect(m_ui, &AppUI::galleryChanged, this, &PictureViewer::galleryChanged);
+    emit uiChanged();
+    galleryChanged();
+}
+
+void PictureViewer::setStore(OstrelStore* store)
+{
+    if (m_store == store)
+        return;
+    m_store = store;
+    emit storeChanged();
+}
+
+const PreviewImage* PictureViewer::current() const
+{
+    if (!m_ui || !m_ui->gallery())
+        return nullptr;
+    return m_ui->gallery()->current();
+}
+
+QString PictureViewer::name() const
+{
+    const auto* image = current();
+    return image ? image->name : QString();
+}
+
+QString PictureViewer::caption() const
+{
+    const auto* image = current();
+    return image && image->caption ? *image->caption : QString();
+}
+
+QString PictureViewer::counterText() const
+{
+    if (!current())
+        return {};
+    const ImageGallery& g = *m_ui->gallery();
+    const auto place = ImageGallery::visiblePosition(g.index, g.images, g.gone);
+    if (!place.position || place.count < 2)
+        return {};
+    return QStringLiteral("%1 of %2").arg(*place.position).arg(place.count);
+}
+
+QString PictureViewer::sourceKind() const
+{
+    const auto* image = current();
+    if (!image)
+        return {};
+    if (image->isRemote())
+        return QStringLiteral("remote");
+    if (image->isFile())
+        return QStringLiteral("file");
+    return image->isServed() ? QStringLiteral("served") : QStringLiteral("pending");
+}
+
+bool PictureViewer::gone() const
+{
+    const auto* image = current();
+    return image && m_ui->gallery()->gone.contains(image->id());
+}
+
+bool PictureViewer::hasPrevious() const
+{
+    if (!current())
+        return false;
+    const ImageGallery& g = *m_ui->gallery();
+    return ImageGallery::nextVisibleIndex(-1, g.images, g.index, g.gone).has_value();
+}
+
+bool PictureViewer::hasNext() const
+{
+    if (!current())
+        return false;
+    const ImageGallery& g = *m_ui->gallery();
+    return ImageGallery::nextVisibleIndex(+1, g.images, g.index, g.gone).has_value();
+}
+
+void PictureViewer::setZoom(double zoom)
+{
+    const double z = clampZoom(zoom);
+    if (qFuzzyCompare(z, m_zoom))
+        return;
+    m_zoom = z;
+    emit zoomChanged();
+}
+
+QString PictureViewer::zoomText() const
+{
+    return zoomedIn() ? QStringLiteral("Fit to Window") : QStringLiteral("Actual Size");
+}
+
+QString PictureViewer::copyText() const
+{
+    return m_copied ? QStringLiteral("Copied") : QStringLiteral("Copy Image");
+}
+
+QString PictureViewer::unavailableText()
+{
+    return QStringLiteral("This picture changed or can’t be shown here.");
+}
+
+QString PictureViewer::unavailableButton() const
+{
+    const QString kind = sourceKind();
+    if (kind == u"file")
+        return QStringLiteral("Open on This Mac");
+    if (kind == u"remote")
+        return QStringLiteral("Open in Browser");
+    return {};
+}
+
+QVariantList PictureViewer::toolbar() const
+{
+    QVariantList items;
+    if (!current())
+        return items;
+    if (loaded()) {
+        items.append(button(QStringLiteral("zoom"), zoomText(),
+                            zoomedIn() ? QStringLiteral("arrow.down.right.and.arrow.up.left")
+                                       : QStringLiteral("arrow.up.left.and.arrow.down.right")));
+        items.append(divider());
+    }
+    const QString kind = sourceKind();
+    if (kind == u"file") {
+        items.append(button(QStringLiteral("open"), QStringLiteral("Open"), QStringLiteral("arrow.up.right.square")));
+        items.append(button(QStringLiteral("reveal"), QStringLiteral("Reveal in Finder"), QStringLiteral("folder")));
+    } else {
+        if (kind == u"remote")
+            items.append(button(QStringLiteral("open"), QStringLiteral("Open in Browser"), QStringLiteral("safari")));
+        items.append(button(QStringLiteral("save"), QStringLiteral("Save…"), QStringLiteral("square.and.arrow.down"),
+                            loaded()));
+    }
+    items.append(button(QStringLiteral("copy"), copyText(),
+                        m_copied ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc"), loaded()));
+    items.append(divider());
+    items.append(button(QStringLiteral("close"), QStringLiteral("Close"), QStringLiteral("xmark")));
+    return items;
+}
+
+QString PictureViewer::saveName() const
+{
+    return safeFileName(name());
+}
+
+QUrl PictureViewer::saveFolder() const
+{
+    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    return downloads.isEmpty() ? QUrl() : QUrl::fromLocalFile(downloads);
+}
+
+void PictureViewer::close()
+{
+    if (m_ui)
+        m_ui->setGallery(std::nullopt);
+}
+
+void PictureViewer::step(int step)
+{
+    if (!current())
+        return;
+    ImageGallery g = *m_ui->gallery();
+    const auto next = ImageGallery::nextVisibleIndex(step, g.images, g.index, g.gone);
+    if (!next || *next == g.index)
+        return;
+    g.index = *next;
+    m_ui->setGallery(std::move(g));
+}
+
+bool PictureViewer::handleKey(int key, const QString& text, bool command)
+{
+    if (!current())
+        return false;
+    switch (key) {
+    case Qt::Key_Escape:
+    case Qt::Key_Space:
+        close();
+        return true;
+    case Qt::Key_Left:
+        step(-1);
+        return true;
+    case Qt::Key_Right:
+        step(+1);
+        return true;
+    default:
+        break;
+    }
+    if (!command)
+        return false;
+    // With Ctrl held the text may be a control character: the key decides.
+    QString character = text;
+    if (key == Qt::Key_Plus || key == Qt::Key_Equal)
+        character = QStringLiteral("+");
+    else if (key == Qt::Key_Minus)
+        character = QStringLiteral("-");
+    else if (key == Qt::Key_0)
+        character = QStringLiteral("0");
+    const auto zoom = keyZoom(m_zoom, character);
+    if (!zoom)
+        return false;
+    setZoom(*zoom);
+    return true;
+}
+
+void PictureViewer::toggleZoom(double stageWidth, double stageHeight)
+{
+    if (!m_loaded)
+        return;
+    setZoom(toggleTarget(m_zoom, imageSize(), QSizeF(stageWidth, stageHeight)));
+}
+
+void PictureViewer::pinchChanged(double magnification)
+{
+    if (!m_zoomAtPinchStart)
+        m_zoomAtPinchStart = m_zoom;
+    setZoom(*m_zoomAtPinchStart * magnification);
+}
+
+void PictureViewer::pinchEnded()
+{
+    m_zoomAtPinchStart.reset();
+}
+
+double PictureViewer::clampZoom(double zoom)
+{
+    return std::clamp(zoom, kMinZoom, kMaxZoom);
+}
+
+std::optional<double> PictureViewer::keyZoom(double zoom, const QString& text)
+{
+    if (text == u"+" || text == u"=")
+        return clampZoom(zoom * kZoomStep);
+    if (text == u"-")
+        return clampZoom(zoom / kZoomStep);
+    if (text == u"0")
+        return 1.0;
+    return std::nullopt;
+}
+
+double PictureViewer::toggleTarget(double zoom, QSizeF image, QSizeF stage)
+{
+    if (zoom > kZoomedIn)
+        return 1;
+    const double w = image.width();
+    const double h = image.height();
+    const double fw = w > 0 && h > 0 ? w * std::min({1.0, stage.width() / w, stage.height() / h}) : stage.width();
+    if (fw > 0 && w / fw > 1.05)
+        return std::min(kMaxZoom, w / fw);
+    return 2;
+}
+
+QString PictureViewer::safeFileName(const QString& name)
+{
+    QString last = name;
+    last.replace(u'\\', u'/');
+    last = last.section(u'/', -1);
+    QString out;
+    for (QChar c : last) {
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format || c == QChar(0))
+            continue;
+        out.append(c);
+    }
+    while (out.startsWith(u'.'))
+        out.remove(0, 1);
+    out = out.trimmed();
+    return out.isEmpty() ? QStringLiteral("Image") : out;
+}
+
+std::optional<QString> PictureViewer::writeWhole(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return QStringLiteral("The picture could not be saved: %1").arg(reason);
+    }
+    return std::nullopt;
+}
+
+bool PictureViewer::saveTo(const QUrl& file)
+{
+    if (!m_loaded)
+        return false;
+    std::optional<QString> problem;
+    if (!file.isLocalFile() || QFileInfo(file.toLocalFile()).isDir())
+        problem = QStringLiteral("The picture could not be saved there. Choose a file in a folder on this computer.");
+    else
+        problem = writeWhole(file.toLocalFile(), m_loaded->data);
+    const QString text = problem.value_or(QString());
+    if (text != m_saveProblem) {
+        m_saveProblem = text;
+        emit saveProblemChanged();
+    }
+    return !problem;
+}
+
+void PictureViewer::copyPicture()
+{
+    if (!m_loaded)
+        return;
+    if (auto* clipboard = QGuiApplication::clipboard())
+        clipboard->setImage(m_loaded->image);
+    setCopied(true);
+    // Each copy turns the label back on its own, 1.5 seconds later.
+    QTimer::singleShot(1500, this, [this] { setCopied(false); });
+}
+
+void PictureViewer::setCopied(bool copied)
+{
+    if (m_copied == copied)
+        return;
+    m_copied = copied;
+    emit copiedChanged();
+}
+
+void PictureViewer::openOutside()
+{
+    const auto* image = current();
+    if (!image)
+        return;
+    if (const auto* remote = std::get_if<PreviewImage::Remote>(&image->source)) {
+        if (FileDesk* desk = FileDesk::shared())
+            desk->open(remote->url);
+    } else if (const auto* file = std::get_if<PreviewImage::File>(&image->source)) {
+        fileopening::openSafely(file->url.toLocalFile());
+    }
+}
+
+void PictureViewer::reveal()
+{
+    const auto* image = current();
+    if (!image || !FileDesk::shared())
+        return;
+    if (const auto* file = std::get_if<PreviewImage::File>(&image->source))
+        FileDesk::shared()->reveal({file->url});
+}
+
+PreviewImageCache::Fetch PictureViewer::fetcher() const
+{
+    QPointer<QNetworkAccessManager> manager = findChild<QNetworkAccessManager*>();
+    if (!manager)
+        manager = NetworkAccess::make(const_cast<PictureViewer*>(this));
+    QUrl origin;
+    std::shared_ptr<DeviceSession> device;
+    if (m_store && m_store->client()) {
+        origin = m_store->client()->baseURL();
+        device = m_store->client()->device();
+    }
+    return [manager, origin, device](QUrl url, bool bypass) {
+        return picturedownload::fetch(manager, origin, device, url, bypass);
+    };
+}
+
+void PictureViewer::galleryChanged()
+{
+    emit pictureChanged();
+    const auto* image = current();
+    const QString id = image ? image->id() : QString();
+    if (id == m_shownId)
+        return;
+    m_shownId = id;
+    ++m_generation;
+    m_zoomAtPinchStart.reset();
+    setZoom(1);
+    setCopied(false);
+    m_loaded.reset();
+    if (image) {
+        m_loaded = PreviewImageCache::shared().cached(*image);
+        if (!m_loaded)
+            loadPicture(*image, m_ui->gallery()->images, m_ui->gallery()->index);
+    }
+    emit loadedChanged();
+}
+
+QCoro::Task<> PictureViewer::loadPicture(PreviewImage image, QList<PreviewImage> images, qsizetype index)
+{
+    QPointer<PictureViewer> self(this);
+    const quint64 generation = m_generation;
+    const PreviewImageCache::Fetch fetch = fetcher();
+    auto result = co_await PreviewImageCache::shared().load(image, fetch);
+    if (!self)
+        co_return;
+    if (self->m_generation == generation) {
+        if (result) {
+            self->m_loaded = result;
+            emit self->loadedChanged();
+        } else if (self->m_ui && self->current() && self->current()->id() == image.id()) {
+            self->m_ui->modifyGallery([&](ImageGallery& g) { g.gone.insert(image.id()); });
+        }
+    }
+    emit self->loadFinished();
+    // The neighbours on the web come next, one after the other.
+    if (index + 1 < images.size() && images[index + 1].isRemote())
+        co_await PreviewImageCache::shared().load(images[index + 1], fetch);
+    if (index - 1 >= 0 && images[index - 1].isRemote())
+        co_await PreviewImageCache::shared().load(images[index - 1], fetch);
+}
+
+} // namespace ostrel

@@ -1,0 +1,206 @@
+// The picture cache against a real HTTP server: shared loads, the last 12 web
+// pictures kept, failures not kept, the size bound, and the device token sent
+// only to the environment's own origin.
+
+#include <QBuffer>
+#include <QImage>
+#include <QNetworkAccessManager>
+#include <QTest>
+
+#include "support/AwaitTask.h"
+#include "support/FakeDeviceSession.h"
+#include "support/FakeServer.h"
+#include "files/PictureDownload.h"
+#include "files/PreviewImageCache.h"
+
+using namespace ostrel;
+using namespace ostrel::test;
+
+namespace {
+
+QByteArray pngBytes(int width = 3)
+{
+    QImage image(width, 2, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+FakeReply picture(const QByteArray& bytes)
+{
+    FakeReply reply = FakeReply::json(200, bytes);
+    return reply.withHeader("Content-Type", "image/png");
+}
+
+PreviewImage web(const FakeServer& server, const QString& path)
+{
+    return PreviewImage{PreviewImage::Remote{QUrl(server.address() + path)}, path, std::nullopt};
+}
+
+int requestsFor(const FakeServer& server, const QByteArray& path)
+{
+    int n = 0;
+    for (const auto& r : server.requests())
+        n += r.path() == path;
+    return n;
+}
+
+} // namespace
+
+class TestPictureCache : public QObject {
+    Q_OBJECT
+
+    QNetworkAccessManager m_network;
+
+    PreviewImageCache::Fetch fetcher(QUrl origin = {})
+    {
+        QPointer<QNetworkAccessManager> manager(&m_network);
+        return [manager, origin](QUrl url, bool bypass) {
+            return picturedownload::fetch(manager, origin, {}, url, bypass);
+        };
+    }
+
+private slots:
+    void concurrentLoadsShareOneRequest()
+    {
+        FakeServer server;
+        server.route("GET", "/a.png", picture(pngBytes()).withDelay(std::chrono::milliseconds(200)));
+        PreviewImageCache cache;
+        auto both = [](PreviewImageCache* shared, PreviewImage image, PreviewImageCache::Fetch fetch)
+            -> QCoro::Task<std::pair<bool, bool>> {
+            auto first = shared->load(image, fetch);
+            auto second = shared->load(image, fetch);
+            auto a = co_await std::move(first);
+            auto b = co_await std::move(second);
+            co_return std::pair{a.has_value(), b.has_value() && a && a->data == b->data};
+        };
+        const auto [loaded, same] = awaitTask(both(&cache, web(server, "/a.png"), fetcher()));
+        QVERIFY(loaded);
+        QVERIFY(same);
+        QCOMPARE(requestsFor(server, "/a.png"), 1);
+        // From the cache now, without a request.
+        QVERIFY(cache.cached(web(server, "/a.png")));
+        QVERIFY(awaitTask(cache.load(web(server, "/a.png"), fetcher())));
+        QVERIFY(server.barrier());
+        QCOMPARE(requestsFor(server, "/a.png"), 1);
+    }
+
+    void keepsTheLastTwelve()
+    {
+        FakeServer server;
+        for (int i = 1; i <= 14; ++i)
+            server.route("GET", QByteArray("/p") + QByteArray::number(i), picture(pngBytes()));
+        PreviewImageCache cache;
+        for (int i = 1; i <= 12; ++i)
+            QVERIFY(awaitTask(cache.load(web(server, QStringLiteral("/p%1").arg(i)), fetcher())));
+        // Found in the cache: keeps its place.
+        QVERIFY(awaitTask(cache.load(web(server, "/p1"), fetcher())));
+        QVERIFY(awaitTask(cache.load(web(server, "/p13"), fetcher())));
+        QVERIFY(!cache.cached(web(server, "/p1")));
+        QVERIFY(cache.cached(web(server, "/p2")));
+        QCOMPARE(cache.order().size(), 12);
+        // Loading the first again fetches it and evicts the now oldest.
+        QVERIFY(awaitTask(cache.load(web(server, "/p1"), fetcher())));
+        QCOMPARE(requestsFor(server, "/p1"), 2);
+        QVERIFY(!cache.cached(web(server, "/p2")));
+        QCOMPARE(cache.order().last(), web(server, "/p1").id());
+    }
+
+    void failuresAreNotKept_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("404") << 404 << QByteArray("{}");
+        QTest::newRow("204") << 204 << QByteArray();
+        QTest::newRow("not a picture") << 200 << QByteArray("<html>hello</html>");
+    }
+    void failuresAreNotKept()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        FakeServer server;
+        server.route("GET", "/x", status == 204 ? FakeReply::empty(204) : FakeReply::json(status, body));
+        PreviewImageCache cache;
+        QCOMPARE(awaitTask(cache.load(web(server, "/x"), fetcher())).has_value(), false);
+        QVERIFY(!cache.cached(web(server, "/x")));
+        QCOMPARE(awaitTask(cache.load(web(server, "/x"), fetcher())).has_value(), false);
+        QCOMPARE(requestsFor(server, "/x"), 2);
+    }
+
+    void oversizedBodyIsCutOff()
+    {
+        FakeServer server;
+        QByteArray big = pngBytes();
+        big.append(QByteArray(picturedownload::kMaxBytes, 'x'));
+        server.route("GET", "/big.png", picture(big).withChunkedBody());
+        PreviewImageCache cache;
+        QVERIFY(!awaitTask(cache.load(web(server, "/big.png"), fetcher()), 30000));
+        QVERIFY(!cache.cached(web(server, "/big.png")));
+    }
+
+    void servedPicturesBypassTheCache()
+    {
+        FakeServer server;
+        server.route("GET", "/api/files/image", picture(pngBytes()));
+        PreviewImageCache cache;
+        const PreviewImage served{PreviewImage::Served{QUrl(server.address() + "/api/files/image"), "a.png"},
+                                  QStringLiteral("a.png"), std::nullopt};
+        QVERIFY(awaitTask(cache.load(served, fetcher())));
+        QVERIFY(awaitTask(cache.load(served, fetcher())));
+        QCOMPARE(requestsFor(server, "/api/files/image"), 2);
+        QVERIFY(!cache.cached(served));
+        QCOMPARE(server.requests().last().header("Cache-Control"), QByteArray("no-cache"));
+    }
+
+    void pendingPicturesNeedNoRequest()
+    {
+        PreviewImageCache cache;
+        const PreviewImage good{PreviewImage::Pending{QUuid::createUuid(), pngBytes()}, QStringLiteral("Image"), std::nullopt};
+        const PreviewImage bad{PreviewImage::Pending{QUuid::createUuid(), "nope"}, QStringLiteral("Image"), std::nullopt};
+        QVERIFY(awaitTask(cache.load(good, {})));
+        QVERIFY(!awaitTask(cache.load(bad, {})));
+    }
+
+    void tokenOnlyForTheOwnOrigin()
+    {
+        FakeServer own;
+        FakeServer elsewhere;
+        own.route("GET", "/api/attachments/a1", picture(pngBytes()));
+        elsewhere.route("GET", "/cat.png", picture(pngBytes()));
+        auto device = std::make_shared<FakeDeviceSession>(own.address());
+        QPointer<QNetworkAccessManager> manager = &m_network;
+        const QUrl origin(own.address());
+        const auto fetch = [manager, origin, device](QUrl url, bool bypass) {
+            return picturedownload::fetch(manager, origin, device, url, bypass);
+        };
+        QVERIFY(awaitTask(fetch(QUrl(own.address() + "/api/attachments/a1"), false)));
+        QVERIFY(awaitTask(fetch(QUrl(elsewhere.address() + "/cat.png"), false)));
+        QVERIFY(own.requests().last().header("Authorization").startsWith("Bearer "));
+        QVERIFY(!elsewhere.requests().last().hasHeader("Authorization"));
+    }
+
+    void origins_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<bool>("same");
+        QTest::newRow("same") << "http://127.0.0.1:8800/api/x" << "http://127.0.0.1:8800" << true;
+        QTest::newRow("default port") << "https://h.example/x" << "https://h.example:443" << true;
+        QTest::newRow("other port") << "http://127.0.0.1:8801/x" << "http://127.0.0.1:8800" << false;
+        QTest::newRow("other scheme") << "https://h.example/x" << "http://h.example" << false;
+        QTest::newRow("other host") << "http://evil.example/x" << "http://h.example" << false;
+    }
+    void origins()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(bool, same);
+        QCOMPARE(picturedownload::sameOrigin(QUrl(a), QUrl(b)), same);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPictureCache)
+#include "tst_picturecache.moc"

@@ -1,0 +1,123 @@
+import QtQuick
+import QtTest
+import Ostrel.Core
+import Ostrel.Ui
+import Ostrel.TestSupport
+
+// The picture viewer over a window: a gallery of three web pictures from a
+// real HTTP server, stepping, zoom keys, a picture that cannot be loaded,
+// saving, and closing.
+Item {
+    id: scene
+    width: 1000
+    height: 700
+
+    Themed {
+        id: appTheme
+    }
+    Component {
+        id: uiComponent
+        AppUI {}
+    }
+    Component {
+        id: viewerComponent
+        PictureViewerOverlay {
+            anchors.fill: parent
+            theme: appTheme
+        }
+    }
+
+    TestCase {
+        id: testCase
+        name: "PictureViewer"
+        when: windowShown
+
+        function open(index, missing) {
+            const ui = createTemporaryObject(uiComponent, scene);
+            const overlay = createTemporaryObject(viewerComponent, scene, { ui: ui });
+            TestFiles.openGallery(ui, index, missing);
+            return { ui: ui, overlay: overlay, viewer: overlay.viewer };
+        }
+
+        function test_stepsAndClosesWithEscape() {
+            const v = open(1, false);
+            verify(v.overlay.visible);
+            compare(findChild(v.overlay, "pictureTitle").text, "Green");
+            compare(findChild(v.overlay, "pictureCounter").text, "2 of 3");
+            tryVerify(() => v.viewer.loaded, 10000);
+            verify(findChild(v.overlay, "previousPicture").visible);
+            verify(findChild(v.overlay, "nextPicture").visible);
+            compare(findChild(v.overlay, "tool-copy").Accessible.name, "Copy Image");
+
+            v.overlay.forceActiveFocus();
+            keyClick(Qt.Key_Right);
+            compare(findChild(v.overlay, "pictureCounter").text, "3 of 3");
+            compare(findChild(v.overlay, "pictureCaption").text, "The last one");
+            tryVerify(() => v.viewer.loaded, 10000);
+            verify(!findChild(v.overlay, "nextPicture").visible);
+            keyClick(Qt.Key_Right); // no wrapping
+            compare(v.viewer.name, "Blue");
+            keyClick(Qt.Key_Left);
+            keyClick(Qt.Key_Left);
+            compare(v.viewer.name, "Red");
+            tryVerify(() => v.viewer.loaded, 10000);
+
+            keyClick(Qt.Key_Escape);
+            verify(!v.ui.galleryOpen);
+            verify(!v.overlay.visible);
+        }
+
+        function test_zoomKeysAndReset() {
+            const v = open(0, false);
+            tryVerify(() => v.viewer.loaded, 10000);
+            v.overlay.forceActiveFocus();
+            keyClick("=", Qt.ControlModifier);
+            compare(v.viewer.zoom, 1.5);
+            compare(findChild(v.overlay, "tool-zoom").Accessible.name, "Fit to Window");
+            keyClick("+"); // without Ctrl: not a zoom key
+            compare(v.viewer.zoom, 1.5);
+            keyClick("0", Qt.ControlModifier);
+            compare(v.viewer.zoom, 1);
+            keyClick("=", Qt.ControlModifier);
+            keyClick(Qt.Key_Right); // a new picture starts fitted
+            compare(v.viewer.zoom, 1);
+            keyClick(Qt.Key_Space);
+            verify(!v.ui.galleryOpen);
+        }
+
+        function test_missingPictureIsSkipped() {
+            const v = open(1, true);
+            tryVerify(() => v.viewer.gone, 10000);
+            verify(findChild(v.overlay, "pictureUnavailable").visible);
+            compare(v.viewer.unavailableButton, "Open in Browser");
+            compare(findChild(v.overlay, "pictureCounter").visible, false);
+            v.overlay.forceActiveFocus();
+            keyClick(Qt.Key_Left);
+            compare(v.viewer.name, "Red");
+            compare(findChild(v.overlay, "pictureCounter").text, "1 of 2");
+            keyClick(Qt.Key_Right);
+            compare(v.viewer.name, "Blue"); // the gone one is stepped over
+            compare(findChild(v.overlay, "pictureCounter").text, "2 of 2");
+        }
+
+        function test_savesTheBytesAsLoaded() {
+            const v = open(0, false);
+            tryVerify(() => v.viewer.loaded, 10000);
+            compare(v.viewer.saveName, "Red");
+            const path = TestFiles.temporaryFolder() + "/red copy.png";
+            verify(v.viewer.saveTo("file://" + path));
+            compare(v.viewer.saveProblem, "");
+            verify(TestFiles.fileBytes(path).byteLength > 0);
+            verify(!v.viewer.saveTo("file://" + TestFiles.temporaryFolder() + "/no/such/folder.png"));
+            verify(v.viewer.saveProblem.startsWith("The picture could not be saved"));
+            verify(findChild(v.overlay, "saveProblem").visible);
+        }
+
+        function test_screenshot() {
+            const v = open(1, false);
+            tryVerify(() => v.viewer.loaded, 10000);
+            waitForRendering(v.overlay);
+            grabImage(v.overlay).save(TestFiles.screenshotPath("picture-viewer.png"));
+        }
+    }
+}
