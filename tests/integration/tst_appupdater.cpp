@@ -199,8 +199,8 @@ private slots:
         QCOMPARE(rig.installer.contents, QList<QByteArray>{package});
         const QFileInfo file(rig.installer.handed.at(0));
         QCOMPARE(file.fileName(), QStringLiteral("ostrel-5.deb"));
-        QCOMPARE(QFileInfo(file.path()).permissions() & 0x0077, QFileDevice::Permissions());
-        QCOMPARE(file.permissions() & 0x0077, QFileDevice::Permissions());
+        QCOMPARE(int(QFileInfo(file.path()).permissions() & 0x0077), 0);
+        QCOMPARE(int(file.permissions() & 0x0077), 0);
     }
 
     void nothingUncheckedIsHandedOff_data()

@@ -4,6 +4,7 @@
 // notifications end to end: a question once, its withdrawal, and a click that
 // switches to its environment.
 
+#include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
 #include <QJsonArray>
@@ -118,7 +119,13 @@ class TestFreedesktopNotifications : public QObject {
     PrivateBus m_bus;
     int m_connections = 0;
 
+    // Closing the service's connection gives its name back for the next rig.
+    struct Hosting {
+        QString name;
+        ~Hosting() { QDBusConnection::disconnectFromBus(name); }
+    };
     struct Rig {
+        Hosting hosting;
         FakeNotificationService service;
         std::unique_ptr<FreedesktopNotifications> center;
     };
@@ -133,6 +140,7 @@ class TestFreedesktopNotifications : public QObject {
         auto rig = std::make_unique<Rig>();
         if (!capabilities.isEmpty())
             rig->service.capabilities = capabilities;
+        rig->hosting.name = QStringLiteral("c%1").arg(m_connections + 1);
         QDBusConnection host = connection();
         if (!host.registerService(FreedesktopNotifications::service) || !rig->service.serve(host))
             return nullptr;

@@ -159,7 +159,7 @@ QCoro::Task<Result<QByteArray, QString>> UpdateEngine::fetch(QUrl url, qint64 li
         }
     };
     connect(raw, &QNetworkReply::readyRead, raw, take);
-    co_await reply.get();
+    co_await qCoro(raw).waitForFinished();
     if (!tooLarge)
         take();
     if (tooLarge)
@@ -173,7 +173,7 @@ QCoro::Task<Result<QByteArray, QString>> UpdateEngine::fetch(QUrl url, qint64 li
     co_return body;
 }
 
-QCoro::Task<Result<QString, QString>> UpdateEngine::download(UpdateItem item)
+QCoro::Task<Result<UpdateEngine::Kept, QString>> UpdateEngine::download(UpdateItem item)
 {
     if (!updatefeed::isAllowedAddress(item.packageURL))
         co_return QStringLiteral("The update’s download address is not allowed.");
@@ -200,10 +200,10 @@ QCoro::Task<Result<QString, QString>> UpdateEngine::download(UpdateItem item)
         co_return QStringLiteral("Ostrel could not keep the downloaded update.");
     const QString path = QDir(folder).filePath(packageFileName(item));
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner)
-        || file.write(*fetched) != fetched->size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(*fetched) != fetched->size() || !file.commit()
+        || !QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner))
         co_return QStringLiteral("Ostrel could not keep the downloaded update.");
-    co_return path;
+    co_return Kept{path};
 }
 
 QCoro::Task<> UpdateEngine::runCheck(bool byUser, quint64 generation)
@@ -270,7 +270,7 @@ QCoro::Task<> UpdateEngine::runCheck(bool byUser, quint64 generation)
             finish(Stage::failed, downloaded.error());
             co_return;
         }
-        path = *downloaded;
+        path = downloaded->path;
     }
     if (!byUser) {
         m_ready = std::pair{item->build, path};

@@ -94,9 +94,13 @@ signals:
     void changed();
 
 private:
+    struct Kept {
+        QString path; // the checked package, private to the user
+    };
+
     QCoro::Task<> runCheck(bool byUser, quint64 generation);
     QCoro::Task<Result<QByteArray, QString>> fetch(QUrl url, qint64 limit, std::optional<qint64> exact);
-    QCoro::Task<Result<QString, QString>> download(UpdateItem item);
+    QCoro::Task<Result<Kept, QString>> download(UpdateItem item);
     QNetworkRequest requestFor(const QUrl& url) const;
     void scheduleCheck(std::chrono::milliseconds delay);
     void setStage(Stage stage, QString failure = {});

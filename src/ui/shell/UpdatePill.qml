@@ -13,7 +13,8 @@ Item {
     required property Themed theme
     required property AppUI ui
     property OstrelStore store: null
-    property Environments environments: null
+    // The app's Environments; a singleton's type cannot name a property.
+    property QtObject environments: null
     property real scale: 1
     readonly property UpdatePillState pillState: UpdatePillState {
         store: pill.store
@@ -96,13 +97,15 @@ Item {
                     width: pill.pillState.labelWidth(widths, Math.max(0, main.availableWidth - 6 - 13 * pill.scale))
                     height: Math.max(piece0.implicitHeight, piece3.implicitHeight)
 
-                    component Piece: Text {
-                        required property int index
-                        readonly property var place: serverLabel.placed[index]
+                    Text {
+                        id: piece0
+                        objectName: "updateWord"
+                        readonly property var place: serverLabel.placed[0]
                         visible: place !== undefined && place.shown
                         x: visible ? place.x : -10000
                         width: visible ? place.width : 0
                         anchors.verticalCenter: parent.verticalCenter
+                        text: "Update"
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
                         maximumLineCount: 1
@@ -110,29 +113,53 @@ Item {
                         font.weight: Font.Medium
                         color: pill.theme.palette.ink
                     }
-                    Piece {
-                        id: piece0
-                        objectName: "updateWord"
-                        index: 0
-                        text: "Update"
-                    }
-                    Piece {
+                    Text {
                         id: piece1
                         objectName: "updateName"
-                        index: 1
+                        readonly property var place: serverLabel.placed[1]
+                        visible: place !== undefined && place.shown
+                        x: visible ? place.x : -10000
+                        width: visible ? place.width : 0
+                        anchors.verticalCenter: parent.verticalCenter
                         text: pill.pillState.serverName
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                        font.pixelSize: 12 * pill.scale
+                        font.weight: Font.Medium
+                        color: pill.theme.palette.ink
                     }
-                    Piece {
+                    Text {
                         id: piece2
                         objectName: "updateDot"
-                        index: 2
+                        readonly property var place: serverLabel.placed[2]
+                        visible: place !== undefined && place.shown
+                        x: visible ? place.x : -10000
+                        width: visible ? place.width : 0
+                        anchors.verticalCenter: parent.verticalCenter
                         text: "·"
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                        font.pixelSize: 12 * pill.scale
+                        font.weight: Font.Medium
+                        color: pill.theme.palette.ink
                     }
-                    Piece {
+                    Text {
                         id: piece3
                         objectName: "updateVersion"
-                        index: 3
+                        readonly property var place: serverLabel.placed[3]
+                        visible: place !== undefined && place.shown
+                        x: visible ? place.x : -10000
+                        width: visible ? place.width : 0
+                        anchors.verticalCenter: parent.verticalCenter
                         text: pill.pillState.versionText
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                        font.pixelSize: 12 * pill.scale
+                        font.weight: Font.Medium
+                        color: pill.theme.palette.ink
                     }
                 }
             }

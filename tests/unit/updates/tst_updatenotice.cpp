@@ -119,11 +119,11 @@ private slots:
         QTest::newRow("wide") << 200.0
                               << QList<Placed>{{true, 0, 40}, {true, 43, 80}, {true, 126, 6}, {true, 135, 30}};
         QTest::newRow("the name is cut") << 120.0
-                                         << QList<Placed>{{true, 0, 40}, {true, 43, 38}, {true, 84, 6}, {true, 93, 30}};
-        QTest::newRow("down to 25 points") << 107.0
+                                         << QList<Placed>{{true, 0, 40}, {true, 43, 35}, {true, 81, 6}, {true, 90, 30}};
+        QTest::newRow("down to 25 points") << 110.0
                                            << QList<Placed>{{true, 0, 40}, {true, 43, 25}, {true, 71, 6}, {true, 80, 30}};
-        QTest::newRow("then Update goes") << 106.0
-                                          << QList<Placed>{{}, {true, 0, 64}, {true, 67, 6}, {true, 76, 30}};
+        QTest::newRow("then Update goes") << 109.0
+                                          << QList<Placed>{{}, {true, 0, 67}, {true, 70, 6}, {true, 79, 30}};
         QTest::newRow("name at its least") << 67.0 << QList<Placed>{{}, {true, 0, 25}, {true, 28, 6}, {true, 37, 30}};
         QTest::newRow("the version alone") << 66.0 << QList<Placed>{{}, {}, {}, {true, 0, 30}};
         QTest::newRow("the version cut") << 20.0 << QList<Placed>{{}, {}, {}, {true, 0, 20}};
