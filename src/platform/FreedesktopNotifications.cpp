@@ -45,7 +45,8 @@ QCoro::Task<NotificationPermission> FreedesktopNotifications::readPermission()
 QCoro::Task<std::optional<QString>> FreedesktopNotifications::requestAuthorization()
 {
     // Nothing to ask: the answer is whether a service is there.
-    if (co_await readPermission() == NotificationPermission::authorized)
+    const NotificationPermission permission = co_await readPermission();
+    if (permission == NotificationPermission::authorized)
         co_return std::nullopt;
     co_return noServiceText;
 }

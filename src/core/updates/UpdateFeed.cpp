@@ -40,10 +40,10 @@ std::optional<UpdateItem> readItem(QXmlStreamReader& xml)
             item.infoURL = readAddress(xml.readElementText());
         } else if (name == u"package") {
             const auto attributes = xml.attributes();
-            const auto url = readAddress(attributes.value(u"url").toString());
+            const auto url = readAddress(attributes.value(QStringLiteral("url")).toString());
             bool lengthOk = false;
-            item.length = attributes.value(u"length").toLongLong(&lengthOk);
-            const QByteArray signature = QByteArray::fromBase64(attributes.value(u"signature").toLatin1(),
+            item.length = attributes.value(QStringLiteral("length")).toLongLong(&lengthOk);
+            const QByteArray signature = QByteArray::fromBase64(attributes.value(QStringLiteral("signature")).toLatin1(),
                                                                 QByteArray::AbortOnBase64DecodingErrors);
             havePackage = url && lengthOk && item.length > 0 && signature.size() == 64;
             if (url)
@@ -79,7 +79,10 @@ Result<QList<UpdateItem>, QString> parse(const QByteArray& document)
         return QStringLiteral("The update feed is too large.");
     QXmlStreamReader xml(document);
     QList<UpdateItem> items;
-    readItems(xml, items);
+    // Reading stops at the end of the root element: reading on would run
+    // off the end of the document.
+    if (xml.readNextStartElement())
+        readItems(xml, items);
     if (xml.hasError())
         return QStringLiteral("The update feed could not be read.");
     return items;

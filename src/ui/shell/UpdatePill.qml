@@ -14,7 +14,7 @@ Item {
     required property AppUI ui
     property OstrelStore store: null
     // The app's Environments; a singleton's type cannot name a property.
-    property QtObject environments: null
+    property var environments: null
     property real scale: 1
     readonly property UpdatePillState pillState: UpdatePillState {
         store: pill.store
@@ -49,9 +49,11 @@ Item {
             anchors.left: parent.left
             anchors.right: dismiss.left
             anchors.verticalCenter: parent.verticalCenter
-            implicitHeight: Math.max(24, label.implicitHeight + 10)
             leftPadding: 10
             rightPadding: 0
+            topPadding: 5
+            bottomPadding: 5
+            implicitHeight: Math.max(24, implicitContentHeight + topPadding + bottomPadding)
             hoverEnabled: true
             Accessible.role: Accessible.Button
             Accessible.name: pill.pillState.accessibleName
@@ -61,7 +63,6 @@ Item {
             onClicked: pill.pillState.open()
 
             contentItem: Row {
-                id: label
                 spacing: 6
                 SymbolIcon {
                     anchors.verticalCenter: parent.verticalCenter

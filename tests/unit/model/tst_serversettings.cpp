@@ -268,11 +268,11 @@ private slots:
         QTest::addColumn<QByteArray>("secret");
         QTest::addColumn<bool>("storeAvailable");
         QTest::newRow("no token") << QByteArray("{\"url\":\"https://f\"}") << true;
-        QTest::newRow("store not answering") << QByteArray(R"({"url":"https://f","token":"t"})") << false;
+        QTest::newRow("store not answering") << QByteArray("{\"url\":\"https://f\",\"token\":\"t\"}") << false;
         QTest::newRow("not an object") << QByteArray("\"https://f\"") << true;
         QTest::newRow("not JSON") << QByteArray("https://f") << true;
         QTest::newRow("url not text") << QByteArray(R"({"url":1,"token":"t"})") << true;
-        QTest::newRow("token not text") << QByteArray(R"({"url":"https://f","token":2})") << true;
+        QTest::newRow("token not text") << QByteArray("{\"url\":\"https://f\",\"token\":2}") << true;
     }
     void devFeedReadsAsNoneUnlessWhole()
     {

@@ -99,6 +99,15 @@ public:
 
 const QByteArray package = QByteArray("!<arch>\ndebian-binary   ") + QByteArray(40000, 'x');
 
+struct RigOptions {
+    QStringList arguments;
+    bool testRunner = false;
+    LaunchGuard::Mode::Kind mode = LaunchGuard::Mode::Kind::normal;
+    std::optional<QString> buildFeed; // none: this server's /feed.xml
+    std::optional<QString> publicKey; // none: the rig's key
+    QJsonObject preferences;
+};
+
 struct Rig {
     QTemporaryDir folder;
     std::unique_ptr<Defaults> defaults;
@@ -110,16 +119,8 @@ struct Rig {
     SigningKey key;
     std::unique_ptr<AppUpdater> updater;
 
-    struct Options {
-        QStringList arguments;
-        bool testRunner = false;
-        LaunchGuard::Mode::Kind mode = LaunchGuard::Mode::Kind::normal;
-        std::optional<QString> buildFeed; // none: this server's /feed.xml
-        std::optional<QString> publicKey; // none: the rig's key
-        QJsonObject preferences;
-    };
 
-    AppUpdater& make(Options options = {})
+    AppUpdater& make(RigOptions options = RigOptions())
     {
         updater.reset();
         QStringList arguments{QStringLiteral("ostrel")};
@@ -140,7 +141,7 @@ struct Rig {
         inputs.appBuild = 3;
         inputs.downloadFolder = folder.filePath(QStringLiteral("cache/updates"));
         updater = std::make_unique<AppUpdater>(std::move(inputs));
-        QTest::qWaitFor([this] { return updater->devFeedLoaded(); }, 5000);
+        [[maybe_unused]] const bool loaded = QTest::qWaitFor([this] { return updater->devFeedLoaded(); }, 5000);
         return *updater;
     }
 
@@ -304,7 +305,7 @@ private slots:
         packages.route("GET", "/pkg.deb", FakeReply::json(200, package));
         const QString devURL = rig.server.address() + QStringLiteral("/dev.xml");
         rig.secrets->secrets.insert(DevFeed::preferenceKey,
-                                    QByteArray(R"({"url":")") + devURL.toUtf8() + R"(","token":"s3cret"})");
+                                    QByteArray("{\"url\":\"") + devURL.toUtf8() + "\",\"token\":\"s3cret\"}");
         rig.make({.preferences = {{QString::fromLatin1(AppUpdater::channelKey), "dev"}}});
         QCOMPARE(rig.updater->effectiveChannel(), UpdateChannel::dev);
         QCOMPARE(rig.updater->allowedChannels(), (QSet<QString>{"beta", "dev"}));
@@ -327,7 +328,7 @@ private slots:
         Rig rig;
         rig.serve({rig.item()});
         rig.secrets->secrets.insert(DevFeed::preferenceKey,
-                                    R"({"url":"http://feeds.example.com/dev.xml","token":"s3cret"})");
+                                    "{\"url\":\"http://feeds.example.com/dev.xml\",\"token\":\"s3cret\"}");
         rig.make({.preferences = {{QString::fromLatin1(AppUpdater::channelKey), "dev"}}});
         QVERIFY(rig.updater->devFeed());
         QCOMPARE(rig.updater->effectiveChannel(), UpdateChannel::beta);
@@ -340,9 +341,11 @@ private slots:
     {
         Rig rig;
         rig.serve({rig.item()});
-        rig.secrets->secrets.insert(DevFeed::preferenceKey, R"({"url":"https://feeds.example.com/dev.xml","token":"t"})");
+        rig.secrets->secrets.insert(DevFeed::preferenceKey, "{\"url\":\"https://feeds.example.com/dev.xml\",\"token\":\"t\"}");
         rig.make({.preferences = {{QString::fromLatin1(AppUpdater::channelKey), "dev"}}});
-        rig.updater->noteFoundUpdate(rig.item());
+        UpdateItem found;
+        found.displayVersion = QStringLiteral("1.5");
+        rig.updater->noteFoundUpdate(found);
         QCOMPARE(rig.updater->effectiveChannel(), UpdateChannel::dev);
 
         rig.updater->setDevFeed(std::nullopt);
