@@ -28,7 +28,7 @@
 #include "model/DevFeed.h"
 #include "model/ServerSettings.h"
 #include "platform/SecretStore.h"
-#include "shell/LaunchGuard.h"
+#include "settings/LaunchGuard.h"
 #include "updates/UpdateFeed.h"
 
 class QNetworkAccessManager;
