@@ -4,12 +4,12 @@
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <qcoro/qcoronetworkreply.h>
 
+#include "api/HttpExchange.h"
+#include "api/SameOriginRedirects.h"
 #include "platform/OffThread.h"
 #include "platform/PackageInstaller.h"
 #include "platform/Scheduler.h"
@@ -19,13 +19,7 @@ namespace ostrel {
 
 namespace {
 
-constexpr int transferTimeoutMs = 60'000;
-
-bool sameOrigin(const QUrl& a, const QUrl& b)
-{
-    const auto port = [](const QUrl& url) { return url.port(url.scheme() == u"https" ? 443 : 80); };
-    return a.scheme() == b.scheme() && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && port(a) == port(b);
-}
+constexpr std::chrono::milliseconds transferTimeout{60'000};
 
 // The package keeps its type's ending so the installer recognises it.
 QString packageFileName(const UpdateItem& item)
@@ -129,45 +123,34 @@ void UpdateEngine::setStage(Stage stage, QString failure)
     emit changed();
 }
 
-QNetworkRequest UpdateEngine::requestFor(const QUrl& url) const
-{
-    QNetworkRequest request(url);
-    request.setTransferTimeout(transferTimeoutMs);
-    if (m_token && sameOrigin(url, m_tokenOrigin)) {
-        request.setRawHeader("Authorization", "Bearer " + m_token->toUtf8());
-        // A redirect elsewhere would carry the token along.
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
-    } else {
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    }
-    return request;
-}
-
 QCoro::Task<Result<QByteArray, QString>> UpdateEngine::fetch(QUrl url, qint64 limit, std::optional<qint64> exact)
 {
+    const QString unreachable = QStringLiteral("Ostrel could not reach the update server.");
     if (!m_inputs.network)
-        co_return QStringLiteral("Ostrel could not reach the update server.");
-    std::unique_ptr<QNetworkReply> reply(m_inputs.network->get(requestFor(url)));
-    QByteArray body;
-    bool tooLarge = false;
-    QNetworkReply* raw = reply.get();
-    auto take = [&body, &tooLarge, raw, limit] {
-        body += raw->readAll();
-        if (body.size() > limit && !tooLarge) {
-            tooLarge = true;
-            raw->abort();
-        }
-    };
-    connect(raw, &QNetworkReply::readyRead, raw, take);
-    co_await qCoro(raw).waitForFinished();
-    if (!tooLarge)
-        take();
-    if (tooLarge)
+        co_return unreachable;
+    detail::Outgoing out{url, "GET", {}, {}, transferTimeout};
+    out.replyLimit = limit;
+    // The token goes to its own origin only, and a redirect may not carry it
+    // anywhere else.
+    const bool withToken = m_token && SameOriginRedirects::follows(m_tokenOrigin, url);
+    if (withToken)
+        out.setHeader("Authorization", "Bearer " + m_token->toUtf8());
+    // The exchange resumes this coroutine from the event loop, never from
+    // inside a reply's signal, and lets go of the reply later: a reply cut
+    // short here is never deleted under Qt's feet.
+    auto exchange = co_await detail::sendExchange(
+        m_inputs.network, std::move(out), detail::ReadMode::whole,
+        withToken ? detail::RedirectRule::sameOrigin : detail::RedirectRule::platform, QPointer<QObject>(this));
+    if (!exchange) {
+        if (exchange.error() != detail::tooLarge())
+            co_return unreachable;
         co_return exact ? QStringLiteral("The downloaded update has the wrong length.")
                         : QStringLiteral("The update feed is too large.");
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError || status < 200 || status > 299)
-        co_return QStringLiteral("Ostrel could not reach the update server.");
+    }
+    const detail::Exchange& done = **exchange;
+    if (done.status() < 200 || done.status() > 299 || !done.reply())
+        co_return unreachable;
+    QByteArray body = done.reply()->readAll();
     if (exact && body.size() != *exact)
         co_return QStringLiteral("The downloaded update has the wrong length.");
     co_return body;
@@ -185,10 +168,12 @@ QCoro::Task<Result<UpdateEngine::Kept, QString>> UpdateEngine::download(UpdateIt
         co_return QString();
     if (!fetched)
         co_return fetched.error();
-    const bool verified = co_await offMainThread(
-        [key = m_inputs.publicKey, bytes = *fetched, signature = item.signature] {
-            return verifyPackageSignature(key, bytes, signature);
-        });
+    // Named first: a capturing lambda written inside the co_await expression
+    // is destroyed twice by g++ 12, which frees the downloaded bytes.
+    auto verifying = [key = m_inputs.publicKey, bytes = *fetched, signature = item.signature] {
+        return verifyPackageSignature(key, bytes, signature);
+    };
+    const bool verified = co_await offMainThread(std::move(verifying));
     if (!self)
         co_return QString();
     if (!verified)
@@ -224,7 +209,10 @@ QCoro::Task<> UpdateEngine::runCheck(bool byUser, quint64 generation)
     auto nothing = [&](QString failure) {
         if (m_inputs.hooks.noUpdate)
             m_inputs.hooks.noUpdate();
-        finish(failure.isEmpty() ? Stage::idle : Stage::failed, std::move(failure));
+        // Decided before the call: the argument that takes `failure` may be
+        // built first and leave it empty.
+        const Stage stage = failure.isEmpty() ? Stage::idle : Stage::failed;
+        finish(stage, std::move(failure));
     };
 
     const QUrl feed = m_inputs.hooks.feedAddress ? m_inputs.hooks.feedAddress() : QUrl();

@@ -31,7 +31,6 @@
 #include "updates/UpdateFeed.h"
 
 class QNetworkAccessManager;
-class QNetworkRequest;
 
 namespace ostrel {
 
@@ -101,7 +100,6 @@ private:
     QCoro::Task<> runCheck(bool byUser, quint64 generation);
     QCoro::Task<Result<QByteArray, QString>> fetch(QUrl url, qint64 limit, std::optional<qint64> exact);
     QCoro::Task<Result<Kept, QString>> download(UpdateItem item);
-    QNetworkRequest requestFor(const QUrl& url) const;
     void scheduleCheck(std::chrono::milliseconds delay);
     void setStage(Stage stage, QString failure = {});
 
