@@ -21,18 +21,26 @@
 
 #include <QDBusConnection>
 #include <QNetworkAccessManager>
+#include <QStandardPaths>
+#include <QWindow>
 
 #include "BrokerClient.h"
+#include "ComputerName.h"
 #include "DesktopFileDesk.h"
 #include "FileManagerReveal.h"
+#include "FreedesktopNotifications.h"
+#include "InputActivity.h"
 #include "LiveLocalServerSystem.h"
 #include "PortalColorScheme.h"
+#include "PortalPackageInstaller.h"
 #include "PortalReduceMotion.h"
 #include "SecretServiceStore.h"
 #include "SystemdLoginItem.h"
 #include "UiSetup.h"
 #include "api/NetworkAccess.h"
 #include "environments/Environments.h"
+#include "model/ThisMac.h"
+#include "notifications/AppNotifications.h"
 #include "pairing/DeviceSessions.h"
 #include "pairing/KeychainDeviceKeys.h"
 #include "platform/DeviceKeyStore.h"
@@ -43,6 +51,7 @@
 #include "settings/SystemAppearance.h"
 #include "shell/ProgramEntry.h"
 #include "store/OstrelStore.h"
+#include "updates/AppUpdater.h"
 
 Q_IMPORT_QML_PLUGIN(Ostrel_CorePlugin)
 Q_IMPORT_QML_PLUGIN(Ostrel_UiPlugin)
@@ -140,6 +149,23 @@ void takeScreenshot(QQuickWindow* window, const QString& path, SystemAppearance*
     window->update();
 }
 
+// Brings the app's first visible window to the front.
+void activateApp()
+{
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        if (window->isVisible()) {
+            window->raise();
+            window->requestActivate();
+            return;
+        }
+    }
+}
+
+QCoro::Task<> learnComputerName()
+{
+    setThisMacName(co_await readComputerName(QDBusConnection::systemBus()));
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -153,6 +179,7 @@ int main(int argc, char* argv[])
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Ostrel"));
     QGuiApplication::setDesktopFileName(QString::fromLatin1(Defaults::appDomain));
+    QGuiApplication::setApplicationVersion(QStringLiteral(OSTREL_APP_VERSION));
 
     // Made only for the full app; the other launches build nothing of it.
     // The environments outlive the views that read them.
@@ -197,6 +224,37 @@ int main(int argc, char* argv[])
             SystemdLoginItem::liveOptions(mode.isNormal(), appFolder, QStringLiteral(OSTREL_INSTALL_BINDIR)));
         static BrokerClient broker(BrokerClient::liveOptions(mode.isNormal(), appFolder));
         QNetworkAccessManager* network = NetworkAccess::make(&app);
+
+        learnComputerName();
+        // Notifications and presence; made before the stores that hand them notices.
+        AppNotifications::Services noticeServices;
+        noticeServices.defaults = &Defaults::standard();
+        noticeServices.center = new FreedesktopNotifications(QDBusConnection::sessionBus(),
+                                                             QString::fromLatin1(Defaults::appDomain), &app);
+        noticeServices.activity = new InputActivity(&app);
+        noticeServices.scheduler = &Scheduler::system();
+        noticeServices.activateApp = activateApp;
+        auto* notifications = new AppNotifications(std::move(noticeServices), &app);
+        AppNotifications::setShared(notifications);
+        notifications->refreshPermission();
+
+        // Updates of the app itself; off unless this build names a feed and a key.
+        static PortalPackageInstaller installer(QDBusConnection::sessionBus());
+        AppUpdater::Inputs updates;
+        updates.defaults = &Defaults::standard();
+        updates.secrets = std::make_shared<SecretServiceStore>(QStringLiteral("com.tryostrel.ostrel.updates"));
+        updates.scheduler = &Scheduler::system();
+        updates.network = network;
+        updates.installer = &installer;
+        updates.underTestRunner = ProgramEntry::runsUnderTestRunner(processEnvironment());
+        updates.launchMode = mode.kind;
+        updates.buildFeedURL = QStringLiteral(OSTREL_UPDATE_FEED_URL);
+        updates.buildPublicKey = QStringLiteral(OSTREL_UPDATE_PUBLIC_KEY);
+        updates.appBuild = OSTREL_APP_BUILD;
+        updates.downloadFolder
+            = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/updates");
+        AppUpdater::setShared(new AppUpdater(std::move(updates), &app));
+
         Environments::Inputs inputs = Environments::launchInputs(mode, Defaults::standard());
         inputs.defaults = &Defaults::standard();
         inputs.scheduler = &Scheduler::system();
@@ -214,13 +272,19 @@ int main(int argc, char* argv[])
         inputs.reveal = [](const QUrl& url) { revealInFileManager(url); };
         static DesktopFileDesk fileDesk;
         FileDesk::setShared(&fileDesk);
+        inputs.notifications = notifications;
+        inputs.disableNotifications = [notifications](const QUuid& id) { notifications->disable(id); };
         environments = std::make_unique<Environments>(std::move(inputs));
         Environments::setShared(environments.get());
+        notifications->attach(environments.get());
 
         // Coming back from the background, every store reconnects at once.
         QObject::connect(&app, &QGuiApplication::applicationStateChanged, environments.get(),
-                         [env = environments.get(), last = Qt::ApplicationActive](Qt::ApplicationState state) mutable {
+                         [env = environments.get(), notifications, last = Qt::ApplicationActive](
+                             Qt::ApplicationState state) mutable {
                              const bool wasAway = last == Qt::ApplicationHidden || last == Qt::ApplicationSuspended;
+                             if (state == Qt::ApplicationActive && last != Qt::ApplicationActive)
+                                 notifications->becameActive();
                              last = state;
                              if (wasAway && state != Qt::ApplicationHidden && state != Qt::ApplicationSuspended)
                                  env->reconnect();

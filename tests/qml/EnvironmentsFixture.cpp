@@ -172,3 +172,23 @@ QString EnvironmentsFixture::screenshotPath(const QString& name) const
 {
     return QStringLiteral(OSTREL_SCREENSHOT_DIR "/") + name;
 }
+
+void EnvironmentsFixture::offerAppUpdate(ostrel::AppUpdater* updater, const QString& version)
+{
+    if (version.isEmpty()) {
+        updater->noteNoUpdate();
+        return;
+    }
+    ostrel::UpdateItem item;
+    item.displayVersion = version;
+    updater->noteFoundUpdate(item);
+}
+
+void EnvironmentsFixture::offerServerUpdate(ostrel::OstrelStore* store, const QString& latest)
+{
+    ostrel::UpdateInfo info;
+    info.current = QStringLiteral("1.1");
+    info.latest = latest;
+    info.available = true;
+    store->showUpdate(info);
+}

@@ -15,6 +15,7 @@
 #include <QVariantList>
 
 #include "environments/Environments.h"
+#include "updates/AppUpdater.h"
 #include "support/EnvironmentsRig.h"
 #include "support/FakeServer.h"
 #include "support/PairingServerKit.h"
@@ -46,6 +47,10 @@ public:
     // ({state, phase, stuck, problem, stillStopping, canForceStop, needsRestart}).
     Q_INVOKABLE ostrel::LocalServerControl* makeLocalServer();
     Q_INVOKABLE void setLocalServer(ostrel::LocalServerControl* server, const QVariantMap& fields);
+    // The app updater found `version` (empty: found nothing).
+    Q_INVOKABLE void offerAppUpdate(ostrel::AppUpdater* updater, const QString& version);
+    // The server of `store` reports an update to `latest`.
+    Q_INVOKABLE void offerServerUpdate(ostrel::OstrelStore* store, const QString& latest);
     // Where a test saves a picture for a person to look at: the build folder.
     Q_INVOKABLE QString screenshotPath(const QString& name) const;
 

@@ -76,16 +76,20 @@ TestCase {
         compare(w.ui.width, 900.5);
     }
 
-    // The palette, the picture viewer, the server banner, the update notice
-    // and the Workspace keep their places empty until they arrive.
+    // The palette, the picture viewer, the server banner and the Workspace
+    // keep their places empty until they arrive; with no update to announce
+    // the update pill takes no room.
     function test_slotsAreEmpty() {
         const w = connect();
-        for (const name of ["paletteSlot", "pictureViewerSlot", "serverBannerSlot", "updatePillSlot",
-                            "workspaceSlot"]) {
+        for (const name of ["paletteSlot", "pictureViewerSlot", "serverBannerSlot", "workspaceSlot"]) {
             const slot = findChild(w.view, name);
             verify(slot, name);
             compare(slot.children.length, 0, name);
         }
+        const pill = findChild(w.view, "updatePill");
+        verify(pill);
+        verify(!pill.visible);
+        compare(pill.implicitHeight, 0);
     }
 
     function test_railListsTheAgentsInOrderWithTheirStatus() {

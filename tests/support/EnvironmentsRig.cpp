@@ -57,6 +57,7 @@ Environments& EnvironmentsRig::make(QStringList arguments, LaunchGuard::Mode::Ki
     inputs.checkShortcuts = checkShortcuts;
     inputs.sessions = sessions;
     inputs.disableNotifications = [this](const QUuid& id) { notificationsOff.append(id); };
+    inputs.notifications = notifications;
     environments = std::make_unique<Environments>(std::move(inputs));
     return *environments;
 }

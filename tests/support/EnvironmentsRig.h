@@ -47,6 +47,7 @@ struct EnvironmentsRig {
     FakeBrokerLink broker;
     FakeProbe probe;
     QList<QUuid> notificationsOff;
+    StoreNotifications* notifications = nullptr; // handed to every store when set
     Environments::ShortcutCheck checkShortcuts;
     Environments::SessionLookup sessions;
     std::unique_ptr<Defaults> defaults;

@@ -76,6 +76,7 @@ Environments::Slot Environments::makeSlot(std::optional<QUrl> url, QString scope
     services.scheduler = m_inputs.scheduler;
     services.hosted = slot.reader.get();
     services.launchMode = m_inputs.launchMode;
+    services.notifications = m_inputs.notifications;
     // Owner-confirmed changes (what an agent may look at) go through the broker.
     services.broker = m_inputs.broker;
     slot.store = std::make_unique<OstrelStore>(std::move(url), std::move(scope), services, std::move(device));

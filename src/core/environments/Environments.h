@@ -94,6 +94,7 @@ public:
         SessionLookup sessions;
         ShortcutCheck checkShortcuts; // none keeps the saved shortcuts as they are
         std::function<void(const QUuid&)> disableNotifications;
+        StoreNotifications* notifications = nullptr; // every store's notices and presence reports
         Probe probe; // none: a real request for the server's state
     };
 

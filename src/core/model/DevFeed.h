@@ -1,10 +1,10 @@
 #pragma once
 // The update feed of development builds, kept on this device only.
 //
-// The bearer token never goes into the preference files: the preference
-// "ostrel.devFeed" holds {"url": ...} and the token lives in the secret store
-// under the same name. A feed counts as stored only when both are there.
-// Loading and saving it are in settings/DevFeedStorage.h.
+// It carries a bearer token, so it is kept whole in the secret store as
+// {"url": ..., "token": ...} under the name "ostrel.devFeed"; a feed found in
+// the preference of that name is moved there. Loading and saving it are in
+// settings/DevFeedStorage.h.
 
 #include <QJsonValue>
 #include <QString>
@@ -20,7 +20,7 @@ public:
     QString url;
     QString token; // sent as "Authorization: Bearer <token>"; never shown or printed
 
-    static const QString preferenceKey; // "ostrel.devFeed"; also the secret's name
+    static const QString preferenceKey; // "ostrel.devFeed": the secret's name, and the old preference
 
     bool operator==(const DevFeed&) const = default;
 };

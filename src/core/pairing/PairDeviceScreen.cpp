@@ -2,9 +2,8 @@
 
 #include <cmath>
 
-#include <QSysInfo>
-
 #include "environments/Environments.h"
+#include "model/ThisMac.h"
 
 namespace ostrel {
 
@@ -223,10 +222,7 @@ QString PairDeviceScreen::spokenNumber(const QString& code)
 
 QString PairDeviceScreen::thisComputerName()
 {
-    QString name = QSysInfo::machineHostName();
-    if (name.endsWith(QLatin1String(".local")))
-        name.chop(6);
-    return name;
+    return thisMacName();
 }
 
 void PairDeviceScreen::submitCode()

@@ -1,13 +1,13 @@
 #pragma once
-// Loading and saving the update feed of development builds: the preference
-// holds {"url": ...} and the token lives in the secret store under the
-// preference's name. Tasks, because the secret store answers later; the
-// caller (the app updater) reads and writes the preference itself.
+// Loading and saving the update feed of development builds. The feed lives
+// whole in the secret store, as {"url": ..., "token": ...} under the name
+// "ostrel.devFeed". A feed left in the preference of that name (the same
+// JSON) is read when the secret store has none, moved into the secret store
+// and then removed from the preferences. Tasks, because the secret store
+// answers later.
 
 #include <memory>
 #include <optional>
-
-#include <QJsonValue>
 
 #include <QCoroTask>
 
@@ -16,14 +16,14 @@
 
 namespace ostrel {
 
-// The stored feed: `stored` is the preference's value (undefined when the key
-// is missing). Anything that does not read as {"url": text}, a missing token
-// or a secret store that does not answer gives none.
-QCoro::Task<std::optional<DevFeed>> loadDevFeed(QJsonValue stored, std::shared_ptr<SecretStore> secrets);
+class Defaults;
 
-// Saves the token of `feed` (or removes it when there is no feed) and gives
-// the preference value to write: {"url": ...}, or undefined to remove the
-// key. On failure nothing was saved and the preference must stay as it is.
-QCoro::Task<SecretResult<QJsonValue>> saveDevFeed(std::optional<DevFeed> feed, std::shared_ptr<SecretStore> secrets);
+// The stored feed. A record that does not read as {"url": text, "token":
+// text} counts as none and is left where it is; so does everything when the
+// secret store does not answer. `defaults` outlives the task.
+QCoro::Task<std::optional<DevFeed>> loadDevFeed(Defaults* defaults, std::shared_ptr<SecretStore> secrets);
+
+// Saves `feed`, or removes the saved one when there is none.
+QCoro::Task<SecretResult<SecretDone>> saveDevFeed(std::optional<DevFeed> feed, std::shared_ptr<SecretStore> secrets);
 
 } // namespace ostrel

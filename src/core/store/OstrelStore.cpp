@@ -184,6 +184,12 @@ void OstrelStore::showUpdate(const UpdateInfo& update)
     assign(m_update, std::optional<UpdateInfo>(update), &OstrelStore::updateChanged);
 }
 
+void OstrelStore::dismissServerUpdate(const QString& version)
+{
+    assign(m_dismissedServerUpdate, std::optional<QString>(version), &OstrelStore::dismissedServerUpdateChanged);
+    m_services.defaults->setValue(makeDefaultsKey(DefaultsKind::dismissedServerUpdate), version);
+}
+
 void OstrelStore::showHealth(const HealthStatus& health)
 {
     assign(m_health, std::optional<HealthStatus>(health), &OstrelStore::healthChanged);

@@ -275,6 +275,8 @@ public:
     // Replies of the server data operations that the store keeps.
     void showPush(const PushStatus& push);
     void showUpdate(const UpdateInfo& update);
+    // Hides the server update of this version from now on; kept per environment.
+    void dismissServerUpdate(const QString& version);
     void showHealth(const HealthStatus& health);
 
     // Reads the state of the server at `address` with a client of its own and

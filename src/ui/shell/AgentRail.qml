@@ -196,10 +196,13 @@ Item {
             store: rail.store
             size: 30
         }
-        // The update notice takes this place when it arrives.
-        Item {
-            objectName: "updatePillSlot"
+        UpdatePill {
             Layout.fillWidth: true
+            theme: rail.theme
+            ui: rail.ui
+            store: rail.store
+            environments: rail.screenState ? rail.screenState.source : null
+            scale: rail.paneFont.scale
         }
 
         RowLayout {

@@ -22,6 +22,21 @@ Item {
         }
     }
 
+    // A clicked notification brings its agent's chat forward once its
+    // environment is the one on screen.
+    Connections {
+        target: AppNotifications
+        function onOpenedChanged() {
+            AppNotifications.bringForward(appUI);
+        }
+    }
+    Connections {
+        target: root.screenState
+        function onStoreChanged() {
+            AppNotifications.bringForward(appUI);
+        }
+    }
+
     Loader {
         id: screenLoader
         anchors.fill: parent

@@ -247,50 +247,43 @@ private slots:
                                 "Ostrel on that Mac to choose."));
     }
 
-    // The token of the dev feed lives in the secret store; the preference
-    // holds only the address.
-    void devFeedKeepsTheTokenOutOfPreferences()
+    // The dev feed, token and all, lives in the secret store.
+    void devFeedLivesInTheSecretStore()
     {
         auto secrets = std::make_shared<test::FakeSecretStore>();
         const DevFeed feed{QStringLiteral("https://feed.example/dev.json"), QStringLiteral("s3cret")};
 
-        auto saved = test::awaitTask(saveDevFeed(feed, secrets));
-        QVERIFY(saved.ok());
-        const QJsonValue preference = *saved;
-        QCOMPARE(preference, QJsonValue(QJsonObject{{"url", feed.url}}));
-        QVERIFY(!json::serialize(preference).contains("s3cret"));
-        QCOMPARE(secrets->secrets.value(DevFeed::preferenceKey), QByteArray("s3cret"));
+        QVERIFY(test::awaitTask(saveDevFeed(feed, secrets)).ok());
+        QCOMPARE(jsonValue(secrets->secrets.value(DevFeed::preferenceKey)),
+                 QJsonValue(QJsonObject{{"url", feed.url}, {"token", feed.token}}));
+        QCOMPARE(test::awaitTask(loadDevFeed(nullptr, secrets)), std::optional<DevFeed>(feed));
 
-        QCOMPARE(test::awaitTask(loadDevFeed(preference, secrets)), std::optional<DevFeed>(feed));
-
-        auto removed = test::awaitTask(saveDevFeed(std::nullopt, secrets));
-        QVERIFY(removed.ok());
-        QVERIFY(removed->isUndefined());
+        QVERIFY(test::awaitTask(saveDevFeed(std::nullopt, secrets)).ok());
         QVERIFY(secrets->secrets.isEmpty());
-        QCOMPARE(test::awaitTask(loadDevFeed(preference, secrets)), std::nullopt);
+        QCOMPARE(test::awaitTask(loadDevFeed(nullptr, secrets)), std::nullopt);
     }
 
     void devFeedReadsAsNoneUnlessWhole_data()
     {
-        QTest::addColumn<QByteArray>("preference");
-        QTest::addColumn<bool>("tokenStored");
+        QTest::addColumn<QByteArray>("secret");
         QTest::addColumn<bool>("storeAvailable");
-        QTest::newRow("no token") << QByteArray("{\"url\":\"https://f\"}") << false << true;
-        QTest::newRow("store not answering") << QByteArray("{\"url\":\"https://f\"}") << true << false;
-        QTest::newRow("not an object") << QByteArray("\"https://f\"") << true << true;
-        QTest::newRow("url not text") << QByteArray(R"({"url":1})") << true << true;
-        QTest::newRow("no url") << QByteArray(R"({"token":"t"})") << true << true;
+        QTest::newRow("no token") << QByteArray("{\"url\":\"https://f\"}") << true;
+        QTest::newRow("store not answering") << QByteArray("{\"url\":\"https://f\",\"token\":\"t\"}") << false;
+        QTest::newRow("not an object") << QByteArray("\"https://f\"") << true;
+        QTest::newRow("not JSON") << QByteArray("https://f") << true;
+        QTest::newRow("url not text") << QByteArray(R"({"url":1,"token":"t"})") << true;
+        QTest::newRow("token not text") << QByteArray("{\"url\":\"https://f\",\"token\":2}") << true;
     }
     void devFeedReadsAsNoneUnlessWhole()
     {
-        QFETCH(QByteArray, preference);
-        QFETCH(bool, tokenStored);
+        QFETCH(QByteArray, secret);
         QFETCH(bool, storeAvailable);
         auto secrets = std::make_shared<test::FakeSecretStore>();
-        if (tokenStored)
-            secrets->secrets.insert(DevFeed::preferenceKey, "t");
+        secrets->secrets.insert(DevFeed::preferenceKey, secret);
         secrets->available = storeAvailable;
-        QCOMPARE(test::awaitTask(loadDevFeed(jsonValue(preference), secrets)), std::nullopt);
+        QCOMPARE(test::awaitTask(loadDevFeed(nullptr, secrets)), std::nullopt);
+        // Left where it is.
+        QCOMPARE(secrets->secrets.value(DevFeed::preferenceKey), secret);
     }
 
     void devFeedSaveFailsWithoutSecretStore()

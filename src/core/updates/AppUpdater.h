@@ -1,0 +1,151 @@
+#pragma once
+// AppUpdater: the app's one update controller, made by main and kept for
+// the life of the process. It keeps the release channel the user chose
+// ("ostrel.updateChannel") and the dev feed (in the secret store), and, when
+// this build and launch allow automatic updates, drives the UpdateEngine and
+// mirrors its state into observable properties.
+//
+// Automatic updates stay off under a test runner, in a launch other than
+// normal, without a public signing key built in, or when the feed address in
+// force (the "ostrel.updateFeedURL" launch argument, else the build's own)
+// is not https or http to this computer.
+//
+// A dev feed counts only when its address passes the same rule; its token
+// goes to its own origin alone. Main thread only; the preferences, secret
+// store, network, scheduler and installer outlive it.
+
+#include <memory>
+#include <optional>
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+
+#include "model/DevFeed.h"
+#include "model/ServerSettings.h"
+#include "platform/SecretStore.h"
+#include "settings/LaunchGuard.h"
+#include "updates/UpdateFeed.h"
+
+class QNetworkAccessManager;
+class QQmlEngine;
+class QJSEngine;
+
+namespace ostrel {
+
+class Defaults;
+class PackageInstaller;
+class Scheduler;
+class UpdateEngine;
+
+class AppUpdater : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(bool isConfigured READ isConfigured CONSTANT)
+    Q_PROPERTY(QString feedURL READ feedURL CONSTANT)
+    Q_PROPERTY(bool canCheckForUpdates READ canCheckForUpdates NOTIFY canCheckForUpdatesChanged)
+    Q_PROPERTY(QString availableVersion READ availableVersionText NOTIFY availableChanged)
+    Q_PROPERTY(bool automaticallyChecksForUpdates READ automaticallyChecksForUpdates WRITE
+                   setAutomaticallyChecksForUpdates NOTIFY automaticallyChecksForUpdatesChanged)
+    Q_PROPERTY(bool automaticallyDownloadsUpdates READ automaticallyDownloadsUpdates WRITE
+                   setAutomaticallyDownloadsUpdates NOTIFY automaticallyDownloadsUpdatesChanged)
+
+public:
+    static constexpr auto channelKey = "ostrel.updateChannel";
+    static constexpr auto feedOverrideKey = "ostrel.updateFeedURL";
+
+    struct Inputs {
+        Defaults* defaults = nullptr; // required
+        std::shared_ptr<SecretStore> secrets;
+        Scheduler* scheduler = nullptr;
+        QNetworkAccessManager* network = nullptr;
+        PackageInstaller* installer = nullptr;
+        bool underTestRunner = false;
+        LaunchGuard::Mode::Kind launchMode = LaunchGuard::Mode::Kind::normal;
+        QString buildFeedURL;   // the build's own feed; may be empty
+        QString buildPublicKey; // base64 of the raw Ed25519 key; empty: none
+        qint64 appBuild = 0;
+        QString downloadFolder;
+    };
+
+    explicit AppUpdater(Inputs inputs, QObject* parent = nullptr);
+    ~AppUpdater() override;
+
+    static void setShared(AppUpdater* updater);
+    static AppUpdater* create(QQmlEngine*, QJSEngine*);
+
+    bool isConfigured() const { return m_engine != nullptr; }
+    const QString& feedURL() const { return m_feedURL; }
+    bool canCheckForUpdates() const { return m_canCheck; }
+    const std::optional<QString>& availableVersion() const { return m_availableVersion; }
+    const std::optional<UpdateChannel>& availableChannel() const { return m_availableChannel; }
+    const std::optional<QUrl>& availableNotesURL() const { return m_availableNotesURL; }
+    const std::optional<QDateTime>& lastCheckDate() const { return m_lastCheckDate; }
+    UpdateEngine* engine() const { return m_engine.get(); }
+
+    UpdateChannel channel() const { return m_channel; }
+    void setChannel(UpdateChannel channel);
+    // The channel in force: dev without a usable dev feed counts as beta.
+    UpdateChannel effectiveChannel() const;
+    const std::optional<DevFeed>& devFeed() const { return m_devFeed; }
+    void setDevFeed(std::optional<DevFeed> feed);
+    // The stored dev feed has been read (or found missing).
+    bool devFeedLoaded() const { return m_devFeedLoaded; }
+
+    bool automaticallyChecksForUpdates() const { return m_automaticallyChecks; }
+    void setAutomaticallyChecksForUpdates(bool on);
+    bool automaticallyDownloadsUpdates() const { return m_automaticallyDownloads; }
+    void setAutomaticallyDownloadsUpdates(bool on);
+
+    // A check the user asked for; does nothing unless one may start now.
+    Q_INVOKABLE void checkNow();
+
+    // What the engine asks and reports.
+    QUrl feedAddress() const;
+    QSet<QString> allowedChannels() const;
+    void sync();
+    void noteFoundUpdate(const UpdateItem& item);
+    void noteNoUpdate();
+
+signals:
+    void canCheckForUpdatesChanged();
+    void availableChanged();
+    void lastCheckDateChanged();
+    void channelChanged();
+    void devFeedChanged();
+    void devFeedLoadedChanged();
+    void automaticallyChecksForUpdatesChanged();
+    void automaticallyDownloadsUpdatesChanged();
+
+private:
+    QString availableVersionText() const { return m_availableVersion.value_or(QString()); }
+    void loadDevFeed();
+    void applyChannel();
+    void applyDevFeed();
+    void setAvailable(std::optional<QString> version, std::optional<UpdateChannel> channel,
+                      std::optional<QUrl> notes);
+
+    Inputs m_inputs;
+    QString m_feedURL;
+    std::optional<QString> m_override;
+    std::unique_ptr<UpdateEngine> m_engine;
+    bool m_canCheck = false;
+    std::optional<QString> m_availableVersion;
+    std::optional<UpdateChannel> m_availableChannel;
+    std::optional<QUrl> m_availableNotesURL;
+    std::optional<QDateTime> m_lastCheckDate;
+    UpdateChannel m_channel = UpdateChannel::stable;
+    std::optional<DevFeed> m_devFeed;
+    bool m_devFeedLoaded = false;
+    bool m_devFeedTouched = false;
+    bool m_automaticallyChecks = true;
+    bool m_automaticallyDownloads = false;
+    bool m_syncing = false;
+};
+
+} // namespace ostrel

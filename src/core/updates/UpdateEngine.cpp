@@ -1,0 +1,281 @@
+#include "updates/UpdateEngine.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+#include "api/HttpExchange.h"
+#include "api/SameOriginRedirects.h"
+#include "platform/OffThread.h"
+#include "platform/PackageInstaller.h"
+#include "platform/Scheduler.h"
+#include "updates/PackageSignature.h"
+
+namespace ostrel {
+
+namespace {
+
+constexpr std::chrono::milliseconds transferTimeout{60'000};
+
+// The package keeps its type's ending so the installer recognises it.
+QString packageFileName(const UpdateItem& item)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9]{1,8}$"));
+    QString suffix = QFileInfo(item.packageURL.path()).suffix();
+    if (!plain.match(suffix).hasMatch())
+        suffix = QStringLiteral("deb");
+    return QStringLiteral("ostrel-%1.%2").arg(item.build).arg(suffix);
+}
+
+} // namespace
+
+UpdateEngine::UpdateEngine(Inputs inputs, QObject* parent)
+    : QObject(parent)
+    , m_inputs(std::move(inputs))
+{
+}
+
+void UpdateEngine::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    if (m_automaticallyChecks)
+        scheduleCheck(firstCheckDelay);
+    emit changed();
+}
+
+bool UpdateEngine::canCheck() const
+{
+    return m_started && !m_running;
+}
+
+void UpdateEngine::setAutomaticallyChecks(bool on)
+{
+    if (m_automaticallyChecks == on)
+        return;
+    m_automaticallyChecks = on;
+    if (m_started) {
+        if (on)
+            scheduleCheck(firstCheckDelay);
+        else
+            ++m_scheduleTurn;
+    }
+    emit changed();
+}
+
+void UpdateEngine::setAutomaticallyDownloads(bool on)
+{
+    if (m_automaticallyDownloads == on)
+        return;
+    m_automaticallyDownloads = on;
+    emit changed();
+}
+
+void UpdateEngine::setBearer(std::optional<QString> token, QUrl origin)
+{
+    m_token = std::move(token);
+    m_tokenOrigin = m_token ? std::move(origin) : QUrl();
+}
+
+void UpdateEngine::resetUpdateCycle()
+{
+    ++m_generation;
+    m_running = false;
+    m_ready.reset();
+    setStage(Stage::idle);
+    if (m_started && m_automaticallyChecks)
+        scheduleCheck(resetDelay);
+    emit changed();
+}
+
+void UpdateEngine::checkNow()
+{
+    if (!canCheck())
+        return;
+    runCheck(true, m_generation);
+}
+
+void UpdateEngine::scheduleCheck(std::chrono::milliseconds delay)
+{
+    if (!m_inputs.scheduler)
+        return;
+    const quint64 turn = ++m_scheduleTurn;
+    m_inputs.scheduler->after(delay, this, [this, turn] {
+        if (turn != m_scheduleTurn || !m_automaticallyChecks)
+            return;
+        if (!m_running)
+            runCheck(false, m_generation);
+        scheduleCheck(checkInterval);
+    });
+}
+
+void UpdateEngine::setStage(Stage stage, QString failure)
+{
+    if (m_stage == stage && m_failure == failure)
+        return;
+    m_stage = stage;
+    m_failure = std::move(failure);
+    emit changed();
+}
+
+QCoro::Task<Result<QByteArray, QString>> UpdateEngine::fetch(QUrl url, qint64 limit, std::optional<qint64> exact)
+{
+    const QString unreachable = QStringLiteral("Ostrel could not reach the update server.");
+    if (!m_inputs.network)
+        co_return unreachable;
+    detail::Outgoing out{url, "GET", {}, {}, transferTimeout};
+    out.replyLimit = limit;
+    // The token goes to its own origin only, and a redirect may not carry it
+    // anywhere else.
+    const bool withToken = m_token && SameOriginRedirects::follows(m_tokenOrigin, url);
+    if (withToken)
+        out.setHeader("Authorization", "Bearer " + m_token->toUtf8());
+    // The exchange resumes this coroutine from the event loop, never from
+    // inside a reply's signal, and lets go of the reply later: a reply cut
+    // short here is never deleted under Qt's feet.
+    auto exchange = co_await detail::sendExchange(
+        m_inputs.network, std::move(out), detail::ReadMode::whole,
+        withToken ? detail::RedirectRule::sameOrigin : detail::RedirectRule::platform, QPointer<QObject>(this));
+    if (!exchange) {
+        if (exchange.error() != detail::tooLarge())
+            co_return unreachable;
+        co_return exact ? QStringLiteral("The downloaded update has the wrong length.")
+                        : QStringLiteral("The update feed is too large.");
+    }
+    const detail::Exchange& done = **exchange;
+    if (done.status() < 200 || done.status() > 299 || !done.reply())
+        co_return unreachable;
+    QByteArray body = done.reply()->readAll();
+    if (exact && body.size() != *exact)
+        co_return QStringLiteral("The downloaded update has the wrong length.");
+    co_return body;
+}
+
+QCoro::Task<Result<UpdateEngine::Kept, QString>> UpdateEngine::download(UpdateItem item)
+{
+    if (!updatefeed::isAllowedAddress(item.packageURL))
+        co_return QStringLiteral("The update’s download address is not allowed.");
+    if (item.length > updatefeed::maxPackageBytes)
+        co_return QStringLiteral("The update is too large.");
+    QPointer<UpdateEngine> self(this);
+    auto fetched = co_await fetch(item.packageURL, item.length, item.length);
+    if (!self)
+        co_return QString();
+    if (!fetched)
+        co_return fetched.error();
+    // Named first: a capturing lambda written inside the co_await expression
+    // is destroyed twice by g++ 12, which frees the downloaded bytes.
+    auto verifying = [key = m_inputs.publicKey, bytes = *fetched, signature = item.signature] {
+        return verifyPackageSignature(key, bytes, signature);
+    };
+    const bool verified = co_await offMainThread(std::move(verifying));
+    if (!self)
+        co_return QString();
+    if (!verified)
+        co_return QStringLiteral("The update’s signature does not match. Nothing was installed.");
+
+    const QString folder = m_inputs.downloadFolder;
+    if (folder.isEmpty() || !QDir().mkpath(folder)
+        || !QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        co_return QStringLiteral("Ostrel could not keep the downloaded update.");
+    const QString path = QDir(folder).filePath(packageFileName(item));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(*fetched) != fetched->size() || !file.commit()
+        || !QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner))
+        co_return QStringLiteral("Ostrel could not keep the downloaded update.");
+    co_return Kept{path};
+}
+
+QCoro::Task<> UpdateEngine::runCheck(bool byUser, quint64 generation)
+{
+    QPointer<UpdateEngine> self(this);
+    auto current = [&] { return self && generation == self->m_generation; };
+    m_running = true;
+    setStage(Stage::checking);
+    emit changed();
+
+    auto finish = [&](Stage stage, QString failure = {}) {
+        m_running = false;
+        setStage(stage, std::move(failure));
+        if (m_inputs.hooks.cycleFinished)
+            m_inputs.hooks.cycleFinished();
+        emit changed();
+    };
+    auto nothing = [&](QString failure) {
+        if (m_inputs.hooks.noUpdate)
+            m_inputs.hooks.noUpdate();
+        // Decided before the call: the argument that takes `failure` may be
+        // built first and leave it empty.
+        const Stage stage = failure.isEmpty() ? Stage::idle : Stage::failed;
+        finish(stage, std::move(failure));
+    };
+
+    const QUrl feed = m_inputs.hooks.feedAddress ? m_inputs.hooks.feedAddress() : QUrl();
+    if (!updatefeed::isAllowedAddress(feed)) {
+        nothing(QStringLiteral("The update feed’s address is not allowed."));
+        co_return;
+    }
+    auto document = co_await fetch(feed, updatefeed::maxFeedBytes, std::nullopt);
+    if (!current())
+        co_return;
+    m_lastCheck = QDateTime::currentDateTimeUtc();
+    if (!document) {
+        nothing(document.error());
+        co_return;
+    }
+    auto items = updatefeed::parse(*document);
+    if (!items) {
+        nothing(items.error());
+        co_return;
+    }
+    const QSet<QString> channels = m_inputs.hooks.allowedChannels ? m_inputs.hooks.allowedChannels() : QSet<QString>{};
+    const std::optional<UpdateItem> item = updatefeed::choose(*items, channels, m_inputs.currentBuild);
+    if (!item) {
+        nothing({});
+        co_return;
+    }
+    if (m_inputs.hooks.found)
+        m_inputs.hooks.found(*item);
+    if (!byUser && !m_automaticallyDownloads) {
+        finish(Stage::idle);
+        co_return;
+    }
+
+    QString path;
+    if (m_ready && m_ready->first == item->build && QFileInfo::exists(m_ready->second)) {
+        path = m_ready->second;
+    } else {
+        setStage(Stage::downloading);
+        auto downloaded = co_await download(*item);
+        if (!current())
+            co_return;
+        if (!downloaded) {
+            finish(Stage::failed, downloaded.error());
+            co_return;
+        }
+        path = downloaded->path;
+    }
+    if (!byUser) {
+        m_ready = std::pair{item->build, path};
+        finish(Stage::idle);
+        co_return;
+    }
+    if (!m_inputs.installer) {
+        finish(Stage::failed, QStringLiteral("No package installer is available on this computer."));
+        co_return;
+    }
+    const std::optional<QString> refused = co_await m_inputs.installer->handOff(path);
+    if (!current())
+        co_return;
+    if (refused)
+        finish(Stage::failed, *refused);
+    else
+        finish(Stage::handedOff);
+}
+
+} // namespace ostrel

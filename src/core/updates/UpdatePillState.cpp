@@ -1,0 +1,177 @@
+#include "updates/UpdatePillState.h"
+
+#include "environments/Environments.h"
+#include "settings/Defaults.h"
+#include "shell/AppUI.h"
+#include "store/OstrelStore.h"
+#include "updates/AppUpdater.h"
+#include "updates/UpdateLabelLayout.h"
+
+namespace ostrel {
+
+UpdatePillState::UpdatePillState(QObject* parent)
+    : QObject(parent)
+    , m_defaults(&Defaults::standard())
+{
+}
+
+void UpdatePillState::setStore(OstrelStore* store)
+{
+    if (m_store == store)
+        return;
+    m_store = store;
+    follow();
+}
+
+void UpdatePillState::setEnvironments(Environments* environments)
+{
+    if (m_environments == environments)
+        return;
+    m_environments = environments;
+    follow();
+}
+
+void UpdatePillState::setUpdater(AppUpdater* updater)
+{
+    if (m_updater == updater)
+        return;
+    m_updater = updater;
+    follow();
+}
+
+void UpdatePillState::setUi(AppUI* ui)
+{
+    if (m_ui == ui)
+        return;
+    m_ui = ui;
+    emit inputsChanged();
+}
+
+void UpdatePillState::setDefaults(Defaults* defaults)
+{
+    m_defaults = defaults;
+    recompute();
+}
+
+void UpdatePillState::follow()
+{
+    for (const auto& connection : std::as_const(m_followed))
+        disconnect(connection);
+    m_followed.clear();
+    auto again = [this] { recompute(); };
+    if (m_store) {
+        m_followed << connect(m_store, &OstrelStore::updateChanged, this, again)
+                   << connect(m_store, &OstrelStore::serverMachineChanged, this, again)
+                   << connect(m_store, &OstrelStore::dismissedServerUpdateChanged, this, again)
+                   << connect(m_store, &QObject::destroyed, this, again);
+    }
+    if (m_environments) {
+        m_followed << connect(m_environments, &Environments::selectionChanged, this, again)
+                   << connect(m_environments, &Environments::listChanged, this, again);
+    }
+    if (m_updater)
+        m_followed << connect(m_updater, &AppUpdater::availableChanged, this, again);
+    emit inputsChanged();
+    recompute();
+}
+
+void UpdatePillState::recompute()
+{
+    UpdateNotice::Inputs inputs;
+    std::optional<SavedEnvironment> environment;
+    if (m_environments)
+        environment = m_environments->activeEnvironment();
+    if (m_updater) {
+        inputs.appVersion = m_updater->availableVersion();
+        // This computer's server is updated together with the app.
+        inputs.skipServer = environment && environment->url == Environments::localURL() && m_updater->isConfigured();
+    }
+    if (m_store) {
+        if (m_store->update())
+            inputs.serverUpdate = &*m_store->update();
+        inputs.serverMachine = m_store->serverMachine();
+        inputs.dismissedServer = m_store->dismissedServerUpdate();
+    }
+    if (environment)
+        inputs.environmentName = environment->name;
+    if (m_defaults)
+        inputs.dismissedApp = m_defaults->value(QString::fromLatin1(dismissedAppKey)).toString();
+    std::optional<UpdateNotice> notice = UpdateNotice::choose(inputs);
+    if (notice == m_notice)
+        return;
+    m_notice = std::move(notice);
+    emit noticeChanged();
+}
+
+QString UpdatePillState::title() const
+{
+    return forApp() ? m_notice->composeTitle() : QStringLiteral("Update");
+}
+
+QString UpdatePillState::serverName() const
+{
+    return m_notice ? m_notice->name.value_or(QStringLiteral("server")) : QString();
+}
+
+QString UpdatePillState::versionText() const
+{
+    return m_notice ? QStringLiteral("v") + m_notice->version : QString();
+}
+
+QString UpdatePillState::helpText() const
+{
+    return m_notice ? m_notice->composeText() : QString();
+}
+
+QString UpdatePillState::accessibleName() const
+{
+    return m_notice ? QStringLiteral("Update: ") + m_notice->composeText() : QString();
+}
+
+void UpdatePillState::open()
+{
+    if (!m_notice)
+        return;
+    if (forApp() && m_updater && m_updater->canCheckForUpdates()) {
+        m_updater->checkNow();
+        return;
+    }
+    if (!m_ui)
+        return;
+    m_ui->setSettingsTab(SettingsTab::updates);
+    if (forApp())
+        m_ui->setSettingsSection(std::nullopt);
+    else
+        m_ui->setSettingsSection(SettingsSection::connectedServer);
+    m_ui->showSheet(AppUI::SheetKind::Settings);
+}
+
+void UpdatePillState::dismiss()
+{
+    if (!m_notice)
+        return;
+    if (forApp()) {
+        if (m_defaults)
+            m_defaults->setValue(QString::fromLatin1(dismissedAppKey), m_notice->version);
+        recompute();
+    } else if (m_store) {
+        m_store->dismissServerUpdate(m_notice->version);
+    }
+}
+
+QVariantList UpdatePillState::placeLabel(const QList<double>& widths, double width) const
+{
+    QVariantList out;
+    for (const auto& placed : UpdateLabelLayout::place(widths, width, labelGap))
+        out.append(QVariantMap{{QStringLiteral("shown"), placed.shown},
+                               {QStringLiteral("x"), placed.x},
+                               {QStringLiteral("width"), placed.width}});
+    return out;
+}
+
+double UpdatePillState::labelWidth(const QList<double>& widths, double proposed) const
+{
+    return UpdateLabelLayout::fittingWidth(widths, labelGap, proposed);
+}
+
+} // namespace ostrel
