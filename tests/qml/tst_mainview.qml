@@ -109,10 +109,10 @@ TestCase {
         mouseClick(row(w.view, 2));
         compare(w.store.selectedID, "a3");
         verify(row(w.view, 2).selected);
-        const chat = findChild(w.view, "chatPlaceholder");
+        const chat = findChild(w.view, "chatView");
         verify(chat.visible);
         compare(chat.agentId, "a3");
-        compare(findChild(chat, "chatAgentName").text, "Linus");
+        compare(chat.Accessible.name, "Linus");
         // Its chat loads.
         tryVerify(() => TestEnvironments.requests(w.address).some(r => r.target.startsWith("/api/agents/a3/messages")));
     }

@@ -14,6 +14,8 @@ namespace {
 constexpr std::array table{
     std::pair{"arrow.counterclockwise", "view-refresh-symbolic.svg"},
     std::pair{"arrow.up", "go-up-symbolic.svg"},
+    std::pair{"arrow.down", "go-down-symbolic.svg"},
+    std::pair{"paperclip", "mail-attachment-symbolic.svg"},
     std::pair{"arrow.up.right.square", "insert-link-symbolic.svg"},
     std::pair{"arrow.uturn.forward", "mail-forward-symbolic.svg"},
     std::pair{"arrowshape.turn.up.left", "mail-reply-sender-symbolic.svg"},
