@@ -32,6 +32,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include "UiSetup.h"
+#include "ViewBench.h"
 #include "chat/ChatViewState.h"
 #include "platform/Scheduler.h"
 #include "settings/Defaults.h"
@@ -42,6 +43,9 @@ Q_IMPORT_QML_PLUGIN(Ostrel_CorePlugin)
 Q_IMPORT_QML_PLUGIN(Ostrel_UiPlugin)
 
 using namespace ostrel;
+using ostrel::bench::cpuSeconds;
+using ostrel::bench::frameMs;
+using ostrel::bench::runFor;
 
 namespace {
 
@@ -104,23 +108,11 @@ QList<Message> makeChat(const QString& agent, int count)
         m.agentId = agent;
         m.createdAt = QStringLiteral("2026-01-02T10:00:00Z");
         m.text = texts[i % texts.size()] + QStringLiteral(" (%1)").arg(i);
-        m.role = i % 2 == 1 ? MessageRole::user : MessageRole::agent;
+        // The user asks, the agent answers: the newest message is a reply.
+        m.role = i % 2 == 0 ? MessageRole::user : MessageRole::agent;
         chat.append(std::move(m));
     }
     return chat;
-}
-
-double frameMs(QQuickWindow& window)
-{
-    QElapsedTimer t;
-    t.start();
-    window.grabWindow();
-    return double(t.nsecsElapsed()) / 1e6;
-}
-
-double cpuSeconds()
-{
-    return double(std::clock()) / CLOCKS_PER_SEC;
 }
 
 double residentMB()
@@ -133,21 +125,6 @@ double residentMB()
             return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
     }
     return 0;
-}
-
-template <class Tick>
-void runFor(int ms, int everyMs, Tick tick)
-{
-    QElapsedTimer t;
-    t.start();
-    qint64 next = 0;
-    while (t.elapsed() < ms) {
-        if (t.elapsed() >= next) {
-            tick();
-            next += everyMs;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
 }
 
 // Shows the chat of `agent` and draws until its first frame.

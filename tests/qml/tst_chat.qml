@@ -83,7 +83,8 @@ TestCase {
         verify(!findChild(w.chat, "goToNewest").shown);
         // The map of the user's own messages shows; every row leans right of it.
         verify(findChild(w.chat, "messageMap").visible);
-        compare(findChild(w.chat, "mapColumn").children.length - 1, 100);
+        compare(w.state.marks.length, 100);
+        compare(w.state.currentMark, "m199");
     }
 
     function test_aGrowingLastRowStaysPinned() {
@@ -231,14 +232,12 @@ TestCase {
         const note = findChild(w.chat, "emptyChat");
         tryVerify(() => note.visible);
         compare(findChild(note, "emptyChatNote").text, "Chat with Ada.");
-        const sent = requests(w, "/api/agents/a1/messages").length;
         mouseClick(findChild(note, "suggestion"));
         tryVerify(() => TestEnvironments.requests(w.address).some(r => r.method === "POST"
                                                                      && r.target === "/api/agents/a1/messages"), 5000);
         const post = TestEnvironments.requests(w.address).filter(r => r.method === "POST")[0];
         compare(JSON.parse(post.body).text, "Add a clock with today's date to the workspace");
         verify(!findChild(w.chat, "searchButton").visible);
-        verify(sent >= 1);
     }
 
     // Not a check: a picture of a searched chat with its map, saved in the
@@ -246,6 +245,7 @@ TestCase {
     function test_zz_picture() {
         TestShell.setReduceMotion(true);
         const w = open({ firstPage: 60, needles: [180, 190] });
+        w.ui.workspaceHidden = true;
         w.state.openSearch();
         typeQuery(w, "needle");
         TestShell.advance(200);

@@ -135,7 +135,7 @@ bool textMatchesSearch(const QString& query, const QString& text)
 int searchLineCount(const QString& text, bool wraps)
 {
     if (wraps)
-        return estimatedLineCount(text);
+        return partrules::estimatedLineCount(text);
     return int(text.count(u'\n')) + 1;
 }
 
@@ -150,7 +150,7 @@ double searchMatchPlace(const QString& query, const QString& text, bool wraps)
     if (total < 2)
         return 0;
     const QString before = text.first(ranges.first().start);
-    const int lines = wraps ? estimatedLineCount(before) : int(before.count(u'\n')) + 1;
+    const int lines = wraps ? partrules::estimatedLineCount(before) : int(before.count(u'\n')) + 1;
     return double(lines - 1) / double(total);
 }
 

@@ -59,6 +59,7 @@ class ChatViewState : public QObject {
     Q_PROPERTY(QString emptyNote READ emptyNote NOTIFY agentChanged)
     Q_PROPERTY(QStringList suggestions READ suggestions CONSTANT)
     Q_PROPERTY(QStringList setupTexts READ setupTexts NOTIFY agentChanged)
+    Q_PROPERTY(QString setupAddress READ setupAddress NOTIFY agentChanged)
     Q_PROPERTY(QList<ostrel::MapMark> marks READ marks NOTIFY marksChanged)
     Q_PROPERTY(QString currentMark READ currentMark NOTIFY currentMarkChanged)
     Q_PROPERTY(bool searchingHere READ searchingHere NOTIFY searchingHereChanged)
@@ -100,6 +101,7 @@ public:
     QString emptyNote() const;
     QStringList suggestions() const { return chatrules::suggestions(); }
     QStringList setupTexts() const;
+    QString setupAddress() const { return m_agent.mcpUrl.value_or(QString()); }
     QList<MapMark> marks() const { return m_marks; }
     QString currentMark() const { return m_currentMark; }
     bool searchingHere() const;

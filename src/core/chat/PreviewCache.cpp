@@ -1,29 +1,10 @@
 #include "chat/PreviewCache.h"
 
+#include "message/MessageTexts.h"
+
 #include <QMutexLocker>
-#include <QRegularExpression>
 
 namespace ostrel {
-
-QString plainPreviewText(const QString& text)
-{
-    static const QRegularExpression fenced(QStringLiteral("```[\\s\\S]*?```"));
-    static const QRegularExpression link(QStringLiteral("\\[([^\\]]*)\\]\\([^)]*\\)"));
-    static const QRegularExpression markup(QStringLiteral("[*_`#>]+"));
-    static const QRegularExpression space(QStringLiteral("\\s+"));
-    QString out = text;
-    out.replace(fenced, QStringLiteral(" [code] "));
-    out.replace(link, QStringLiteral("\\1"));
-    out.remove(markup);
-    out.replace(space, QStringLiteral(" "));
-    qsizetype start = 0;
-    qsizetype end = out.size();
-    while (start < end && (out.at(start) == u' ' || out.at(start) == u'\t'))
-        ++start;
-    while (end > start && (out.at(end - 1) == u' ' || out.at(end - 1) == u'\t'))
-        --end;
-    return out.sliced(start, end - start);
-}
 
 PreviewCache& PreviewCache::shared()
 {
@@ -39,7 +20,7 @@ QString PreviewCache::preview(const Message& message)
         if (found != m_entries.cend() && found->text == message.text)
             return found->preview;
     }
-    QString made = plainPreviewText(message.text);
+    QString made = messagetexts::plainPreviewText(message.text);
     QMutexLocker lock(&m_mutex);
     if (m_entries.size() > m_limit)
         m_entries.clear();

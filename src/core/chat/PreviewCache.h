@@ -1,6 +1,6 @@
 #pragma once
-// The one-line plain preview of message markdown, and the process-wide cache
-// of previews by message id that the message map and quote chips read.
+// The process-wide cache of one-line message previews
+// (messagetexts::plainPreviewText) by message id, read by the message map.
 //
 // The cache keeps, per message id, the text a preview was made from, so a
 // message whose text changed (a streaming reply) gets a fresh preview. It is
@@ -15,10 +15,6 @@
 #include "model/Message.h"
 
 namespace ostrel {
-
-// Fenced code becomes " [code] ", links their text, markup characters
-// (* _ ` # >) go, runs of white space become one space, ends trimmed.
-QString plainPreviewText(const QString& text);
 
 class PreviewCache {
 public:

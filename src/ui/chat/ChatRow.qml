@@ -12,6 +12,8 @@ Item {
     required property ChatViewState chat
     required property message message
     required property int index
+    // The message's role as the server writes it ("user", "session", …).
+    required property string role
     property LinkRouter router
     // Rows lean right of the message map while it shows.
     property real leading: 16
@@ -62,7 +64,7 @@ Item {
             id: body
             width: parent.width
             height: item ? item.implicitHeight : 0
-            sourceComponent: chatRow.message.role === "session" ? sessionMark : messageRow
+            sourceComponent: chatRow.role === "session" ? sessionMark : messageRow
         }
     }
 
@@ -88,7 +90,8 @@ Item {
             agent: chatRow.chat.agent
             store: chatRow.chat.store
             router: chatRow.router
-            actions: chatRow.chat.rowActions(chatRow.message)
+            // What is offered depends on the agent and on which message is the newest.
+            actions: chatRow.chat.agent, chatRow.chat.newestId, chatRow.chat.rowActions(chatRow.message)
             highlight: chatRow.chat.highlight
             onRetryRequested: chatRow.chat.retry(chatRow.message)
             onResendRequested: chatRow.chat.resend(chatRow.message)

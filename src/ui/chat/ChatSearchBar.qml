@@ -74,7 +74,6 @@ Rectangle {
             text: bar.chat.counter
             textFormat: Text.PlainText
             font.pixelSize: TextStyle.caption
-            font.features: { "tnum": 1 }
             color: bar.theme.palette.muted
             Accessible.role: Accessible.StaticText
             Accessible.name: text

@@ -28,16 +28,16 @@ Item {
     // each time the user sends from it.
     property Component composer: null
     property bool dropping: false
-    readonly property alias chat: state
+    readonly property alias chat: chatState
     readonly property alias list: list
-    readonly property bool mapShown: state.marks.length >= 2
-    readonly property bool composerShown: !(state.searchingHere && !ui.wide)
+    readonly property bool mapShown: chatState.marks.length >= 2
+    readonly property bool composerShown: !(chatState.searchingHere && !ui.wide)
 
     Accessible.role: Accessible.Pane
-    Accessible.name: state.agent.name
+    Accessible.name: chatState.agent.name
 
     ChatViewState {
-        id: state
+        id: chatState
         store: view.store
         ui: view.ui
         agentId: view.agentId
@@ -47,14 +47,14 @@ Item {
         id: hover
     }
 
-    // ---- scrolling, as the state asks ---------------------------------------------------------
+    // ---- scrolling, as the chatState asks ---------------------------------------------------------
 
     function scrollToEnd() {
         if (list.count > 0)
             list.positionViewAtEnd();
     }
     function reportGeometry() {
-        state.reportGeometry(list.contentHeight + list.topMargin + list.bottomMargin, list.height,
+        chatState.reportGeometry(list.contentHeight + list.topMargin + list.bottomMargin, list.height,
                              list.contentY - list.originY + list.topMargin, list.dragging || list.flicking);
     }
     function clampedY(y) {
@@ -73,7 +73,7 @@ Item {
             ids.push(item.message.id);
             y = item.y + item.height + list.spacing;
         }
-        state.reportVisibleRows(ids);
+        chatState.reportVisibleRows(ids);
     }
 
     // The row kept in place while rows appear above it, and where its message
@@ -83,7 +83,7 @@ Item {
     function restoreHeld() {
         if (heldId === "")
             return;
-        const row = state.window.rowOf(heldId);
+        const row = chatState.window.rowOf(heldId);
         if (row < 0)
             return;
         list.forceLayout();
@@ -97,7 +97,7 @@ Item {
     }
 
     Connections {
-        target: state
+        target: chatState
         function onScrollToEndRequested() {
             Qt.callLater(view.scrollToEnd);
         }
@@ -114,7 +114,7 @@ Item {
             }
         }
         function onHoldRequested(id) {
-            const item = list.itemAtIndex(state.window.rowOf(id));
+            const item = list.itemAtIndex(chatState.window.rowOf(id));
             view.heldId = item ? id : "";
             if (item)
                 view.heldOffset = item.y + item.messageY - list.contentY;
@@ -133,10 +133,10 @@ Item {
         z: 2
         width: view.width
         height: item ? item.implicitHeight : 0
-        active: state.searchingHere
+        active: chatState.searchingHere
         sourceComponent: ChatSearchBar {
             theme: view.theme
-            chat: state
+            chat: chatState
             ui: view.ui
         }
     }
@@ -150,7 +150,7 @@ Item {
         width: view.width
         height: Math.max(0, composerSlot.y - y)
         clip: true
-        model: state.window
+        model: chatState.window
         spacing: 18
         cacheBuffer: 800
         boundsBehavior: Flickable.StopAtBounds
@@ -168,7 +168,7 @@ Item {
             spacing: 18
             Item {
                 id: setup
-                visible: state.setupShown
+                visible: chatState.setupShown
                 width: parent.width
                 height: visible ? setupBox.implicitHeight : 0
                 ExternalSetup {
@@ -177,15 +177,16 @@ Item {
                     x: (parent.width - frame) / 2 + (view.mapShown ? 40 : 16)
                     width: frame - (view.mapShown ? 40 : 16) - 16
                     theme: view.theme
-                    agent: state.agent
-                    texts: state.setupTexts
+                    agent: chatState.agent
+                    texts: chatState.setupTexts
+                    address: chatState.setupAddress
                 }
             }
             Column {
                 id: note
                 objectName: "emptyChat"
                 readonly property real frame: Math.min(780, parent.width)
-                visible: state.emptyNoteShown
+                visible: chatState.emptyNoteShown
                 x: (parent.width - frame) / 2 + 16
                 width: frame - 32
                 topPadding: 8
@@ -194,14 +195,14 @@ Item {
                 Text {
                     objectName: "emptyChatNote"
                     width: parent.width
-                    text: state.emptyNote
+                    text: chatState.emptyNote
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     font.pixelSize: TextStyle.body
                     color: view.theme.palette.muted
                 }
                 Repeater {
-                    model: state.suggestions
+                    model: chatState.suggestions
                     delegate: AbstractButton {
                         id: suggestion
                         required property string modelData
@@ -212,7 +213,7 @@ Item {
                         hoverEnabled: true
                         Accessible.role: Accessible.Button
                         Accessible.name: modelData
-                        onClicked: state.sendSuggestion(modelData)
+                        onClicked: chatState.sendSuggestion(modelData)
                         contentItem: Text {
                             leftPadding: 12
                             rightPadding: 12
@@ -235,7 +236,7 @@ Item {
             }
             Item {
                 id: loading
-                visible: !state.loaded
+                visible: !chatState.loaded
                 width: parent.width
                 height: visible ? 60 : 0
                 Spinner {
@@ -253,7 +254,7 @@ Item {
 
         delegate: ChatRow {
             theme: view.theme
-            chat: state
+            chat: chatState
             router: view.router
             leading: view.mapShown ? 40 : 16
         }
@@ -272,7 +273,7 @@ Item {
             if (view.heldId !== "")
                 view.restoreHeld();
         }
-        onMovementStarted: state.userScrolled()
+        onMovementStarted: chatState.userScrolled()
         onDraggingChanged: view.reportGeometry()
         onFlickingChanged: view.reportGeometry()
     }
@@ -296,12 +297,12 @@ Item {
         height: list.height
         z: 1
         theme: view.theme
-        chat: state
+        chat: chatState
     }
 
     RoundButton {
         objectName: "searchButton"
-        visible: !state.searchingHere && state.messageCount > 0
+        visible: !chatState.searchingHere && chatState.messageCount > 0
         opacity: hover.hovered ? 0.6 : 0
         anchors.right: parent.right
         anchors.rightMargin: 12
@@ -310,13 +311,13 @@ Item {
         theme: view.theme
         systemImage: "magnifyingglass"
         label: "Search this chat"
-        onClicked: state.openSearch()
+        onClicked: chatState.openSearch()
     }
 
     RoundButton {
         id: newest
         objectName: "goToNewest"
-        readonly property bool shown: !state.pinned && state.messageCount > 0
+        readonly property bool shown: !chatState.pinned && chatState.messageCount > 0
         visible: opacity > 0
         enabled: shown
         opacity: shown ? 1 : 0
@@ -327,7 +328,7 @@ Item {
         theme: view.theme
         systemImage: "arrow.down"
         label: "Go to the newest message"
-        onClicked: state.goToNewest()
+        onClicked: chatState.goToNewest()
         Behavior on opacity {
             enabled: !view.theme.reduceMotion
             NumberAnimation { duration: 200; easing.type: Easing.OutQuad }
@@ -373,7 +374,7 @@ Item {
         onExited: view.dropping = false
         onDropped: drop => {
             view.dropping = false;
-            state.acceptDrop(drop.urls);
+            chatState.acceptDrop(drop.urls);
             drop.accept();
         }
     }

@@ -13,7 +13,8 @@ Rectangle {
     required property agent agent
     // The two sentences, as the chat's rules word them for this agent.
     required property var texts
-    readonly property string address: agent.mcpUrl ?? ""
+    // The connector address; empty when the server does not show it.
+    required property string address
 
     implicitHeight: content.implicitHeight + 28
     radius: 10

@@ -66,8 +66,9 @@ Item {
                     height: parent.look.height
                     radius: height / 2
                     opacity: parent.look.opacity
-                    color: parent.look.tone === MapMarkLook.Ink ? map.theme.palette.ink
-                         : parent.look.tone === MapMarkLook.Muted ? map.theme.palette.muted : map.theme.palette.faint
+                    // Tones: 0 ink, 1 muted, 2 faint.
+                    color: parent.look.tone === 0 ? map.theme.palette.ink
+                         : parent.look.tone === 1 ? map.theme.palette.muted : map.theme.palette.faint
                     Behavior on width {
                         enabled: !map.theme.reduceMotion
                         SpringAnimation { spring: 6; damping: 0.85 }
@@ -105,10 +106,11 @@ Item {
 
     // The preview card of the mark under the pointer.
     Rectangle {
+        id: card
         objectName: "mapCard"
-        readonly property mapMark mark: map.active >= 0 && map.active < map.count ? map.chat.marks[map.active]
-                                                                                   : map.chat.marks[0] ?? ({})
-        visible: map.active >= 0 && map.active < map.count
+        readonly property bool shown: map.active >= 0 && map.active < map.count
+        readonly property var mark: shown ? map.chat.marks[map.active] : null
+        visible: shown
         x: map.width + 2
         y: column.y + (map.active + 0.5) * map.spacing - height / 2
         z: 2
@@ -127,17 +129,16 @@ Item {
             spacing: 4
             Text {
                 width: parent.width
-                text: parent.parent.visible ? map.chat.markTime(parent.parent.mark.sentAt) : ""
+                text: card.mark ? map.chat.markTime(card.mark.sentAt) : ""
                 textFormat: Text.PlainText
                 font.pixelSize: TextStyle.caption
-                font.features: { "tnum": 1 }
                 color: map.theme.palette.muted
                 elide: Text.ElideRight
             }
             Text {
                 objectName: "mapCardText"
                 width: parent.width
-                text: parent.parent.mark.text ?? ""
+                text: card.mark ? card.mark.text : ""
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 maximumLineCount: 2
@@ -147,8 +148,8 @@ Item {
             }
             Text {
                 width: parent.width
-                visible: (parent.parent.mark.reply ?? "") !== ""
-                text: map.chat.agent.name + ": " + (parent.parent.mark.reply ?? "")
+                visible: card.mark !== null && card.mark.reply !== ""
+                text: card.mark ? map.chat.agent.name + ": " + card.mark.reply : ""
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 maximumLineCount: 3

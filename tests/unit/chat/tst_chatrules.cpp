@@ -15,7 +15,7 @@ Q_DECLARE_METATYPE(OptSeq)
 namespace {
 
 // Messages with seqs 10, 20, 30, … and ids m0, m1, …
-QList<Message> thread(qsizetype count)
+QList<Message> makeThread(qsizetype count)
 {
     QList<Message> out;
     for (qsizetype i = 0; i < count; ++i) {
@@ -68,7 +68,7 @@ private slots:
         QFETCH(OptSeq, from);
         QFETCH(int, start);
         QFETCH(OptSeq, earlier);
-        const QList<Message> t = thread(count);
+        const QList<Message> t = makeThread(count);
         QCOMPARE(windowStart(t, from), start);
         QCOMPARE(earlierWindowStart(t, from), earlier);
     }
@@ -88,7 +88,7 @@ private slots:
         QFETCH(OptSeq, from);
         QFETCH(QString, id);
         QFETCH(OptSeq, result);
-        QCOMPARE(windowStartIncluding(thread(200), from, id), result);
+        QCOMPARE(windowStartIncluding(makeThread(200), from, id), result);
     }
 
     void follow_data()
@@ -243,7 +243,7 @@ private slots:
     void currentMark()
     {
         // m0 user, m1 agent, m2 user, m3 agent, m4 user, m5 agent
-        const QList<Message> t = thread(6);
+        const QList<Message> t = makeThread(6);
         const QStringList marks{"m0", "m2", "m4"};
         QCOMPARE(chatrules::currentMark(t, marks, true, {}), QStringLiteral("m4"));
         QCOMPARE(chatrules::currentMark(t, marks, false, {"m3", "m4"}), QStringLiteral("m2"));

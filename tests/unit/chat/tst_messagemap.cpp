@@ -28,23 +28,6 @@ class TestMessageMap : public QObject {
     Q_OBJECT
 
 private slots:
-    void preview_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("preview");
-        QTest::newRow("markup, code and a link")
-            << "**Fix** the `build`:\n```\nmake\n```\nthen [ship](x)" << "Fix the build: [code] then ship";
-        QTest::newRow("only markup") << "**" << "";
-        QTest::newRow("white space runs") << "  a\n\n\tb  " << "a b";
-        QTest::newRow("headings and quotes") << "# Title\n> quoted" << "Title quoted";
-    }
-    void preview()
-    {
-        QFETCH(QString, text);
-        QFETCH(QString, preview);
-        QCOMPARE(plainPreviewText(text), preview);
-    }
-
     void marks()
     {
         const QList<Message> thread{
