@@ -22,7 +22,8 @@ Item {
     required property string agentId
     // Room left at the top for the window bar.
     property real topSpace: 0
-    property LinkRouter router: null
+    // Where links clicked in messages go; the chat's own unless the window gives one.
+    property LinkRouter router: ownRouter
     // The message box. Until the composer is set here, a stand-in of its
     // height keeps its place; the composer calls `chat.followAfterSend()`
     // each time the user sends from it.
@@ -46,8 +47,11 @@ Item {
     HoverHandler {
         id: hover
     }
+    LinkRouter {
+        id: ownRouter
+    }
 
-    // ---- scrolling, as the chatState asks ---------------------------------------------------------
+    // ---- scrolling, as the state asks -------------------------------------------------------------
 
     function scrollToEnd() {
         if (list.count > 0)
