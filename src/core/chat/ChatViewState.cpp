@@ -125,7 +125,7 @@ void ChatViewState::bindThread()
                                            // the marks while the last mark waits for its reply, and to
                                            // the search once the reply settles.
                                            const int n = m_thread->count();
-                                           if (first.row() == n - 1 && last.row() == n - 1
+                                           if (first.row() == n - 1 && last.row() == n - 1 && !m_settled
                                                && (m_marks.isEmpty() || !m_marks.last().reply.isEmpty())
                                                && m_thread->messages().last().status == MessageStatus::streaming)
                                                return;
