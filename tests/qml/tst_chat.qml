@@ -132,7 +132,13 @@ TestCase {
     function test_showEarlierKeepsTheFirstRowInPlace(data) {
         const w = open({ firstPage: data.firstPage });
         tryVerify(() => atEnd(w.list), 5000);
-        w.list.positionViewAtBeginning();
+        // As a reader who scrolled up to the top of the window.
+        w.state.pinned = false;
+        tryVerify(() => {
+            w.list.positionViewAtBeginning();
+            return w.list.itemAtIndex(0) !== null && !w.state.pinned;
+        }, 5000);
+        waitForRendering(w.list);
         const first = w.list.itemAtIndex(0);
         const firstId = first.message.id;
         compare(firstId, "m141");

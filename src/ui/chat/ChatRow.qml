@@ -23,6 +23,11 @@ Item {
     // Where the message starts below the row's top.
     readonly property real messageY: column.y + body.y
 
+    // Lays the row out now, so that `messageY` is current.
+    function settle() {
+        column.forceLayout();
+    }
+
     width: ListView.view ? ListView.view.width : 0
     implicitHeight: column.height + (last ? 24 : 0)
     height: implicitHeight

@@ -46,7 +46,7 @@ Rectangle {
             id: field
             objectName: "searchField"
             anchors.verticalCenter: parent.verticalCenter
-            width: row.width - 13 - counter.width - 3 * 30 - 5 * row.spacing
+            width: row.width - 13 - (counter.visible ? counter.implicitWidth : 0) - 3 * 30 - 5 * row.spacing
             placeholderText: "Search this chat"
             text: bar.chat.query
             font.pixelSize: TextStyle.body
@@ -69,8 +69,8 @@ Rectangle {
             objectName: "searchCounter"
             anchors.verticalCenter: parent.verticalCenter
             visible: text !== ""
-            width: visible ? implicitWidth + 8 : 0
-            horizontalAlignment: Text.AlignHCenter
+            leftPadding: 4
+            rightPadding: 4
             text: bar.chat.counter
             textFormat: Text.PlainText
             font.pixelSize: TextStyle.caption

@@ -50,11 +50,37 @@ Item {
     LinkRouter {
         id: ownRouter
     }
+    // Work deferred to the next turn of the event loop; the timers go with
+    // the view, so nothing runs after it is gone.
+    Timer {
+        id: endLater
+        interval: 0
+        onTriggered: view.scrollToEnd()
+    }
+    Timer {
+        id: visibleLater
+        interval: 0
+        onTriggered: view.reportVisibleRows()
+    }
+    Timer {
+        id: releaseLater
+        interval: 100
+        onTriggered: {
+            view.restoreHeld();
+            view.heldId = "";
+        }
+    }
+    Timer {
+        id: holdLater
+        interval: 0
+        onTriggered: view.restoreHeld()
+    }
 
     // ---- scrolling, as the state asks -------------------------------------------------------------
 
+    // Deferred to the next turn: by then the reader may have left the end.
     function scrollToEnd() {
-        if (list.count > 0)
+        if (list.count > 0 && chatState.pinned)
             list.positionViewAtEnd();
     }
     function reportGeometry() {
@@ -96,14 +122,17 @@ Item {
             list.positionViewAtIndex(row, ListView.Beginning);
             item = list.itemAtIndex(row);
         }
-        if (item)
+        if (item) {
+            item.settle();
+            list.forceLayout();
             list.contentY = item.y + item.messageY - heldOffset;
+        }
     }
 
     Connections {
         target: chatState
         function onScrollToEndRequested() {
-            Qt.callLater(view.scrollToEnd);
+            endLater.restart();
         }
         function onJumpRequested(row, anchor, place, animated) {
             list.positionViewAtIndex(row, anchor === ChatViewState.Center ? ListView.Center : ListView.Beginning);
@@ -125,7 +154,8 @@ Item {
         }
         function onReleaseRequested() {
             view.restoreHeld();
-            view.heldId = "";
+            // Rows still settling in the next turns keep the row in place too.
+            releaseLater.restart();
         }
     }
 
@@ -266,18 +296,21 @@ Item {
         onContentHeightChanged: {
             view.reportGeometry();
             if (view.heldId !== "")
-                Qt.callLater(view.restoreHeld);
+                holdLater.restart();
         }
         onHeightChanged: view.reportGeometry()
         onContentYChanged: {
             view.reportGeometry();
-            Qt.callLater(view.reportVisibleRows);
+            visibleLater.restart();
         }
         onCountChanged: {
             if (view.heldId !== "")
                 view.restoreHeld();
         }
-        onMovementStarted: chatState.userScrolled()
+        onMovementStarted: {
+            view.heldId = "";
+            chatState.userScrolled();
+        }
         onDraggingChanged: view.reportGeometry()
         onFlickingChanged: view.reportGeometry()
     }
@@ -430,5 +463,5 @@ Item {
         }
     }
 
-    Component.onCompleted: Qt.callLater(view.scrollToEnd)
+    Component.onCompleted: endLater.restart()
 }
