@@ -161,6 +161,8 @@ int main(int argc, char** argv)
                                   {"state", "idle"}, {"runsOn", QJsonObject{}}, {"createdAt", "2024-05-01T10:00:00Z"}});
     store.applyState(AppInfo::fromJson(QJsonObject{{"agents", agents},
                                                    {"settings", ServerSettings{}.toJson()},
+                                                   {"workspace", QJsonObject{{"url", "http://127.0.0.1:8801"},
+                                                                             {"backend", QJsonObject{{"state", "none"}}}}},
                                                    {"installed", QJsonObject{}}})
                          .value(),
                      1);
