@@ -30,6 +30,7 @@
 #include "SecretServiceStore.h"
 #include "SystemdLoginItem.h"
 #include "UiSetup.h"
+#include "api/NetworkAccess.h"
 #include "environments/Environments.h"
 #include "pairing/DeviceSessions.h"
 #include "pairing/KeychainDeviceKeys.h"
@@ -37,10 +38,9 @@
 #include "platform/Scheduler.h"
 #include "services/LocalServer.h"
 #include "settings/Defaults.h"
-#include "shell/LaunchGuard.h"
-#include "shell/NetworkAccess.h"
+#include "settings/LaunchGuard.h"
+#include "settings/SystemAppearance.h"
 #include "shell/ProgramEntry.h"
-#include "shell/SystemAppearance.h"
 #include "store/OstrelStore.h"
 
 Q_IMPORT_QML_PLUGIN(Ostrel_CorePlugin)

@@ -8,7 +8,7 @@
 #include <QString>
 
 #include "services/LocalServerSystem.h"
-#include "shell/LaunchGuard.h"
+#include "settings/LaunchGuard.h"
 
 class QNetworkAccessManager;
 

@@ -2,8 +2,9 @@
 
 #include <QQmlEngine>
 
+#include "api/NetworkAccess.h"
+#include "composer/PendingPictures.h"
 #include "controls/SymbolIcons.h"
-#include "shell/NetworkAccess.h"
 
 namespace ostrel {
 
@@ -14,6 +15,7 @@ void setUpViews(QQmlEngine& engine)
     engine.setNetworkAccessManagerFactory(&factory);
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     engine.addImageProvider(QStringLiteral("symbol"), new SymbolIcons);
+    engine.addImageProvider(QStringLiteral("pending"), new PendingPictures);
 }
 
 } // namespace ostrel

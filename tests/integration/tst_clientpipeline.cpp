@@ -1,5 +1,7 @@
+#include <QNetworkAccessManager>
 #include <QTest>
 
+#include "api/HttpExchange.h"
 #include "api/OstrelClient.h"
 #include "support/Await.h"
 #include "support/FakeDeviceSession.h"
@@ -327,6 +329,70 @@ private slots:
         QTRY_VERIFY(slot->has_value());
         QVERIFY(!(*slot)->ok());
         QCOMPARE((*slot)->error().network, QNetworkReply::OperationCanceledError);
+    }
+
+    // A whole reply is kept in memory only up to the bound; the real bound
+    // is 64 MiB, made small here.
+    void wholeRepliesAreBounded_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("chunked");
+        QTest::addColumn<bool>("kept");
+
+        QTest::newRow("at the bound") << 1024 << false << true;
+        QTest::newRow("at the bound, chunked") << 1024 << true << true;
+        QTest::newRow("a byte over") << 1025 << false << false;
+        QTest::newRow("a byte over, chunked") << 1025 << true << false;
+        QTest::newRow("far over") << 64 * 1024 << true << false;
+    }
+
+    void wholeRepliesAreBounded()
+    {
+        QFETCH(int, size);
+        QFETCH(bool, chunked);
+        QFETCH(bool, kept);
+        FakeServer server;
+        const QByteArray body(size, 'x');
+        FakeReply reply = FakeReply::json(200, body);
+        server.route("GET", "/big", chunked ? reply.withChunkedBody() : reply);
+        QNetworkAccessManager manager;
+        ostrel::detail::Outgoing out{server.url().resolved(QUrl("/big")), "GET", {}, {}, kRequestTimeout};
+        out.replyLimit = 1024;
+
+        auto outcome = awaitTask(ostrel::detail::sendExchange(&manager, out, ostrel::detail::ReadMode::whole,
+                                                              ostrel::detail::RedirectRule::platform));
+        QVERIFY(outcome);
+        QCOMPARE(outcome->ok(), kept);
+        if (kept) {
+            QCOMPARE((*outcome)->get()->reply()->readAll(), body);
+        } else {
+            QCOMPARE(outcome->error().message,
+                     QStringLiteral("Ostrel sent an answer larger than 64 MiB. Nothing of it was used."));
+        }
+    }
+
+    // A reply that never ends is given up once it passes the bound, not read on.
+    void anEndlessReplyIsGivenUp()
+    {
+        FakeServer server;
+        server.route("GET", "/endless", FakeReply::eventStream());
+        QNetworkAccessManager manager;
+        ostrel::detail::Outgoing out{server.url().resolved(QUrl("/endless")), "GET", {}, {}, kRequestTimeout};
+        out.replyLimit = 1024;
+        using Exchanged = ostrel::detail::ExchangeResult;
+        auto slot = std::make_shared<std::optional<Exchanged>>();
+        auto keep = [](QCoro::Task<Exchanged> task, std::shared_ptr<std::optional<Exchanged>> into) -> QCoro::Task<> {
+            into->emplace(co_await task);
+        };
+        keep(ostrel::detail::sendExchange(&manager, out, ostrel::detail::ReadMode::whole,
+                                          ostrel::detail::RedirectRule::platform),
+             slot);
+        QTRY_COMPARE(server.openStreams(), 1);
+        server.pushRaw(QByteArray(4096, 'x'));
+        QTRY_VERIFY(slot->has_value());
+        QVERIFY(!(*slot)->ok());
+        QCOMPARE((*slot)->error().message,
+                 QStringLiteral("Ostrel sent an answer larger than 64 MiB. Nothing of it was used."));
     }
 
     void refusedIdsAreNotSent()

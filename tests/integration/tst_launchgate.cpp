@@ -4,9 +4,9 @@
 #include <QTest>
 
 #include "api/OstrelClient.h"
-#include "shell/LaunchGate.h"
+#include "api/LaunchGate.h"
 #include "UiSetup.h"
-#include "shell/NetworkAccess.h"
+#include "api/NetworkAccess.h"
 #include "support/Await.h"
 #include "support/FakeServer.h"
 

@@ -383,13 +383,17 @@ private slots:
         StoreRig rig(server.url());
         OstrelStore& store = *rig.store;
 
+        QSignalSpy ended(store.agentOps(), &AgentOperations::chatRequestEnded);
         call(store);
-        QTRY_COMPARE(store.composer()->chatErrors().value("a1"), QStringLiteral("The agent is busy."));
+        QTRY_COMPARE(ended.size(), 1);
+        QCOMPARE(store.composer()->chatErrors().value("a1"), QStringLiteral("The agent is busy."));
         call(store); // a new attempt clears the old sentence at once
         QVERIFY(!store.composer()->chatErrors().contains("a1"));
-        QTRY_COMPARE(requestLines(server), (QStringList{request, request}));
-        QTest::qWait(150);
+        // The success has been answered and leaves no sentence behind.
+        QTRY_COMPARE(ended.size(), 2);
+        QCOMPARE(ended.at(1).at(0).toString(), QStringLiteral("a1"));
         QVERIFY(!store.composer()->chatErrors().contains("a1"));
+        QCOMPARE(requestLines(server), (QStringList{request, request}));
     }
 
     void clearOrThrowLeavesTheChatErrorAlone()

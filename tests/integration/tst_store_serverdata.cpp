@@ -3,13 +3,21 @@
 // the checker of relative file paths is given, the settings read of the
 // save queue, and the looks of the Workspace.
 
+// The probe image format below is registered as a plugin built into this program.
+#define QT_STATICPLUGIN
+
 #include <functional>
 
+#include <QAtomicPointer>
 #include <QBuffer>
+#include <QImageIOHandler>
+#include <QImageIOPlugin>
 #include <QTest>
+#include <QThread>
+#include <QtPlugin>
 
 #include "api/EventStreamParser.h"
-#include "shell/SystemAppearance.h"
+#include "settings/SystemAppearance.h"
 #include "support/Await.h"
 #include "support/FakeServer.h"
 #include "support/StoreKit.h"
@@ -50,6 +58,49 @@ QByteArray png()
     image.save(&buffer, "PNG");
     return out;
 }
+
+// Reads a made-up picture format, bytes that begin "PROBE-IMAGE", as a 3×3
+// picture, and notes the thread that read it.
+class ProbeImageHandler final : public QImageIOHandler {
+public:
+    static inline QAtomicPointer<QThread> readOn;
+
+    static bool canReadFrom(QIODevice* device) { return device && device->peek(11) == "PROBE-IMAGE"; }
+    bool canRead() const override
+    {
+        if (!canReadFrom(device()))
+            return false;
+        setFormat("probe");
+        return true;
+    }
+    bool read(QImage* image) override
+    {
+        device()->readAll();
+        readOn.storeRelease(QThread::currentThread());
+        *image = QImage(3, 3, QImage::Format_ARGB32);
+        image->fill(Qt::blue);
+        return true;
+    }
+};
+
+class ProbeImagePlugin final : public QImageIOPlugin {
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID QImageIOHandlerFactoryInterface_iid FILE "probe-image-format.json")
+public:
+    Capabilities capabilities(QIODevice* device, const QByteArray& format) const override
+    {
+        if (format == "probe" || (format.isEmpty() && ProbeImageHandler::canReadFrom(device)))
+            return CanRead;
+        return {};
+    }
+    QImageIOHandler* create(QIODevice* device, const QByteArray& format) const override
+    {
+        auto* handler = new ProbeImageHandler;
+        handler->setDevice(device);
+        handler->setFormat(format);
+        return handler;
+    }
+};
 
 // A state whose settings carry this appearance and background picture.
 QJsonObject stateWith(const QString& appearance, std::optional<QString> background = std::nullopt,
@@ -414,31 +465,19 @@ private slots:
     {
         QFETCH(QByteArray, served);
         QFETCH(bool, picture);
+        checkLookBackdrop(served, picture);
+    }
 
-        FakeServer server;
-        server.route("GET", "/api/settings/background/bg.png",
-                     FakeReply::json(200, served).withHeader("Content-Type", "image/png"));
-        StoreRig rig(server.url());
-        FakeLookRenderer renderer;
-        rig.with([&](OstrelStore::Services& s) { s.lookRenderer = &renderer; });
-        rig.store->applyState(appInfo(stateWith("dark", served.isEmpty() ? std::nullopt
-                                                                         : std::optional<QString>("bg.png"))),
-                              std::nullopt);
-        rig.store->looks().start(LookRequest{"L1", "2025-01-02T03:04:05Z", {}, {}, {}, {}});
-        QCOMPARE(rig.neighbours.lookOrders.size(), 1);
-
-        const LookJob job{QUrl("http://127.0.0.1:8801"), QSize(300, 200), true, false};
-        auto drawn = awaitTask(rig.neighbours.lookOrders.first().backdrop(job, std::nullopt));
-        QVERIFY(drawn && *drawn);
-        QCOMPARE((*drawn)->size(), QSize(300, 200));
-        QCOMPARE(renderer.drawn.size(), 1);
-        const LookBackdrop& backdrop = renderer.drawn.first();
-        QCOMPARE(backdrop.picture.has_value(), picture);
-        QVERIFY(backdrop.dark && backdrop.palette.dark);
-        QCOMPARE(backdrop.pictureRect, QRectF(0, 0, 300, 200));
-        // Read like any picture: never with the device's token.
-        for (const RecordedRequest& r : server.requests())
-            QVERIFY(!r.hasHeader("Authorization"));
+    // A large picture takes a while to decode: the window must not wait for it.
+    void lookPictureIsDecodedOffTheWindowThread()
+    {
+        ProbeImageHandler::readOn.storeRelease(nullptr);
+        checkLookBackdrop("PROBE-IMAGE", true);
+        if (QTest::currentTestFailed())
+            return;
+        QThread* readOn = ProbeImageHandler::readOn.loadAcquire();
+        QVERIFY(readOn); // the probe format was the one read
+        QVERIFY(readOn != QThread::currentThread());
     }
 
     void lookPicturePlace_data()
@@ -465,7 +504,39 @@ private slots:
         const LookJob job{QUrl("http://127.0.0.1:8801"), QSize(300, 200), false, false};
         QCOMPARE(LookOrders::placeLookPicture(job, place), rect);
     }
+
+private:
+    // Draws a look's backdrop with `served` as the background picture (no
+    // picture set when empty) and checks what the renderer was given.
+    void checkLookBackdrop(const QByteArray& served, bool picture)
+    {
+        FakeServer server;
+        server.route("GET", "/api/settings/background/bg.png",
+                     FakeReply::json(200, served).withHeader("Content-Type", "image/png"));
+        StoreRig rig(server.url());
+        FakeLookRenderer renderer;
+        rig.with([&](OstrelStore::Services& s) { s.lookRenderer = &renderer; });
+        rig.store->applyState(appInfo(stateWith("dark", served.isEmpty() ? std::nullopt
+                                                                         : std::optional<QString>("bg.png"))),
+                              std::nullopt);
+        rig.store->looks().start(LookRequest{"L1", "2025-01-02T03:04:05Z", {}, {}, {}, {}});
+        QCOMPARE(rig.neighbours.lookOrders.size(), 1);
+
+        const LookJob job{QUrl("http://127.0.0.1:8801"), QSize(300, 200), true, false};
+        auto drawn = awaitTask(rig.neighbours.lookOrders.first().backdrop(job, std::nullopt));
+        QVERIFY(drawn && *drawn);
+        QCOMPARE((*drawn)->size(), QSize(300, 200));
+        QCOMPARE(renderer.drawn.size(), 1);
+        const LookBackdrop& backdrop = renderer.drawn.first();
+        QCOMPARE(backdrop.picture.has_value(), picture);
+        QVERIFY(backdrop.dark && backdrop.palette.dark);
+        QCOMPARE(backdrop.pictureRect, QRectF(0, 0, 300, 200));
+        // Read like any picture: never with the device's token.
+        for (const RecordedRequest& r : server.requests())
+            QVERIFY(!r.hasHeader("Authorization"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestStoreServerData)
+Q_IMPORT_PLUGIN(ProbeImagePlugin)
 #include "tst_store_serverdata.moc"

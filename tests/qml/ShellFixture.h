@@ -8,7 +8,7 @@
 #include <QString>
 
 #include "model/ServerSettings.h"
-#include "shell/SystemAppearance.h"
+#include "settings/SystemAppearance.h"
 #include "support/FakeReduceMotionSource.h"
 #include "support/FakeScheduler.h"
 

@@ -11,7 +11,7 @@
 #include <QObject>
 #include <QString>
 
-#include "pairing/DeviceSession.h"
+#include "api/DeviceSession.h"
 
 namespace ostrel::test {
 

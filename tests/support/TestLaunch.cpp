@@ -6,7 +6,7 @@
 #include <QCoreApplication>
 #include <QProcessEnvironment>
 
-#include "shell/LaunchGuard.h"
+#include "settings/LaunchGuard.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <QNetworkAccessManager>
 
-#include "pairing/DeviceSession.h"
+#include "api/DeviceSession.h"
 
 namespace ostrel {
 

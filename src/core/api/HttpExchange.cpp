@@ -5,8 +5,8 @@
 #include <QNetworkRequest>
 #include <QTimer>
 
+#include "api/DeviceSession.h"
 #include "api/SameOriginRedirects.h"
-#include "pairing/DeviceSession.h"
 
 namespace ostrel::detail {
 
@@ -217,10 +217,10 @@ QCoro::Task<ExchangeResult> sendExchange(QPointer<QNetworkAccessManager> manager
             // is abandoned rather than read on.
             while (!exchange->isFinished()) {
                 co_await ReplyNews(exchange->reply());
-                if (QNetworkReply* reply = exchange->reply(); reply && reply->bytesAvailable() > kMaxReplyBytes)
+                if (QNetworkReply* reply = exchange->reply(); reply && reply->bytesAvailable() > out.replyLimit)
                     co_return tooLarge();
             }
-            if (QNetworkReply* reply = exchange->reply(); reply && reply->bytesAvailable() > kMaxReplyBytes)
+            if (QNetworkReply* reply = exchange->reply(); reply && reply->bytesAvailable() > out.replyLimit)
                 co_return tooLarge();
         } else {
             while (!exchange->hasHeaders())

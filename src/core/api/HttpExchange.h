@@ -60,6 +60,10 @@ private:
     bool m_fired = false;
 };
 
+// The most of a reply body kept in memory, and the failure of a longer one.
+inline constexpr qint64 kMaxReplyBytes = 64 * 1024 * 1024;
+OstrelError tooLarge();
+
 // A request as it goes on the wire.
 struct Outgoing {
     QUrl url;
@@ -67,6 +71,8 @@ struct Outgoing {
     HeaderList headers;
     QByteArray body;
     std::chrono::milliseconds timeout{};
+    // A whole reply with a longer body fails with tooLarge().
+    qint64 replyLimit = kMaxReplyBytes;
 
     void setHeader(const QByteArray& name, const QByteArray& value);
     void removeHeader(const QByteArray& name);
@@ -128,10 +134,6 @@ QCoro::Task<ExchangeResult> authorizedExchange(QPointer<QNetworkAccessManager> m
                                                Owner owner = std::nullopt);
 
 OstrelError cancelled();
-
-// The most of a reply body kept in memory, and the failure of a longer one.
-inline constexpr qint64 kMaxReplyBytes = 64 * 1024 * 1024;
-OstrelError tooLarge();
 
 // Reads what is left of a streamed reply's body, at most `limit` bytes; the
 // reply is left as it is once the limit is reached.

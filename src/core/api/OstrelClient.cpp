@@ -2,10 +2,10 @@
 
 #include <QNetworkAccessManager>
 
+#include "api/DeviceSession.h"
 #include "api/HttpExchange.h"
 #include "api/MultipartBody.h"
-#include "pairing/DeviceSession.h"
-#include "shell/NetworkAccess.h"
+#include "api/NetworkAccess.h"
 
 namespace ostrel {
 

@@ -43,7 +43,7 @@
 #include "api/OstrelError.h"
 #include "api/OutgoingFile.h"
 #include "api/Replies.h"
-#include "chat/RelativeFilesTypes.h"
+#include "api/SettingsWriting.h"
 #include "common/Json.h"
 #include "common/Result.h"
 #include "model/Agent.h"
@@ -55,13 +55,13 @@
 #include "model/NetworkInfo.h"
 #include "model/Parts.h"
 #include "model/PushStatus.h"
+#include "model/RelativeFilesTypes.h"
 #include "model/SecretInfo.h"
 #include "model/ServerSettings.h"
 #include "model/ServerState.h"
 #include "model/Storage.h"
 #include "model/Usage.h"
 #include "model/WorkspaceRecords.h"
-#include "settings/SettingsWriting.h"
 
 class QNetworkAccessManager;
 

@@ -35,7 +35,7 @@
 #include "environments/HostedFolderReader.h"
 #include "environments/SavedEnvironment.h"
 #include "model/ServerState.h"
-#include "shell/LaunchGuard.h"
+#include "settings/LaunchGuard.h"
 #include "store/OstrelStore.h"
 
 class QQmlEngine;

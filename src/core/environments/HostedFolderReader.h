@@ -18,8 +18,8 @@
 #include <QUrl>
 #include <qcoro/qcorotask.h>
 
-#include "environments/EnvironmentMoment.h"
 #include "environments/HostedFolder.h"
+#include "model/EnvironmentMoment.h"
 #include "store/StoreServices.h"
 
 namespace ostrel {

@@ -1,7 +1,7 @@
 #include "message/MessageRowLayout.h"
 
 #include "message/MessageTexts.h"
-#include "shell/Palette.h"
+#include "settings/Palette.h"
 
 namespace ostrel {
 

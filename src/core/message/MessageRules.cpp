@@ -4,7 +4,7 @@
 
 #include "api/OstrelClient.h"
 #include "message/InternalLinks.h"
-#include "shell/LaunchGuard.h"
+#include "settings/LaunchGuard.h"
 #include "store/OstrelStore.h"
 
 namespace ostrel {

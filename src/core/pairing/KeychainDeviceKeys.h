@@ -10,7 +10,7 @@
 
 #include "platform/DeviceKeyStore.h"
 #include "platform/SecretStore.h"
-#include "shell/LaunchGuard.h"
+#include "settings/LaunchGuard.h"
 
 namespace ostrel {
 

@@ -16,8 +16,8 @@
 #include <QObject>
 #include <QString>
 
+#include "api/DeviceSession.h"
 #include "pairing/DevicePairing.h"
-#include "pairing/DeviceSession.h"
 #include "pairing/PairingClient.h"
 
 namespace ostrel {

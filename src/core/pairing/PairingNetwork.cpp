@@ -9,7 +9,7 @@
 #include <QPointer>
 #include <qcoro/qcoronetworkreply.h>
 
-#include "shell/NetworkAccess.h"
+#include "api/NetworkAccess.h"
 
 namespace ostrel {
 

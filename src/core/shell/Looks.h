@@ -13,7 +13,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include "model/Agent.h"
-#include "shell/Palette.h"
+#include "settings/Palette.h"
 
 namespace ostrel {
 

@@ -14,7 +14,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include "model/ServerSettings.h"
-#include "shell/Palette.h"
+#include "settings/Palette.h"
 #include "shell/WideLayout.h"
 
 namespace ostrel {

@@ -39,6 +39,11 @@ int Pasteboard::copyConcealed(const QString& text)
     return changeCount();
 }
 
+const QMimeData* Pasteboard::contents()
+{
+    return QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+}
+
 int Pasteboard::changeCount()
 {
     return counted();

@@ -1,11 +1,14 @@
 #pragma once
-// Pasteboard: writes text to the desktop's clipboard, plainly or concealed.
+// Pasteboard: writes text to the desktop's clipboard, plainly or concealed,
+// and reads what the clipboard holds.
 // A concealed copy carries the hint that clipboard managers read to keep a
 // text out of their history ("x-kde-passwordManagerHint": "secret").
 //
 // Main thread only; needs a QGuiApplication.
 
 #include <QString>
+
+class QMimeData;
 
 namespace ostrel {
 
@@ -20,6 +23,9 @@ struct Pasteboard {
     // How many times the clipboard changed since this program first wrote or
     // read the count.
     static int changeCount();
+    // The clipboard's contents now; none when it holds nothing. Owned by the
+    // clipboard and valid until it changes: read it at once.
+    static const QMimeData* contents();
 };
 
 } // namespace ostrel

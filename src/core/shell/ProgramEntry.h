@@ -10,7 +10,7 @@
 #include <QMap>
 #include <QString>
 
-#include "shell/LaunchGuard.h"
+#include "settings/LaunchGuard.h"
 
 namespace ostrel {
 

@@ -9,7 +9,7 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
-#include "shell/Palette.h"
+#include "settings/Palette.h"
 
 namespace ostrel {
 

@@ -11,8 +11,8 @@
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
-#include "shell/Palette.h"
-#include "shell/SystemAppearance.h"
+#include "settings/Palette.h"
+#include "settings/SystemAppearance.h"
 #include "shell/ThemeSettings.h"
 
 namespace ostrel {

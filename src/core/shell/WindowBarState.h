@@ -19,8 +19,8 @@
 
 #include "model/Agent.h"
 #include "model/WorkspaceRecords.h"
+#include "settings/Palette.h"
 #include "shell/AppUI.h"
-#include "shell/Palette.h"
 
 namespace ostrel {
 

@@ -170,8 +170,11 @@ QCoro::Task<> AgentOperations::reportToChat(QPointer<AgentOperations> self, QStr
                                             ApiTask<Ignored> request)
 {
     auto sent = co_await std::move(request);
-    if (!sent && self)
+    if (!self)
+        co_return;
+    if (!sent)
         self->m_store.composer()->setChatError(agentId, sent.error().message);
+    emit self->chatRequestEnded(agentId);
 }
 
 void AgentOperations::stopAgent(const QString& agentId)

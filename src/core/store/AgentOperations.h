@@ -64,6 +64,11 @@ public:
     ApiTask<Ignored> clearChatAwaited(QString agentId);
     ApiTask<Ignored> startNewSession(QString agentId, bool notes);
 
+signals:
+    // A fire-and-forget request (stop, make lead, clear) has its answer; a
+    // failure's sentence is the agent's chat error by then.
+    void chatRequestEnded(const QString& agentId);
+
 private:
     struct OrderSave {
         bool cancelled = false;

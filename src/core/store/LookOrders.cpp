@@ -5,10 +5,10 @@
 #include <QNetworkAccessManager>
 
 #include "api/HttpExchange.h"
+#include "api/NetworkAccess.h"
 #include "api/OstrelClient.h"
 #include "platform/OffThread.h"
-#include "shell/NetworkAccess.h"
-#include "shell/SystemAppearance.h"
+#include "settings/SystemAppearance.h"
 #include "store/OstrelStore.h"
 #include "workspace/LookRequest.h"
 

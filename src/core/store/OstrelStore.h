@@ -42,7 +42,7 @@
 #include <QCoro/QCoroTask>
 
 #include "api/OstrelError.h"
-#include "environments/EnvironmentMoment.h"
+#include "model/EnvironmentMoment.h"
 #include "model/Agent.h"
 #include "model/HealthStatus.h"
 #include "model/Message.h"
@@ -55,7 +55,7 @@
 #include "store/MessageListModel.h"
 #include "store/PendingFile.h"
 #include "store/UnsentMessage.h"
-#include "shell/LaunchGuard.h"
+#include "settings/LaunchGuard.h"
 #include "store/StoreServices.h"
 #include "api/OstrelClient.h"
 

@@ -53,8 +53,11 @@ LocalFileRead readOne(const QString& path)
     // pipe would block the read), and a file over the limit is never loaded.
     if (!info.isFile())
         return refused(file, couldNotAttach(file.name, QStringLiteral("Only files can be attached.")));
-    if (info.size() > kMaxAttachmentBytes)
-        return refused(file, fileTooLargeText(file.name, info.size()));
+    if (info.size() > kMaxAttachmentBytes) {
+        LocalFileRead large = refused(file, fileTooLargeText(file.name, info.size()));
+        large.tooLarge = true;
+        return large;
+    }
 
     QFile source(path);
     if (!source.open(QIODevice::ReadOnly))
@@ -66,7 +69,9 @@ LocalFileRead readOne(const QString& path)
     if (file.data.size() > kMaxAttachmentBytes) {
         const qint64 size = std::max<qint64>(QFileInfo(path).size(), file.data.size());
         file.data.clear();
-        return refused(file, fileTooLargeText(file.name, size));
+        LocalFileRead large = refused(file, fileTooLargeText(file.name, size));
+        large.tooLarge = true;
+        return large;
     }
     // A picture is known by its bytes whatever its name says.
     const QMimeDatabase types;

@@ -71,6 +71,7 @@ struct LocalFileRead {
     Outcome outcome = Outcome::refused;
     OutgoingFile file; // the name in every case
     QString refusal;
+    bool tooLarge = false; // refused for its size, not because it could not be read
 };
 
 // Looks at the files in order and reads at most `room` of them. Stops after

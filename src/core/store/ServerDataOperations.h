@@ -20,7 +20,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include "api/OstrelClient.h"
-#include "chat/RelativeFilesTypes.h"
+#include "model/RelativeFilesTypes.h"
 
 namespace ostrel {
 

@@ -23,7 +23,7 @@
 #include "common/Result.h"
 #include "services/BrokerLink.h"
 #include "model/ServerSettings.h"
-#include "shell/Palette.h"
+#include "settings/Palette.h"
 
 namespace ostrel {
 

@@ -1,7 +1,7 @@
 #include <QTest>
 
+#include "settings/Palette.h"
 #include "shell/Looks.h"
-#include "shell/Palette.h"
 
 using namespace ostrel;
 

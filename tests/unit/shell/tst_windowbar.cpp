@@ -3,8 +3,8 @@
 
 #include "model/Agent.h"
 #include "settings/Defaults.h"
+#include "settings/Palette.h"
 #include "shell/AppUI.h"
-#include "shell/Palette.h"
 #include "shell/WindowBarState.h"
 
 using namespace ostrel;

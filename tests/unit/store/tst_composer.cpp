@@ -35,7 +35,7 @@ QString makeSparseFile(const QTemporaryDir& dir, const QString& name, qint64 siz
     return path;
 }
 
-// outcome letter (r read, x refused, n no room) + ":" + name + (":" + type or refusal)
+// outcome letter (r read, x refused, s refused for its size, n no room) + ":" + name + (":" + type or refusal)
 QStringList describe(const QList<LocalFileRead>& reads)
 {
     QStringList out;
@@ -45,7 +45,7 @@ QStringList describe(const QList<LocalFileRead>& reads)
             out.append(QStringLiteral("r:%1:%2:%3").arg(one.file.name, one.file.type).arg(one.file.data.size()));
             break;
         case LocalFileRead::Outcome::refused:
-            out.append(QStringLiteral("x:") + one.refusal);
+            out.append((one.tooLarge ? QStringLiteral("s:") : QStringLiteral("x:")) + one.refusal);
             break;
         case LocalFileRead::Outcome::noRoom:
             out.append(QStringLiteral("n:") + one.file.name);
@@ -118,7 +118,7 @@ private slots:
         const QStringList expected{
             QStringLiteral("x:Could not attach pipe. Only files can be attached."),
             QStringLiteral("x:Could not attach folder. Only files can be attached."),
-            QStringLiteral("x:huge.bin is 25.0 MB. The limit is 25.0 MB."),
+            QStringLiteral("s:huge.bin is 25.0 MB. The limit is 25.0 MB."),
             QStringLiteral("x:Could not attach missing.txt. Only files can be attached."),
             QStringLiteral("x:Could not attach https://example.com/a.txt. Only files on this device can be attached."),
             QStringLiteral("r:exact.bin:application/octet-stream:%1").arg(kMaxAttachmentBytes),

@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "shell/LaunchGuard.h"
+#include "settings/LaunchGuard.h"
 
 using namespace ostrel;
 using Mode = LaunchGuard::Mode;

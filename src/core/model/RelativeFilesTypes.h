@@ -16,7 +16,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include "common/Json.h"
-#include "environments/EnvironmentMoment.h"
+#include "model/EnvironmentMoment.h"
 
 namespace ostrel {
 

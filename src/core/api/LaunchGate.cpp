@@ -1,4 +1,4 @@
-#include "shell/LaunchGate.h"
+#include "api/LaunchGate.h"
 
 #include <QNetworkReply>
 #include <QTimer>

@@ -1,4 +1,4 @@
-#include "shell/SystemAppearance.h"
+#include "settings/SystemAppearance.h"
 
 namespace ostrel {
 

@@ -1,4 +1,4 @@
-#include "shell/Palette.h"
+#include "settings/Palette.h"
 
 #include <array>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "shell/LaunchGuard.h"
+#include "settings/LaunchGuard.h"
 
 #include <mutex>
 

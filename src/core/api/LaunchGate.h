@@ -8,7 +8,7 @@
 
 #include <QNetworkAccessManager>
 
-#include "shell/LaunchGuard.h"
+#include "settings/LaunchGuard.h"
 
 namespace ostrel {
 

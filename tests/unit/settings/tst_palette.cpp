@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "shell/Palette.h"
+#include "settings/Palette.h"
 
 using namespace ostrel;
 

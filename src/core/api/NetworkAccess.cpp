@@ -1,7 +1,7 @@
-#include "shell/NetworkAccess.h"
+#include "api/NetworkAccess.h"
 
-#include "shell/LaunchGate.h"
-#include "shell/LaunchGuard.h"
+#include "api/LaunchGate.h"
+#include "settings/LaunchGuard.h"
 
 namespace ostrel {
 
