@@ -1,31 +1,12 @@
 #include "api/OstrelError.h"
 
-#include "common/Json.h"
+#include "api/FailureRecord.h"
 
 namespace ostrel {
 
-namespace {
-
-// The body of a failed reply as the server writes it.
-struct Failure {
-    QString error;
-    std::optional<QString> code;
-
-    static json::Decoded<Failure> fromJson(const QJsonValue& value)
-    {
-        json::ObjectReader r(value);
-        Failure f;
-        r.required(QStringLiteral("error"), f.error);
-        r.optional(QStringLiteral("code"), f.code);
-        return r.finish(std::move(f));
-    }
-};
-
-} // namespace
-
 OstrelError OstrelError::fromFailedResponse(int status, const QByteArray& body)
 {
-    auto failure = json::decode<Failure>(body);
+    auto failure = json::decode<FailureRecord>(body);
     // A failure record without words keeps its code but takes the status
     // sentence, so the user never sees an empty failure.
     if (failure && !failure->error.trimmed().isEmpty())

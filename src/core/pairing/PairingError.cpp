@@ -1,6 +1,6 @@
 #include "pairing/PairingError.h"
 
-#include "common/Json.h"
+#include "api/FailureRecord.h"
 
 namespace ostrel {
 
@@ -10,21 +10,6 @@ OstrelError make(QString message, std::optional<QString> code = std::nullopt)
 {
     return OstrelError{std::move(message), std::move(code), std::nullopt};
 }
-
-// The server's failure record, as the API client reads it too.
-struct Failure {
-    QString error;
-    std::optional<QString> code;
-
-    static json::Decoded<Failure> fromJson(const QJsonValue& value)
-    {
-        json::ObjectReader r(value);
-        Failure f;
-        r.required(QStringLiteral("error"), f.error);
-        r.optional(QStringLiteral("code"), f.code);
-        return r.finish(std::move(f));
-    }
-};
 
 } // namespace
 
@@ -78,7 +63,7 @@ OstrelError PairingError::unexpectedStatus(int status)
 
 OstrelError PairingError::fromFailedReply(int status, const QByteArray& body)
 {
-    if (auto failure = json::decode<Failure>(body))
+    if (auto failure = json::decode<FailureRecord>(body))
         return make(failure->error, failure->code);
     return unexpectedStatus(status);
 }
