@@ -2,43 +2,20 @@
 // fixture that makes real environments for them, and the shell fixture
 // (views' clock, motion preference, clipboard).
 
-#include <QQmlEngine>
-#include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest>
 
 #include "EnvironmentsFixture.h"
 #include "MessageFixture.h"
 #include "ShellFixture.h"
-#include "UiSetup.h"
+#include "ViewTestSetup.h"
 
-Q_IMPORT_QML_PLUGIN(Ostrel_CorePlugin)
-Q_IMPORT_QML_PLUGIN(Ostrel_UiPlugin)
-
-class Setup : public QObject {
-    Q_OBJECT
-public slots:
-    void qmlEngineAvailable(QQmlEngine* engine)
+class Setup : public ViewTestSetup {
+    void addFixtures() override
     {
-        ostrel::setUpViews(*engine);
-        m_environments = std::make_unique<EnvironmentsFixture>();
-        qmlRegisterSingletonInstance("Ostrel.TestSupport", 1, 0, "TestEnvironments", m_environments.get());
-        qmlRegisterSingletonInstance("Ostrel.TestSupport", 1, 0, "TestMessages", &m_messages);
-        m_shell = std::make_unique<ShellFixture>();
-        qmlRegisterSingletonInstance("Ostrel.TestSupport", 1, 0, "TestShell", m_shell.get());
+        add<EnvironmentsFixture>("TestEnvironments");
+        add<MessageFixture>("TestMessages");
+        add<ShellFixture>("TestShell");
     }
-    // The stores' network parts must go while the application still exists.
-    void cleanupTestCase()
-    {
-        m_environments.reset();
-        m_shell.reset();
-    }
-
-private:
-    std::unique_ptr<EnvironmentsFixture> m_environments;
-    std::unique_ptr<ShellFixture> m_shell;
-    MessageFixture m_messages;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(views, Setup)
-
-#include "tst_views.moc"

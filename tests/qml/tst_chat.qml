@@ -50,13 +50,6 @@ TestCase {
                  ui: root.environmentRoot.ui, store: environments.currentStore, state: chat.chat };
     }
 
-    // The views' clock is shared with the other view tests: let the timers a
-    // chat started (flash, jump settling, search pauses) run out here.
-    function cleanup() {
-        TestShell.advance(5000);
-        TestShell.setReduceMotion(false);
-    }
-
     function requests(w, prefix) {
         return TestEnvironments.requests(w.address).filter(r => r.method === "GET" && r.target.startsWith(prefix));
     }
