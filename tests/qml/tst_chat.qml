@@ -188,9 +188,10 @@ TestCase {
         keyClick(Qt.Key_Return, Qt.ShiftModifier); // newer again
         tryCompare(findChild(w.chat, "searchCounter"), "text", "2 of 3");
 
+        // Escape closes the search and hands the focus back to the message box.
         keyClick(Qt.Key_Escape);
         compare(w.ui.searching, "");
-        verify(w.ui.wantsMessageFocus);
+        tryVerify(() => findChild(w.chat, "composer").field.activeFocus, 2000);
         compare(w.state.highlight, "");
     }
 

@@ -24,10 +24,6 @@ Item {
     property real topSpace: 0
     // Where links clicked in messages go; the chat's own unless the window gives one.
     property LinkRouter router: ownRouter
-    // The message box. Until the composer is set here, a stand-in of its
-    // height keeps its place; the composer calls `chat.followAfterSend()`
-    // each time the user sends from it.
-    property Component composer: null
     property bool dropping: false
     readonly property alias chat: chatState
     readonly property alias list: list
@@ -182,7 +178,7 @@ Item {
         objectName: "chatList"
         y: searchBar.y + searchBar.height
         width: view.width
-        height: Math.max(0, composerSlot.y - y)
+        height: Math.max(0, composer.y - y)
         clip: true
         model: chatState.window
         spacing: 18
@@ -378,29 +374,18 @@ Item {
 
     // ---- the message box ----------------------------------------------------------------------
 
-    Loader {
-        id: composerSlot
-        objectName: "composerSlot"
-        readonly property real slotHeight: view.composerShown ? (item ? item.implicitHeight : 0) : 0
-        y: view.height - slotHeight
+    // Sending goes back to following the end, so the message just sent and
+    // the reply to it stay in sight.
+    Composer {
+        id: composer
+        y: view.composerShown ? view.height - implicitHeight : view.height
         width: view.width
-        height: slotHeight
         visible: view.composerShown
-        sourceComponent: view.composer ? view.composer : composerStandIn
-    }
-    Component {
-        id: composerStandIn
-        Item {
-            objectName: "composerStandIn"
-            implicitHeight: 64
-            Accessible.role: Accessible.Pane
-            Accessible.name: "Message box"
-            Rectangle {
-                width: parent.width
-                height: 1
-                color: view.theme.palette.lineSoft
-            }
-        }
+        theme: view.theme
+        store: view.store
+        agentId: view.agentId
+        ui: view.ui
+        onSending: chatState.followAfterSend()
     }
 
     // ---- dropped files ----------------------------------------------------------------------

@@ -14,8 +14,6 @@ Item {
     property real topSpace: 0
     // Another pane covers this one.
     property bool covered: false
-    // The message box the chat docks under its list; a stand-in until set.
-    property Component composer: null
     readonly property TopBarState selection: TopBarState {
         store: chatPane.store
     }
@@ -44,7 +42,6 @@ Item {
             ui: chatPane.ui
             store: chatPane.store
             agentId: modelData
-            composer: chatPane.composer
         }
     }
 

@@ -81,4 +81,19 @@ Item {
             }
         }
     }
+    Loader {
+        objectName: "sessionSheetHost"
+        anchors.fill: parent
+        active: appUI.sheetKind === AppUI.SheetKind.Session && root.screenState !== null
+                && root.screenState.store !== null
+        sourceComponent: Item {
+            SessionSheet {
+                theme: root.theme
+                store: root.screenState.store
+                agentId: appUI.sheetAgentId
+                Component.onCompleted: open()
+                onClosed: appUI.closeSheet()
+            }
+        }
+    }
 }
