@@ -189,6 +189,23 @@ TestCase {
         tryVerify(() => requestsTo(w.address, "POST", "/api/agents/a2/clear").length === 1);
     }
 
+    function test_sessionEntryOpensTheAgentsSessionSheet() {
+        const w = connect();
+        mouseClick(row(w.view, 1), 40, 10, Qt.RightButton);
+        const menu = findChild(row(w.view, 1), "agentMenu");
+        tryCompare(menu, "opened", true);
+        waitForRendering(menu.contentItem);
+        mouseClick(menuItem(menu, "Session…"));
+
+        tryVerify(() => findChild(w.root, "sessionSheet") !== null, 5000, "no session sheet");
+        const sheet = findChild(w.root, "sessionSheet");
+        tryCompare(sheet, "opened", true);
+        compare(sheet.agentId, "a2");
+        keyClick(Qt.Key_Escape);
+        tryCompare(w.ui, "sheetKind", AppUI.SheetKind.None);
+        tryVerify(() => findChild(w.root, "sessionSheet") === null);
+    }
+
     function test_cancelledClearClearsNothing() {
         const w = connect();
         w.ui.askToClear("a3", "Linus");

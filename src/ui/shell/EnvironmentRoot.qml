@@ -91,6 +91,8 @@ Item {
                 theme: root.theme
                 store: root.screenState.store
                 agentId: appUI.sheetAgentId
+                // Takes the keys, so that Escape closes it.
+                focus: true
                 Component.onCompleted: open()
                 onClosed: appUI.closeSheet()
             }
