@@ -26,6 +26,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include "UiSetup.h"
+#include "ViewBench.h"
 #include "model/Agent.h"
 #include "store/MessageListModel.h"
 
@@ -33,6 +34,9 @@ Q_IMPORT_QML_PLUGIN(Ostrel_CorePlugin)
 Q_IMPORT_QML_PLUGIN(Ostrel_UiPlugin)
 
 using namespace ostrel;
+using ostrel::bench::cpuSeconds;
+using ostrel::bench::frameMs;
+using ostrel::bench::runFor;
 
 namespace {
 
@@ -99,35 +103,6 @@ QList<Message> makeChat(int count)
         chat.append(std::move(m));
     }
     return chat;
-}
-
-double frameMs(QQuickWindow& window)
-{
-    QElapsedTimer t;
-    t.start();
-    window.grabWindow();
-    return double(t.nsecsElapsed()) / 1e6;
-}
-
-double cpuSeconds()
-{
-    return double(std::clock()) / CLOCKS_PER_SEC;
-}
-
-// Runs the event loop for `ms`, calling `tick` every `everyMs`.
-template <class Tick>
-void runFor(int ms, int everyMs, Tick tick)
-{
-    QElapsedTimer t;
-    t.start();
-    qint64 next = 0;
-    while (t.elapsed() < ms) {
-        if (t.elapsed() >= next) {
-            tick();
-            next += everyMs;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
 }
 
 } // namespace

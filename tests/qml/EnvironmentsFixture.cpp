@@ -3,6 +3,9 @@
 #include <QDateTime>
 #include <QJSEngine>
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QSet>
+#include <QUrlQuery>
 #include <QTcpServer>
 #include <QUuid>
 
@@ -101,6 +104,99 @@ QString EnvironmentsFixture::serverWithRoster(const QVariantList& agents, const 
     const QString address = server->address();
     m_servers.push_back(std::move(server));
     return address;
+}
+
+namespace {
+
+QString chatText(qint64 seq, bool needle)
+{
+    QString text = QStringLiteral("Message %1").arg(seq);
+    if (needle)
+        text += QStringLiteral(" with the needle in it");
+    // Rows of different heights, as in a real chat.
+    for (qint64 line = 0; line < seq % 4; ++line)
+        text += QStringLiteral("\n\nA further paragraph that makes this row a little taller.");
+    return text;
+}
+
+} // namespace
+
+QString EnvironmentsFixture::serverWithChat(int count, int firstPage, const QVariantList& needles, const QString& mcpUrl,
+                                            bool searchFails)
+{
+    auto server = std::make_unique<FakeServer>();
+    QList<QJsonObject> chat;
+    QSet<qint64> marked;
+    for (const QVariant& n : needles)
+        marked.insert(n.toLongLong());
+    for (qint64 seq = 1; seq <= count; ++seq)
+        chat.append(messageJson(QStringLiteral("m%1").arg(seq), QStringLiteral("a1"), seq,
+                                chatText(seq, marked.contains(seq)),
+                                seq % 2 ? QStringLiteral("user") : QStringLiteral("agent")));
+    server->route("GET", "/api/agents/a1/messages", [chat, firstPage](const RecordedRequest& request) {
+        const QUrlQuery query(QUrl(QString::fromUtf8(request.target)).query());
+        QList<QJsonObject> page;
+        bool more = false;
+        if (query.hasQueryItem(QStringLiteral("before"))) {
+            const qint64 before = query.queryItemValue(QStringLiteral("before")).toLongLong();
+            for (const QJsonObject& m : chat) {
+                if (m.value("seq").toInteger() < before)
+                    page.append(m);
+            }
+            more = page.size() > 50;
+            page = page.mid(std::max<qsizetype>(page.size() - 50, 0));
+        } else if (query.hasQueryItem(QStringLiteral("since"))) {
+            const qint64 since = query.queryItemValue(QStringLiteral("since")).toLongLong();
+            for (const QJsonObject& m : chat) {
+                if (m.value("seq").toInteger() >= since)
+                    page.append(m);
+            }
+            more = since > 1;
+        } else {
+            page = chat.mid(std::max<qsizetype>(chat.size() - firstPage, 0));
+            more = chat.size() > firstPage;
+        }
+        return FakeReply::json(200, bytes(pageJson(page, more)));
+    });
+    if (searchFails) {
+        server->route("GET", "/api/agents/a1/search", FakeReply::json(500, R"({"error":"Search is down."})"));
+    } else {
+        server->route("GET", "/api/agents/a1/search", [chat](const RecordedRequest& request) {
+            const QString q =
+                QUrlQuery(QUrl(QString::fromUtf8(request.target)).query()).queryItemValue("q", QUrl::FullyDecoded);
+            QJsonArray matches;
+            for (const QJsonObject& m : chat) {
+                if (m.value("text").toString().contains(q, Qt::CaseInsensitive))
+                    matches.append(QJsonObject{{"id", m.value("id")}, {"seq", m.value("seq")}});
+            }
+            return FakeReply::json(200, bytes(QJsonObject{{"matches", matches}}));
+        });
+    }
+    server->route("GET", "/api/agents/a2/messages", FakeReply::json(200, bytes(pageJson({}))));
+    server->route("POST", "/api/agents/a1/messages", FakeReply::json(200, "{}"));
+    QJsonObject notes = agentJson(QStringLiteral("a2"), QStringLiteral("Notes"));
+    notes.insert(QStringLiteral("kind"), QStringLiteral("mcp"));
+    if (!mcpUrl.isEmpty())
+        notes.insert(QStringLiteral("mcpUrl"), mcpUrl);
+    QJsonObject state = stateJson({});
+    state.insert(QStringLiteral("agents"), QJsonArray{agentJson(QStringLiteral("a1"), QStringLiteral("Ada")), notes});
+    server->route("GET", "/api/events", FakeReply::eventStream());
+    server->route("GET", "/api/state", FakeReply::json(200, bytes(state)));
+    const QString address = server->address();
+    m_servers.push_back(std::move(server));
+    return address;
+}
+
+void EnvironmentsFixture::pushEvent(const QString& address, const QString& name, const QVariantMap& data)
+{
+    if (FakeServer* server = serverAt(address))
+        server->pushEvent(name.toUtf8(), QJsonDocument(QJsonObject::fromVariantMap(data)).toJson(QJsonDocument::Compact));
+}
+
+bool EnvironmentsFixture::barrier(const QString& address)
+{
+    FakeServer* server = serverAt(address);
+    return server && server->barrier();
 }
 
 FakeServer* EnvironmentsFixture::serverAt(const QString& address) const

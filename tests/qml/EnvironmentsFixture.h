@@ -37,6 +37,18 @@ public:
     Q_INVOKABLE void answerPairing(const QString& state);
     // `agents` holds {id, name, state} maps; the server's address.
     Q_INVOKABLE QString serverWithRoster(const QVariantList& agents, const QString& lead);
+    // A server with two agents: Ada (a1), whose chat holds `count` messages
+    // (seq 1 … count; the texts of seqs in `needles` say "needle"), answering
+    // the first load with the newest `firstPage` and pages before or since a
+    // seq, and the connector agent Notes (a2, address `mcpUrl` unless empty)
+    // with an empty chat. Searches answer with the messages holding the query
+    // unless `searchFails`.
+    Q_INVOKABLE QString serverWithChat(int count, int firstPage, const QVariantList& needles, const QString& mcpUrl,
+                                       bool searchFails);
+    // Sends an event to every stream of the server at `address`.
+    Q_INVOKABLE void pushEvent(const QString& address, const QString& name, const QVariantMap& data);
+    // The same barrier FakeServer gives: what was sent before has arrived.
+    Q_INVOKABLE bool barrier(const QString& address);
     // What the server at `address` was asked: {method, target, body} maps in order.
     Q_INVOKABLE QVariantList requests(const QString& address) const;
     // Cuts the event streams of the server at `address`.

@@ -10,26 +10,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "AppLaunch.h"
 #include "support/FakeServer.h"
 #include "support/StoreKit.h"
 
 using namespace ostrel::test;
-
-namespace {
-
-// The app with its own home and no session bus (the desktop's appearance
-// then reads as light).
-void prepare(QProcess& app, const QTemporaryDir& dir)
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + dir.filePath(QStringLiteral("no-bus")));
-    env.insert(QStringLiteral("HOME"), dir.path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
-    app.setProcessEnvironment(env);
-}
-
-} // namespace
 
 class TestAppStart : public QObject {
     Q_OBJECT
@@ -40,7 +25,7 @@ private slots:
         QTemporaryDir dir;
         const QString shot = dir.filePath(QStringLiteral("shot.png"));
         QProcess app;
-        prepare(app, dir);
+        prepareApp(app, dir, QStringLiteral("offscreen"));
         app.start(QStringLiteral(OSTREL_APP), {QStringLiteral("--screenshot"), shot});
         QVERIFY(app.waitForFinished(60000));
         QCOMPARE(app.exitStatus(), QProcess::NormalExit);
@@ -77,7 +62,7 @@ private slots:
         QTemporaryDir dir;
         const QString shot = dir.filePath(QStringLiteral("connected.png"));
         QProcess app;
-        prepare(app, dir);
+        prepareApp(app, dir, QStringLiteral("offscreen"));
         QSignalSpy finished(&app, &QProcess::finished);
         QStringList arguments{QStringLiteral("-ostrel.serverURL"), server.address(), QStringLiteral("--screenshot"), shot};
         if (width > 0)

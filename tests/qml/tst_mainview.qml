@@ -113,10 +113,10 @@ TestCase {
         mouseClick(row(w.view, 2));
         compare(w.store.selectedID, "a3");
         verify(row(w.view, 2).selected);
-        const chat = findChild(w.view, "chatPlaceholder");
+        const chat = findChild(w.view, "chatView");
         verify(chat.visible);
         compare(chat.agentId, "a3");
-        compare(findChild(chat, "chatAgentName").text, "Linus");
+        compare(chat.Accessible.name, "Linus");
         // Its chat loads.
         tryVerify(() => TestEnvironments.requests(w.address).some(r => r.target.startsWith("/api/agents/a3/messages")));
     }
@@ -191,6 +191,23 @@ TestCase {
         tryCompare(dialog, "opened", false);
         compare(w.ui.clearingId, "");
         tryVerify(() => requestsTo(w.address, "POST", "/api/agents/a2/clear").length === 1);
+    }
+
+    function test_sessionEntryOpensTheAgentsSessionSheet() {
+        const w = connect();
+        mouseClick(row(w.view, 1), 40, 10, Qt.RightButton);
+        const menu = findChild(row(w.view, 1), "agentMenu");
+        tryCompare(menu, "opened", true);
+        waitForRendering(menu.contentItem);
+        mouseClick(menuItem(menu, "Session…"));
+
+        tryVerify(() => findChild(w.root, "sessionSheet") !== null, 5000, "no session sheet");
+        const sheet = findChild(w.root, "sessionSheet");
+        tryCompare(sheet, "opened", true);
+        compare(sheet.agentId, "a2");
+        keyClick(Qt.Key_Escape);
+        tryCompare(w.ui, "sheetKind", AppUI.SheetKind.None);
+        tryVerify(() => findChild(w.root, "sessionSheet") === null);
     }
 
     function test_cancelledClearClearsNothing() {

@@ -2,8 +2,6 @@
 // fixture that makes real environments for them, and the shell fixture
 // (views' clock, motion preference, clipboard).
 
-#include <QQmlEngine>
-#include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest>
 
 #include "EnvironmentsFixture.h"
@@ -11,44 +9,17 @@
 #include "MessageFixture.h"
 #include "PromptFixture.h"
 #include "ShellFixture.h"
-#include "UiSetup.h"
+#include "ViewTestSetup.h"
 
-Q_IMPORT_QML_PLUGIN(Ostrel_CorePlugin)
-Q_IMPORT_QML_PLUGIN(Ostrel_UiPlugin)
-
-class Setup : public QObject {
-    Q_OBJECT
-public slots:
-    void qmlEngineAvailable(QQmlEngine* engine)
+class Setup : public ViewTestSetup {
+    void addFixtures() override
     {
-        ostrel::setUpViews(*engine);
-        m_environments = std::make_unique<EnvironmentsFixture>();
-        qmlRegisterSingletonInstance("Ostrel.TestSupport", 1, 0, "TestEnvironments", m_environments.get());
-        qmlRegisterSingletonInstance("Ostrel.TestSupport", 1, 0, "TestMessages", &m_messages);
-        m_prompts = std::make_unique<PromptFixture>();
-        qmlRegisterSingletonInstance("Ostrel.TestSupport", 1, 0, "TestPrompts", m_prompts.get());
-        m_shell = std::make_unique<ShellFixture>();
-        qmlRegisterSingletonInstance("Ostrel.TestSupport", 1, 0, "TestShell", m_shell.get());
-        m_files = std::make_unique<FilesFixture>();
-        qmlRegisterSingletonInstance("Ostrel.TestSupport", 1, 0, "TestFiles", m_files.get());
+        add<EnvironmentsFixture>("TestEnvironments");
+        add<MessageFixture>("TestMessages");
+        add<PromptFixture>("TestPrompts");
+        add<ShellFixture>("TestShell");
+        add<FilesFixture>("TestFiles");
     }
-    // The stores' network parts must go while the application still exists.
-    void cleanupTestCase()
-    {
-        m_environments.reset();
-        m_prompts.reset();
-        m_shell.reset();
-        m_files.reset();
-    }
-
-private:
-    std::unique_ptr<EnvironmentsFixture> m_environments;
-    std::unique_ptr<ShellFixture> m_shell;
-    std::unique_ptr<PromptFixture> m_prompts;
-    std::unique_ptr<FilesFixture> m_files;
-    MessageFixture m_messages;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(views, Setup)
-
-#include "tst_views.moc"

@@ -1,5 +1,7 @@
 #include "message/MessageRules.h"
 
+#include "chat/ChatSearch.h"
+
 #include "api/OstrelClient.h"
 #include "message/InternalLinks.h"
 #include "settings/LaunchGuard.h"
@@ -45,6 +47,11 @@ SessionMarkLayout MessageRules::sessionMark(const Message& message, const QStrin
 {
     return SessionMarkLayout::make(message, agentName, open, matched, QDateTime::currentDateTimeUtc(),
                                    CalendarSettings::current());
+}
+
+bool MessageRules::matchesSearch(const QString& query, const QString& text) const
+{
+    return chatsearch::textMatchesSearch(query, text);
 }
 
 QString MessageRules::sentAtText(const QString& iso) const

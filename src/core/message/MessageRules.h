@@ -47,6 +47,8 @@ public:
     Q_INVOKABLE ostrel::SessionMarkLayout sessionMark(const ostrel::Message& message, const QString& agentName,
                                                       bool open, bool matched) const;
     Q_INVOKABLE QString sentAtText(const QString& iso) const;
+    // Whether the text (or its markdown stripped) contains the chat search's query.
+    Q_INVOKABLE bool matchesSearch(const QString& query, const QString& text) const;
     Q_INVOKABLE QString fullDateText(const QString& iso) const;
     Q_INVOKABLE ostrel::PeerFold peerFold(bool collapsible, const QString& text, bool matches, bool open) const;
     Q_INVOKABLE int attachmentEntry(const ostrel::FileAttachment& file, bool hasClient) const;

@@ -15,6 +15,14 @@ void CopyConfirmation::setLabel(const QString& label)
         emit accessibleNameChanged();
 }
 
+void CopyConfirmation::setConcealed(bool concealed)
+{
+    if (m_concealed == concealed)
+        return;
+    m_concealed = concealed;
+    emit concealedChanged();
+}
+
 QString CopyConfirmation::symbol() const
 {
     return m_copied ? QStringLiteral("checkmark") : QStringLiteral("square.on.square");
@@ -27,7 +35,10 @@ QString CopyConfirmation::accessibleName() const
 
 void CopyConfirmation::press(const QString& text)
 {
-    Pasteboard::copy(text);
+    if (m_concealed)
+        Pasteboard::copyConcealed(text);
+    else
+        Pasteboard::copy(text);
     setCopied(true);
     Scheduler::views().after(shown, this, [this] { setCopied(false); });
 }

@@ -18,6 +18,8 @@ class CopyConfirmation : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString label READ label WRITE setLabel NOTIFY labelChanged)
+    // A concealed copy is kept out of clipboard managers' history.
+    Q_PROPERTY(bool concealed READ concealed WRITE setConcealed NOTIFY concealedChanged)
     Q_PROPERTY(bool copied READ copied NOTIFY copiedChanged)
     Q_PROPERTY(QString symbol READ symbol NOTIFY copiedChanged)
     Q_PROPERTY(QString accessibleName READ accessibleName NOTIFY accessibleNameChanged)
@@ -29,6 +31,8 @@ public:
 
     QString label() const { return m_label; }
     void setLabel(const QString& label);
+    bool concealed() const { return m_concealed; }
+    void setConcealed(bool concealed);
     bool copied() const { return m_copied; }
     QString symbol() const;
     // "Copied" while the check mark shows, else the label.
@@ -38,6 +42,7 @@ public:
 
 signals:
     void labelChanged();
+    void concealedChanged();
     void copiedChanged();
     void accessibleNameChanged();
 
@@ -46,6 +51,7 @@ private:
 
     QString m_label;
     bool m_copied = false;
+    bool m_concealed = false;
 };
 
 } // namespace ostrel

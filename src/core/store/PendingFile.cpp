@@ -73,7 +73,12 @@ LocalFileRead readOne(const QString& path)
         large.tooLarge = true;
         return large;
     }
-    file.type = QMimeDatabase().mimeTypeForFileNameAndData(file.name, file.data).name();
+    // A picture is known by its bytes whatever its name says.
+    const QMimeDatabase types;
+    const QString byContent = types.mimeTypeForData(file.data).name();
+    static const QStringList pictures{QStringLiteral("image/png"), QStringLiteral("image/jpeg"),
+                                      QStringLiteral("image/gif"), QStringLiteral("image/webp")};
+    file.type = pictures.contains(byContent) ? byContent : types.mimeTypeForFileNameAndData(file.name, file.data).name();
 
     LocalFileRead out;
     out.outcome = LocalFileRead::Outcome::read;

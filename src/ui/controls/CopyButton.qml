@@ -9,6 +9,8 @@ Button {
     id: button
     required property Themed theme
     property string label: "Copy"
+    // Copies that work like passwords stay out of clipboard history.
+    property bool concealed: false
     readonly property bool copied: confirmation.copied
 
     implicitWidth: 24
@@ -24,6 +26,7 @@ Button {
     CopyConfirmation {
         id: confirmation
         label: button.label
+        concealed: button.concealed
     }
 
     contentItem: Item {

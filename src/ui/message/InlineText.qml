@@ -9,6 +9,8 @@ TextEdit {
     required property Themed theme
     property string markdown
     property LinkRouter router
+    // The chat search's query, marked wherever it occurs.
+    property string highlight
     readonly property string plainText: formatter.plainText
     readonly property InlineTextFormatter formatter: formatter
 
@@ -32,6 +34,7 @@ TextEdit {
         codeBackground: edit.theme.palette.accentWash
         mutedColor: edit.theme.palette.muted
         router: edit.router
+        highlight: edit.highlight
     }
     HoverHandler {
         cursorShape: edit.hoveredLink !== "" ? Qt.PointingHandCursor : Qt.IBeamCursor

@@ -4,6 +4,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include "chat/ChatSearch.h"
+
 namespace ostrel {
 
 namespace {
@@ -84,6 +86,24 @@ void InlineTextFormatter::setCodeSize(double size)
     apply();
 }
 
+void InlineTextFormatter::setHighlight(const QString& query)
+{
+    if (m_highlight == query)
+        return;
+    m_highlight = query;
+    apply();
+    emit highlightChanged();
+}
+
+void InlineTextFormatter::setHighlightColor(const QColor& colour)
+{
+    if (m_highlightColor == colour)
+        return;
+    m_highlightColor = colour;
+    emit looksChanged();
+    apply();
+}
+
 void InlineTextFormatter::setRouter(LinkRouter* router)
 {
     if (m_router == router)
@@ -139,6 +159,21 @@ void InlineTextFormatter::apply()
         QString piece = m_inline.text.mid(run.start, run.length);
         piece.replace(u'\n', QChar(QChar::LineSeparator));
         cursor.insertText(piece, f);
+    }
+    // Search matches are marked over the styled text, so they keep the
+    // runs' own looks.
+    const QList<chatsearch::Range> matches =
+        m_highlight.isEmpty() ? QList<chatsearch::Range>() : chatsearch::matchRanges(m_inline.text, m_highlight);
+    m_highlightCount = int(matches.size());
+    if (!matches.isEmpty()) {
+        QTextCharFormat marked;
+        marked.setBackground(m_highlightColor);
+        for (const chatsearch::Range& range : matches) {
+            QTextCursor at(doc);
+            at.setPosition(int(range.start));
+            at.setPosition(int(range.start + range.length), QTextCursor::KeepAnchor);
+            at.mergeCharFormat(marked);
+        }
     }
     cursor.endEditBlock();
 }

@@ -30,6 +30,10 @@ class InlineTextFormatter : public QObject {
     Q_PROPERTY(QColor mutedColor READ mutedColor WRITE setMutedColor NOTIFY looksChanged)
     Q_PROPERTY(double codeSize READ codeSize WRITE setCodeSize NOTIFY looksChanged)
     Q_PROPERTY(ostrel::LinkRouter* router READ router WRITE setRouter NOTIFY routerChanged)
+    // The chat search's query: its matches in the shown text get `highlightColor` behind them.
+    Q_PROPERTY(QString highlight READ highlight WRITE setHighlight NOTIFY highlightChanged)
+    Q_PROPERTY(QColor highlightColor READ highlightColor WRITE setHighlightColor NOTIFY looksChanged)
+    Q_PROPERTY(int highlightCount READ highlightCount NOTIFY highlightChanged)
     // The shown text, without marks (what a copy of the whole block gives).
     Q_PROPERTY(QString plainText READ plainText NOTIFY markdownChanged)
     Q_PROPERTY(int linkCount READ linkCount NOTIFY markdownChanged)
@@ -51,6 +55,11 @@ public:
     void setCodeSize(double size);
     LinkRouter* router() const { return m_router; }
     void setRouter(LinkRouter* router);
+    QString highlight() const { return m_highlight; }
+    void setHighlight(const QString& query);
+    QColor highlightColor() const { return m_highlightColor; }
+    void setHighlightColor(const QColor& colour);
+    int highlightCount() const { return m_highlightCount; }
     QString plainText() const { return m_inline.text; }
     int linkCount() const { return int(m_inline.links.size()); }
 
@@ -67,6 +76,7 @@ signals:
     void markdownChanged();
     void looksChanged();
     void routerChanged();
+    void highlightChanged();
 
 private:
     // Renders the markdown again; false when nothing changed.
@@ -82,6 +92,10 @@ private:
     QColor m_mutedColor = Qt::gray;
     double m_codeSize = 0;
     QPointer<LinkRouter> m_router;
+    QString m_highlight;
+    // The search highlight: 1.0, 0.84, 0.04 at half opacity, whatever the theme.
+    QColor m_highlightColor = QColor::fromRgbF(1.0f, 0.84f, 0.04f, 0.5f);
+    int m_highlightCount = 0;
 };
 
 } // namespace ostrel

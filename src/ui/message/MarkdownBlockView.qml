@@ -8,6 +8,7 @@ Loader {
     id: blockView
     required property Themed theme
     property LinkRouter router
+    property string highlight
     property markdownBlock blockData
     readonly property int kind: blockData.kind
 
@@ -30,6 +31,7 @@ Loader {
             width: blockView.width
             theme: blockView.theme
             router: blockView.router
+            highlight: blockView.highlight
             markdown: blockView.blockData.text
         }
     }
@@ -41,6 +43,7 @@ Loader {
             topPadding: 4
             theme: blockView.theme
             router: blockView.router
+            highlight: blockView.highlight
             markdown: blockView.blockData.text
             font.pixelSize: blockView.blockData.level === 1 ? TextStyle.title2 : blockView.blockData.level === 2 ? TextStyle.title3 : TextStyle.headline
             font.weight: Font.DemiBold
@@ -87,6 +90,7 @@ Loader {
                         width: Math.max(0, blockView.width - itemRow.leftPadding - marker.width - itemRow.spacing)
                         theme: blockView.theme
                         router: blockView.router
+                        highlight: blockView.highlight
                         markdown: itemRow.modelData.text
                     }
                 }
@@ -111,6 +115,7 @@ Loader {
                 width: parent.width - 12
                 theme: blockView.theme
                 router: blockView.router
+                highlight: blockView.highlight
                 markdown: blockView.blockData.text
                 color: blockView.theme.palette.muted
             }
@@ -165,6 +170,7 @@ Loader {
                             sourceComponent: InlineText {
                                 theme: blockView.theme
                                 router: blockView.router
+                                highlight: blockView.highlight
                                 markdown: cell.cells[cell.column]
                                 wrapMode: TextEdit.NoWrap
                                 font.pixelSize: TextStyle.callout

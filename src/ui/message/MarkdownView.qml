@@ -13,6 +13,8 @@ Column {
     property bool fill: true
     property real maxWidth: 640
     property LinkRouter router
+    // The chat search's query, marked in the text.
+    property string highlight
     readonly property MarkdownDocument document: document
 
     spacing: 10
@@ -30,6 +32,7 @@ Column {
             objectName: "block" + index
             theme: view.theme
             router: view.router
+            highlight: view.highlight
             blockData: block
             width: view.fill ? view.width : Math.min(implicitWidth, view.maxWidth)
             height: implicitHeight

@@ -16,6 +16,8 @@ Item {
     property rowActions actions: MessageRules.noActions()
     property OstrelStore store
     property LinkRouter router
+    // The chat search's query, marked in the message's text.
+    property string highlight
     property bool confirming: false
     readonly property messageRowLayout layout: MessageRules.rowLayout(message, agent, actions,
                                                                       store ? store.agents : [],
@@ -73,6 +75,7 @@ Item {
                     MarkdownView {
                         theme: row.theme
                         router: row.router
+                        highlight: row.highlight
                         text: row.message.text
                         fill: true
                     }
@@ -84,6 +87,7 @@ Item {
                         message: row.message
                         store: row.store
                         router: row.router
+                        highlight: row.highlight
                     }
                 }
             }
@@ -236,6 +240,7 @@ Item {
                         MarkdownView {
                             theme: row.theme
                             router: row.router
+                            highlight: row.highlight
                             text: row.message.text
                             fill: false
                             maxWidth: sent.room - 24
@@ -247,6 +252,7 @@ Item {
                             width: Math.min(implicitWidth, sent.room - 24)
                             theme: row.theme
                             text: row.message.text
+                            matchesSearch: row.highlight !== "" && MessageRules.matchesSearch(row.highlight, row.message.text)
                         }
                     }
                 }

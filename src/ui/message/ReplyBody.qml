@@ -11,6 +11,7 @@ Column {
     required property message message
     property OstrelStore store
     property LinkRouter router
+    property string highlight
 
     spacing: 10
 
@@ -36,6 +37,7 @@ Column {
                 MarkdownView {
                     theme: body.theme
                     router: body.router
+                    highlight: body.highlight
                     text: piece.text
                 }
             }

@@ -3,9 +3,7 @@ import QtQuick.Layouts
 import Ostrel.Core
 import Ostrel.Ui
 
-// The chat of the selected agent, or what to do without one. The chat view
-// itself takes the placeholder's place when it arrives; the placeholder
-// follows the selection as the chat will.
+// The chat of the selected agent, or what to do without one.
 Item {
     id: chatPane
     objectName: "chatPane"
@@ -28,26 +26,22 @@ Item {
         pane: PaneStyle.Chat
     }
 
-    Item {
-        id: placeholder
-        objectName: "chatPlaceholder"
+    // The chat of the selected agent, made afresh for every agent so that
+    // nothing of one agent's pane (scroll place, window, search) carries over.
+    Repeater {
+        id: chats
+        objectName: "chats"
         readonly property string agentId: chatPane.selection.hasAgent && chatPane.store ? chatPane.store.selectedID : ""
-        anchors.fill: parent
-        anchors.topMargin: chatPane.topSpace
-        visible: chatPane.selection.hasAgent
-        Accessible.role: Accessible.Pane
-        Accessible.name: chatPane.selection.agentName
-
-        Text {
-            objectName: "chatAgentName"
-            anchors.centerIn: parent
-            width: Math.min(implicitWidth, parent.width - 48)
-            text: chatPane.selection.agentName
-            textFormat: Text.PlainText
-            elide: Text.ElideRight
-            font.pixelSize: TextStyle.title3
-            font.weight: Font.DemiBold
-            color: chatPane.theme.palette.faint
+        model: agentId !== "" ? [agentId] : []
+        delegate: ChatView {
+            required property string modelData
+            width: chatPane.width
+            height: chatPane.height
+            topSpace: chatPane.topSpace
+            theme: chatPane.theme
+            ui: chatPane.ui
+            store: chatPane.store
+            agentId: modelData
         }
     }
 

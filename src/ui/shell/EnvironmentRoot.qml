@@ -96,4 +96,21 @@ Item {
             }
         }
     }
+    Loader {
+        objectName: "sessionSheetHost"
+        anchors.fill: parent
+        active: appUI.sheetKind === AppUI.SheetKind.Session && root.screenState !== null
+                && root.screenState.store !== null
+        sourceComponent: Item {
+            SessionSheet {
+                theme: root.theme
+                store: root.screenState.store
+                agentId: appUI.sheetAgentId
+                // Takes the keys, so that Escape closes it.
+                focus: true
+                Component.onCompleted: open()
+                onClosed: appUI.closeSheet()
+            }
+        }
+    }
 }

@@ -1,0 +1,68 @@
+#pragma once
+// The message map beside a chat: one mark per message the user sent, with
+// its one-line preview and the start of the agent's reply, and the geometry
+// of the strip (how far apart the marks stand, which mark lies under the
+// pointer, how each mark is drawn). Pure; main thread for the marks (they
+// read the shared preview cache), any thread for the geometry.
+
+#include <optional>
+
+#include <QList>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include "model/Message.h"
+
+namespace ostrel {
+
+struct MapMark {
+    Q_GADGET
+    QML_VALUE_TYPE(mapMark)
+    Q_PROPERTY(QString id MEMBER id)
+    Q_PROPERTY(QString text MEMBER text)
+    Q_PROPERTY(QString sentAt MEMBER sentAt)
+    Q_PROPERTY(QString reply MEMBER reply)
+
+public:
+    QString id;
+    QString text;
+    QString sentAt;
+    QString reply; // empty until an agent reply with a preview follows
+    bool operator==(const MapMark&) const = default;
+};
+
+// How one mark is drawn.
+struct MapMarkLook {
+    Q_GADGET
+    QML_VALUE_TYPE(mapMarkLook)
+    Q_PROPERTY(int tone MEMBER tone)
+    Q_PROPERTY(double width MEMBER width)
+    Q_PROPERTY(double height MEMBER height)
+    Q_PROPERTY(double opacity MEMBER opacity)
+
+public:
+    enum Tone { ink, muted, faint };
+    int tone = faint;
+    double width = 3;
+    double height = 3;
+    double opacity = 0.6;
+    bool operator==(const MapMarkLook&) const = default;
+};
+
+namespace messagemap {
+
+QList<MapMark> userMessageMarks(const QList<Message>& messages);
+
+// The distance between marks in a map `height` high: at most seven tenths of
+// the height for all marks, never more than `pitch`.
+double spacing(double height, qsizetype count, double pitch);
+// The mark under a pointer `y` below the top of the column; -1 without marks
+// or spacing.
+int indexAt(double y, double spacing, qsizetype count);
+MapMarkLook markLook(bool expanded, bool active, bool current);
+// The mark an accessibility step lands on, or -1 when it leaves the map.
+int adjusted(int currentIndex, qsizetype count, int step);
+
+} // namespace messagemap
+
+} // namespace ostrel

@@ -1,0 +1,110 @@
+import QtQuick
+import Ostrel.Core
+import Ostrel.Ui
+
+// One row of the chat list: "Show earlier messages" on the window's first
+// row, the message (or the mark of a new session) in the chat's column, and
+// the tint behind the row that flashes after a jump or marks the current
+// search match. Holds nothing of its own beyond what the row view keeps.
+Item {
+    id: chatRow
+    required property Themed theme
+    required property ChatViewState chat
+    required property message message
+    required property int index
+    // The message's role as the server writes it ("user", "session", …).
+    required property string role
+    property LinkRouter router
+    // Rows lean right of the message map while it shows.
+    property real leading: 16
+    readonly property bool last: message.id === chat.newestId
+    readonly property bool flashing: chat.flashing === message.id
+    readonly property bool current: chat.searchingHere && chat.match === message.id
+    // Where the message starts below the row's top.
+    readonly property real messageY: column.y + body.y
+
+    // Lays the row out now, so that `messageY` is current.
+    function settle() {
+        column.forceLayout();
+    }
+
+    width: ListView.view ? ListView.view.width : 0
+    implicitHeight: column.height + (last ? 24 : 0)
+    height: implicitHeight
+
+    Rectangle {
+        objectName: "rowTint"
+        x: column.x + body.x - 6
+        y: column.y + body.y - 6
+        width: body.width + 12
+        height: body.height + 12
+        radius: 14
+        color: chatRow.theme.palette.accent
+        opacity: chatRow.flashing ? 0.13 : chatRow.current ? 0.06 : 0
+        Accessible.ignored: true
+        Behavior on opacity {
+            enabled: !chatRow.theme.reduceMotion && !chatRow.flashing
+            NumberAnimation { duration: 600; easing.type: Easing.OutQuad }
+        }
+    }
+
+    Column {
+        id: column
+        readonly property real frame: Math.min(780, chatRow.width)
+        x: (chatRow.width - frame) / 2 + chatRow.leading
+        width: frame - chatRow.leading - 16
+        spacing: 18
+
+        ChipButton {
+            objectName: "showEarlier"
+            visible: chatRow.index === 0 && chatRow.chat.earlierOffered
+            width: parent.width
+            theme: chatRow.theme
+            text: "Show earlier messages"
+            systemImage: chatRow.chat.loadingEarlier ? "" : "chevron.up"
+            enabled: !chatRow.chat.loadingEarlier
+            onClicked: chatRow.chat.showEarlier()
+        }
+        Loader {
+            id: body
+            width: parent.width
+            height: item ? item.implicitHeight : 0
+            sourceComponent: chatRow.role === "session" ? sessionMark : messageRow
+        }
+    }
+
+    Component {
+        id: sessionMark
+        SessionMark {
+            width: body.width
+            theme: chatRow.theme
+            message: chatRow.message
+            agent: chatRow.chat.agent
+            router: chatRow.router
+            matched: chatRow.chat.highlight !== ""
+                     && MessageRules.matchesSearch(chatRow.chat.highlight, chatRow.message.text)
+        }
+    }
+    Component {
+        id: messageRow
+        MessageRow {
+            objectName: "messageRow"
+            width: body.width
+            theme: chatRow.theme
+            message: chatRow.message
+            agent: chatRow.chat.agent
+            store: chatRow.chat.store
+            router: chatRow.router
+            // What is offered depends on the agent and on which message is the newest.
+            actions: chatRow.chat.agent, chatRow.chat.newestId, chatRow.chat.rowActions(chatRow.message)
+            highlight: chatRow.chat.highlight
+            onRetryRequested: chatRow.chat.retry(chatRow.message)
+            onResendRequested: chatRow.chat.resend(chatRow.message)
+            onCancelRequested: chatRow.chat.cancel(chatRow.message)
+            onEditRequested: chatRow.chat.edit(chatRow.message)
+            onSendNowRequested: chatRow.chat.sendNow(chatRow.message)
+            onReplyRequested: chatRow.chat.reply(chatRow.message)
+            onJumpRequested: id => chatRow.chat.jumpToMessage(id, ChatViewState.Center, true)
+        }
+    }
+}

@@ -1,0 +1,452 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Shapes
+import Ostrel.Core
+import Ostrel.Ui
+
+// The chat of one agent: the list of its messages over the newest window of
+// its thread, following the end while replies stream in, with the search
+// bar above it while this chat is searched, the map of the user's messages
+// at its leading edge, the search and go-to-newest buttons, the drop target
+// for files and the message box docked below.
+//
+// Every decision is ChatViewState's; this view lays out, scrolls the list
+// when asked and reports where the list stands. The pane is made afresh for
+// every agent (the chat pane keys it by the agent's id).
+Item {
+    id: view
+    objectName: "chatView"
+    required property Themed theme
+    required property AppUI ui
+    required property OstrelStore store
+    required property string agentId
+    // Room left at the top for the window bar.
+    property real topSpace: 0
+    // Where links clicked in messages go; the chat's own unless the window gives one.
+    property LinkRouter router: ownRouter
+    property bool dropping: false
+    readonly property alias chat: chatState
+    readonly property alias list: list
+    readonly property bool mapShown: chatState.marks.length >= 2
+    readonly property bool composerShown: !(chatState.searchingHere && !ui.wide)
+
+    Accessible.role: Accessible.Pane
+    Accessible.name: chatState.agent.name
+
+    ChatViewState {
+        id: chatState
+        store: view.store
+        ui: view.ui
+        agentId: view.agentId
+    }
+
+    HoverHandler {
+        id: hover
+    }
+    LinkRouter {
+        id: ownRouter
+    }
+    // Work deferred to the next turn of the event loop; the timers go with
+    // the view, so nothing runs after it is gone.
+    Timer {
+        id: endLater
+        interval: 0
+        onTriggered: view.scrollToEnd()
+    }
+    Timer {
+        id: visibleLater
+        interval: 0
+        onTriggered: view.reportVisibleRows()
+    }
+    Timer {
+        id: releaseLater
+        interval: 100
+        onTriggered: {
+            view.restoreHeld();
+            view.heldId = "";
+        }
+    }
+    Timer {
+        id: holdLater
+        interval: 0
+        onTriggered: view.restoreHeld()
+    }
+
+    // ---- scrolling, as the state asks -------------------------------------------------------------
+
+    // Deferred to the next turn: by then the reader may have left the end.
+    function scrollToEnd() {
+        if (list.count > 0 && chatState.pinned)
+            list.positionViewAtEnd();
+    }
+    function reportGeometry() {
+        chatState.reportGeometry(list.contentHeight + list.topMargin + list.bottomMargin, list.height,
+                             list.contentY - list.originY + list.topMargin, list.dragging || list.flicking);
+    }
+    function clampedY(y) {
+        const top = list.originY - list.topMargin;
+        const end = list.originY + list.contentHeight + list.bottomMargin - list.height;
+        return Math.max(top, Math.min(Math.max(top, end), y));
+    }
+    function reportVisibleRows() {
+        const ids = [];
+        for (let y = list.contentY; y < list.contentY + list.height; ) {
+            const item = list.itemAt(list.width / 2, y + 1);
+            if (!item) {
+                y += 40;
+                continue;
+            }
+            ids.push(item.message.id);
+            y = item.y + item.height + list.spacing;
+        }
+        chatState.reportVisibleRows(ids);
+    }
+
+    // The row kept in place while rows appear above it, and where its message
+    // stood below the list's top.
+    property string heldId: ""
+    property real heldOffset: 0
+    function restoreHeld() {
+        if (heldId === "")
+            return;
+        const row = chatState.window.rowOf(heldId);
+        if (row < 0)
+            return;
+        list.forceLayout();
+        let item = list.itemAtIndex(row);
+        if (!item) {
+            list.positionViewAtIndex(row, ListView.Beginning);
+            item = list.itemAtIndex(row);
+        }
+        if (item) {
+            item.settle();
+            list.forceLayout();
+            list.contentY = item.y + item.messageY - heldOffset;
+        }
+    }
+
+    Connections {
+        target: chatState
+        function onScrollToEndRequested() {
+            endLater.restart();
+        }
+        function onJumpRequested(row, anchor, place, animated) {
+            list.positionViewAtIndex(row, anchor === ChatViewState.Center ? ListView.Center : ListView.Beginning);
+            const item = list.itemAtIndex(row);
+            if (!item)
+                return;
+            if (anchor === ChatViewState.Place) {
+                const spot = item.y + item.messageY + (item.height - item.messageY) * place;
+                list.contentY = view.clampedY(spot - 0.4 * list.height);
+            } else if (anchor === ChatViewState.Top) {
+                list.contentY = view.clampedY(item.y + item.messageY - 6);
+            }
+        }
+        function onHoldRequested(id) {
+            const item = list.itemAtIndex(chatState.window.rowOf(id));
+            view.heldId = item ? id : "";
+            if (item)
+                view.heldOffset = item.y + item.messageY - list.contentY;
+        }
+        function onReleaseRequested() {
+            view.restoreHeld();
+            // Rows still settling in the next turns keep the row in place too.
+            releaseLater.restart();
+        }
+    }
+
+    // ---- the search bar ---------------------------------------------------------------------
+
+    Loader {
+        id: searchBar
+        y: view.topSpace
+        z: 2
+        width: view.width
+        height: item ? item.implicitHeight : 0
+        active: chatState.searchingHere
+        sourceComponent: ChatSearchBar {
+            theme: view.theme
+            chat: chatState
+            ui: view.ui
+        }
+    }
+
+    // ---- the list ---------------------------------------------------------------------------
+
+    ListView {
+        id: list
+        objectName: "chatList"
+        y: searchBar.y + searchBar.height
+        width: view.width
+        height: Math.max(0, composer.y - y)
+        clip: true
+        model: chatState.window
+        spacing: 18
+        cacheBuffer: 800
+        boundsBehavior: Flickable.StopAtBounds
+        // A short chat sits next to the message box.
+        topMargin: Math.max(0, height - contentHeight)
+        Accessible.role: Accessible.List
+        Accessible.name: "Messages"
+        ScrollBar.vertical: ScrollBar {}
+
+        header: Column {
+            id: header
+            width: list.width
+            topPadding: 14
+            bottomPadding: setup.visible || note.visible || loading.visible ? 18 : 0
+            spacing: 18
+            Item {
+                id: setup
+                visible: chatState.setupShown
+                width: parent.width
+                height: visible ? setupBox.implicitHeight : 0
+                ExternalSetup {
+                    id: setupBox
+                    readonly property real frame: Math.min(780, parent.width)
+                    x: (parent.width - frame) / 2 + (view.mapShown ? 40 : 16)
+                    width: frame - (view.mapShown ? 40 : 16) - 16
+                    theme: view.theme
+                    agent: chatState.agent
+                    texts: chatState.setupTexts
+                    address: chatState.setupAddress
+                }
+            }
+            Column {
+                id: note
+                objectName: "emptyChat"
+                readonly property real frame: Math.min(780, parent.width)
+                visible: chatState.emptyNoteShown
+                x: (parent.width - frame) / 2 + 16
+                width: frame - 32
+                topPadding: 8
+                bottomPadding: 24
+                spacing: 10
+                Text {
+                    objectName: "emptyChatNote"
+                    width: parent.width
+                    text: chatState.emptyNote
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    font.pixelSize: TextStyle.body
+                    color: view.theme.palette.muted
+                }
+                Repeater {
+                    model: chatState.suggestions
+                    delegate: AbstractButton {
+                        id: suggestion
+                        required property string modelData
+                        objectName: "suggestion"
+                        width: note.width
+                        text: modelData
+                        padding: 0
+                        hoverEnabled: true
+                        Accessible.role: Accessible.Button
+                        Accessible.name: modelData
+                        onClicked: chatState.sendSuggestion(modelData)
+                        contentItem: Text {
+                            leftPadding: 12
+                            rightPadding: 12
+                            topPadding: 9
+                            bottomPadding: 9
+                            text: suggestion.modelData
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                            font.pixelSize: TextStyle.body
+                            color: view.theme.palette.ink
+                        }
+                        background: Rectangle {
+                            radius: 10
+                            color: suggestion.hovered ? view.theme.palette.hover : view.theme.palette.surface
+                            border.width: 1
+                            border.color: view.theme.palette.line
+                        }
+                    }
+                }
+            }
+            Item {
+                id: loading
+                visible: !chatState.loaded
+                width: parent.width
+                height: visible ? 60 : 0
+                Spinner {
+                    objectName: "chatLoading"
+                    y: 40
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    size: 16
+                    color: view.theme.palette.muted
+                    track: view.theme.palette.lineSoft
+                    Accessible.role: Accessible.Indicator
+                    Accessible.name: "Loading messages"
+                }
+            }
+        }
+
+        delegate: ChatRow {
+            theme: view.theme
+            chat: chatState
+            router: view.router
+            leading: view.mapShown ? 40 : 16
+        }
+
+        onContentHeightChanged: {
+            view.reportGeometry();
+            if (view.heldId !== "")
+                holdLater.restart();
+        }
+        onHeightChanged: view.reportGeometry()
+        onContentYChanged: {
+            view.reportGeometry();
+            visibleLater.restart();
+        }
+        onCountChanged: {
+            if (view.heldId !== "")
+                view.restoreHeld();
+        }
+        onMovementStarted: {
+            view.heldId = "";
+            chatState.userScrolled();
+        }
+        onDraggingChanged: view.reportGeometry()
+        onFlickingChanged: view.reportGeometry()
+    }
+
+    // The list fades out over the last 24 pixels above the message box.
+    Rectangle {
+        anchors.bottom: list.bottom
+        width: list.width
+        height: 24
+        Accessible.ignored: true
+        gradient: Gradient {
+            GradientStop { position: 0; color: "transparent" }
+            GradientStop { position: 1; color: Qt.rgba(view.theme.palette.bg.r, view.theme.palette.bg.g,
+                                                       view.theme.palette.bg.b, 0.6) }
+        }
+    }
+
+    MessageMap {
+        visible: view.mapShown
+        y: list.y
+        height: list.height
+        z: 1
+        theme: view.theme
+        chat: chatState
+    }
+
+    RoundButton {
+        objectName: "searchButton"
+        visible: !chatState.searchingHere && chatState.messageCount > 0
+        opacity: hover.hovered ? 0.6 : 0
+        anchors.right: parent.right
+        anchors.rightMargin: 12
+        y: list.y + 8
+        z: 1
+        theme: view.theme
+        systemImage: "magnifyingglass"
+        label: "Search this chat"
+        onClicked: chatState.openSearch()
+    }
+
+    RoundButton {
+        id: newest
+        objectName: "goToNewest"
+        readonly property bool shown: !chatState.pinned && chatState.messageCount > 0
+        visible: opacity > 0
+        enabled: shown
+        opacity: shown ? 1 : 0
+        scale: shown ? 1 : 0.85
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: list.y + list.height - height - 10
+        z: 1
+        theme: view.theme
+        systemImage: "arrow.down"
+        label: "Go to the newest message"
+        onClicked: chatState.goToNewest()
+        Behavior on opacity {
+            enabled: !view.theme.reduceMotion
+            NumberAnimation { duration: 200; easing.type: Easing.OutQuad }
+        }
+        Behavior on scale {
+            enabled: !view.theme.reduceMotion
+            NumberAnimation { duration: 200; easing.type: Easing.OutBack }
+        }
+    }
+
+    // ---- the message box ----------------------------------------------------------------------
+
+    // Sending goes back to following the end, so the message just sent and
+    // the reply to it stay in sight.
+    Composer {
+        id: composer
+        y: view.composerShown ? view.height - implicitHeight : view.height
+        width: view.width
+        visible: view.composerShown
+        theme: view.theme
+        store: view.store
+        agentId: view.agentId
+        ui: view.ui
+        onSending: chatState.followAfterSend()
+    }
+
+    // ---- dropped files ----------------------------------------------------------------------
+
+    DropArea {
+        anchors.fill: parent
+        onEntered: drag => view.dropping = drag.hasUrls
+        onExited: view.dropping = false
+        onDropped: drop => {
+            view.dropping = false;
+            chatState.acceptDrop(drop.urls);
+            drop.accept();
+        }
+    }
+    Rectangle {
+        objectName: "dropOverlay"
+        visible: view.dropping
+        anchors.fill: parent
+        z: 3
+        color: Qt.rgba(view.theme.palette.panel.r, view.theme.palette.panel.g, view.theme.palette.panel.b, 0.92)
+        Accessible.role: Accessible.StaticText
+        Accessible.name: "Drop files to attach them"
+        // A dashed frame inset 8 pixels, drawn inside its edge.
+        Shape {
+            id: dropFrame
+            anchors.fill: parent
+            anchors.margins: 9
+            ShapePath {
+                id: dashes
+                readonly property real w: dropFrame.width
+                readonly property real h: dropFrame.height
+                strokeColor: view.theme.palette.accent
+                strokeWidth: 2
+                strokeStyle: ShapePath.DashLine
+                dashPattern: [3, 3]
+                fillColor: "transparent"
+                PathSvg {
+                    readonly property real r: 11
+                    path: "M %1 0 H %2 A %3 %3 0 0 1 %4 %3 V %5 A %3 %3 0 0 1 %2 %6 H %1 A %3 %3 0 0 1 0 %5 V %3 A %3 %3 0 0 1 %1 0 Z"
+                          .arg(r).arg(dashes.w - r).arg(r).arg(dashes.w).arg(dashes.h - r).arg(dashes.h)
+                }
+            }
+        }
+        Row {
+            anchors.centerIn: parent
+            spacing: 6
+            SymbolIcon {
+                anchors.verticalCenter: parent.verticalCenter
+                symbol: "paperclip"
+                size: TextStyle.headline
+                color: view.theme.palette.ink
+            }
+            Text {
+                text: "Drop files to attach them"
+                textFormat: Text.PlainText
+                font.pixelSize: TextStyle.headline
+                font.weight: Font.DemiBold
+                color: view.theme.palette.ink
+            }
+        }
+    }
+
+    Component.onCompleted: endLater.restart()
+}

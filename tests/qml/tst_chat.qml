@@ -1,0 +1,266 @@
+import QtQuick
+import QtTest
+import Ostrel.Core
+import Ostrel.Ui
+import Ostrel.TestSupport
+
+// The chat pane of a window connected to a fake server whose agent holds 200
+// messages: opening at the end, following a growing reply, leaving and
+// coming back to the end, paging back in place, search and its requests,
+// and the setup box of a connector agent.
+Item {
+    id: scene
+    width: 1200
+    height: 800
+
+TestCase {
+    id: testCase
+    name: "Chat"
+    when: windowShown
+
+    Component {
+        id: stateComponent
+        ScreenState {}
+    }
+    Component {
+        id: rootComponent
+        RootView {
+            width: scene.width
+            height: scene.height
+        }
+    }
+
+    // A window on a fake server with the chat of Ada (a1) selected.
+    function open(options) {
+        const o = Object.assign({ count: 200, firstPage: 200, needles: [], mcpUrl: "", searchFails: false, agent: 0 },
+                                options || {});
+        const address = TestEnvironments.serverWithChat(o.count, o.firstPage, o.needles, o.mcpUrl, o.searchFails);
+        const environments = TestEnvironments.make([{ name: "Studio", url: address }]);
+        environments.start();
+        const state = createTemporaryObject(stateComponent, testCase, { source: environments });
+        const root = createTemporaryObject(rootComponent, scene, { screenState: state, systemAppearance: null });
+        tryVerify(() => findChild(root, "mainView") !== null, 10000, "the main view did not show");
+        const view = findChild(root, "mainView");
+        tryCompare(findChild(view, "agentRows"), "count", 2, 5000);
+        mouseClick(findChild(view, "agentRows").itemAt(o.agent));
+        tryVerify(() => findChild(view, "chatView") !== null);
+        const chat = findChild(view, "chatView");
+        tryVerify(() => chat.chat.loaded, 5000, "the chat did not load");
+        return { address: address, root: root, view: view, chat: chat, list: findChild(chat, "chatList"),
+                 ui: root.environmentRoot.ui, store: environments.currentStore, state: chat.chat };
+    }
+
+    function requests(w, prefix) {
+        return TestEnvironments.requests(w.address).filter(r => r.method === "GET" && r.target.startsWith(prefix));
+    }
+
+    // The bottom of the last row against the bottom of the list.
+    function endGap(list) {
+        const item = list.itemAtIndex(list.count - 1);
+        if (!item)
+            return 1e9;
+        return list.contentY + list.height - (item.y + item.height);
+    }
+    function atEnd(list) {
+        return Math.abs(endGap(list)) <= 1;
+    }
+    // Where a message stands below the top of the list; NaN when not laid out.
+    function messageTop(w, id) {
+        const item = w.list.itemAtIndex(w.state.window.rowOf(id));
+        return item ? item.y + item.messageY - w.list.contentY : NaN;
+    }
+    function onScreen(w, id) {
+        const top = messageTop(w, id);
+        return !isNaN(top) && top >= -1 && top < w.list.height;
+    }
+
+    function test_opensAtTheNewestMessage() {
+        const w = open();
+        compare(w.list.count, 60);
+        compare(w.state.window.start, 140);
+        tryVerify(() => atEnd(w.list), 5000, "the last row is not at the bottom");
+        verify(w.state.pinned);
+        verify(!findChild(w.chat, "goToNewest").shown);
+        // The map of the user's own messages shows; every row leans right of it.
+        verify(findChild(w.chat, "messageMap").visible);
+        compare(w.state.marks.length, 100);
+        compare(w.state.currentMark, "m199");
+    }
+
+    function test_aGrowingLastRowStaysPinned() {
+        const w = open();
+        tryVerify(() => atEnd(w.list), 5000);
+        const before = w.list.contentHeight;
+        for (let i = 0; i < 4; ++i) {
+            TestEnvironments.pushEvent(w.address, "message.delta",
+                                       { id: "m200", agentId: "a1", delta: "\n\nAnother paragraph, streamed in." });
+        }
+        tryVerify(() => w.list.contentHeight > before + 40, 5000, "the reply did not grow");
+        tryVerify(() => atEnd(w.list), 5000, "the list did not follow the reply");
+        verify(w.state.pinned);
+        // A new message follows too.
+        TestEnvironments.pushEvent(w.address, "message.upsert",
+                                   { id: "m201", seq: 201, agentId: "a1", role: "agent", text: "A new reply",
+                                     status: "done", createdAt: "2024-05-01T10:00:00Z", attachments: [], activity: [] });
+        tryVerify(() => w.state.newestId === "m201", 5000);
+        tryVerify(() => atEnd(w.list), 5000);
+        compare(w.list.count, 60);
+    }
+
+    function test_flickUpAndGoToTheNewest() {
+        const w = open();
+        tryVerify(() => atEnd(w.list), 5000);
+        const button = findChild(w.chat, "goToNewest");
+        mouseDrag(w.list, w.list.width / 2, 100, 0, 500);
+        tryVerify(() => !w.state.pinned, 3000, "a flick up did not unpin");
+        tryVerify(() => !w.list.moving, 5000);
+        verify(endGap(w.list) > 80);
+        tryCompare(button, "opacity", 1, 2000);
+        compare(button.Accessible.name, "Go to the newest message");
+        mouseClick(button);
+        verify(w.state.pinned);
+        tryVerify(() => atEnd(w.list), 5000, "the list did not return to its end");
+        tryCompare(button, "opacity", 0, 2000);
+    }
+
+    function test_showEarlierKeepsTheFirstRowInPlace_data() {
+        return [
+            { tag: "widening over loaded messages", firstPage: 200, requests: 0 },
+            { tag: "loading an earlier page", firstPage: 60, requests: 1 },
+        ];
+    }
+    function test_showEarlierKeepsTheFirstRowInPlace(data) {
+        const w = open({ firstPage: data.firstPage });
+        tryVerify(() => atEnd(w.list), 5000);
+        // As a reader who scrolled up to the top of the window.
+        w.state.pinned = false;
+        tryVerify(() => {
+            w.list.positionViewAtBeginning();
+            return w.list.itemAtIndex(0) !== null && !w.state.pinned;
+        }, 5000);
+        waitForRendering(w.list);
+        const first = w.list.itemAtIndex(0);
+        const firstId = first.message.id;
+        compare(firstId, "m141");
+        const button = findChild(first, "showEarlier");
+        tryVerify(() => button.visible);
+        waitForRendering(w.list);
+        const top = messageTop(w, firstId);
+        mouseClick(button);
+        tryVerify(() => w.list.count > 60, 5000, "no earlier rows appeared");
+        verify(w.state.window.rowOf(firstId) > 0);
+        tryVerify(() => !w.state.loadingEarlier, 5000);
+        waitForRendering(w.list);
+        verify(Math.abs(messageTop(w, firstId) - top) <= 1,
+               "the row moved from " + top + " to " + messageTop(w, firstId));
+        verify(!w.state.pinned);
+        compare(requests(w, "/api/agents/a1/messages?before=").length, data.requests);
+    }
+
+    function typeQuery(w, text) {
+        const field = findChild(w.chat, "searchField");
+        tryVerify(() => field.activeFocus);
+        for (const c of text)
+            keyClick(c);
+        return field;
+    }
+
+    function test_searchStepsThroughMatchesAndLoadsAnOlderOne() {
+        const w = open({ firstPage: 60, needles: [5, 150, 190] });
+        findChild(w.chat, "searchButton").clicked();
+        compare(w.ui.searching, "a1");
+        typeQuery(w, "needle");
+        TestShell.advance(200);
+        tryCompare(findChild(w.chat, "searchCounter"), "text", "3 of 3", 5000);
+        tryVerify(() => onScreen(w, "m190"), 5000, "the newest match is not shown");
+        compare(w.state.highlight, "needle");
+
+        keyClick(Qt.Key_Return); // the older match
+        tryCompare(findChild(w.chat, "searchCounter"), "text", "2 of 3");
+        tryVerify(() => onScreen(w, "m150"), 5000);
+
+        keyClick(Qt.Key_Return); // not loaded yet: its page comes first
+        tryVerify(() => requests(w, "/api/agents/a1/messages?since=5").length === 1, 5000);
+        tryVerify(() => w.state.window.rowOf("m5") >= 0, 5000, "the match was not put in the window");
+        tryVerify(() => onScreen(w, "m5"), 5000, "the older match is not shown");
+        compare(findChild(w.chat, "searchCounter").text, "1 of 3");
+
+        keyClick(Qt.Key_Return, Qt.ShiftModifier); // newer again
+        tryCompare(findChild(w.chat, "searchCounter"), "text", "2 of 3");
+
+        // Escape closes the search and hands the focus back to the message box.
+        keyClick(Qt.Key_Escape);
+        compare(w.ui.searching, "");
+        tryVerify(() => findChild(w.chat, "composer").field.activeFocus, 2000);
+        compare(w.state.highlight, "");
+    }
+
+    function test_twoKeystrokesWithinTheDebounceMakeOneRequest() {
+        const w = open({ needles: [190] });
+        w.state.openSearch();
+        typeQuery(w, "n");
+        TestShell.advance(100);
+        keyClick("e");
+        TestShell.advance(199);
+        verify(TestEnvironments.barrier(w.address));
+        compare(requests(w, "/api/agents/a1/search").length, 0);
+        TestShell.advance(1);
+        tryVerify(() => requests(w, "/api/agents/a1/search").length === 1, 5000);
+        compare(requests(w, "/api/agents/a1/search")[0].target, "/api/agents/a1/search?q=ne");
+        // The counter shows only once the results belong to what is typed.
+        tryVerify(() => w.state.matchCount >= 0, 5000);
+        verify(TestEnvironments.barrier(w.address));
+        compare(requests(w, "/api/agents/a1/search").length, 1);
+    }
+
+    function test_aFailedSearchLooksThroughTheLoadedMessages() {
+        const w = open({ needles: [150, 190], searchFails: true });
+        w.state.openSearch();
+        typeQuery(w, "NEEDLE");
+        TestShell.advance(200);
+        tryCompare(findChild(w.chat, "searchCounter"), "text", "2 of 2", 5000);
+        compare(w.state.match, "m190");
+    }
+
+    function test_aConnectorAgentShowsItsSetup() {
+        const w = open({ mcpUrl: "https://studio.example/mcp/abcdef", agent: 1 });
+        const setup = findChild(w.chat, "externalSetup");
+        tryVerify(() => setup && setup.visible);
+        compare(findChild(setup, "address").text, "https://studio.example/mcp/abcdef");
+        verify(findChild(setup, "setupIntro").formatter.plainText.startsWith("Notes connects from its own app."));
+        verify(!findChild(w.chat, "emptyChat").visible);
+        mouseClick(findChild(setup, "copyAddress"));
+        compare(TestShell.clipboardText(), "https://studio.example/mcp/abcdef");
+        compare(TestShell.clipboardFormat("x-kde-passwordManagerHint"), "secret");
+    }
+
+    function test_anEmptyChatOffersSuggestions() {
+        const w = open({ count: 0, firstPage: 0 });
+        const note = findChild(w.chat, "emptyChat");
+        tryVerify(() => note.visible);
+        compare(findChild(note, "emptyChatNote").text, "Chat with Ada.");
+        mouseClick(findChild(note, "suggestion"));
+        tryVerify(() => TestEnvironments.requests(w.address).some(r => r.method === "POST"
+                                                                     && r.target === "/api/agents/a1/messages"), 5000);
+        const post = TestEnvironments.requests(w.address).filter(r => r.method === "POST")[0];
+        compare(JSON.parse(post.body).text, "Add a clock with today's date to the workspace");
+        verify(!findChild(w.chat, "searchButton").visible);
+    }
+
+    // Not a check: a picture of a searched chat with its map, saved in the
+    // build folder for a person to look at.
+    function test_zz_picture() {
+        TestShell.setReduceMotion(true);
+        const w = open({ firstPage: 60, needles: [180, 190] });
+        w.ui.workspaceHidden = true;
+        w.state.openSearch();
+        typeQuery(w, "needle");
+        TestShell.advance(200);
+        tryCompare(findChild(w.chat, "searchCounter"), "text", "2 of 2", 5000);
+        mouseMove(findChild(w.chat, "messageMap"), 10, w.list.height / 2);
+        waitForRendering(w.root);
+        grabImage(w.root).save(TestShell.pictureFolder + "/chat-search.png");
+        verify(TestShell.fileExists(TestShell.pictureFolder + "/chat-search.png"));
+    }
+}
+}

@@ -1,0 +1,116 @@
+// The message map: its marks, its geometry, and the shared preview cache.
+
+#include <QTest>
+
+#include "chat/MessageMapRules.h"
+#include "chat/PreviewCache.h"
+
+using namespace ostrel;
+using namespace ostrel::messagemap;
+
+namespace {
+
+Message message(const QString& id, MessageRole role, const QString& text, int files = 0)
+{
+    Message m;
+    m.id = id;
+    m.role = role;
+    m.text = text;
+    m.createdAt = QStringLiteral("2026-01-02T10:00:00Z");
+    for (int i = 0; i < files; ++i)
+        m.attachments.append(FileAttachment{QStringLiteral("f%1").arg(i), QStringLiteral("f"), {}, 1, {}});
+    return m;
+}
+
+} // namespace
+
+class TestMessageMap : public QObject {
+    Q_OBJECT
+
+private slots:
+    void marks()
+    {
+        const QList<Message> thread{
+            message("a0", MessageRole::agent, "before any mark"),
+            message("u1", MessageRole::user, "**ok**"),
+            message("a1", MessageRole::agent, "first reply"),
+            message("a2", MessageRole::agent, "second reply"),
+            message("p1", MessageRole::peer, "from a peer"),
+            message("u2", MessageRole::user, "**", 2),
+            message("s1", MessageRole::session, "new session"),
+            message("u3", MessageRole::user, "", 1),
+            message("u4", MessageRole::user, ""),
+        };
+        const QList<MapMark> got = userMessageMarks(thread);
+        QCOMPARE(got.size(), 4);
+        QCOMPARE(got[0].id, QStringLiteral("u1"));
+        QCOMPARE(got[0].text, QStringLiteral("ok"));
+        QCOMPARE(got[0].reply, QStringLiteral("first reply"));
+        QCOMPARE(got[1].text, QStringLiteral("2 files"));
+        QCOMPARE(got[1].reply, QString());
+        QCOMPARE(got[2].text, QStringLiteral("1 file"));
+        QCOMPARE(got[3].text, QStringLiteral("0 files"));
+        QCOMPARE(got[0].sentAt, QStringLiteral("2026-01-02T10:00:00Z"));
+    }
+
+    void geometry_data()
+    {
+        QTest::addColumn<double>("height");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<double>("y");
+        QTest::addColumn<double>("spacing");
+        QTest::addColumn<int>("index");
+        QTest::newRow("ten marks, first") << 100.0 << 10 << 6.9 << 7.0 << 0;
+        QTest::newRow("ten marks, second") << 100.0 << 10 << 7.0 << 7.0 << 1;
+        QTest::newRow("below the column") << 100.0 << 10 << 200.0 << 7.0 << 9;
+        QTest::newRow("above the column") << 100.0 << 10 << -5.0 << 7.0 << 0;
+        QTest::newRow("two marks keep the pitch") << 100.0 << 2 << 15.0 << 10.0 << 1;
+        QTest::newRow("no height") << 0.0 << 3 << 1.0 << 0.0 << -1;
+    }
+    void geometry()
+    {
+        QFETCH(double, height);
+        QFETCH(int, count);
+        QFETCH(double, y);
+        QFETCH(double, spacing);
+        QFETCH(int, index);
+        const double got = messagemap::spacing(height, count, 10);
+        QCOMPARE(got, spacing);
+        QCOMPARE(indexAt(y, got, count), index);
+    }
+
+    void looks()
+    {
+        QCOMPARE(markLook(true, true, false), (MapMarkLook{MapMarkLook::ink, 16, 2, 1}));
+        QCOMPARE(markLook(true, false, true), (MapMarkLook{MapMarkLook::muted, 13, 2, 1}));
+        QCOMPARE(markLook(true, false, false), (MapMarkLook{MapMarkLook::faint, 8, 2, 1}));
+        QCOMPARE(markLook(false, false, true), (MapMarkLook{MapMarkLook::muted, 3, 3, 1}));
+        QCOMPARE(markLook(false, false, false), (MapMarkLook{MapMarkLook::faint, 3, 3, 0.6}));
+    }
+
+    void adjusting()
+    {
+        QCOMPARE(adjusted(-1, 5, -1), 3); // no current mark: from the last
+        QCOMPARE(adjusted(-1, 5, 1), -1);
+        QCOMPARE(adjusted(0, 5, -1), -1);
+        QCOMPARE(adjusted(2, 5, 1), 3);
+    }
+
+    void cache()
+    {
+        PreviewCache cache(3);
+        Message m = message("x", MessageRole::agent, "**one**");
+        QCOMPARE(cache.preview(m), QStringLiteral("one"));
+        m.text = QStringLiteral("**two**");
+        QCOMPARE(cache.preview(m), QStringLiteral("two")); // a changed text is made again
+        QCOMPARE(cache.count(), 1);
+        for (int i = 0; i < 3; ++i)
+            cache.preview(message(QStringLiteral("id%1").arg(i), MessageRole::agent, "t"));
+        QCOMPARE(cache.count(), 4); // one over the limit is allowed
+        cache.preview(message("fifth", MessageRole::agent, "t"));
+        QCOMPARE(cache.count(), 1); // storing past the limit empties it first
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMessageMap)
+#include "tst_messagemap.moc"
