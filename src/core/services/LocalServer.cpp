@@ -328,7 +328,8 @@ QCoro::Task<std::optional<OstrelError>> LocalServer::turnOn(QUrl address)
         co_return OstrelError{noServerText, {}, {}};
     if (phase() == Phase::none)
         setPhase(Phase::starting);
-    co_return co_await run([this, address](int request) { return startJob(address, request); });
+    Job job = [this, address](int request) { return startJob(address, request); };
+    co_return co_await run(std::move(job));
 }
 
 QCoro::Task<std::optional<OstrelError>> LocalServer::startJob(QUrl url, int request)
@@ -434,7 +435,8 @@ QCoro::Task<std::optional<OstrelError>> LocalServer::turnOff()
         m_starting->cancelled = true;
     if (phase() != Phase::stopping)
         setPhase(Phase::stopping);
-    co_return co_await run([this](int request) { return stopJob(request); });
+    Job job = [this](int request) { return stopJob(request); };
+    co_return co_await run(std::move(job));
 }
 
 QCoro::Task<std::optional<OstrelError>> LocalServer::stopJob(int)
@@ -487,7 +489,8 @@ QCoro::Task<bool> LocalServer::restart(bool force, QUrl address)
     if (!self || !m_system.mayReplace || state() != State::on)
         co_return true;
     if (force) {
-        const auto failure = co_await run([this, address](int request) { return restartJob(address, request); });
+        Job job = [this, address](int request) { return restartJob(address, request); };
+        const auto failure = co_await run(std::move(job));
         if (failure && self)
             setProblem(failure->message);
         co_return true;
