@@ -48,7 +48,9 @@ private slots:
         // branch of a choice).
         const QRegularExpression line(QStringLiteral("(?:symbol|systemImage):\\s*(.*)$"),
                                       QRegularExpression::MultilineOption);
-        const QRegularExpression literal(QStringLiteral("\"([^\"]+)\""));
+        // Empty texts are read too ("no symbol" in a choice), so that the
+        // quotes around them never pair up with their neighbours'.
+        const QRegularExpression literal(QStringLiteral("\"([^\"]*)\""));
         QStringList used;
         QDirIterator it(QStringLiteral(OSTREL_UI_SOURCE_DIR), {QStringLiteral("*.qml")}, QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
@@ -56,8 +58,11 @@ private slots:
             QVERIFY(file.open(QIODevice::ReadOnly));
             const QString text = QString::fromUtf8(file.readAll());
             for (auto m = line.globalMatch(text); m.hasNext();) {
-                for (auto l = literal.globalMatch(m.next().captured(1)); l.hasNext();)
-                    used.append(l.next().captured(1));
+                for (auto l = literal.globalMatch(m.next().captured(1)); l.hasNext();) {
+                    const QString symbol = l.next().captured(1);
+                    if (!symbol.isEmpty())
+                        used.append(symbol);
+                }
             }
         }
         QVERIFY(used.contains(QStringLiteral("checkmark.circle")));

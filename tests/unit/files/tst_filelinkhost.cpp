@@ -188,7 +188,7 @@ private slots:
         QCOMPARE(router.fileRules(), &host);
         QSignalSpy redraw(&router, &LinkRouter::fileRulesChanged);
         QCOMPARE(host.pathOfCode(QStringLiteral("notes.txt")), std::nullopt); // looked up off the GUI thread
-        QVERIFY(redraw.wait(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(redraw.count() > 0, 5000);
         QCOMPARE(host.pathOfCode(QStringLiteral("notes.txt")), std::optional(m_root + QStringLiteral("/notes.txt")));
         QCOMPARE(host.pathOfCode(QStringLiteral("echo hi; rm x")), std::nullopt);
 
