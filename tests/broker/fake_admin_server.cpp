@@ -208,6 +208,16 @@ int main(int argc, char** argv)
     QJsonArray arguments;
     for (int i = 1; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
+    // The handler is in place before "start" is logged: a test signals as
+    // soon as it reads that line.
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--term-exit") == 0) {
+            termExit = std::atoi(argv[i + 1]);
+            struct sigaction action{};
+            action.sa_handler = onTerm;
+            ::sigaction(SIGTERM, &action, nullptr);
+        }
+    }
     log({{"event", "start"},
          {"pid", qint64(::getpid())},
          {"args", arguments},
@@ -223,12 +233,6 @@ int main(int argc, char** argv)
         if (std::strcmp(argv[i], "--raise") == 0) {
             ::signal(value, SIG_DFL);
             ::raise(value);
-        }
-        if (std::strcmp(argv[i], "--term-exit") == 0) {
-            termExit = value;
-            struct sigaction action{};
-            action.sa_handler = onTerm;
-            ::sigaction(SIGTERM, &action, nullptr);
         }
     }
 
