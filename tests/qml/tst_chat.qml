@@ -247,6 +247,53 @@ TestCase {
         verify(!findChild(w.chat, "searchButton").visible);
     }
 
+    // The indices of the marks the map draws as items of their own, in order.
+    function raisedMarks(map) {
+        const column = findChild(map, "mapColumn");
+        const found = [];
+        for (let i = 0; i < column.children.length; ++i) {
+            if (column.children[i].objectName === "raisedMark")
+                found.push(column.children[i]);
+        }
+        return found.sort((a, b) => a.mark - b.mark);
+    }
+    function raisedIndices(map) {
+        return raisedMarks(map).map(item => item.mark).join(",");
+    }
+
+    // Only the current mark and the one under the pointer are items of their
+    // own, standing in gaps of the picture of the others; the hovered one
+    // springs out from the picture's width and goes back into it at rest.
+    function test_theMapRaisesOnlyTheMarksThatStandOut() {
+        TestShell.setReduceMotion(false);
+        const w = open();
+        const map = findChild(w.chat, "messageMap");
+        const marks = findChild(map, "mapMarks");
+        compare(marks.count, 100);
+        tryVerify(() => raisedIndices(map) === "99", 5000, "the current mark is not raised");
+        compare(marks.skipped.join(","), "99");
+
+        mouseMove(findChild(map, "mapColumn"), 10, 40.5 * map.spacing);
+        compare(map.hovering, 40);
+        compare(raisedIndices(map), "40,99");
+        compare(marks.skipped.slice().sort((a, b) => a - b).join(","), "40,99");
+        const hovered = raisedMarks(map)[0];
+        verify(hovered.children[0].width < 16, "the hovered mark did not spring out");
+        tryVerify(() => hovered.children[0].width === 16, 3000);
+        tryVerify(() => marks.markWidth === 8, 3000);
+
+        mouseMove(findChild(map, "mapColumn"), 10, 41.5 * map.spacing);
+        compare(raisedIndices(map), "40,41,99");
+        tryVerify(() => raisedIndices(map) === "41,99", 3000, "the mark left behind did not go back");
+        compare(marks.skipped.slice().sort((a, b) => a - b).join(","), "41,99");
+
+        mouseMove(w.list, w.list.width / 2, 100);
+        compare(map.hovering, -1);
+        tryVerify(() => raisedIndices(map) === "99", 3000, "the hovered mark did not go back");
+        tryVerify(() => marks.markWidth === 3, 3000);
+        compare(marks.skipped.join(","), "99");
+    }
+
     // Not a check: a picture of a searched chat with its map, saved in the
     // build folder for a person to look at.
     function test_zz_picture() {

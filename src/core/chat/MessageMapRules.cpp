@@ -57,6 +57,12 @@ MapMarkLook markLook(bool expanded, bool active, bool current)
     return {MapMarkLook::faint, 3, 3, 0.6};
 }
 
+double markTop(double spacing, double markHeight)
+{
+    const auto middle = [](double length) { return int(length) % 2 != 0 ? (length + 1) / 2 : length / 2; };
+    return middle(spacing) - middle(markHeight);
+}
+
 int adjusted(int currentIndex, qsizetype count, int step)
 {
     const int from = currentIndex >= 0 && currentIndex < count ? currentIndex : int(count) - 1;

@@ -60,6 +60,10 @@ double spacing(double height, qsizetype count, double pitch);
 // or spacing.
 int indexAt(double y, double spacing, qsizetype count);
 MapMarkLook markLook(bool expanded, bool active, bool current);
+// Where a mark `markHeight` high stands below the top of its row `spacing`
+// high: centred the way the views centre an item on its parent, which puts
+// the middle of an odd whole-pixel height half a pixel lower.
+double markTop(double spacing, double markHeight);
 // The mark an accessibility step lands on, or -1 when it leaves the map.
 int adjusted(int currentIndex, qsizetype count, int step);
 

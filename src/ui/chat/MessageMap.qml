@@ -6,6 +6,11 @@ import Ostrel.Ui
 // mark per message, widened with a preview card while the pointer is over
 // it; dragging scrubs through the messages and releasing jumps to the last
 // one reached. For assistive tools it is one adjustable element.
+//
+// A long chat has thousands of marks, so the marks in their resting look are
+// drawn together as one picture; only the few that stand out (the current
+// mark, the one under the pointer, and those still springing back to rest)
+// are items of their own, standing where the picture leaves a gap for them.
 Item {
     id: map
     objectName: "messageMap"
@@ -21,7 +26,9 @@ Item {
     property int under: -1
     readonly property bool expanded: scrubbing || hovering >= 0
     readonly property int active: scrubbing ? under : hovering
-    readonly property int current: chat.markIndex(chat.currentMark)
+    // Read with the marks: an earlier page moves the current mark down the list.
+    readonly property int current: chat.marks, chat.markIndex(chat.currentMark)
+    readonly property mapMarkLook restingLook: chat.mapMarkLook(expanded, false, false)
 
     width: 26
     Accessible.role: Accessible.Slider
@@ -42,6 +49,70 @@ Item {
         under = index;
         chat.jumpToMessage(chat.marks[index].id, ChatViewState.Top, false);
     }
+    // Tones: 0 ink, 1 muted, 2 faint.
+    function toneColor(tone) {
+        return tone === 0 ? theme.palette.ink : tone === 1 ? theme.palette.muted : theme.palette.faint;
+    }
+
+    // ---- the marks drawn as items of their own ------------------------------------------------
+
+    // `moving`: the mark springs from where the picture drew it to its new look.
+    function raise(index, moving) {
+        if (index < 0 || index >= count)
+            return;
+        for (let i = 0; i < raised.count; ++i) {
+            if (raised.get(i).mark === index)
+                return;
+        }
+        raised.append({ mark: index, moving: moving });
+        leaveGaps();
+    }
+    // Hands the marks that came back to rest to the picture again.
+    function lowerResting() {
+        let lowered = false;
+        for (let i = raised.count - 1; i >= 0; --i) {
+            const item = raisedMarks.itemAt(i);
+            if (item && item.resting) {
+                raised.remove(i);
+                lowered = true;
+            }
+        }
+        if (lowered)
+            leaveGaps();
+    }
+    function leaveGaps() {
+        const gaps = [];
+        for (let i = 0; i < raised.count; ++i)
+            gaps.push(raised.get(i).mark);
+        marks.skipped = gaps;
+    }
+    // New marks are new rows: they start in their look, without motion.
+    function raiseAfresh() {
+        raised.clear();
+        raise(chat.markIndex(chat.currentMark), false);
+        raise(active, false);
+        leaveGaps();
+    }
+    onActiveChanged: raise(active, true)
+    onCurrentChanged: raise(current, true)
+    Connections {
+        target: map.chat
+        function onMarksChanged() {
+            map.raiseAfresh();
+        }
+    }
+    Component.onCompleted: raiseAfresh()
+
+    ListModel {
+        id: raised
+    }
+    // Marks come back to rest while bindings are being worked out: they are
+    // handed back on the next turn, and never after the map is gone.
+    Timer {
+        id: lowerLater
+        interval: 0
+        onTriggered: map.lowerResting()
+    }
 
     Item {
         id: column
@@ -49,26 +120,59 @@ Item {
         y: map.columnTop
         width: map.width
         height: map.columnHeight
+
+        MarkColumn {
+            id: marks
+            objectName: "mapMarks"
+            width: parent.width
+            height: parent.height
+            count: map.count
+            spacing: map.spacing
+            markWidth: map.restingLook.width
+            markHeight: map.restingLook.height
+            markOpacity: map.restingLook.opacity
+            color: map.toneColor(map.restingLook.tone)
+            Behavior on markWidth {
+                enabled: !map.theme.reduceMotion
+                SpringAnimation { spring: 6; damping: 0.85 }
+            }
+        }
         Repeater {
-            model: map.chat.marks
+            id: raisedMarks
+            model: raised
             delegate: Item {
-                required property mapMark modelData
-                required property int index
-                readonly property mapMarkLook look: map.chat.mapMarkLook(map.expanded, index === map.active,
-                                                                         modelData.id === map.chat.currentMark)
-                y: index * map.spacing
+                id: raisedMark
+                required property int mark
+                required property bool moving
+                readonly property bool isActive: mark === map.active
+                readonly property bool isCurrent: mark === map.current
+                readonly property mapMarkLook look: map.chat.mapMarkLook(map.expanded, isActive, isCurrent)
+                // In the resting look and size again, as the picture would draw it.
+                readonly property bool resting: !isActive && !isCurrent && capsule.width === look.width
+                                                && look.width === marks.markWidth
+                objectName: "raisedMark"
+                y: mark * map.spacing
                 width: map.width
                 height: map.spacing
+                onRestingChanged: {
+                    if (resting)
+                        lowerLater.restart();
+                }
+                Component.onCompleted: {
+                    if (moving)
+                        capsule.width = Qt.binding(() => raisedMark.look.width);
+                    if (resting)
+                        lowerLater.restart();
+                }
                 Rectangle {
+                    id: capsule
                     x: 9
                     anchors.verticalCenter: parent.verticalCenter
-                    width: parent.look.width
-                    height: parent.look.height
+                    width: raisedMark.moving ? marks.markWidth : raisedMark.look.width
+                    height: raisedMark.look.height
                     radius: height / 2
-                    opacity: parent.look.opacity
-                    // Tones: 0 ink, 1 muted, 2 faint.
-                    color: parent.look.tone === 0 ? map.theme.palette.ink
-                         : parent.look.tone === 1 ? map.theme.palette.muted : map.theme.palette.faint
+                    opacity: raisedMark.look.opacity
+                    color: map.toneColor(raisedMark.look.tone)
                     Behavior on width {
                         enabled: !map.theme.reduceMotion
                         SpringAnimation { spring: 6; damping: 0.85 }

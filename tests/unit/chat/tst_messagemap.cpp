@@ -88,6 +88,27 @@ private slots:
         QCOMPARE(markLook(false, false, false), (MapMarkLook{MapMarkLook::faint, 3, 3, 0.6}));
     }
 
+    // Marks stand where a row's centred anchors put them.
+    void markTops_data()
+    {
+        QTest::addColumn<double>("spacing");
+        QTest::addColumn<double>("height");
+        QTest::addColumn<double>("top");
+        QTest::newRow("at the pitch, collapsed") << 10.0 << 3.0 << 3.0;
+        QTest::newRow("at the pitch, expanded") << 10.0 << 2.0 << 4.0;
+        QTest::newRow("odd spacing") << 7.0 << 3.0 << 2.0;
+        QTest::newRow("fractional, odd whole part") << 1.5 << 3.0 << -0.75;
+        QTest::newRow("fractional, even whole part") << 2.8 << 2.0 << 0.4;
+        QTest::newRow("a tenth of a pixel apart") << 0.1 << 3.0 << -1.95;
+    }
+    void markTops()
+    {
+        QFETCH(double, spacing);
+        QFETCH(double, height);
+        QFETCH(double, top);
+        QCOMPARE(markTop(spacing, height), top);
+    }
+
     void adjusting()
     {
         QCOMPARE(adjusted(-1, 5, -1), 3); // no current mark: from the last
