@@ -340,9 +340,9 @@ QCoro::Task<> FileLinkHost::pictureClicked(QString target, QString alt, std::opt
                 return answer;
             };
             if (!image)
-                picturerules::sourceForMarkdownTarget(target, bare, check);
+                picturerules::sourceForMarkdownTargetUsing(target, bare, check);
             if (message)
-                picturerules::imagesOfMessage(*message, bare, {}, check);
+                picturerules::imagesOfMessageUsing(*message, bare, {}, check);
             return seen;
         };
         found = co_await offMainThread(std::move(work));
@@ -351,7 +351,7 @@ QCoro::Task<> FileLinkHost::pictureClicked(QString target, QString alt, std::opt
     }
     const picturerules::LocalPicture known = [&found](const QString& path) { return found.value(path); };
     if (!image) {
-        const auto source = picturerules::sourceForMarkdownTarget(target, self->context(), known);
+        const auto source = picturerules::sourceForMarkdownTargetUsing(target, self->context(), known);
         if (!source) {
             if (const auto path = filelinks::candidate(target))
                 self->openPicturePath(*path, alt, message);
@@ -406,7 +406,7 @@ void FileLinkHost::showPicture(const PreviewImage& image, const std::optional<Me
         QList<PreviewImage> list;
         if (message) {
             QPointer<OstrelStore> store = m_store;
-            list = picturerules::imagesOfMessage(
+            list = picturerules::imagesOfMessageUsing(
                 *message, context(),
                 [store](const QString& id) -> std::optional<QUrl> {
                     if (!store || !store->client())

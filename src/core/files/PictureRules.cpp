@@ -207,12 +207,12 @@ std::optional<PreviewImage::Source> sourceForMarkdownTarget(const QString& targe
                                                             const std::optional<LocalFileContext>& context,
                                                             const QString& home)
 {
-    return sourceForMarkdownTarget(target, context, checkingFiles(context, home));
+    return sourceForMarkdownTargetUsing(target, context, checkingFiles(context, home));
 }
 
-std::optional<PreviewImage::Source> sourceForMarkdownTarget(const QString& target,
-                                                            const std::optional<LocalFileContext>& context,
-                                                            const LocalPicture& local)
+std::optional<PreviewImage::Source> sourceForMarkdownTargetUsing(const QString& target,
+                                                                 const std::optional<LocalFileContext>& context,
+                                                                 const LocalPicture& local)
 {
     const QString t = target.trimmed();
     if (auto web = webSource(t))
@@ -262,11 +262,11 @@ QList<QString> relativePicturePaths(const Message& message)
 QList<PreviewImage> imagesOfMessage(const Message& message, const std::optional<LocalFileContext>& context,
                                     const AttachmentAddress& attachmentURL, const QString& home)
 {
-    return imagesOfMessage(message, context, attachmentURL, checkingFiles(context, home));
+    return imagesOfMessageUsing(message, context, attachmentURL, checkingFiles(context, home));
 }
 
-QList<PreviewImage> imagesOfMessage(const Message& message, const std::optional<LocalFileContext>& context,
-                                    const AttachmentAddress& attachmentURL, const LocalPicture& local)
+QList<PreviewImage> imagesOfMessageUsing(const Message& message, const std::optional<LocalFileContext>& context,
+                                         const AttachmentAddress& attachmentURL, const LocalPicture& local)
 {
     QList<PreviewImage> all;
     if (message.role != MessageRole::agent || message.parts.isEmpty()) {

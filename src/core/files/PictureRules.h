@@ -45,12 +45,12 @@ std::optional<PreviewImage::Source> sourceForMarkdownTarget(const QString& targe
                                                             const QString& home);
 
 // The answer of `localImageFile` for a path, from wherever the caller keeps
-// it: the overloads below take one so that a caller on the GUI thread can
+// it: the variants below take one so that a caller on the GUI thread can
 // look the files up elsewhere first and answer from what it found.
 using LocalPicture = std::function<std::optional<QUrl>(const QString& path)>;
-std::optional<PreviewImage::Source> sourceForMarkdownTarget(const QString& target,
-                                                            const std::optional<LocalFileContext>& context,
-                                                            const LocalPicture& local);
+std::optional<PreviewImage::Source> sourceForMarkdownTargetUsing(const QString& target,
+                                                                 const std::optional<LocalFileContext>& context,
+                                                                 const LocalPicture& local);
 // "on " and a place for a file picture that is not on this computer, or none.
 std::optional<QString> placeLabel(const QString& target, const std::optional<LocalFileContext>& context);
 
@@ -64,7 +64,7 @@ QList<QString> relativePicturePaths(const Message& message);
 using AttachmentAddress = std::function<std::optional<QUrl>(const QString& attachmentId)>;
 QList<PreviewImage> imagesOfMessage(const Message& message, const std::optional<LocalFileContext>& context,
                                     const AttachmentAddress& attachmentURL, const QString& home);
-QList<PreviewImage> imagesOfMessage(const Message& message, const std::optional<LocalFileContext>& context,
-                                    const AttachmentAddress& attachmentURL, const LocalPicture& local);
+QList<PreviewImage> imagesOfMessageUsing(const Message& message, const std::optional<LocalFileContext>& context,
+                                         const AttachmentAddress& attachmentURL, const LocalPicture& local);
 
 } // namespace ostrel::picturerules
