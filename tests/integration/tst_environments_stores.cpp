@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "shell/ScreenState.h"
 #include "support/AwaitTask.h"
 #include "support/EnvironmentsRig.h"
 #include "support/FakeServer.h"
@@ -174,19 +175,26 @@ private slots:
         Environments& env = rig.make();
         OstrelStore* first = env.findStore(QUuid::fromString(A));
         HostedFolderReader* reader = env.findReader(QUuid::fromString(A));
+        // The window's chat reads the folder, and that its server is on this computer, here.
+        ScreenState screen;
+        screen.setSource(&env);
         env.start();
 
         // Once the first snapshot is in, the store asks where its Workspace is.
         QTRY_VERIFY(reader->hasAnswerFor(first->captureMoment()));
         QCOMPARE(reader->currentAnswer(first->captureMoment())->folder, QStringLiteral("/home/me/workspace"));
+        QCOMPARE(screen.workspaceFolder(), QStringLiteral("/home/me/workspace"));
+        QVERIFY(screen.serverOnThisComputer());
         const qsizetype asked = rig.broker.requests.size();
 
         // Away and back: the old answer belongs to the first visit; selecting
         // asks again for the new one.
         env.select(QUuid::fromString(B));
         QVERIFY(!reader->hasAnswerFor(first->captureMoment()));
+        QCOMPARE(screen.workspaceFolder(), QString());
         env.select(QUuid::fromString(A));
         QTRY_VERIFY(reader->hasAnswerFor(first->captureMoment()));
+        QTRY_COMPARE(screen.workspaceFolder(), QStringLiteral("/home/me/workspace"));
         QVERIFY(rig.broker.requests.size() > asked);
 
         // The second server names no folder of ours: its address never matches.

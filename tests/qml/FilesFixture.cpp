@@ -84,6 +84,11 @@ QString FilesFixture::writeFile(const QString& name, const QByteArray& text)
     return path;
 }
 
+QString FilesFixture::writePicture(const QString& name, const QString& colour)
+{
+    return writeFile(name, png(QColor::fromString(colour)));
+}
+
 QByteArray FilesFixture::fileBytes(const QString& path) const
 {
     QFile f(path);

@@ -44,6 +44,8 @@ public:
     Q_INVOKABLE QStringList revealed() const { return m_desk.revealed; }
     // Writes `text` to `name` in the temporary folder; its full path.
     Q_INVOKABLE QString writeFile(const QString& name, const QByteArray& text);
+    // A 320 × 200 PNG of one colour ("#rrggbb"); its full path.
+    Q_INVOKABLE QString writePicture(const QString& name, const QString& colour);
     Q_INVOKABLE QString temporaryFolder() const;
     Q_INVOKABLE QByteArray fileBytes(const QString& path) const;
     Q_INVOKABLE QString screenshotPath(const QString& name) const;

@@ -1,6 +1,7 @@
 #include "files/FileLinkHost.h"
 
 #include <QDir>
+#include <QHash>
 #include <QGuiApplication>
 
 #include "api/OstrelClient.h"
@@ -46,6 +47,10 @@ void FileLinkHost::setRouter(LinkRouter* router)
         connect(m_router, &LinkRouter::pictureLinkRequested, this, [this](const QString& target, const QString& alt) {
             activatePicture(target, alt, std::nullopt, QGuiApplication::keyboardModifiers() & Qt::ControlModifier);
         });
+        connect(m_router, &LinkRouter::messagePictureRequested, this,
+                [this](const QString& target, const QString& alt, const Message& message) {
+                    activatePicture(target, alt, message, QGuiApplication::keyboardModifiers() & Qt::ControlModifier);
+                });
         m_router->setFileRules(this);
     }
     emit routerChanged();
@@ -306,28 +311,109 @@ QCoro::Task<> FileLinkHost::activateWorkspace(QString path, int modifiers)
 void FileLinkHost::activatePicture(const QString& target, const QString& alt, const std::optional<Message>& message,
                                    bool command)
 {
-    const LocalFileContext c = context();
-    const auto source = picturerules::sourceForMarkdownTarget(target, c, QDir::homePath());
-    if (!source)
-        return;
-    const QString name = alt.isEmpty() ? PreviewImage::fileName(*source) : alt;
-    openPicture(PreviewImage{*source, name, std::nullopt}, message, command);
+    pictureClicked(target, alt, std::nullopt, message, command);
 }
 
 void FileLinkHost::openPicture(const PreviewImage& image, const std::optional<Message>& message, bool command)
+{
+    pictureClicked(QString(), QString(), image, message, command);
+}
+
+QCoro::Task<> FileLinkHost::pictureClicked(QString target, QString alt, std::optional<PreviewImage> image,
+                                           std::optional<Message> message, bool command)
+{
+    QPointer<FileLinkHost> self(this);
+    // Picture files on this computer are checked (a lookup and their first
+    // bytes) on the worker pool first; the rules then answer from what was
+    // found. With a server elsewhere no file is read and this runs at once.
+    QHash<QString, std::optional<QUrl>> found;
+    if (m_isLocal) {
+        LocalFileContext bare = context();
+        // Relative paths that only the server can look at need nothing read
+        // here, and the checker lives on this thread.
+        bare.relative = nullptr;
+        auto work = [target, image, message, bare, home = QDir::homePath()] {
+            QHash<QString, std::optional<QUrl>> seen;
+            const picturerules::LocalPicture check = [&seen, &bare, &home](const QString& path) {
+                const auto answer = picturerules::localImageFile(path, bare, home);
+                seen.insert(path, answer);
+                return answer;
+            };
+            if (!image)
+                picturerules::sourceForMarkdownTargetUsing(target, bare, check);
+            if (message)
+                picturerules::imagesOfMessageUsing(*message, bare, {}, check);
+            return seen;
+        };
+        found = co_await offMainThread(std::move(work));
+        if (!self)
+            co_return;
+    }
+    const picturerules::LocalPicture known = [&found](const QString& path) { return found.value(path); };
+    if (!image) {
+        const auto source = picturerules::sourceForMarkdownTargetUsing(target, self->context(), known);
+        if (!source) {
+            if (const auto path = filelinks::candidate(target))
+                self->openPicturePath(*path, alt, message);
+            co_return;
+        }
+        image = PreviewImage{*source, alt.isEmpty() ? PreviewImage::fileName(*source) : alt, std::nullopt};
+    }
+    self->showPicture(*image, message, command, known);
+}
+
+void FileLinkHost::openPicturePath(const QString& path, const QString& alt, const std::optional<Message>& message)
+{
+    const int modifiers = int(QGuiApplication::keyboardModifiers());
+    const LocalFileContext c = context();
+    // A Workspace picture that only the server can show: ask it first.
+    if (c.asksServer() && RelativeFiles::isCandidate(path) && message
+        && !(modifiers & (Qt::ControlModifier | Qt::AltModifier)) && picturerules::hasPictureExtension(path)
+        && c.relative->hasPermit()) {
+        openRelativePicture(path, alt, *message);
+        return;
+    }
+    activateFile(path, modifiers);
+}
+
+QCoro::Task<> FileLinkHost::openRelativePicture(QString path, QString alt, Message message)
+{
+    QPointer<FileLinkHost> self(this);
+    QPointer<RelativeFiles> files = relative();
+    const auto permit = files ? files->permit() : std::nullopt;
+    if (!permit)
+        co_return;
+    QList<QString> paths{path};
+    paths += picturerules::relativePicturePaths(message);
+    const QString messageId = message.id;
+    const auto previewable = co_await files->loadPictures(paths, messageId, *permit);
+    if (!self || !files || !previewable)
+        co_return;
+    const auto url = previewable->contains(path) ? files->pictureURL(path, messageId) : std::nullopt;
+    if (!url) {
+        // Not a picture the server shows: the Workspace file's own menu.
+        self->activateWorkspace(path, 0);
+        co_return;
+    }
+    const QString name = alt.isEmpty() ? path.section(u'/', -1) : alt;
+    self->openPicture(PreviewImage{PreviewImage::Served{*url, path}, name, std::nullopt}, message, false);
+}
+
+void FileLinkHost::showPicture(const PreviewImage& image, const std::optional<Message>& message, bool command,
+                               const picturerules::LocalPicture& local)
 {
     if (!command && m_ui && !m_ui->sheet()) {
         QList<PreviewImage> list;
         if (message) {
             QPointer<OstrelStore> store = m_store;
-            list = picturerules::imagesOfMessage(
+            list = picturerules::imagesOfMessageUsing(
                 *message, context(),
                 [store](const QString& id) -> std::optional<QUrl> {
                     if (!store || !store->client())
                         return std::nullopt;
                     return store->client()->attachmentURL(id);
                 },
-                QDir::homePath());
+                local);
         }
         if (m_ui->paletteOpen())
             m_ui->setPaletteOpen(false);

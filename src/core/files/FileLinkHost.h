@@ -6,7 +6,9 @@
 // server open or reveal a Workspace file, copy the path.
 //
 // Made by the view that hosts the chat, beside its LinkRouter; main thread.
-// Every file-system read runs on the worker pool. A file named by a server is
+// Every file-system read runs on the worker pool, the picture checks of a
+// click included (a click with a server elsewhere reads no file and opens at
+// once). A file named by a server is
 // opened only when it cannot run as a program (FileOpening); otherwise it is
 // shown in the file manager.
 
@@ -19,6 +21,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "files/FileLinkMenus.h"
+#include "files/PictureRules.h"
 #include "files/LocalFileContext.h"
 #include "message/InlineMarkdown.h"
 #include "message/LinkRouter.h"
@@ -70,7 +73,7 @@ public:
 
     // A click on a file link; `modifiers` as Qt gives them (Ctrl opens, Alt reveals).
     Q_INVOKABLE void activateFile(const QString& path, int modifiers);
-    // A click on a markdown picture; `message` when the row is known.
+    // A click on a picture link; `message` when the row is known.
     void activatePicture(const QString& target, const QString& alt, const std::optional<Message>& message,
                          bool command);
     // A click on a picture of a message row: the viewer on the message's
@@ -98,6 +101,14 @@ private:
     QCoro::Task<> activateWorkspace(QString path, int modifiers);
     QCoro::Task<> performWorkspace(RelativeFiles::Action action, QString path, EnvironmentMoment moment);
     void openOnThisComputer(const QString& path);
+    // `image`, or else the picture `target` names, as clicked.
+    QCoro::Task<> pictureClicked(QString target, QString alt, std::optional<PreviewImage> image,
+                                 std::optional<Message> message, bool command);
+    // A picture link whose target is a path but no picture to show here.
+    void openPicturePath(const QString& path, const QString& alt, const std::optional<Message>& message);
+    QCoro::Task<> openRelativePicture(QString path, QString alt, Message message);
+    void showPicture(const PreviewImage& image, const std::optional<Message>& message, bool command,
+                     const picturerules::LocalPicture& local);
     RelativeFiles* relative() const;
 
     QPointer<LinkRouter> m_router;

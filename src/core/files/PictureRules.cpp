@@ -51,7 +51,7 @@ bool isWebAddress(const QString& trimmed)
 }
 
 void appendMarkdownImages(const QString& text, const std::optional<LocalFileContext>& context,
-                          const QString& messageId, const QString& home, QList<PreviewImage>& out)
+                          const QString& messageId, const LocalPicture& local, QList<PreviewImage>& out)
 {
     for (const MarkdownImage& image : markdownImages(text)) {
         const QString target = image.target.trimmed();
@@ -65,7 +65,7 @@ void appendMarkdownImages(const QString& text, const std::optional<LocalFileCont
                 if (!url)
                     continue;
                 source = PreviewImage::Served{*url, *path};
-            } else if (const auto file = localImageFile(*path, context, home)) {
+            } else if (const auto file = local(*path)) {
                 source = PreviewImage::File{*file};
             } else {
                 continue;
@@ -85,6 +85,8 @@ void appendAttachment(const FileAttachment& file, const std::optional<QString>& 
         out.append(PreviewImage{PreviewImage::Remote{*url}, file.name, caption});
 }
 
+} // namespace
+
 bool hasPictureExtension(const QString& path)
 {
     static const QSet<QString> extensions{
@@ -95,8 +97,6 @@ bool hasPictureExtension(const QString& path)
     const QString last = path.section(u'/', -1);
     return last.contains(u'.') && extensions.contains(last.section(u'.', -1).toLower());
 }
-
-} // namespace
 
 std::optional<Kind> kindOfBytes(QByteArrayView b)
 {
@@ -194,9 +194,25 @@ std::optional<QUrl> localImageFile(const QString& path, const std::optional<Loca
     return QUrl::fromLocalFile(found->path);
 }
 
+namespace {
+
+LocalPicture checkingFiles(const std::optional<LocalFileContext>& context, const QString& home)
+{
+    return [context, home](const QString& path) { return localImageFile(path, context, home); };
+}
+
+} // namespace
+
 std::optional<PreviewImage::Source> sourceForMarkdownTarget(const QString& target,
                                                             const std::optional<LocalFileContext>& context,
                                                             const QString& home)
+{
+    return sourceForMarkdownTargetUsing(target, context, checkingFiles(context, home));
+}
+
+std::optional<PreviewImage::Source> sourceForMarkdownTargetUsing(const QString& target,
+                                                                 const std::optional<LocalFileContext>& context,
+                                                                 const LocalPicture& local)
 {
     const QString t = target.trimmed();
     if (auto web = webSource(t))
@@ -206,7 +222,7 @@ std::optional<PreviewImage::Source> sourceForMarkdownTarget(const QString& targe
         return std::nullopt;
     if (context && context->asksServer() && RelativeFiles::isCandidate(*path))
         return std::nullopt;
-    if (const auto file = localImageFile(*path, context, home))
+    if (const auto file = local(*path))
         return PreviewImage::File{*file};
     return std::nullopt;
 }
@@ -246,26 +262,32 @@ QList<QString> relativePicturePaths(const Message& message)
 QList<PreviewImage> imagesOfMessage(const Message& message, const std::optional<LocalFileContext>& context,
                                     const AttachmentAddress& attachmentURL, const QString& home)
 {
+    return imagesOfMessageUsing(message, context, attachmentURL, checkingFiles(context, home));
+}
+
+QList<PreviewImage> imagesOfMessageUsing(const Message& message, const std::optional<LocalFileContext>& context,
+                                         const AttachmentAddress& attachmentURL, const LocalPicture& local)
+{
     QList<PreviewImage> all;
     if (message.role != MessageRole::agent || message.parts.isEmpty()) {
         for (const FileAttachment& file : message.attachments)
             appendAttachment(file, std::nullopt, attachmentURL, all);
-        appendMarkdownImages(message.text, context, message.id, home, all);
+        appendMarkdownImages(message.text, context, message.id, local, all);
     } else {
         for (const ReplyPiece& piece : message.replyPieces()) {
             if (piece.kind() == ReplyPiece::Kind::text) {
-                appendMarkdownImages(piece.text(), context, message.id, home, all);
+                appendMarkdownImages(piece.text(), context, message.id, local, all);
                 continue;
             }
             const Part& part = piece.part().part;
             if (const auto* prompt = part.as<PromptPart>()) {
                 if (prompt->detail)
-                    appendMarkdownImages(*prompt->detail, context, message.id, home, all);
+                    appendMarkdownImages(*prompt->detail, context, message.id, local, all);
             } else if (const auto* card = part.as<CardPart>()) {
                 if (card->image)
                     appendAttachment(*card->image, card->title, attachmentURL, all);
                 if (card->body)
-                    appendMarkdownImages(*card->body, context, message.id, home, all);
+                    appendMarkdownImages(*card->body, context, message.id, local, all);
             } else if (const auto* media = part.as<MediaPart>()) {
                 appendAttachment(media->file, media->caption, attachmentURL, all);
             }

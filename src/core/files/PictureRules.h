@@ -43,8 +43,19 @@ std::optional<QUrl> localImageFile(const QString& path, const std::optional<Loca
 std::optional<PreviewImage::Source> sourceForMarkdownTarget(const QString& target,
                                                             const std::optional<LocalFileContext>& context,
                                                             const QString& home);
+
+// The answer of `localImageFile` for a path, from wherever the caller keeps
+// it: the variants below take one so that a caller on the GUI thread can
+// look the files up elsewhere first and answer from what it found.
+using LocalPicture = std::function<std::optional<QUrl>(const QString& path)>;
+std::optional<PreviewImage::Source> sourceForMarkdownTargetUsing(const QString& target,
+                                                                 const std::optional<LocalFileContext>& context,
+                                                                 const LocalPicture& local);
 // "on " and a place for a file picture that is not on this computer, or none.
 std::optional<QString> placeLabel(const QString& target, const std::optional<LocalFileContext>& context);
+
+// The path's last component has one of the picture extensions.
+bool hasPictureExtension(const QString& path);
 
 // The relative picture paths the message mentions, in order, repeats kept.
 QList<QString> relativePicturePaths(const Message& message);
@@ -53,5 +64,7 @@ QList<QString> relativePicturePaths(const Message& message);
 using AttachmentAddress = std::function<std::optional<QUrl>(const QString& attachmentId)>;
 QList<PreviewImage> imagesOfMessage(const Message& message, const std::optional<LocalFileContext>& context,
                                     const AttachmentAddress& attachmentURL, const QString& home);
+QList<PreviewImage> imagesOfMessageUsing(const Message& message, const std::optional<LocalFileContext>& context,
+                                         const AttachmentAddress& attachmentURL, const LocalPicture& local);
 
 } // namespace ostrel::picturerules

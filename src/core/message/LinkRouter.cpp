@@ -45,7 +45,36 @@ void LinkRouter::setFileRules(const InlineFileRules* rules)
     emit fileRulesChanged();
 }
 
+void LinkRouter::setUpstream(LinkRouter* upstream)
+{
+    if (m_upstream == upstream || upstream == this)
+        return;
+    if (m_upstream)
+        disconnect(m_upstream, nullptr, this, nullptr);
+    m_upstream = upstream;
+    if (m_upstream)
+        connect(m_upstream, &LinkRouter::fileRulesChanged, this, &LinkRouter::fileRulesChanged);
+    emit upstreamChanged();
+    emit fileRulesChanged();
+}
+
+void LinkRouter::setMessage(const Message& message)
+{
+    if (m_message == message)
+        return;
+    m_message = message;
+    emit messageChanged();
+}
+
 void LinkRouter::open(const QUrl& url, bool madeByApp)
+{
+    if (m_upstream)
+        m_upstream->route(url, madeByApp, m_message);
+    else
+        route(url, madeByApp, std::nullopt);
+}
+
+void LinkRouter::route(const QUrl& url, bool madeByApp, const std::optional<Message>& message)
 {
     switch (routeOf(url, madeByApp)) {
     case Route::file:
@@ -56,7 +85,10 @@ void LinkRouter::open(const QUrl& url, bool madeByApp)
         return;
     case Route::picture: {
         const auto picture = internallinks::pictureLinkTarget(url);
-        emit pictureLinkRequested(picture->target, picture->alt);
+        if (message)
+            emit messagePictureRequested(picture->target, picture->alt, *message);
+        else
+            emit pictureLinkRequested(picture->target, picture->alt);
         return;
     }
     case Route::desktop:

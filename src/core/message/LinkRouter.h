@@ -5,13 +5,20 @@
 // cannot reach a handler by naming the app's schemes, and javascript:, data:,
 // other hosts' files and unknown schemes do nothing.
 //
-// One per window, made by the view that hosts the chat; main thread.
+// One per window, made by the view that hosts the chat; main thread. A row
+// of the chat makes its own with `upstream` set to the window's: it hands
+// every click upstream together with the row's message (so a picture opens
+// among the message's other pictures) and draws with the upstream's rules.
+
+#include <optional>
 
 #include <QObject>
+#include <QPointer>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
 #include "message/InlineMarkdown.h"
+#include "model/Message.h"
 
 namespace ostrel {
 
@@ -20,6 +27,9 @@ class LinkRouter : public QObject {
     QML_ELEMENT
     // Off in tests: desktop links are only reported.
     Q_PROPERTY(bool opensDesktop READ opensDesktop WRITE setOpensDesktop NOTIFY opensDesktopChanged)
+    // A row's router: where its clicks go, and the message of the row.
+    Q_PROPERTY(ostrel::LinkRouter* upstream READ upstream WRITE setUpstream NOTIFY upstreamChanged)
+    Q_PROPERTY(ostrel::Message message READ message WRITE setMessage NOTIFY messageChanged)
 
 public:
     enum class Route { file, picture, desktop, refused };
@@ -31,6 +41,10 @@ public:
 
     bool opensDesktop() const { return m_opensDesktop; }
     void setOpensDesktop(bool opens);
+    LinkRouter* upstream() const { return m_upstream; }
+    void setUpstream(LinkRouter* upstream);
+    Message message() const { return m_message.value_or(Message{}); }
+    void setMessage(const Message& message);
 
     // Routes one click; `madeByApp` says the link is one the renderer made.
     Q_INVOKABLE void open(const QUrl& url, bool madeByApp);
@@ -38,19 +52,27 @@ public:
     // What the renderer asks about files in the texts it draws; none leaves
     // every path plain. The owner keeps it alive while it is set and calls
     // `fileRulesChanged` when its answers change, so texts are drawn again.
-    const InlineFileRules* fileRules() const { return m_fileRules; }
+    const InlineFileRules* fileRules() const { return m_upstream ? m_upstream->fileRules() : m_fileRules; }
     void setFileRules(const InlineFileRules* rules);
 
 signals:
     void fileLinkRequested(const QString& path);
     void pictureLinkRequested(const QString& target, const QString& alt);
+    // A picture link clicked in the row of `message`.
+    void messagePictureRequested(const QString& target, const QString& alt, const ostrel::Message& message);
     void desktopLinkRequested(const QUrl& url);
     void linkRefused(const QUrl& url);
     void opensDesktopChanged();
     void fileRulesChanged();
+    void upstreamChanged();
+    void messageChanged();
 
 private:
+    void route(const QUrl& url, bool madeByApp, const std::optional<Message>& message);
+
     bool m_opensDesktop = true;
+    QPointer<LinkRouter> m_upstream;
+    std::optional<Message> m_message;
     const InlineFileRules* m_fileRules = nullptr;
 };
 

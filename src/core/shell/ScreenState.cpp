@@ -2,6 +2,7 @@
 
 #include <QVariantMap>
 
+#include "api/OstrelClient.h"
 #include "services/LocalServerControl.h"
 
 namespace ostrel {
@@ -96,6 +97,38 @@ void ScreenState::followSelection()
         return;
     const std::optional<QUuid> id = m_source->selection().id;
     setSelectedId(id ? uuidText(*id) : QString());
+    followFiles();
+}
+
+void ScreenState::followFiles()
+{
+    if (!m_source)
+        return;
+    const std::optional<QUuid> id = m_source->selection().id;
+    HostedFolderReader* reader = id && m_store ? m_source->findReader(*id) : nullptr;
+    if (m_reader != reader) {
+        if (m_reader)
+            disconnect(m_reader, nullptr, this, nullptr);
+        m_reader = reader;
+        if (reader)
+            connect(reader, &HostedFolderReader::answerChanged, this, &ScreenState::followFiles);
+    }
+    std::optional<HostedFolder> folder;
+    if (reader && m_store)
+        folder = reader->currentAnswer(m_store->captureMoment());
+    setServerOnThisComputer(m_store && OstrelClient::isLoopback(m_store->serverURL())
+                            && m_source->launchMode() != LaunchGuard::Mode::Kind::fixture);
+    setWorkspaceFolder(folder ? folder->folder : QString());
+}
+
+void ScreenState::setServerOnThisComputer(bool local)
+{
+    assign(this, m_serverOnThisComputer, local, &ScreenState::filesChanged);
+}
+
+void ScreenState::setWorkspaceFolder(const QString& folder)
+{
+    assign(this, m_workspaceFolder, folder, &ScreenState::filesChanged);
 }
 
 void ScreenState::followStore()
@@ -110,9 +143,12 @@ void ScreenState::followStore()
                                 &OstrelStore::connectErrorChanged, &OstrelStore::serverURLChanged,
                                 &OstrelStore::settingsChanged})
                 connect(store, signal, this, &ScreenState::followStore);
+            // The folder counts only for the connection it was read under.
+            connect(store, &OstrelStore::statusChanged, this, &ScreenState::followFiles);
         }
         emit storeChanged();
     }
+    followFiles();
     if (!store)
         return;
     setWorkspaceReady(store->workspace().has_value());

@@ -66,6 +66,11 @@ private:
     Q_PROPERTY(QUrl serverURL READ serverURL WRITE setServerURL NOTIFY serverURLChanged)
     Q_PROPERTY(ostrel::ThemeSettings settings READ settings WRITE setSettings NOTIFY settingsChanged)
     Q_PROPERTY(Screen screen READ screen NOTIFY screenChanged)
+    // What the chat knows about files of the selected environment: its server
+    // runs on this computer (not in a fixture launch), and where its Workspace
+    // folder lies here (empty while unknown).
+    Q_PROPERTY(bool serverOnThisComputer READ serverOnThisComputer WRITE setServerOnThisComputer NOTIFY filesChanged)
+    Q_PROPERTY(QString workspaceFolder READ workspaceFolder WRITE setWorkspaceFolder NOTIFY filesChanged)
 
 public:
     explicit ScreenState(QObject* parent = nullptr);
@@ -113,6 +118,11 @@ public:
     ThemeSettings settings() const { return m_settings; }
     void setSettings(const ThemeSettings& settings);
 
+    bool serverOnThisComputer() const { return m_serverOnThisComputer; }
+    void setServerOnThisComputer(bool local);
+    QString workspaceFolder() const { return m_workspaceFolder; }
+    void setWorkspaceFolder(const QString& folder);
+
     // Welcome with no environment, main once the store has its Workspace,
     // connect otherwise.
     Screen screen() const;
@@ -140,6 +150,7 @@ signals:
     void serverURLChanged();
     void settingsChanged();
     void screenChanged();
+    void filesChanged();
     void selectRequested(const QString& id);
     void removeRequested(const QString& id);
 
@@ -150,6 +161,7 @@ private:
     void followEnvironments();
     void followStore();
     void followSelection();
+    void followFiles();
 
     QList<EnvironmentEntry> m_environments;
     QString m_selectedId;
@@ -167,6 +179,9 @@ private:
     QPointer<Environments> m_source;
     QPointer<OstrelStore> m_store;
     QPointer<LocalServerControl> m_localServer;
+    bool m_serverOnThisComputer = false;
+    QString m_workspaceFolder;
+    QPointer<HostedFolderReader> m_reader;
 };
 
 } // namespace ostrel

@@ -15,6 +15,13 @@ Item {
     // The message's role as the server writes it ("user", "session", …).
     required property string role
     property LinkRouter router
+    // Clicks in the row go to `router` with the row's message, so a picture
+    // opens among the message's other pictures.
+    LinkRouter {
+        id: rowRouter
+        upstream: chatRow.router
+        message: chatRow.message
+    }
     // Rows lean right of the message map while it shows.
     property real leading: 16
     readonly property bool last: message.id === chat.newestId
@@ -80,7 +87,7 @@ Item {
             theme: chatRow.theme
             message: chatRow.message
             agent: chatRow.chat.agent
-            router: chatRow.router
+            router: rowRouter
             matched: chatRow.chat.highlight !== ""
                      && MessageRules.matchesSearch(chatRow.chat.highlight, chatRow.message.text)
         }
@@ -94,7 +101,7 @@ Item {
             message: chatRow.message
             agent: chatRow.chat.agent
             store: chatRow.chat.store
-            router: chatRow.router
+            router: rowRouter
             // What is offered depends on the agent and on which message is the newest.
             actions: chatRow.chat.agent, chatRow.chat.newestId, chatRow.chat.rowActions(chatRow.message)
             highlight: chatRow.chat.highlight

@@ -24,6 +24,12 @@ Item {
     property real topSpace: 0
     // Where links clicked in messages go; the chat's own unless the window gives one.
     property LinkRouter router: ownRouter
+    // The file context of the environment on screen: paths in replies that
+    // exist here (or, through the server, in its Workspace) become links.
+    property bool serverOnThisComputer: false
+    property string workspaceFolder: ""
+    property string environmentName: ""
+    readonly property alias fileLinks: fileLinks
     property bool dropping: false
     readonly property alias chat: chatState
     readonly property alias list: list
@@ -45,6 +51,21 @@ Item {
     }
     LinkRouter {
         id: ownRouter
+    }
+    // Answers the rows' questions about paths and takes clicks on file and
+    // picture links; its menu opens at the pointer.
+    FileLinkHost {
+        id: fileLinks
+        router: view.router
+        store: view.store
+        ui: view.ui
+        serverOnThisComputer: view.serverOnThisComputer
+        workspaceFolder: view.workspaceFolder
+        environmentName: view.environmentName
+    }
+    FileLinkMenu {
+        theme: view.theme
+        host: fileLinks
     }
     // Work deferred to the next turn of the event loop; the timers go with
     // the view, so nothing runs after it is gone.

@@ -24,6 +24,20 @@ Menu {
         });
     }
 
+    // As wide as its widest entry (a shortened path or sentence is never cut),
+    // at least 220 and at most the window's width less a margin.
+    readonly property real widestEntry: {
+        let widest = 0;
+        for (let i = 0; i < count; ++i) {
+            const entry = itemAt(i);
+            if (entry)
+                widest = Math.max(widest, entry.implicitWidth);
+        }
+        return widest;
+    }
+    readonly property real room: parent && parent.Window.window ? parent.Window.window.width - 24 : 100000
+    contentWidth: Math.min(widestEntry, room - leftPadding - rightPadding)
+
     background: Rectangle {
         implicitWidth: 220
         color: menu.colors.panel
@@ -45,6 +59,8 @@ Menu {
         model: menu.host ? menu.host.menu : []
         delegate: MenuItem {
             id: entry
+            // The menu goes before its entries when the chat closes.
+            readonly property var colors: menu ? menu.colors : null
             required property var modelData
             required property int index
             text: modelData.type === "separator" ? "" : modelData.title
@@ -53,32 +69,38 @@ Menu {
             Accessible.role: modelData.type === "header" ? Accessible.StaticText : Accessible.MenuItem
             Accessible.name: modelData.title
             contentItem: Item {
-                implicitWidth: row.implicitWidth
+                // Not the row's width: the label is narrowed to the room the menu has.
+                implicitWidth: (icon.visible ? icon.width + row.spacing : 0) + label.implicitWidth
                 implicitHeight: entry.modelData.type === "separator" ? 1 : row.implicitHeight
                 Rectangle {
                     visible: entry.modelData.type === "separator"
                     anchors.verticalCenter: parent.verticalCenter
                     width: parent.width
                     height: 1
-                    color: menu.colors.line
+                    color: entry.colors ? entry.colors.line : "transparent"
                 }
                 Row {
                     id: row
                     visible: entry.modelData.type !== "separator"
                     spacing: 6
                     SymbolIcon {
+                        id: icon
                         anchors.verticalCenter: parent.verticalCenter
                         visible: entry.modelData.symbol !== ""
                         symbol: entry.modelData.symbol
                         size: 13
-                        color: menu.colors.ink
+                        color: entry.colors ? entry.colors.ink : "transparent"
                     }
                     Text {
+                        id: label
+                        width: Math.min(implicitWidth, entry.availableWidth - (icon.visible ? icon.width + row.spacing : 0))
+                        elide: Text.ElideRight
                         text: entry.modelData.title
                         textFormat: Text.PlainText
                         font.pixelSize: entry.modelData.type === "header" ? 11 : 13
                         font.weight: entry.modelData.type === "header" ? Font.DemiBold : Font.Normal
-                        color: entry.modelData.type === "header" || !entry.enabled ? menu.colors.muted : menu.colors.ink
+                        color: !entry.colors ? "transparent"
+                               : entry.modelData.type === "header" || !entry.enabled ? entry.colors.muted : entry.colors.ink
                     }
                 }
             }

@@ -10,6 +10,8 @@ Item {
     required property Themed theme
     required property AppUI ui
     property OstrelStore store: null
+    // What the window knows about files of the environment on screen.
+    property ScreenState screenState: null
     // Room left at the top for the window bar.
     property real topSpace: 0
     // Another pane covers this one.
@@ -42,6 +44,9 @@ Item {
             ui: chatPane.ui
             store: chatPane.store
             agentId: modelData
+            serverOnThisComputer: chatPane.screenState ? chatPane.screenState.serverOnThisComputer : false
+            workspaceFolder: chatPane.screenState ? chatPane.screenState.workspaceFolder : ""
+            environmentName: chatPane.screenState ? chatPane.screenState.activeName : ""
         }
     }
 

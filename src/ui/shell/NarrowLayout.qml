@@ -76,6 +76,7 @@ Item {
             theme: layout.theme
             ui: layout.ui
             store: layout.store
+            screenState: layout.screenState
             covered: panes.shown >= panes.width
             enabled: !layout.workspaceShown
             Accessible.ignored: layout.workspaceShown

@@ -59,6 +59,7 @@ Item {
         theme: layout.theme
         ui: layout.ui
         store: layout.store
+        screenState: layout.screenState
     }
     PaneDivider {
         id: divider

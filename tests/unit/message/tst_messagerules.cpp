@@ -624,6 +624,42 @@ private slots:
         QCOMPARE(desktop.size(), 1);
         QCOMPARE(refused.size(), 1);
     }
+
+    // A row's router hands clicks upstream with its message and keeps the
+    // upstream's routing: a link the text wrote is still refused.
+    void rowRouterForwards()
+    {
+        struct NoRules : InlineFileRules {
+            std::optional<QString> pathOfLink(const QString&) const override { return std::nullopt; }
+            std::optional<QString> pathOfCode(const QString&) const override { return std::nullopt; }
+            std::optional<QString> placeOfPicture(const QString&) const override { return std::nullopt; }
+        } rules;
+        LinkRouter window;
+        window.setOpensDesktop(false);
+        LinkRouter row;
+        Message message;
+        message.id = QStringLiteral("m7");
+        row.setMessage(message);
+        QSignalSpy redraw(&row, &LinkRouter::fileRulesChanged);
+        row.setUpstream(&window);
+        window.setFileRules(&rules);
+        QCOMPARE(row.fileRules(), &rules);
+        QVERIFY(redraw.count() >= 2);
+
+        QSignalSpy pictures(&window, &LinkRouter::pictureLinkRequested);
+        QSignalSpy rowPictures(&window, &LinkRouter::messagePictureRequested);
+        QSignalSpy files(&window, &LinkRouter::fileLinkRequested);
+        QSignalSpy refused(&window, &LinkRouter::linkRefused);
+        row.open(internallinks::makePictureURL(QStringLiteral("p.png"), QStringLiteral("P")), true);
+        row.open(internallinks::makeFileURL(QStringLiteral("/tmp/a")), true);
+        row.open(internallinks::makeFileURL(QStringLiteral("/etc/passwd")), false);
+        QCOMPARE(pictures.size(), 0);
+        QCOMPARE(rowPictures.size(), 1);
+        QCOMPARE(rowPictures.value(0).value(0).toString(), QStringLiteral("p.png"));
+        QCOMPARE(rowPictures.value(0).value(2).value<Message>().id, QStringLiteral("m7"));
+        QCOMPARE(files.size(), 1);
+        QCOMPARE(refused.size(), 1);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestMessageRules)
