@@ -15,6 +15,7 @@ Item {
     // The message's role as the server writes it ("user", "session", …).
     required property string role
     property LinkRouter router
+    property PaneFont paneFont: TextStyle.base
     // Rows lean right of the message map while it shows.
     property real leading: 16
     readonly property bool last: message.id === chat.newestId
@@ -81,6 +82,7 @@ Item {
             message: chatRow.message
             agent: chatRow.chat.agent
             router: chatRow.router
+            paneFont: chatRow.paneFont
             matched: chatRow.chat.highlight !== ""
                      && MessageRules.matchesSearch(chatRow.chat.highlight, chatRow.message.text)
         }
@@ -95,6 +97,7 @@ Item {
             agent: chatRow.chat.agent
             store: chatRow.chat.store
             router: chatRow.router
+            paneFont: chatRow.paneFont
             // What is offered depends on the agent and on which message is the newest.
             actions: chatRow.chat.agent, chatRow.chat.newestId, chatRow.chat.rowActions(chatRow.message)
             highlight: chatRow.chat.highlight
