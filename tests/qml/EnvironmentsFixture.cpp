@@ -1,6 +1,8 @@
 #include "EnvironmentsFixture.h"
 
+#include <QBuffer>
 #include <QDateTime>
+#include <QImage>
 #include <QJSEngine>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -191,6 +193,24 @@ void EnvironmentsFixture::pushEvent(const QString& address, const QString& name,
 {
     if (FakeServer* server = serverAt(address))
         server->pushEvent(name.toUtf8(), QJsonDocument(QJsonObject::fromVariantMap(data)).toJson(QJsonDocument::Compact));
+}
+
+void EnvironmentsFixture::servePicture(const QString& address, const QString& path, int status, int delayMs)
+{
+    FakeServer* server = serverAt(address);
+    if (!server)
+        return;
+    QByteArray body = "{}";
+    if (status == 200) {
+        QImage image(320, 200, QImage::Format_RGB32);
+        image.fill(QColor(0x40, 0x90, 0xc0));
+        body.clear();
+        QBuffer buffer(&body);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+    }
+    server->route("GET", path.toUtf8(),
+                  FakeReply::json(status, body).withDelay(std::chrono::milliseconds(delayMs)));
 }
 
 bool EnvironmentsFixture::barrier(const QString& address)

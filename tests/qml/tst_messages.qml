@@ -273,6 +273,122 @@ TestCase {
         }
     }
 
+    Component {
+        id: scaledRowComponent
+        Rectangle {
+            id: scaled
+            property alias paneFont: font
+            property alias row: scaledRow
+            width: 640
+            height: scaledRow.implicitHeight + 40
+            color: appTheme.palette.bg
+            PaneFont {
+                id: font
+            }
+            MessageRow {
+                id: scaledRow
+                x: 20
+                y: 20
+                width: 600
+                theme: appTheme
+                router: linkRouter
+                paneFont: font
+                agent: TestMessages.agent("a1", "Ada", "#3366cc")
+                message: TestMessages.message({ role: "agent", text: "# Plan\n\nThe body, with `inline` code.\n\n```sh\nmake\n```",
+                                               activity: [{ label: "Read", detail: "README.md" }] })
+            }
+        }
+    }
+
+    function test_paneTextScaleSizesTheRow() {
+        const scaled = createTemporaryObject(scaledRowComponent, scene)
+        const view = findChild(scaled.row, "replyBody").item
+        const heading = blockItem(view, 0)
+        const paragraph = blockItem(view, 1)
+        const code = findChild(blockItem(view, 2), "codeText")
+        const label = findChild(blockItem(view, 2), "codeLabel")
+        const before = [heading.font.pixelSize, paragraph.font.pixelSize, code.font.pixelSize, label.font.pixelSize,
+                        paragraph.formatter.codeSize]
+        const font = scaled.paneFont
+        compare(before, [font.title2, font.body, font.callout, font.caption, font.callout])
+        const height = scaled.row.implicitHeight
+
+        scaled.paneFont.scale = 2
+        compare([heading.font.pixelSize, paragraph.font.pixelSize, code.font.pixelSize, label.font.pixelSize,
+                 paragraph.formatter.codeSize], before.map(size => size * 2))
+        tryVerify(() => scaled.row.implicitHeight > height * 1.3, 2000, "the row grows with its text")
+        waitForRendering(scaled)
+        grabImage(scaled).save(TestShell.pictureFolder + "/message-row-text-scale-2.png")
+    }
+
+    Component {
+        id: thumbnailsComponent
+        Column {
+            id: rows
+            property OstrelStore store
+            width: 600
+            spacing: 18
+            Repeater {
+                model: ["p1", "p1", "gone"]
+                delegate: MessageRow {
+                    required property string modelData
+                    required property int index
+                    objectName: "row" + index
+                    width: 600
+                    theme: appTheme
+                    router: linkRouter
+                    store: rows.store
+                    agent: TestMessages.agent("a1", "Ada", "#3366cc")
+                    message: TestMessages.message({ role: "user", text: "",
+                                                   attachments: [{ id: modelData, name: modelData + ".png", type: "image/png", size: 20480 }] })
+                }
+            }
+            MessageRow {
+                width: 600
+                theme: appTheme
+                router: linkRouter
+                store: rows.store
+                agent: TestMessages.agent("a1", "Ada", "#3366cc")
+                message: TestMessages.message({ role: "agent", text: "",
+                    parts: [{ type: "card", id: "c1", at: 0, title: "A picture", image: { id: "p1", name: "p1.png", type: "image/png", size: 20480 } }] })
+            }
+        }
+    }
+
+    function test_thumbnailsLoadThroughThePictureCache() {
+        const address = TestEnvironments.serverWithAgents(["Ada"])
+        // Slow enough that both rows ask while the first answer is on its way.
+        TestEnvironments.servePicture(address, "/api/attachments/p1", 200, 300)
+        TestEnvironments.servePicture(address, "/api/attachments/gone", 404, 0)
+        const environments = TestEnvironments.make([{ name: "Studio", url: address }])
+        const rows = createTemporaryObject(thumbnailsComponent, scene, { store: environments.currentStore })
+        const thumbnails = [0, 1, 2].map(i => findChild(findChild(rows, "row" + i), "thumbnail"))
+        for (const t of thumbnails) {
+            compare(t.picture.status, RemotePicture.Loading)
+            compare([t.width, t.height], [160, 110])
+        }
+
+        tryVerify(() => thumbnails[0].ready && thumbnails[1].ready, 5000)
+        for (let i = 0; i < 2; ++i) {
+            compare([thumbnails[i].width, thumbnails[i].height], [240, 150])
+            verify(findChild(thumbnails[i], "thumbnailPicture").visible)
+        }
+        tryCompare(thumbnails[2].picture, "status", RemotePicture.Failed)
+        compare([thumbnails[2].width, thumbnails[2].height], [160, 110])
+        verify(!findChild(thumbnails[2], "thumbnailPicture").visible)
+
+        const card = findChild(rows, "cardPicture")
+        tryVerify(() => card.visible)
+        // It covers the 180-point frame, keeping the picture's proportions.
+        compare([Math.round(card.width), Math.round(card.height)], [card.parent.width, Math.round(card.parent.width * 200 / 320)])
+        verify(TestEnvironments.barrier(address))
+        const asked = TestEnvironments.requests(address).filter(r => r.target === "/api/attachments/p1")
+        compare(asked.length, 1)
+
+        waitForRendering(rows)
+        grabImage(rows).save(TestShell.pictureFolder + "/message-thumbnails.png")
+    }
+
     function test_screenshotOfAFixtureChat() {
         const environments = TestEnvironments.make([{ name: "Studio", url: TestEnvironments.unreachableAddress() }])
         const chat = createTemporaryObject(chatComponent, scene, { store: environments.currentStore })

@@ -94,6 +94,15 @@ QString MessageRules::codeBlockLabel(const MarkdownBlock& block) const
     return partrules::codeLabel(std::nullopt, block.language);
 }
 
+PaneFont::Style MessageRules::headingStyle(int level) const
+{
+    if (level <= 1)
+        return PaneFont::Style::Title2;
+    if (level == 2)
+        return PaneFont::Style::Title3;
+    return PaneFont::Style::Headline;
+}
+
 QString MessageRules::sizeText(qint64 bytes) const
 {
     return byteCountText(bytes);

@@ -13,6 +13,7 @@
 #include "message/MessageRowLayout.h"
 #include "message/PartRules.h"
 #include "message/SessionMarkLayout.h"
+#include "shell/PaneFont.h"
 
 namespace ostrel {
 
@@ -56,6 +57,8 @@ public:
     Q_INVOKABLE ostrel::MediaLayout media(const ostrel::MediaPart& media, bool hasClient) const;
     Q_INVOKABLE QString codePartLabel(const ostrel::CodePart& part) const;
     Q_INVOKABLE QString codeBlockLabel(const ostrel::MarkdownBlock& block) const;
+    // The text style of a markdown heading of `level` (1 to 6).
+    Q_INVOKABLE ostrel::PaneFont::Style headingStyle(int level) const;
     Q_INVOKABLE QString sizeText(qint64 bytes) const;
     // The download address of an attachment, or an empty URL when the store
     // has no connection set up.

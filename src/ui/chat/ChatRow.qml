@@ -15,6 +15,7 @@ Item {
     // The message's role as the server writes it ("user", "session", …).
     required property string role
     property LinkRouter router
+    property PaneFont paneFont: TextStyle.base
     // Clicks in the row go to `router` with the row's message, so a picture
     // opens among the message's other pictures.
     LinkRouter {
@@ -88,6 +89,7 @@ Item {
             message: chatRow.message
             agent: chatRow.chat.agent
             router: rowRouter
+            paneFont: chatRow.paneFont
             matched: chatRow.chat.highlight !== ""
                      && MessageRules.matchesSearch(chatRow.chat.highlight, chatRow.message.text)
         }
@@ -102,6 +104,7 @@ Item {
             agent: chatRow.chat.agent
             store: chatRow.chat.store
             router: rowRouter
+            paneFont: chatRow.paneFont
             // What is offered depends on the agent and on which message is the newest.
             actions: chatRow.chat.agent, chatRow.chat.newestId, chatRow.chat.rowActions(chatRow.message)
             highlight: chatRow.chat.highlight

@@ -35,6 +35,10 @@ Item {
     readonly property alias list: list
     readonly property bool mapShown: chatState.marks.length >= 2
     readonly property bool composerShown: !(chatState.searchingHere && !ui.wide)
+    // The chat pane's text size, for the messages and the message box.
+    readonly property PaneFont paneFont: PaneFont {
+        scale: view.store ? view.store.settings.fontSizes.chat / 100 : 1
+    }
 
     Accessible.role: Accessible.Pane
     Accessible.name: chatState.agent.name
@@ -307,6 +311,7 @@ Item {
             theme: view.theme
             chat: chatState
             router: view.router
+            paneFont: view.paneFont
             leading: view.mapShown ? 40 : 16
         }
 
@@ -406,6 +411,7 @@ Item {
         store: view.store
         agentId: view.agentId
         ui: view.ui
+        paneFont: view.paneFont
         onSending: chatState.followAfterSend()
     }
 

@@ -281,7 +281,7 @@ Item {
                             placeholderText: composer.layout.placeholder
                             placeholderTextColor: composer.theme.palette.faint
                             wrapMode: TextEdit.Wrap
-                            font.pixelSize: composer.paneFont.size(PaneFont.Body)
+                            font.pixelSize: composer.paneFont.body
                             color: composer.theme.palette.ink
                             selectionColor: composer.theme.palette.accentWash
                             selectedTextColor: composer.theme.palette.ink

@@ -75,7 +75,7 @@ Item {
                 text: chip.file.name
                 textFormat: Text.PlainText
                 elide: Text.ElideMiddle
-                font.pixelSize: chip.paneFont.size(PaneFont.Footnote)
+                font.pixelSize: chip.paneFont.footnote
                 color: chip.theme.palette.ink
             }
             Text {

@@ -45,7 +45,7 @@ Item {
                 objectName: "quoteTitle"
                 text: chip.title
                 textFormat: Text.PlainText
-                font.pixelSize: chip.paneFont.size(PaneFont.Caption)
+                font.pixelSize: chip.paneFont.caption
                 font.weight: Font.DemiBold
                 color: chip.theme.palette.muted
             }
@@ -58,7 +58,7 @@ Item {
             wrapMode: Text.Wrap
             maximumLineCount: 2
             elide: Text.ElideRight
-            font.pixelSize: chip.paneFont.size(PaneFont.Footnote)
+            font.pixelSize: chip.paneFont.footnote
             color: chip.theme.palette.muted
         }
     }

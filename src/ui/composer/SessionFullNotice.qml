@@ -43,7 +43,7 @@ Rectangle {
             text: notice.text
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
-            font.pixelSize: notice.paneFont.size(PaneFont.Footnote)
+            font.pixelSize: notice.paneFont.footnote
             color: notice.theme.palette.ink
             Accessible.ignored: true
         }

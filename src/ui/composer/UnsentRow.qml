@@ -48,7 +48,7 @@ Rectangle {
                 text: row.headline
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
-                font.pixelSize: row.paneFont.size(PaneFont.Caption)
+                font.pixelSize: row.paneFont.caption
                 color: row.theme.palette.danger
             }
         }
@@ -61,7 +61,7 @@ Rectangle {
             wrapMode: Text.Wrap
             maximumLineCount: 2
             elide: Text.ElideRight
-            font.pixelSize: row.paneFont.size(PaneFont.Callout)
+            font.pixelSize: row.paneFont.callout
             color: row.theme.palette.ink
         }
         Text {
@@ -69,7 +69,7 @@ Rectangle {
             visible: row.summary !== ""
             text: row.summary
             textFormat: Text.PlainText
-            font.pixelSize: row.paneFont.size(PaneFont.Caption)
+            font.pixelSize: row.paneFont.caption
             color: row.theme.palette.muted
         }
         Row {

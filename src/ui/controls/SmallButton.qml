@@ -12,7 +12,7 @@ Button {
     property PaneFont paneFont: null
     readonly property textButtonLook look: Looks.textButton(theme.palette, Looks.Small, enabled, down, danger)
 
-    font.pixelSize: paneFont ? paneFont.size(PaneFont.Caption) : TextStyle.caption
+    font.pixelSize: paneFont ? paneFont.caption : TextStyle.caption
     font.weight: Font.Medium
     leftPadding: 9
     rightPadding: 9

@@ -8,6 +8,7 @@ Column {
     id: list
     required property Themed theme
     required property message message
+    required property PaneFont paneFont
     property bool open: false
     readonly property activityLayout layout: MessageRules.activity(message, open)
 
@@ -21,22 +22,25 @@ Column {
         BrailleSpinner {
             objectName: "spinner"
             theme: list.theme
+            paneFont: list.paneFont
         }
         StepText {
             theme: list.theme
+            paneFont: list.paneFont
             line: list.layout.last
         }
         Text {
             visible: list.layout.stepNumber !== ""
             text: list.layout.stepNumber
             textFormat: Text.PlainText
-            font.pixelSize: TextStyle.footnote
+            font.pixelSize: list.paneFont.footnote
             color: list.theme.palette.faint
         }
     }
     StepText {
         visible: list.layout.single
         theme: list.theme
+        paneFont: list.paneFont
         line: list.layout.last
     }
     MouseArea {
@@ -64,7 +68,7 @@ Column {
             Text {
                 text: list.layout.foldTitle
                 textFormat: Text.PlainText
-                font.pixelSize: TextStyle.footnote
+                font.pixelSize: list.paneFont.footnote
                 color: list.theme.palette.muted
             }
         }
@@ -75,6 +79,7 @@ Column {
             required property stepLine modelData
             leftPadding: 14
             theme: list.theme
+            paneFont: list.paneFont
             line: modelData
         }
     }

@@ -13,6 +13,7 @@ Column {
     property LinkRouter router
     property bool trailing: true
     property string caption
+    required property PaneFont paneFont
 
     spacing: 6
 
@@ -32,31 +33,40 @@ Column {
                 id: removedFile
                 RemovedFile {
                     theme: list.theme
+                    paneFont: list.paneFont
                     file: entry.modelData
                 }
             }
             Component {
                 id: thumbnail
                 MouseArea {
+                    id: thumb
                     objectName: "thumbnail"
-                    implicitWidth: picture.status === Image.Ready ? Math.min(240, picture.implicitWidth * Math.min(1, 200 / Math.max(1, picture.implicitHeight))) : 160
-                    implicitHeight: picture.status === Image.Ready ? Math.min(200, picture.implicitHeight * Math.min(1, 240 / Math.max(1, picture.implicitWidth))) : 110
+                    readonly property alias picture: thumbPicture
+                    readonly property bool ready: thumbPicture.status === RemotePicture.Ready
+                    implicitWidth: ready ? Math.min(240, thumbPicture.size.width * Math.min(1, 200 / Math.max(1, thumbPicture.size.height))) : 160
+                    implicitHeight: ready ? Math.min(200, thumbPicture.size.height * Math.min(1, 240 / Math.max(1, thumbPicture.size.width))) : 110
                     cursorShape: Qt.PointingHandCursor
                     Accessible.role: Accessible.Graphic
                     Accessible.name: entry.modelData.name
                     onClicked: if (list.router) list.router.open(MessageRules.pictureLink(entry.address, entry.modelData.name), true)
+                    // Loaded through the app's picture cache, never by the QML engine itself.
+                    RemotePicture {
+                        id: thumbPicture
+                        store: list.store
+                        source: entry.address
+                    }
+                    // The box stays while the picture loads and when it fails.
                     Rectangle {
                         anchors.fill: parent
                         radius: 12
                         color: list.theme.palette.surface
                         clip: true
-                        Image {
-                            id: picture
+                        PictureCanvas {
+                            objectName: "thumbnailPicture"
                             anchors.fill: parent
-                            source: entry.address
-                            asynchronous: true
-                            fillMode: Image.PreserveAspectFit
-                            visible: status === Image.Ready
+                            visible: thumb.ready
+                            image: thumbPicture.image
                         }
                     }
                     Rectangle {
@@ -101,14 +111,14 @@ Column {
                             text: entry.modelData.name
                             textFormat: Text.PlainText
                             elide: Text.ElideMiddle
-                            font.pixelSize: TextStyle.footnote
+                            font.pixelSize: list.paneFont.footnote
                             color: list.theme.palette.ink
                         }
                         Text {
                             id: size
                             text: MessageRules.sizeText(entry.modelData.size)
                             textFormat: Text.PlainText
-                            font.pixelSize: TextStyle.footnote
+                            font.pixelSize: list.paneFont.footnote
                             color: list.theme.palette.muted
                         }
                     }

@@ -9,6 +9,7 @@ Rectangle {
     id: row
     required property Themed theme
     required property fileAttachment file
+    required property PaneFont paneFont
     property url source
     property LinkRouter router
     readonly property bool playing: player.item ? player.item.playing : false
@@ -66,13 +67,13 @@ Rectangle {
                 text: row.file.name
                 textFormat: Text.PlainText
                 elide: Text.ElideMiddle
-                font.pixelSize: TextStyle.footnote
+                font.pixelSize: row.paneFont.footnote
                 color: row.theme.palette.ink
             }
             Text {
                 text: MessageRules.sizeText(row.file.size)
                 textFormat: Text.PlainText
-                font.pixelSize: TextStyle.caption
+                font.pixelSize: row.paneFont.caption
                 color: row.theme.palette.muted
             }
         }

@@ -10,7 +10,9 @@ import Ostrel.Ui
 Item {
     id: spinner
     required property Themed theme
-    property real pixelSize: TextStyle.footnote
+    required property PaneFont paneFont
+    // The text style the spinner's glyph is set in: footnote or caption.
+    property int style: PaneFont.Footnote
     property color color: theme.palette.muted
     property bool onScreen: true
     property bool paneCovered: false
@@ -32,7 +34,7 @@ Item {
         id: sizer
         text: "⣿"
         font.family: "monospace"
-        font.pixelSize: spinner.pixelSize
+        font.pixelSize: spinner.style === PaneFont.Caption ? spinner.paneFont.caption : spinner.paneFont.footnote
         opacity: 0
     }
     Text {

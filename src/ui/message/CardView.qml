@@ -8,6 +8,7 @@ Item {
     id: card
     required property Themed theme
     required property cardPart part
+    required property PaneFont paneFont
     property OstrelStore store
     property LinkRouter router
     readonly property cardLayout layout: MessageRules.card(part, MessageRules.hasClient(store))
@@ -32,12 +33,23 @@ Item {
                 height: 180
                 color: card.theme.palette.surface
                 clip: true
-                Image {
-                    anchors.fill: parent
+                // Loaded through the app's picture cache, never by the QML
+                // engine itself; the block stays while it loads and when it fails.
+                RemotePicture {
+                    id: cardPicture
+                    store: card.store
                     source: card.pictureAddress
-                    asynchronous: true
-                    fillMode: Image.PreserveAspectCrop
-                    visible: status === Image.Ready
+                }
+                PictureCanvas {
+                    objectName: "cardPicture"
+                    // Fills the frame, keeping the picture's proportions; the frame clips the rest.
+                    readonly property real cover: Math.max(parent.width / Math.max(1, cardPicture.size.width),
+                                                           parent.height / Math.max(1, cardPicture.size.height))
+                    anchors.centerIn: parent
+                    width: cardPicture.size.width * cover
+                    height: cardPicture.size.height * cover
+                    visible: cardPicture.status === RemotePicture.Ready
+                    image: cardPicture.image
                 }
                 MouseArea {
                     anchors.fill: parent
@@ -56,6 +68,7 @@ Item {
                     x: 15
                     y: 12
                     theme: card.theme
+                    paneFont: card.paneFont
                     file: card.layout.image
                 }
             }
@@ -74,7 +87,7 @@ Item {
                     readOnly: true
                     selectByMouse: true
                     wrapMode: TextEdit.Wrap
-                    font.pixelSize: TextStyle.headline
+                    font.pixelSize: card.paneFont.headline
                     font.weight: Font.DemiBold
                     color: card.theme.palette.ink
                     Accessible.role: Accessible.Heading
@@ -87,6 +100,7 @@ Item {
                     visible: active
                     sourceComponent: MarkdownView {
                         theme: card.theme
+                        paneFont: card.paneFont
                         router: card.router
                         text: card.layout.body
                     }
@@ -107,7 +121,7 @@ Item {
                             readOnly: true
                             selectByMouse: true
                             wrapMode: TextEdit.Wrap
-                            font.pixelSize: TextStyle.callout
+                            font.pixelSize: card.paneFont.callout
                             color: index % 2 === 0 ? card.theme.palette.muted : card.theme.palette.ink
                         }
                     }
@@ -133,7 +147,7 @@ Item {
                         Text {
                             text: card.layout.link.label
                             textFormat: Text.PlainText
-                            font.pixelSize: TextStyle.footnote
+                            font.pixelSize: card.paneFont.footnote
                             font.weight: Font.Medium
                             color: card.theme.palette.accent
                         }

@@ -8,6 +8,7 @@ import Ostrel.Ui
 Rectangle {
     id: block
     required property Themed theme
+    required property PaneFont paneFont
     property string label: "Code"
     property string code
     property bool wraps: theme.wrapCode
@@ -36,7 +37,7 @@ Rectangle {
             textFormat: Text.PlainText
             elide: Text.ElideMiddle
             maximumLineCount: 1
-            font.pixelSize: TextStyle.caption
+            font.pixelSize: block.paneFont.caption
             color: block.theme.palette.muted
         }
         CopyButton {
@@ -73,7 +74,7 @@ Rectangle {
             selectByMouse: true
             wrapMode: block.wraps ? TextEdit.Wrap : TextEdit.NoWrap
             font.family: "monospace"
-            font.pixelSize: TextStyle.callout
+            font.pixelSize: block.paneFont.callout
             color: block.theme.palette.ink
             selectionColor: block.theme.palette.accentWash
             selectedTextColor: block.theme.palette.ink

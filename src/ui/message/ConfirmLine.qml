@@ -7,6 +7,7 @@ import Ostrel.Ui
 Item {
     id: line
     required property Themed theme
+    required property PaneFont paneFont
     property string question
     readonly property bool fitsOnOneLine: measure.advanceWidth + 6 + buttons.implicitWidth <= width
     signal keep()
@@ -32,7 +33,7 @@ Item {
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         horizontalAlignment: Text.AlignRight
-        font.pixelSize: TextStyle.caption
+        font.pixelSize: line.paneFont.caption
         color: line.theme.palette.ink
     }
     Row {
@@ -43,12 +44,14 @@ Item {
         SmallButton {
             objectName: "keepButton"
             theme: line.theme
+            paneFont: line.paneFont
             text: "Keep"
             onClicked: line.keep()
         }
         SmallButton {
             objectName: "removeButton"
             theme: line.theme
+            paneFont: line.paneFont
             danger: true
             text: "Remove"
             onClicked: line.remove()

@@ -9,6 +9,9 @@ TextEdit {
     required property Themed theme
     property string markdown
     property LinkRouter router
+    // The pane's text size: the text is set in its body size unless given
+    // another, inline code in its callout size.
+    property PaneFont paneFont: TextStyle.base
     // The chat search's query, marked wherever it occurs.
     property string highlight
     readonly property string plainText: formatter.plainText
@@ -21,7 +24,7 @@ TextEdit {
     color: theme.palette.ink
     selectionColor: theme.palette.accentWash
     selectedTextColor: theme.palette.ink
-    font.pixelSize: TextStyle.body
+    font.pixelSize: paneFont.body
     Accessible.role: Accessible.StaticText
     Accessible.name: formatter.plainText
     onLinkActivated: link => formatter.activate(link)
@@ -32,6 +35,7 @@ TextEdit {
         markdown: edit.markdown
         linkColor: edit.theme.palette.accent
         codeBackground: edit.theme.palette.accentWash
+        codeSize: edit.paneFont.callout
         mutedColor: edit.theme.palette.muted
         router: edit.router
         highlight: edit.highlight

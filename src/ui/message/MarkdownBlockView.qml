@@ -7,6 +7,8 @@ import Ostrel.Ui
 Loader {
     id: blockView
     required property Themed theme
+    required property PaneFont paneFont
+    required property real textSize
     property LinkRouter router
     property string highlight
     property markdownBlock blockData
@@ -30,9 +32,11 @@ Loader {
             objectName: "paragraph"
             width: blockView.width
             theme: blockView.theme
+            paneFont: blockView.paneFont
             router: blockView.router
             highlight: blockView.highlight
             markdown: blockView.blockData.text
+            font.pixelSize: blockView.textSize
         }
     }
     Component {
@@ -42,10 +46,13 @@ Loader {
             width: blockView.width
             topPadding: 4
             theme: blockView.theme
+            paneFont: blockView.paneFont
             router: blockView.router
             highlight: blockView.highlight
             markdown: blockView.blockData.text
-            font.pixelSize: blockView.blockData.level === 1 ? TextStyle.title2 : blockView.blockData.level === 2 ? TextStyle.title3 : TextStyle.headline
+            readonly property int style: MessageRules.headingStyle(blockView.blockData.level)
+            font.pixelSize: style === PaneFont.Title2 ? blockView.paneFont.title2
+                          : style === PaneFont.Title3 ? blockView.paneFont.title3 : blockView.paneFont.headline
             font.weight: Font.DemiBold
             Accessible.role: Accessible.Heading
         }
@@ -56,6 +63,7 @@ Loader {
             objectName: "code"
             width: blockView.width
             theme: blockView.theme
+            paneFont: blockView.paneFont
             label: MessageRules.codeBlockLabel(blockView.blockData)
             code: blockView.blockData.text
         }
@@ -82,16 +90,18 @@ Loader {
                         text: itemRow.modelData.marker
                         textFormat: Text.PlainText
                         horizontalAlignment: Text.AlignRight
-                        font.pixelSize: TextStyle.body
+                        font.pixelSize: blockView.textSize
                         color: blockView.theme.palette.muted
                         Accessible.ignored: true
                     }
                     InlineText {
                         width: Math.max(0, blockView.width - itemRow.leftPadding - marker.width - itemRow.spacing)
                         theme: blockView.theme
+                        paneFont: blockView.paneFont
                         router: blockView.router
                         highlight: blockView.highlight
                         markdown: itemRow.modelData.text
+                        font.pixelSize: blockView.textSize
                     }
                 }
             }
@@ -114,9 +124,11 @@ Loader {
                 x: 12
                 width: parent.width - 12
                 theme: blockView.theme
+                paneFont: blockView.paneFont
                 router: blockView.router
                 highlight: blockView.highlight
                 markdown: blockView.blockData.text
+                font.pixelSize: blockView.textSize
                 color: blockView.theme.palette.muted
             }
         }
@@ -169,11 +181,12 @@ Loader {
                             active: column < cells.length
                             sourceComponent: InlineText {
                                 theme: blockView.theme
+                                paneFont: blockView.paneFont
                                 router: blockView.router
                                 highlight: blockView.highlight
                                 markdown: cell.cells[cell.column]
                                 wrapMode: TextEdit.NoWrap
-                                font.pixelSize: TextStyle.callout
+                                font.pixelSize: blockView.paneFont.callout
                                 font.weight: cell.row === 0 ? Font.DemiBold : Font.Normal
                                 Accessible.role: cell.row === 0 ? Accessible.ColumnHeader : Accessible.Cell
                             }

@@ -13,6 +13,10 @@ Column {
     property bool fill: true
     property real maxWidth: 640
     property LinkRouter router
+    property PaneFont paneFont: TextStyle.base
+    // The size of the text that takes the surrounding font: paragraphs, list
+    // items, quotes.
+    property real textSize: paneFont.body
     // The chat search's query, marked in the text.
     property string highlight
     readonly property MarkdownDocument document: document
@@ -31,6 +35,8 @@ Column {
             required property int index
             objectName: "block" + index
             theme: view.theme
+            paneFont: view.paneFont
+            textSize: view.textSize
             router: view.router
             highlight: view.highlight
             blockData: block

@@ -9,6 +9,7 @@ Column {
     id: media
     required property Themed theme
     required property mediaPart part
+    required property PaneFont paneFont
     property OstrelStore store
     property LinkRouter router
     readonly property mediaLayout layout: MessageRules.media(part, MessageRules.hasClient(store))
@@ -30,6 +31,7 @@ Column {
             id: removed
             RemovedFile {
                 theme: media.theme
+                paneFont: media.paneFont
                 file: media.layout.file
             }
         }
@@ -46,6 +48,7 @@ Column {
             id: audio
             AudioRow {
                 theme: media.theme
+                paneFont: media.paneFont
                 file: media.layout.file
                 source: media.address
                 router: media.router
@@ -55,6 +58,7 @@ Column {
             id: attachment
             AttachmentList {
                 theme: media.theme
+                paneFont: media.paneFont
                 attachments: [media.layout.file]
                 store: media.store
                 router: media.router
@@ -71,7 +75,7 @@ Column {
         readOnly: true
         selectByMouse: true
         wrapMode: TextEdit.Wrap
-        font.pixelSize: TextStyle.footnote
+        font.pixelSize: media.paneFont.footnote
         color: media.theme.palette.muted
     }
 }

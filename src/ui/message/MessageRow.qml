@@ -16,6 +16,8 @@ Item {
     property rowActions actions: MessageRules.noActions()
     property OstrelStore store
     property LinkRouter router
+    // The chat pane's text size.
+    property PaneFont paneFont: TextStyle.base
     // The chat search's query, marked in the message's text.
     property string highlight
     property bool confirming: false
@@ -52,6 +54,7 @@ Item {
             QuoteView {
                 visible: row.layout.quote
                 theme: row.theme
+                paneFont: row.paneFont
                 author: row.layout.quoteAuthor
                 preview: row.layout.quotePreview
                 quoteId: row.layout.quoteId
@@ -61,6 +64,7 @@ Item {
                 objectName: "activityAbove"
                 visible: row.layout.activityAbove
                 theme: row.theme
+                paneFont: row.paneFont
                 message: row.message
             }
             Loader {
@@ -74,6 +78,7 @@ Item {
                     id: markdownBody
                     MarkdownView {
                         theme: row.theme
+                        paneFont: row.paneFont
                         router: row.router
                         highlight: row.highlight
                         text: row.message.text
@@ -84,6 +89,7 @@ Item {
                     id: partsBody
                     ReplyBody {
                         theme: row.theme
+                        paneFont: row.paneFont
                         message: row.message
                         store: row.store
                         router: row.router
@@ -95,6 +101,7 @@ Item {
                 objectName: "activityBelow"
                 visible: row.layout.activityBelow
                 theme: row.theme
+                paneFont: row.paneFont
                 message: row.message
             }
             ThinkingDots {
@@ -120,7 +127,7 @@ Item {
                 visible: row.layout.stopped
                 text: "Stopped"
                 textFormat: Text.PlainText
-                font.pixelSize: TextStyle.caption
+                font.pixelSize: row.paneFont.caption
                 color: row.theme.palette.muted
             }
             Row {
@@ -139,6 +146,7 @@ Item {
                 SentAt {
                     anchors.verticalCenter: parent.verticalCenter
                     theme: row.theme
+                    paneFont: row.paneFont
                     iso: row.message.createdAt
                 }
                 CopyButton {
@@ -185,7 +193,7 @@ Item {
                 Text {
                     text: row.layout.peerHeaderText
                     textFormat: Text.PlainText
-                    font.pixelSize: TextStyle.caption
+                    font.pixelSize: row.paneFont.caption
                     color: row.theme.palette.muted
                 }
             }
@@ -194,6 +202,7 @@ Item {
                 anchors.right: parent.right
                 opacity: row.layout.dimming
                 theme: row.theme
+                paneFont: row.paneFont
                 attachments: row.message.attachments
                 store: row.store
                 router: row.router
@@ -203,6 +212,7 @@ Item {
                 anchors.right: parent.right
                 opacity: row.layout.dimming
                 theme: row.theme
+                paneFont: row.paneFont
                 author: row.layout.quoteAuthor
                 preview: row.layout.quotePreview
                 quoteId: row.layout.quoteId
@@ -239,6 +249,7 @@ Item {
                         id: ownText
                         MarkdownView {
                             theme: row.theme
+                            paneFont: row.paneFont
                             router: row.router
                             highlight: row.highlight
                             text: row.message.text
@@ -251,6 +262,7 @@ Item {
                         PeerCollapsible {
                             width: Math.min(implicitWidth, sent.room - 24)
                             theme: row.theme
+                            paneFont: row.paneFont
                             text: row.message.text
                             matchesSearch: row.highlight !== "" && MessageRules.matchesSearch(row.highlight, row.message.text)
                         }
@@ -262,7 +274,7 @@ Item {
                 anchors.right: parent.right
                 text: row.layout.waitingText
                 textFormat: Text.PlainText
-                font.pixelSize: TextStyle.caption
+                font.pixelSize: row.paneFont.caption
                 color: row.theme.palette.muted
             }
             Repeater {
@@ -272,7 +284,7 @@ Item {
                     anchors.right: parent ? parent.right : undefined
                     text: modelData
                     textFormat: Text.PlainText
-                    font.pixelSize: TextStyle.caption
+                    font.pixelSize: row.paneFont.caption
                     color: row.theme.palette.muted
                 }
             }
@@ -285,7 +297,7 @@ Item {
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignRight
-                font.pixelSize: TextStyle.caption
+                font.pixelSize: row.paneFont.caption
                 color: row.theme.palette.danger
             }
             ChipButton {
@@ -310,6 +322,7 @@ Item {
                 anchors.right: parent.right
                 width: sent.room
                 theme: row.theme
+                paneFont: row.paneFont
                 question: row.actions.cancelQuestion
                 onKeep: row.confirming = false
                 onRemove: {
@@ -339,7 +352,7 @@ Item {
                     Text {
                         text: "Waiting to be read"
                         textFormat: Text.PlainText
-                        font.pixelSize: TextStyle.caption
+                        font.pixelSize: row.paneFont.caption
                         color: row.theme.palette.muted
                         ToolTipArea {
                             anchors.fill: parent
@@ -390,7 +403,7 @@ Item {
                             anchors.verticalCenter: parent.verticalCenter
                             text: "Send now"
                             textFormat: Text.PlainText
-                            font.pixelSize: TextStyle.caption
+                            font.pixelSize: row.paneFont.caption
                             color: row.theme.palette.muted
                         }
                     }
@@ -413,7 +426,7 @@ Item {
                     Text {
                         text: "Queued"
                         textFormat: Text.PlainText
-                        font.pixelSize: TextStyle.caption
+                        font.pixelSize: row.paneFont.caption
                         color: row.theme.palette.muted
                         ToolTipArea {
                             anchors.fill: parent
@@ -450,6 +463,7 @@ Item {
                 SentAt {
                     anchors.verticalCenter: parent.verticalCenter
                     theme: row.theme
+                    paneFont: row.paneFont
                     iso: row.message.createdAt
                 }
             }

@@ -8,6 +8,7 @@ Loader {
     required property Themed theme
     required property message message
     required property part part
+    required property PaneFont paneFont
     property OstrelStore store
     property LinkRouter router
 
@@ -38,6 +39,7 @@ Loader {
         CardView {
             width: view.width
             theme: view.theme
+            paneFont: view.paneFont
             part: view.part.card
             store: view.store
             router: view.router
@@ -48,6 +50,7 @@ Loader {
         CodeBlock {
             width: view.width
             theme: view.theme
+            paneFont: view.paneFont
             label: MessageRules.codePartLabel(view.part.code)
             code: view.part.code.code
         }
@@ -57,6 +60,7 @@ Loader {
         MediaView {
             width: view.width
             theme: view.theme
+            paneFont: view.paneFont
             part: view.part.media
             store: view.store
             router: view.router

@@ -7,6 +7,7 @@ import Ostrel.Ui
 Column {
     id: peer
     required property Themed theme
+    required property PaneFont paneFont
     property string text
     property bool collapsible: true
     property bool open: false
@@ -29,7 +30,7 @@ Column {
             readOnly: true
             selectByMouse: true
             wrapMode: TextEdit.Wrap
-            font.pixelSize: TextStyle.body
+            font.pixelSize: peer.paneFont.body
             color: peer.color
         }
         // The fade over the lower part of a folded text.
@@ -64,7 +65,7 @@ Column {
             Text {
                 text: peer.fold.toggleText
                 textFormat: Text.PlainText
-                font.pixelSize: TextStyle.caption
+                font.pixelSize: peer.paneFont.caption
                 color: peer.theme.palette.muted
             }
         }

@@ -6,6 +6,7 @@ import Ostrel.Ui
 MouseArea {
     id: quote
     required property Themed theme
+    required property PaneFont paneFont
     property string author
     property string preview
     property string quoteId
@@ -45,7 +46,7 @@ MouseArea {
             Text {
                 text: quote.author
                 textFormat: Text.PlainText
-                font.pixelSize: TextStyle.caption
+                font.pixelSize: quote.paneFont.caption
                 font.weight: Font.DemiBold
                 color: quote.theme.palette.muted
             }
@@ -57,7 +58,7 @@ MouseArea {
             wrapMode: Text.Wrap
             maximumLineCount: 3
             elide: Text.ElideRight
-            font.pixelSize: TextStyle.footnote
+            font.pixelSize: quote.paneFont.footnote
             color: quote.theme.palette.muted
         }
     }

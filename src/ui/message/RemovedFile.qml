@@ -6,6 +6,7 @@ import Ostrel.Ui
 Rectangle {
     id: removed
     required property Themed theme
+    required property PaneFont paneFont
     required property fileAttachment file
 
     implicitWidth: row.implicitWidth + 24
@@ -38,13 +39,13 @@ Rectangle {
             textFormat: Text.PlainText
             elide: Text.ElideMiddle
             font.strikeout: true
-            font.pixelSize: TextStyle.footnote
+            font.pixelSize: removed.paneFont.footnote
             color: removed.theme.palette.muted
         }
         Text {
             text: "Removed"
             textFormat: Text.PlainText
-            font.pixelSize: TextStyle.footnote
+            font.pixelSize: removed.paneFont.footnote
             color: removed.theme.palette.muted
         }
     }

@@ -12,6 +12,7 @@ Column {
     property OstrelStore store
     property LinkRouter router
     property string highlight
+    property PaneFont paneFont: TextStyle.base
 
     spacing: 10
 
@@ -36,6 +37,7 @@ Column {
                 id: textPiece
                 MarkdownView {
                     theme: body.theme
+                    paneFont: body.paneFont
                     router: body.router
                     highlight: body.highlight
                     text: piece.text
@@ -45,6 +47,7 @@ Column {
                 id: partPiece
                 PartView {
                     theme: body.theme
+                    paneFont: body.paneFont
                     message: body.message
                     part: piece.part
                     store: body.store

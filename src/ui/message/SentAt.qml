@@ -7,10 +7,11 @@ import Ostrel.Ui
 Text {
     id: sentAt
     required property Themed theme
+    required property PaneFont paneFont
     property string iso
     text: MessageRules.sentAtText(iso)
     textFormat: Text.PlainText
-    font.pixelSize: TextStyle.caption
+    font.pixelSize: paneFont.caption
     color: theme.palette.muted
     ToolTipArea {
         anchors.fill: parent

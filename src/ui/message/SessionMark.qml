@@ -11,6 +11,8 @@ Column {
     required property message message
     required property agent agent
     property LinkRouter router
+    // The chat pane's text size.
+    property PaneFont paneFont: TextStyle.base
     property bool open: false
     property bool matched: false
     readonly property sessionMarkLayout layout: MessageRules.sessionMark(message, agent.name, open, matched)
@@ -36,14 +38,15 @@ Column {
             BrailleSpinner {
                 visible: mark.layout.writing
                 theme: mark.theme
-                pixelSize: TextStyle.caption
+                paneFont: mark.paneFont
+                style: PaneFont.Caption
             }
             Text {
                 id: labelText
                 text: mark.layout.label
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
-                font.pixelSize: TextStyle.caption
+                font.pixelSize: mark.paneFont.caption
                 color: mark.theme.palette.muted
                 ToolTipArea {
                     anchors.fill: parent
@@ -100,7 +103,7 @@ Column {
                     Text {
                         text: "Handoff notes"
                         textFormat: Text.PlainText
-                        font.pixelSize: TextStyle.caption
+                        font.pixelSize: mark.paneFont.caption
                         color: mark.theme.palette.muted
                     }
                 }
@@ -112,6 +115,8 @@ Column {
                 visible: active
                 sourceComponent: MarkdownView {
                     theme: mark.theme
+                    paneFont: mark.paneFont
+                    textSize: mark.paneFont.callout
                     router: mark.router
                     text: mark.message.text
                     fill: true
@@ -127,7 +132,7 @@ Column {
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         horizontalAlignment: Text.AlignHCenter
-        font.pixelSize: TextStyle.caption
+        font.pixelSize: mark.paneFont.caption
         color: mark.theme.palette.muted
     }
 }

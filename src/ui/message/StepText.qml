@@ -6,13 +6,14 @@ import Ostrel.Ui
 Row {
     id: step
     required property Themed theme
+    required property PaneFont paneFont
     property stepLine line
     property color color: theme.palette.muted
     spacing: 4
     Text {
         text: step.line.label
         textFormat: Text.PlainText
-        font.pixelSize: TextStyle.footnote
+        font.pixelSize: step.paneFont.footnote
         color: step.color
     }
     Text {
@@ -21,7 +22,7 @@ Row {
         textFormat: Text.PlainText
         elide: Text.ElideMiddle
         font.family: "monospace"
-        font.pixelSize: TextStyle.footnote
+        font.pixelSize: step.paneFont.footnote
         color: step.color
     }
 }

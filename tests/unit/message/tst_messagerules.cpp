@@ -5,6 +5,7 @@
 #include "message/InternalLinks.h"
 #include "message/LinkRouter.h"
 #include "message/MessageRowLayout.h"
+#include "message/MessageRules.h"
 #include "message/MessageTexts.h"
 #include "message/PartRules.h"
 #include "message/SessionMarkLayout.h"
@@ -572,6 +573,23 @@ private slots:
         QCOMPARE(partrules::codeLabel(QString(), QStringLiteral("py")), QString());
         QCOMPARE(partrules::codeLabel(std::nullopt, QStringLiteral("py")), QStringLiteral("py"));
         QCOMPARE(partrules::codeLabel(std::nullopt, std::nullopt), QStringLiteral("Code"));
+    }
+
+    void headingStyles_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<PaneFont::Style>("style");
+        QTest::newRow("level 1") << 1 << PaneFont::Style::Title2;
+        QTest::newRow("level 2") << 2 << PaneFont::Style::Title3;
+        QTest::newRow("level 3") << 3 << PaneFont::Style::Headline;
+        QTest::newRow("level 6") << 6 << PaneFont::Style::Headline;
+    }
+
+    void headingStyles()
+    {
+        QFETCH(int, level);
+        QFETCH(PaneFont::Style, style);
+        QCOMPARE(MessageRules().headingStyle(level), style);
     }
 
     void routes_data()

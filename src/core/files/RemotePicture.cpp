@@ -1,0 +1,114 @@
+#include "files/RemotePicture.h"
+
+#include <QCoreApplication>
+#include <QNetworkAccessManager>
+
+#include "api/NetworkAccess.h"
+#include "api/OstrelClient.h"
+#include "files/PictureDownload.h"
+#include "store/OstrelStore.h"
+
+namespace ostrel {
+
+namespace {
+
+// Every picture of every view shares one manager (and its connections).
+QPointer<QNetworkAccessManager> sharedManager()
+{
+    static QPointer<QNetworkAccessManager> manager;
+    if (!manager)
+        manager = NetworkAccess::make(QCoreApplication::instance());
+    return manager;
+}
+
+} // namespace
+
+RemotePicture::RemotePicture(QObject* parent)
+    : QObject(parent)
+{
+}
+
+void RemotePicture::setStore(OstrelStore* store)
+{
+    if (m_store == store)
+        return;
+    m_store = store;
+    emit storeChanged();
+    restart();
+}
+
+void RemotePicture::setSource(const QUrl& source)
+{
+    if (m_source == source)
+        return;
+    m_source = source;
+    emit sourceChanged();
+    restart();
+}
+
+void RemotePicture::classBegin()
+{
+    m_complete = false;
+}
+
+void RemotePicture::componentComplete()
+{
+    m_complete = true;
+    restart();
+}
+
+void RemotePicture::finish(Status status, const QImage& image)
+{
+    if (m_status == status && m_image.cacheKey() == image.cacheKey())
+        return;
+    m_status = status;
+    m_image = image;
+    emit statusChanged();
+}
+
+void RemotePicture::restart()
+{
+    if (!m_complete)
+        return;
+    ++m_generation;
+    if (m_source.isEmpty()) {
+        finish(Status::Empty, {});
+        return;
+    }
+    const PreviewImage picture{PreviewImage::Remote{m_source}, {}, {}};
+    if (const auto kept = PreviewImageCache::shared().cached(picture)) {
+        finish(Status::Ready, kept->image);
+        return;
+    }
+    finish(Status::Loading, {});
+    load(picture, m_generation);
+}
+
+PreviewImageCache::Fetch RemotePicture::fetcher() const
+{
+    QPointer<QNetworkAccessManager> manager = sharedManager();
+    QUrl origin;
+    std::shared_ptr<DeviceSession> device;
+    if (m_store && m_store->client()) {
+        origin = m_store->client()->baseURL();
+        device = m_store->client()->device();
+    }
+    return [manager, origin, device](QUrl url, bool bypass) {
+        return picturedownload::fetch(manager, origin, device, url, bypass);
+    };
+}
+
+QCoro::Task<> RemotePicture::load(PreviewImage picture, quint64 generation)
+{
+    QPointer<RemotePicture> self(this);
+    PreviewImageCache::Fetch fetch = fetcher();
+    const auto loaded = co_await PreviewImageCache::shared().load(std::move(picture), std::move(fetch));
+    if (!self || self->m_generation != generation)
+        co_return;
+    if (loaded)
+        self->finish(Status::Ready, loaded->image);
+    else
+        self->finish(Status::Failed, {});
+}
+
+} // namespace ostrel

@@ -1,0 +1,81 @@
+#pragma once
+// RemotePicture: one picture at a web address or on the environment's server,
+// loaded for a view through the shared PreviewImageCache, so a thumbnail
+// keeps the same rules as the picture viewer: a 2xx answer only, a 60-second
+// idle limit, at most 26,214,400 bytes, the device token only to the
+// environment's own origin, bounded decoding, one request for every view
+// that asks for the same address at the same time, and the last 12 pictures
+// kept.
+//
+// Made by a view beside the item that draws `image`; main thread. Loading
+// starts once the object is complete and again whenever `source` or `store`
+// changes; a result that comes after such a change is dropped.
+
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <QQmlParserStatus>
+#include <QSize>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+#include <qcoro/qcorotask.h>
+
+#include "files/PreviewImageCache.h"
+
+Q_MOC_INCLUDE("store/OstrelStore.h")
+
+class QNetworkAccessManager;
+
+namespace ostrel {
+
+class OstrelStore;
+
+class RemotePicture : public QObject, public QQmlParserStatus {
+    Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
+    QML_ELEMENT
+    // The store whose client's origin and device session the download uses; none: no token.
+    Q_PROPERTY(ostrel::OstrelStore* store READ store WRITE setStore NOTIFY storeChanged)
+    Q_PROPERTY(QUrl source READ source WRITE setSource NOTIFY sourceChanged)
+    Q_PROPERTY(Status status READ status NOTIFY statusChanged)
+    // Null until `status` is Ready.
+    Q_PROPERTY(QImage image READ image NOTIFY statusChanged)
+    Q_PROPERTY(QSize size READ size NOTIFY statusChanged)
+
+public:
+    enum class Status { Empty, Loading, Ready, Failed };
+    Q_ENUM(Status)
+
+    explicit RemotePicture(QObject* parent = nullptr);
+
+    OstrelStore* store() const { return m_store; }
+    void setStore(OstrelStore* store);
+    QUrl source() const { return m_source; }
+    void setSource(const QUrl& source);
+    Status status() const { return m_status; }
+    QImage image() const { return m_image; }
+    QSize size() const { return m_image.size(); }
+
+    void classBegin() override;
+    void componentComplete() override;
+
+signals:
+    void storeChanged();
+    void sourceChanged();
+    void statusChanged();
+
+private:
+    void restart();
+    void finish(Status status, const QImage& image);
+    PreviewImageCache::Fetch fetcher() const;
+    QCoro::Task<> load(PreviewImage picture, quint64 generation);
+
+    QPointer<OstrelStore> m_store;
+    QUrl m_source;
+    Status m_status = Status::Empty;
+    QImage m_image;
+    bool m_complete = true;
+    quint64 m_generation = 0;
+};
+
+} // namespace ostrel
