@@ -67,7 +67,22 @@ QCoro::Task<bool> FreedesktopNotifications::readsMarkup()
 
 void FreedesktopNotifications::deliver(NotificationRequest request)
 {
-    post(std::move(request));
+    m_queue.push_back(std::move(request));
+    if (!m_posting)
+        postQueued();
+}
+
+QCoro::Task<> FreedesktopNotifications::postQueued()
+{
+    QPointer<FreedesktopNotifications> self(this);
+    m_posting = true;
+    while (self && !self->m_queue.empty()) {
+        NotificationRequest next = std::move(self->m_queue.front());
+        self->m_queue.pop_front();
+        co_await self->post(std::move(next));
+    }
+    if (self)
+        self->m_posting = false;
 }
 
 QCoro::Task<> FreedesktopNotifications::post(NotificationRequest request)
@@ -118,6 +133,7 @@ void FreedesktopNotifications::close(uint id)
 
 void FreedesktopNotifications::withdraw(QStringList identifiers)
 {
+    std::erase_if(m_queue, [&](const NotificationRequest& queued) { return identifiers.contains(queued.identifier); });
     for (const QString& identifier : identifiers) {
         if (const auto id = idOf(identifier))
             close(*id);
@@ -126,6 +142,7 @@ void FreedesktopNotifications::withdraw(QStringList identifiers)
 
 void FreedesktopNotifications::removeAllDelivered()
 {
+    m_queue.clear();
     while (!m_shown.empty())
         close(m_shown.begin()->first);
 }

@@ -11,6 +11,7 @@
 //
 // Main thread only; the bus connection outlives this object.
 
+#include <deque>
 #include <map>
 #include <optional>
 
@@ -52,6 +53,7 @@ private:
         QVariantMap userInfo;
     };
 
+    QCoro::Task<> postQueued();
     QCoro::Task<> post(NotificationRequest request);
     QCoro::Task<bool> readsMarkup();
     std::optional<uint> idOf(const QString& identifier) const;
@@ -61,6 +63,10 @@ private:
     QString m_desktopEntry;
     std::optional<bool> m_readsMarkup;
     std::map<uint, Shown> m_shown;
+    // Posted one at a time, so a request that replaces an earlier one knows
+    // the id the service gave it.
+    std::deque<NotificationRequest> m_queue;
+    bool m_posting = false;
     std::function<void(const QVariantMap&)> m_respond;
 };
 

@@ -192,7 +192,11 @@ private slots:
         first.body = QStringLiteral("Deploy?");
         first.subtitle = QStringLiteral("Office");
         rig->center->deliver(first);
-        QTRY_COMPARE(rig->service.posted.size(), 1);
+        // The same identifier again, even before the service has answered
+        // the first, replaces the one shown.
+        rig->center->deliver(first);
+        QTRY_COMPARE(rig->service.posted.size(), 2);
+        QCOMPARE(rig->service.posted[1].replaces, 1u);
         const Posted& p = rig->service.posted[0];
         QCOMPARE(p.app, QStringLiteral("Ostrel"));
         QCOMPARE(p.replaces, 0u);
@@ -200,11 +204,6 @@ private slots:
         QCOMPARE(p.body, QStringLiteral("Office\nDeploy?"));
         QCOMPARE(p.actions, (QStringList{"default", "Open"}));
         QCOMPARE(p.hints.value(QStringLiteral("desktop-entry")).toString(), QStringLiteral("com.tryostrel.ostrel"));
-
-        // The same identifier again replaces the one shown.
-        rig->center->deliver(first);
-        QTRY_COMPARE(rig->service.posted.size(), 2);
-        QCOMPARE(rig->service.posted[1].replaces, 1u);
         rig->center->deliver(request(QStringLiteral("p2")));
         QTRY_COMPARE(rig->service.posted.size(), 3);
 
