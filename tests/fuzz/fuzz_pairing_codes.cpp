@@ -32,8 +32,12 @@ void checkCode(const QString& text)
     fuzz::check(invitation.url.isValid() && !invitation.url.host().isEmpty(), "an invitation without a server address");
     fuzz::check(invitation.url.scheme() == QLatin1String("https") || invitation.url.scheme() == QLatin1String("http"),
                 "an invitation to an address that is not the web");
-    fuzz::check(!invitation.description().contains(invitation.secret) || invitation.origin.contains(invitation.secret),
-                "a code's secret in its description");
+    // The description may show anything but the secret: another secret
+    // must not change it. (A secret as short as "v" is found in the
+    // description's own words, so looking for it there proves nothing.)
+    PairingInvitation other = invitation;
+    other.secret += QStringLiteral("-other");
+    fuzz::check(other.description() == invitation.description(), "a code's secret in its description");
 }
 
 void checkBase64(const QByteArray& bytes)
