@@ -10,6 +10,7 @@
 #include "support/AwaitTask.h"
 #include "support/FakeDeviceSession.h"
 #include "support/FakeServer.h"
+#include "support/StoreKit.h"
 #include "files/PictureDownload.h"
 #include "files/PreviewImageCache.h"
 
@@ -164,22 +165,35 @@ private slots:
         QVERIFY(!awaitTask(cache.load(bad, {})));
     }
 
+    // Through a store's fetcher, as the views fetch: the paired store's token
+    // goes to its own server only, and a store without a client sends none.
     void tokenOnlyForTheOwnOrigin()
     {
         FakeServer own;
         FakeServer elsewhere;
         own.route("GET", "/api/attachments/a1", picture(pngBytes()));
         elsewhere.route("GET", "/cat.png", picture(pngBytes()));
-        auto device = std::make_shared<FakeDeviceSession>(own.address());
-        QPointer<QNetworkAccessManager> manager = &m_network;
-        const QUrl origin(own.address());
-        const auto fetch = [manager, origin, device](QUrl url, bool bypass) {
-            return picturedownload::fetch(manager, origin, device, url, bypass);
+        const auto tokenSent = [&own] {
+            const auto requests = own.requests();
+            for (auto r = requests.rbegin(); r != requests.rend(); ++r)
+                if (r->path() == "/api/attachments/a1")
+                    return r->hasHeader("Authorization") && r->header("Authorization").startsWith("Bearer ");
+            return false;
         };
+        StoreRig paired(QUrl(own.address()), {}, std::nullopt, std::make_shared<FakeDeviceSession>(own.address()));
+        QVERIFY(paired.store->client());
+        const auto fetch = picturedownload::fetcher(&m_network, paired.store.get());
         QVERIFY(awaitTask(fetch(QUrl(own.address() + "/api/attachments/a1"), false)));
         QVERIFY(awaitTask(fetch(QUrl(elsewhere.address() + "/cat.png"), false)));
-        QVERIFY(own.requests().last().header("Authorization").startsWith("Bearer "));
+        QVERIFY(tokenSent());
         QVERIFY(!elsewhere.requests().last().hasHeader("Authorization"));
+
+        StoreRig unpaired(std::nullopt);
+        QVERIFY(awaitTask(picturedownload::fetcher(&m_network, unpaired.store.get())(
+            QUrl(own.address() + "/api/attachments/a1"), false)));
+        QVERIFY(!tokenSent());
+        QVERIFY(awaitTask(picturedownload::fetcher(&m_network, nullptr)(QUrl(own.address() + "/api/attachments/a1"), false)));
+        QVERIFY(!tokenSent());
     }
 
     void origins_data()

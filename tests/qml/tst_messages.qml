@@ -380,13 +380,34 @@ TestCase {
         const card = findChild(rows, "cardPicture")
         tryVerify(() => card.visible)
         // It covers the 180-point frame, keeping the picture's proportions.
-        compare([Math.round(card.width), Math.round(card.height)], [card.parent.width, Math.round(card.parent.width * 200 / 320)])
+        compare([card.width, card.height], [card.parent.width, 180])
+        compare([Math.round(card.paintedWidth), Math.round(card.paintedHeight)], [card.parent.width, Math.round(card.parent.width * 200 / 320)])
         verify(TestEnvironments.barrier(address))
         const asked = TestEnvironments.requests(address).filter(r => r.target === "/api/attachments/p1")
         compare(asked.length, 1)
 
         waitForRendering(rows)
-        grabImage(rows).save(TestShell.pictureFolder + "/message-thumbnails.png")
+        const shot = grabImage(rows)
+        shot.save(TestShell.pictureFolder + "/message-thumbnails.png")
+        // Pictures are cut to their rounded frames: a corner shows what lies
+        // behind (neither the picture nor the card's stripe), the middle the picture.
+        const pixel = (item, x, y) => {
+            const p = item.mapToItem(rows, x, y)
+            return shot.pixel(Math.floor(p.x), Math.floor(p.y))
+        }
+        const near = (a, b) => Math.max(Math.abs(a.r - b.r), Math.abs(a.g - b.g), Math.abs(a.b - b.b)) < 0.02
+        const picture = Qt.color("#4090c0")
+        const stripe = findChild(rows, "toneStripe").color
+        const t = thumbnails[0]
+        for (const [item, x, y, inside] of [[t, 1, 1, false], [t, t.width - 2, 1, false], [t, 1, t.height - 2, false],
+                                            [t, t.width - 2, t.height - 2, false], [t, t.width / 2, t.height / 2, true],
+                                            [card, 1, 1, false], [card, card.width - 2, 1, false],
+                                            [card, card.width / 2, card.height / 2, true]]) {
+            const seen = pixel(item, x, y)
+            const where = item.objectName + " at " + x + "," + y + ": " + seen
+            compare(near(seen, picture), inside, where)
+            verify(!near(seen, stripe), where)
+        }
     }
 
     function test_screenshotOfAFixtureChat() {

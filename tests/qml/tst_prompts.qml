@@ -20,6 +20,7 @@ Item {
         ListView {
             id: chat
             required property OstrelStore store
+            readonly property PaneFont paneFont: PaneFont {}
             width: 600
             height: 600
             spacing: 16
@@ -31,6 +32,7 @@ Item {
                 width: chat.width
                 theme: appTheme
                 store: chat.store
+                paneFont: chat.paneFont
             }
         }
     }
@@ -115,6 +117,28 @@ TestCase {
                 ['{"answers":{"when":{"options":[],"text":"now"},"where":{"options":["staging"]}}}'])
         compare(findChild(row, "summaryText").text, "Where should it go?: Staging · When?: “now”")
         grabImage(chat).save(TestEnvironments.screenshotPath("prompt-answered.png"))
+    }
+
+    function test_paneTextScaleSizesThePrompt() {
+        const store = TestPrompts.store([scene.listPrompt])
+        const chat = createTemporaryObject(chatComponent, scene, { store: store })
+        waitForRendering(chat)
+        const row = rowOf(chat, "mp")
+        const detail = findChild(findChild(row, "promptDetail").item, "block0").item
+        const texts = [findChild(row, "promptTitle"), detail, findChild(findChild(row, "question:where"), "questionText"),
+                       findChild(row, "option:live"), findChild(row, "promptCodeText"),
+                       findChild(findChild(row, "field:when"), "answerArea")]
+        const sizes = () => texts.map(t => t.font.pixelSize)
+        const font = chat.paneFont
+        const before = sizes()
+        compare(before, [font.headline, font.body, font.subheadline, font.footnote, font.callout, font.callout])
+        const height = row.implicitHeight
+
+        font.scale = 2
+        compare(sizes(), before.map(size => size * 2))
+        tryVerify(() => row.implicitHeight > height * 1.3, 2000, "the prompt grows with its text")
+        waitForRendering(chat)
+        grabImage(row).save(TestEnvironments.screenshotPath("prompt-text-scale-2.png"))
     }
 
     function test_secretIsMaskedSentOnReturnAndNotKept() {

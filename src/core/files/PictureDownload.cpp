@@ -3,6 +3,8 @@
 #include <QNetworkAccessManager>
 
 #include "api/HttpExchange.h"
+#include "api/OstrelClient.h"
+#include "store/OstrelStore.h"
 
 namespace ostrel::picturedownload {
 
@@ -46,6 +48,17 @@ QCoro::Task<std::optional<QByteArray>> fetch(QPointer<QNetworkAccessManager> man
     if (body.size() > kMaxBytes || held->transportFailure())
         co_return std::nullopt;
     co_return body;
+}
+
+PreviewImageCache::Fetch fetcher(QPointer<QNetworkAccessManager> manager, const OstrelStore* store)
+{
+    QUrl origin;
+    std::shared_ptr<DeviceSession> device;
+    if (store && store->client()) {
+        origin = store->client()->baseURL();
+        device = store->client()->device();
+    }
+    return [manager, origin, device](QUrl url, bool bypass) { return fetch(manager, origin, device, url, bypass); };
 }
 
 } // namespace ostrel::picturedownload

@@ -14,12 +14,15 @@
 #include <QUrl>
 #include <qcoro/qcorotask.h>
 
+#include "files/PreviewImageCache.h"
+
 class QNetworkAccessManager;
 
 namespace ostrel {
 
 class DeviceSession;
 class OstrelClient;
+class OstrelStore;
 
 namespace picturedownload {
 
@@ -32,6 +35,11 @@ bool sameOrigin(const QUrl& a, const QUrl& b);
 // session (may be empty). None for any failure.
 QCoro::Task<std::optional<QByteArray>> fetch(QPointer<QNetworkAccessManager> manager, QUrl origin,
                                              std::shared_ptr<DeviceSession> device, QUrl url, bool bypassCache);
+
+// `fetch` bound to `manager` and to the origin and device session that
+// `store`'s client has now (none without a store or client), for the
+// picture cache.
+PreviewImageCache::Fetch fetcher(QPointer<QNetworkAccessManager> manager, const OstrelStore* store);
 
 } // namespace picturedownload
 } // namespace ostrel

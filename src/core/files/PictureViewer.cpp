@@ -9,7 +9,6 @@
 #include <QStandardPaths>
 #include <QTimer>
 
-#include "api/OstrelClient.h"
 #include "files/FileOpening.h"
 #include "files/PictureDownload.h"
 #include "platform/FileDesk.h"
@@ -396,15 +395,7 @@ PreviewImageCache::Fetch PictureViewer::fetcher() const
     QPointer<QNetworkAccessManager> manager = findChild<QNetworkAccessManager*>();
     if (!manager)
         manager = NetworkAccess::make(const_cast<PictureViewer*>(this));
-    QUrl origin;
-    std::shared_ptr<DeviceSession> device;
-    if (m_store && m_store->client()) {
-        origin = m_store->client()->baseURL();
-        device = m_store->client()->device();
-    }
-    return [manager, origin, device](QUrl url, bool bypass) {
-        return picturedownload::fetch(manager, origin, device, url, bypass);
-    };
+    return picturedownload::fetcher(manager, m_store);
 }
 
 void PictureViewer::galleryChanged()

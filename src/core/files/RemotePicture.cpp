@@ -4,7 +4,6 @@
 #include <QNetworkAccessManager>
 
 #include "api/NetworkAccess.h"
-#include "api/OstrelClient.h"
 #include "files/PictureDownload.h"
 #include "store/OstrelStore.h"
 
@@ -84,24 +83,10 @@ void RemotePicture::restart()
     load(picture, m_generation);
 }
 
-PreviewImageCache::Fetch RemotePicture::fetcher() const
-{
-    QPointer<QNetworkAccessManager> manager = sharedManager();
-    QUrl origin;
-    std::shared_ptr<DeviceSession> device;
-    if (m_store && m_store->client()) {
-        origin = m_store->client()->baseURL();
-        device = m_store->client()->device();
-    }
-    return [manager, origin, device](QUrl url, bool bypass) {
-        return picturedownload::fetch(manager, origin, device, url, bypass);
-    };
-}
-
 QCoro::Task<> RemotePicture::load(PreviewImage picture, quint64 generation)
 {
     QPointer<RemotePicture> self(this);
-    PreviewImageCache::Fetch fetch = fetcher();
+    PreviewImageCache::Fetch fetch = picturedownload::fetcher(sharedManager(), m_store);
     const auto loaded = co_await PreviewImageCache::shared().load(std::move(picture), std::move(fetch));
     if (!self || self->m_generation != generation)
         co_return;

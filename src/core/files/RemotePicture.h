@@ -67,7 +67,6 @@ signals:
 private:
     void restart();
     void finish(Status status, const QImage& image);
-    PreviewImageCache::Fetch fetcher() const;
     QCoro::Task<> load(PreviewImage picture, quint64 generation);
 
     QPointer<OstrelStore> m_store;

@@ -61,13 +61,15 @@ Column {
                         anchors.fill: parent
                         radius: 12
                         color: list.theme.palette.surface
-                        clip: true
-                        PictureCanvas {
-                            objectName: "thumbnailPicture"
-                            anchors.fill: parent
-                            visible: thumb.ready
-                            image: thumbPicture.image
-                        }
+                        visible: !thumb.ready
+                    }
+                    PictureCanvas {
+                        objectName: "thumbnailPicture"
+                        anchors.fill: parent
+                        visible: thumb.ready
+                        image: thumbPicture.image
+                        topRadius: 12
+                        bottomRadius: 12
                     }
                     Rectangle {
                         anchors.fill: parent

@@ -27,14 +27,13 @@ Item {
         Column {
             id: column
             width: parent.width
-            Rectangle {
+            Item {
                 visible: card.layout.picture
                 width: parent.width
                 height: 180
-                color: card.theme.palette.surface
-                clip: true
                 // Loaded through the app's picture cache, never by the QML
-                // engine itself; the block stays while it loads and when it fails.
+                // engine itself; while it loads and when it fails the card's own
+                // surface shows in its place.
                 RemotePicture {
                     id: cardPicture
                     store: card.store
@@ -42,12 +41,11 @@ Item {
                 }
                 PictureCanvas {
                     objectName: "cardPicture"
-                    // Fills the frame, keeping the picture's proportions; the frame clips the rest.
-                    readonly property real cover: Math.max(parent.width / Math.max(1, cardPicture.size.width),
-                                                           parent.height / Math.max(1, cardPicture.size.height))
-                    anchors.centerIn: parent
-                    width: cardPicture.size.width * cover
-                    height: cardPicture.size.height * cover
+                    // Fills the frame, keeping the picture's proportions; its
+                    // top corners follow the card's.
+                    anchors.fill: parent
+                    fillMode: PictureCanvas.PreserveAspectCrop
+                    topRadius: 12
                     visible: cardPicture.status === RemotePicture.Ready
                     image: cardPicture.image
                 }
@@ -159,11 +157,20 @@ Item {
                 }
             }
         }
-        Rectangle {
+        // The stripe is the leading edge of a card-shaped fill, so its ends
+        // follow the card's rounded corners.
+        Item {
             objectName: "toneStripe"
+            readonly property color color: card.theme.palette[card.layout.tone]
             width: 4
             height: parent.height
-            color: card.theme.palette[card.layout.tone]
+            clip: true
+            Rectangle {
+                width: 2 * frame.radius + parent.width
+                height: parent.height
+                radius: frame.radius
+                color: parent.color
+            }
         }
     }
     Rectangle {

@@ -28,6 +28,7 @@ Loader {
         PromptView {
             width: view.width
             theme: view.theme
+            paneFont: view.paneFont
             message: view.message
             prompt: view.part.prompt
             store: view.store

@@ -12,6 +12,7 @@ Rectangle {
     required property Themed theme
     required property PromptViewModel viewModel
     required property string questionId
+    property PaneFont paneFont: TextStyle.base
     property bool kept: false
     property string text
     property string said
@@ -41,13 +42,14 @@ Rectangle {
             text: box.viewModel.noteCaption(box.kept, box.questionId)
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
-            font.pixelSize: TextStyle.caption
+            font.pixelSize: box.paneFont.caption
             color: box.theme.palette.muted
         }
         PromptAnswerField {
             objectName: "noteField"
             width: parent.width
             theme: box.theme
+            paneFont: box.paneFont
             kind: 1
             text: box.text
             placeholder: PromptRules.notePlaceholder(box.enabled)
@@ -97,7 +99,7 @@ Rectangle {
             text: box.said
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
-            font.pixelSize: TextStyle.caption
+            font.pixelSize: box.paneFont.caption
             color: box.theme.palette.muted
             Accessible.role: Accessible.StaticText
             Accessible.name: text

@@ -7,6 +7,7 @@ import Ostrel.Ui
 // lines wrap within it.
 Item {
     id: label
+    property PaneFont paneFont: TextStyle.base
     property string text
     property string description
     property font font
@@ -39,7 +40,7 @@ Item {
             text: label.description
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
-            font.pixelSize: TextStyle.caption
+            font.pixelSize: label.paneFont.caption
             font.family: label.font.family
             color: label.color
             opacity: 0.75

@@ -11,6 +11,7 @@ import Ostrel.Ui
 Item {
     id: field
     required property Themed theme
+    property PaneFont paneFont: TextStyle.base
     property int kind: 1
     property string text
     property string placeholder
@@ -30,6 +31,7 @@ Item {
         id: secretField
         SecretField {
             theme: field.theme
+            paneFont: field.paneFont
             text: field.text
             placeholder: field.placeholder
             onEdited: (t) => field.edited(t)
@@ -56,7 +58,7 @@ Item {
                     placeholderTextColor: field.theme.palette.faint
                     wrapMode: TextEdit.Wrap
                     textFormat: TextEdit.PlainText
-                    font.pixelSize: TextStyle.callout
+                    font.pixelSize: field.paneFont.callout
                     color: field.theme.palette.ink
                     padding: 0
                     background: null

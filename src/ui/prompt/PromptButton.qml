@@ -9,6 +9,7 @@ import Ostrel.Ui
 Button {
     id: button
     required property Themed theme
+    property PaneFont paneFont: TextStyle.base
     property int tone: 0
     property string symbol
     property string description
@@ -16,7 +17,7 @@ Button {
     property bool destructive: false
     readonly property textButtonLook look: PromptRules.buttonLook(theme.palette, tone, enabled, down)
 
-    font.pixelSize: TextStyle.footnote
+    font.pixelSize: button.paneFont.footnote
     font.weight: Font.Medium
     leftPadding: 12
     rightPadding: 12
@@ -40,7 +41,7 @@ Button {
             visible: button.symbol !== ""
             y: Math.max(0, (button.font.pixelSize * 1.3 - size) / 2)
             symbol: button.symbol
-            size: TextStyle.footnote
+            size: button.paneFont.footnote
             color: button.look.text
             Accessible.ignored: true
         }
@@ -50,6 +51,7 @@ Button {
             width: Math.max(0, parent.width - x)
             text: button.text
             description: button.description
+            paneFont: button.paneFont
             font: button.font
             color: button.look.text
         }

@@ -10,6 +10,7 @@ Column {
     required property Themed theme
     required property PromptViewModel viewModel
     required property questionBlock question
+    property PaneFont paneFont: TextStyle.base
     property bool readOnly: false
 
     spacing: 6
@@ -20,13 +21,14 @@ Column {
         spacing: 4
         TextEdit {
             id: questionText
+            objectName: "questionText"
             width: Math.min(implicitWidth, block.width - (optionalMark.visible ? optionalMark.width + 4 : 0))
             text: block.question.question
             textFormat: TextEdit.PlainText
             readOnly: true
             selectByMouse: true
             wrapMode: TextEdit.Wrap
-            font.pixelSize: TextStyle.subheadline
+            font.pixelSize: block.paneFont.subheadline
             font.weight: Font.Medium
             font.family: block.question.monospaced ? "monospace" : Qt.application.font.family
             color: block.theme.palette.ink
@@ -39,7 +41,7 @@ Column {
             anchors.verticalCenter: questionText.verticalCenter
             text: "Optional"
             textFormat: Text.PlainText
-            font.pixelSize: TextStyle.caption
+            font.pixelSize: block.paneFont.caption
             color: block.theme.palette.muted
         }
     }
@@ -81,6 +83,7 @@ Column {
             readonly property optionRow entry: block.question.options[index]
             objectName: "option:" + entry.id
             theme: block.theme
+            paneFont: block.paneFont
             text: entry.label
             description: entry.description
             picked: block.viewModel.revision, block.viewModel.isPicked(block.question.id, entry.id)
@@ -94,6 +97,7 @@ Column {
         visible: block.question.note
         width: parent.width
         theme: block.theme
+        paneFont: block.paneFont
         viewModel: block.viewModel
         questionId: block.question.id
         enabled: !block.readOnly
@@ -105,6 +109,7 @@ Column {
         visible: block.question.field.kind !== 0
         width: parent.width
         theme: block.theme
+        paneFont: block.paneFont
         kind: block.question.field.kind
         placeholder: block.question.field.placeholder
         accessibleName: block.question.field.accessibleName

@@ -14,6 +14,7 @@ Item {
     required property Themed theme
     required property message message
     required property promptPart prompt
+    property PaneFont paneFont: TextStyle.base
     property OstrelStore store
     property LinkRouter router
     readonly property PromptViewModel viewModel: vm
@@ -63,7 +64,7 @@ Item {
                     id: icon
                     y: Math.max(0, (title.font.pixelSize * 1.3 - size) / 2)
                     symbol: view.face.icon
-                    size: TextStyle.headline
+                    size: view.paneFont.headline
                     color: view.face.dismissedPlain ? view.theme.palette.muted : view.theme.palette.accent
                     Accessible.ignored: true
                 }
@@ -75,7 +76,7 @@ Item {
                     text: view.prompt.title
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
-                    font.pixelSize: TextStyle.headline
+                    font.pixelSize: view.paneFont.headline
                     font.weight: Font.DemiBold
                     color: view.face.dismissedPlain ? view.theme.palette.muted : view.theme.palette.ink
                     Accessible.role: Accessible.Heading
@@ -102,14 +103,14 @@ Item {
                         SymbolIcon {
                             anchors.verticalCenter: parent.verticalCenter
                             symbol: "xmark"
-                            size: TextStyle.caption
+                            size: view.paneFont.caption
                             color: view.theme.palette.muted
                             Accessible.ignored: true
                         }
                         Text {
                             text: "Dismissed"
                             textFormat: Text.PlainText
-                            font.pixelSize: TextStyle.caption
+                            font.pixelSize: view.paneFont.caption
                             font.weight: Font.DemiBold
                             color: view.theme.palette.muted
                             Accessible.ignored: true
@@ -125,6 +126,7 @@ Item {
                 height: item ? item.implicitHeight : 0
                 sourceComponent: MarkdownView {
                     theme: view.theme
+                    paneFont: view.paneFont
                     router: view.router
                     text: view.face.detail
                     fill: true
@@ -149,13 +151,14 @@ Item {
                     ScrollBar.horizontal: ScrollBar { policy: ScrollBar.AsNeeded }
                     TextEdit {
                         id: codeText
+                        objectName: "promptCodeText"
                         padding: 10
                         text: view.face.code
                         textFormat: TextEdit.PlainText
                         readOnly: true
                         selectByMouse: true
                         font.family: "monospace"
-                        font.pixelSize: TextStyle.callout
+                        font.pixelSize: view.paneFont.callout
                         color: view.theme.palette.ink
                         Accessible.role: Accessible.StaticText
                         Accessible.name: text
@@ -175,7 +178,7 @@ Item {
                     text: vm.oneTap.questionText
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
-                    font.pixelSize: TextStyle.subheadline
+                    font.pixelSize: view.paneFont.subheadline
                     color: view.theme.palette.ink
                 }
                 PromptAnswerField {
@@ -183,6 +186,7 @@ Item {
                     visible: vm.oneTap.field.kind !== 0
                     width: parent.width
                     theme: view.theme
+                    paneFont: view.paneFont
                     kind: Math.max(1, vm.oneTap.field.kind)
                     placeholder: vm.oneTap.field.placeholder
                     accessibleName: vm.oneTap.field.accessibleName
@@ -199,6 +203,7 @@ Item {
                             readonly property optionRow entry: vm.oneTap.options[index]
                             objectName: "tap:" + entry.id
                             theme: view.theme
+                            paneFont: view.paneFont
                             text: entry.label
                             description: entry.description
                             tone: entry.tone
@@ -225,6 +230,7 @@ Item {
                     objectName: "question:" + entry.id
                     width: formColumn.width
                     theme: view.theme
+                    paneFont: view.paneFont
                     viewModel: vm
                     question: entry
                     readOnly: view.face.dismissedPlain
@@ -238,6 +244,7 @@ Item {
                 PromptButton {
                     objectName: "submit"
                     theme: view.theme
+                    paneFont: view.paneFont
                     text: view.face.submitTitle
                     tone: 1
                     enabled: vm.submitEnabled
@@ -259,7 +266,7 @@ Item {
                 text: "Saved in Ostrel on your Mac. It never appears in the chat."
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
-                font.pixelSize: TextStyle.caption
+                font.pixelSize: view.paneFont.caption
                 color: view.theme.palette.muted
             }
             Notice {
@@ -294,9 +301,9 @@ Item {
             SymbolIcon {
                 id: summaryIcon
                 x: 12
-                y: 8 + Math.max(0, (TextStyle.footnote * 1.3 - size) / 2)
+                y: 8 + Math.max(0, (view.paneFont.footnote * 1.3 - size) / 2)
                 symbol: view.face.summarySymbol
-                size: TextStyle.footnote + 1
+                size: view.paneFont.footnote + 1
                 color: view.theme.palette[view.face.summaryColor]
                 Accessible.ignored: true
             }
@@ -311,7 +318,7 @@ Item {
                     text: view.prompt.title
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
-                    font.pixelSize: TextStyle.footnote
+                    font.pixelSize: view.paneFont.footnote
                     font.weight: Font.Medium
                     color: view.theme.palette.ink
                     Accessible.ignored: true
@@ -319,7 +326,7 @@ Item {
                 Text {
                     text: "  ·  "
                     textFormat: Text.PlainText
-                    font.pixelSize: TextStyle.footnote
+                    font.pixelSize: view.paneFont.footnote
                     color: view.theme.palette.faint
                     Accessible.ignored: true
                 }
@@ -328,7 +335,7 @@ Item {
                     text: view.face.summaryText
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
-                    font.pixelSize: TextStyle.footnote
+                    font.pixelSize: view.paneFont.footnote
                     color: view.theme.palette.muted
                     Accessible.ignored: true
                 }
@@ -342,6 +349,7 @@ Item {
                 objectName: "kept:" + entry.questionId
                 width: summary.width
                 theme: view.theme
+                paneFont: view.paneFont
                 viewModel: vm
                 questionId: entry.questionId
                 kept: true

@@ -9,6 +9,7 @@ import Ostrel.Ui
 // `edited`, Return through `returned`.
 FieldBox {
     id: secret
+    property PaneFont paneFont: TextStyle.base
     property string text
     property string placeholder
     property bool shown: false
@@ -30,7 +31,7 @@ FieldBox {
             inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
                               | (secret.shown ? 0 : Qt.ImhHiddenText)
             font.family: "monospace"
-            font.pixelSize: TextStyle.callout
+            font.pixelSize: secret.paneFont.callout
             color: secret.theme.palette.ink
             padding: 0
             background: null
