@@ -45,6 +45,7 @@ Q_IMPORT_QML_PLUGIN(Ostrel_UiPlugin)
 using namespace ostrel;
 using ostrel::bench::cpuSeconds;
 using ostrel::bench::frameMs;
+using ostrel::bench::idleFor;
 using ostrel::bench::runFor;
 
 namespace {
@@ -225,6 +226,13 @@ int main(int argc, char** argv)
     }
     std::sort(frames.begin(), frames.end());
     const auto at = [&](double q) { return frames[qsizetype(q * double(frames.size() - 1))]; };
+    // What the measuring itself costs: grabbing a window where nothing changed
+    // still copies the whole picture.
+    QList<double> unchanged;
+    for (int i = 0; i < 20; ++i)
+        unchanged.append(frameMs(*window));
+    std::sort(unchanged.begin(), unchanged.end());
+    std::printf("grabbing an unchanged window: median %.1f ms\n", unchanged[unchanged.size() / 2]);
     std::printf("scrolling to the oldest: %lld frames, %d presses of \"Show earlier messages\": p50 %.1f ms, p99 %.1f ms, "
                 "worst %.1f ms\n",
                 qlonglong(frames.size()), presses, at(0.5), at(0.99), frames.last());
@@ -237,7 +245,7 @@ int main(int argc, char** argv)
     const qsizetype last = thread->count() - 1;
     thread->editAt(last, [](Message& m) { m.status = MessageStatus::streaming; }, MessageListModel::Edited::anything);
     const double idleStart = cpuSeconds();
-    runFor(10000, 20, [] {});
+    idleFor(10000);
     const double idle = cpuSeconds() - idleStart;
     int delta = 0;
     const double streamStart = cpuSeconds();
