@@ -12,11 +12,21 @@
 
 namespace ostrel::bench {
 
-// Draws one frame synchronously: polish, layout, synchronisation and drawing.
+// Deletes what was let go with deleteLater. The app's event loop does it on
+// every turn; a benchmark that only calls processEvents outside any loop
+// never does, and keeps every row it scrolled past alive.
+inline void deleteReleased()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Draws one frame synchronously: what the last turn released is deleted, then
+// polish, layout, synchronisation and drawing.
 inline double frameMs(QQuickWindow& window)
 {
     QElapsedTimer t;
     t.start();
+    deleteReleased();
     window.grabWindow();
     return double(t.nsecsElapsed()) / 1e6;
 }

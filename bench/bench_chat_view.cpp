@@ -11,7 +11,8 @@
 //  - the resident memory with 20 agents × 2,000 messages loaded and one chat
 //    shown.
 // Frames are drawn synchronously (grabWindow), so a frame's time includes
-// polish, layout, synchronisation and drawing.
+// deleting the rows let go since the last frame, polish, layout,
+// synchronisation and drawing.
 // Run by hand:  QT_QPA_PLATFORM=offscreen build/bench/bench_chat_view [messages]
 
 #include <algorithm>
@@ -133,6 +134,7 @@ double select(QQuickWindow& window, const QString& agent)
 {
     window.setProperty("agentId", QString());
     QCoreApplication::processEvents();
+    ostrel::bench::deleteReleased(); // the chat shown before goes now, not inside a measurement
     QElapsedTimer t;
     t.start();
     window.setProperty("agentId", agent);
@@ -244,6 +246,7 @@ int main(int argc, char** argv)
     MessageListModel* thread = store.thread(agentId(0));
     const qsizetype last = thread->count() - 1;
     thread->editAt(last, [](Message& m) { m.status = MessageStatus::streaming; }, MessageListModel::Edited::anything);
+    frameMs(*window);
     const double idleStart = cpuSeconds();
     idleFor(10000);
     const double idle = cpuSeconds() - idleStart;
