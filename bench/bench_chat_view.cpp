@@ -11,7 +11,8 @@
 //  - the resident memory with 20 agents × 2,000 messages loaded and one chat
 //    shown.
 // Frames are drawn synchronously (grabWindow), so a frame's time includes
-// polish, layout, synchronisation and drawing.
+// deleting the rows let go since the last frame, polish, layout,
+// synchronisation and drawing.
 // Run by hand:  QT_QPA_PLATFORM=offscreen build/bench/bench_chat_view [messages]
 
 #include <algorithm>
@@ -45,6 +46,7 @@ Q_IMPORT_QML_PLUGIN(Ostrel_UiPlugin)
 using namespace ostrel;
 using ostrel::bench::cpuSeconds;
 using ostrel::bench::frameMs;
+using ostrel::bench::idleFor;
 using ostrel::bench::runFor;
 
 namespace {
@@ -132,6 +134,7 @@ double select(QQuickWindow& window, const QString& agent)
 {
     window.setProperty("agentId", QString());
     QCoreApplication::processEvents();
+    ostrel::bench::deleteReleased(); // the chat shown before goes now, not inside a measurement
     QElapsedTimer t;
     t.start();
     window.setProperty("agentId", agent);
@@ -225,6 +228,13 @@ int main(int argc, char** argv)
     }
     std::sort(frames.begin(), frames.end());
     const auto at = [&](double q) { return frames[qsizetype(q * double(frames.size() - 1))]; };
+    // What the measuring itself costs: grabbing a window where nothing changed
+    // still copies the whole picture.
+    QList<double> unchanged;
+    for (int i = 0; i < 20; ++i)
+        unchanged.append(frameMs(*window));
+    std::sort(unchanged.begin(), unchanged.end());
+    std::printf("grabbing an unchanged window: median %.1f ms\n", unchanged[unchanged.size() / 2]);
     std::printf("scrolling to the oldest: %lld frames, %d presses of \"Show earlier messages\": p50 %.1f ms, p99 %.1f ms, "
                 "worst %.1f ms\n",
                 qlonglong(frames.size()), presses, at(0.5), at(0.99), frames.last());
@@ -236,8 +246,9 @@ int main(int argc, char** argv)
     MessageListModel* thread = store.thread(agentId(0));
     const qsizetype last = thread->count() - 1;
     thread->editAt(last, [](Message& m) { m.status = MessageStatus::streaming; }, MessageListModel::Edited::anything);
+    frameMs(*window);
     const double idleStart = cpuSeconds();
-    runFor(10000, 20, [] {});
+    idleFor(10000);
     const double idle = cpuSeconds() - idleStart;
     int delta = 0;
     const double streamStart = cpuSeconds();

@@ -36,6 +36,7 @@ Q_IMPORT_QML_PLUGIN(Ostrel_UiPlugin)
 using namespace ostrel;
 using ostrel::bench::cpuSeconds;
 using ostrel::bench::frameMs;
+using ostrel::bench::idleFor;
 using ostrel::bench::runFor;
 
 namespace {
@@ -167,7 +168,7 @@ int main(int argc, char** argv)
     QMetaObject::invokeMethod(list, "positionViewAtEnd");
     frameMs(*window);
     const double idleStart = cpuSeconds();
-    runFor(5000, 20, [] {});
+    idleFor(5000);
     const double idle = cpuSeconds() - idleStart;
     const qsizetype last = chat.count() - 1;
     int delta = 0;

@@ -118,6 +118,16 @@ TestCase {
         compare(waiting.ring.scale, 0.65);
     }
 
+    function test_motionStopsWhileHidden() {
+        const dot = createTemporaryObject(dotComponent, scene, { theme: theme(), dotState: Looks.Working });
+        const working = findChild(dot, "workingDot");
+        verify(working.motion.running);
+        dot.visible = false;
+        verify(!working.motion.running);
+        dot.visible = true;
+        verify(working.motion.running);
+    }
+
     function test_copyButtonCopiesAndConfirmsForOneAndAHalfSeconds() {
         const text = "line one\nsecond ‘line’ …";
         const button = createTemporaryObject(copyComponent, scene, { theme: theme(), text: text, label: "Copy code" });

@@ -143,11 +143,14 @@ TestCase {
             message: TestMessages.message({ role: "agent", status: "streaming", text: "" })
         })
         verify(findChild(row, "thinking").visible)
+        verify(findChild(row, "thinking").running)
         verify(!findChild(row, "footer").visible)
 
         row.message = TestMessages.message({ role: "agent", status: "streaming", text: "Working on it",
                                              activity: [{ label: "Read" }, { label: "Edit", detail: "a.cpp" }, { label: "Test" }] })
         verify(!findChild(row, "thinking").visible)
+        // Hidden, the dots stop pulsing: a running animation keeps the window redrawing.
+        verify(!findChild(row, "thinking").running)
         verify(findChild(row, "activityBelow").visible)
         verify(!findChild(row, "activityAbove").visible)
         verify(findChild(findChild(row, "activityBelow"), "liveStep").visible)

@@ -1,8 +1,9 @@
 import QtQuick
 
 // Drives one endless animation: `value` runs from 0 to 1 (and back, when
-// `reverses`) from the moment it is made, forever. Under reduced motion it
-// stays at 1, the animation's end state, and nothing runs.
+// `reverses`) for as long as it can be seen. Hidden it stops where it is, so
+// it keeps no window redrawing; under reduced motion it stays at 1, the
+// animation's end state, and nothing runs.
 Item {
     id: moving
     property bool reduceMotion: false
@@ -16,7 +17,7 @@ Item {
 
     SequentialAnimation {
         id: animation
-        running: !moving.reduceMotion
+        running: !moving.reduceMotion && moving.visible
         loops: Animation.Infinite
         NumberAnimation {
             target: moving

@@ -7,6 +7,9 @@ Row {
     id: dots
     required property Themed theme
     property bool reduceMotion: theme.reduceMotion
+    // Every reply row holds the dots and hides them once text arrives; a
+    // pulse left running there would keep the window redrawing for nothing.
+    readonly property bool running: visible && !reduceMotion
     spacing: 5
     topPadding: 6
     bottomPadding: 6
@@ -24,7 +27,7 @@ Row {
             color: dots.theme.palette.faint
             opacity: 1
             SequentialAnimation on opacity {
-                running: !dots.reduceMotion
+                running: dots.running
                 loops: Animation.Infinite
                 PauseAnimation { duration: 180 * dot.index }
                 NumberAnimation { from: 0.3; to: 1; duration: 600; easing.type: Easing.InOutQuad }
