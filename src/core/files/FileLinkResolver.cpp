@@ -39,6 +39,10 @@ std::optional<filelinks::Resolved> FileLinkResolver::resolve(const QString& text
     if (!m_inFlight.contains(key)) {
         m_inFlight.insert(key);
         lookUpLater(key);
+        // The worker may have finished before the lookup waited for it; then
+        // the answer is here already.
+        if (const auto now = m_cache.constFind(key); !m_inFlight.contains(key) && now != m_cache.cend())
+            return now->resolved;
     }
     return last;
 }
@@ -58,8 +62,10 @@ QCoro::Task<> FileLinkResolver::lookUpLater(Key key)
     if (before == self->m_cache.cend() && self->m_cache.size() >= kMaxEntries)
         self->m_cache.erase(self->m_cache.begin());
     self->m_cache.insert(key, Entry{found, self->m_now() + (found ? kFoundMs : kMissMs)});
+    // Never from inside `resolve`: a view that asks while it lays out its
+    // text would miss a redraw it is in the middle of.
     if (changed)
-        emit self->answered();
+        QMetaObject::invokeMethod(self.data(), &FileLinkResolver::answered, Qt::QueuedConnection);
 }
 
 } // namespace ostrel

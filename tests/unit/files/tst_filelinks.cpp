@@ -4,8 +4,11 @@
 
 #include <atomic>
 
+#include <sched.h>
+
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -299,6 +302,56 @@ private slots:
         QCOMPARE(resolver.resolve(QStringLiteral("late.md"), m_root), std::nullopt);
         QTRY_VERIFY_WITH_TIMEOUT(resolver.resolve(QStringLiteral("late.md"), m_root).has_value(), 5000);
         QCOMPARE(lookUps.load(), 3);
+    }
+
+    void anAnswerAtOnceIsGivenAndAnnouncedLater()
+    {
+        // On one core the worker often finishes before the lookup waits for
+        // it. Its answer must reach the caller then, and `answered` must not
+        // come while the caller is still inside `resolve`.
+        cpu_set_t before;
+        QCOMPARE(sched_getaffinity(0, sizeof before, &before), 0);
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+            if (CPU_ISSET(cpu, &before)) {
+                CPU_SET(cpu, &one);
+                break;
+            }
+        }
+        // Every thread of the process, the pool's workers among them.
+        const auto pinAll = [](const cpu_set_t& set) {
+            const auto tasks = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+            for (const QString& task : tasks)
+                sched_setaffinity(task.toInt(), sizeof set, &set);
+        };
+        pinAll(one);
+        const auto restore = qScopeGuard([&] { pinAll(before); });
+
+        FileLinkResolver resolver(
+            [](QString text, std::optional<QString>, QString) { return std::optional(Resolved{text, true, false}); },
+            [] { return qint64(0); }, m_home);
+        bool inside = false;
+        int early = 0;
+        int answers = 0;
+        connect(&resolver, &FileLinkResolver::answered, this, [&] {
+            early += inside;
+            ++answers;
+        });
+        int atOnce = 0;
+        const int asks = 1000;
+        for (int i = 0; i < asks; ++i) {
+            inside = true;
+            const auto given = resolver.resolve(QStringLiteral("/f%1.txt").arg(i), std::nullopt);
+            inside = false;
+            atOnce += given.has_value();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(resolver.size(), asks, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(answers, asks, 5000);
+        QCOMPARE(early, 0);
+        for (int i = 0; i < asks; ++i)
+            QVERIFY(resolver.resolve(QStringLiteral("/f%1.txt").arg(i), std::nullopt));
+        qInfo("%d of %d answers were there at once", atOnce, asks);
     }
 
     void cacheBound()
