@@ -12,7 +12,9 @@
 #include "support/FakeServer.h"
 #include "support/StoreKit.h"
 #include "files/PictureDownload.h"
+#include "files/PictureViewer.h"
 #include "files/PreviewImageCache.h"
+#include "shell/AppUI.h"
 
 using namespace ostrel;
 using namespace ostrel::test;
@@ -87,6 +89,29 @@ private slots:
         QVERIFY(awaitTask(cache.load(web(server, "/a.png"), fetcher())));
         QVERIFY(server.barrier());
         QCOMPARE(requestsFor(server, "/a.png"), 1);
+    }
+
+    void aViewerClosedWhileLoadingLeavesThePictureToTheNext()
+    {
+        FakeServer server;
+        server.route("GET", "/slow.png", picture(pngBytes()).withDelay(std::chrono::milliseconds(300)));
+        AppUI ui;
+        ImageGallery gallery;
+        gallery.images = {web(server, QStringLiteral("/slow.png"))};
+        ui.setGallery(gallery);
+        {
+            PictureViewer first;
+            first.setUi(&ui);
+            QTRY_COMPARE_WITH_TIMEOUT(requestsFor(server, "/slow.png"), 1, 5000);
+            QVERIFY(!first.loaded());
+        }
+        // The next viewer waits for the same download; it must not be told
+        // that the picture is gone.
+        PictureViewer second;
+        second.setUi(&ui);
+        QTRY_VERIFY_WITH_TIMEOUT(second.loaded(), 5000);
+        QVERIFY(!second.gone());
+        QCOMPARE(requestsFor(server, "/slow.png"), 1);
     }
 
     void keepsTheLastTwelve()

@@ -1,8 +1,10 @@
 #include "files/PictureDownload.h"
 
+#include <QCoreApplication>
 #include <QNetworkAccessManager>
 
 #include "api/HttpExchange.h"
+#include "api/NetworkAccess.h"
 #include "api/OstrelClient.h"
 #include "store/OstrelStore.h"
 
@@ -48,6 +50,14 @@ QCoro::Task<std::optional<QByteArray>> fetch(QPointer<QNetworkAccessManager> man
     if (body.size() > kMaxBytes || held->transportFailure())
         co_return std::nullopt;
     co_return body;
+}
+
+QPointer<QNetworkAccessManager> sharedManager()
+{
+    static QPointer<QNetworkAccessManager> manager;
+    if (!manager)
+        manager = NetworkAccess::make(QCoreApplication::instance());
+    return manager;
 }
 
 PreviewImageCache::Fetch fetcher(QPointer<QNetworkAccessManager> manager, const OstrelStore* store)

@@ -14,7 +14,6 @@
 #include "platform/FileDesk.h"
 #include "platform/OffThread.h"
 #include "shell/AppUI.h"
-#include "api/NetworkAccess.h"
 #include "store/OstrelStore.h"
 
 namespace ostrel {
@@ -392,10 +391,7 @@ void PictureViewer::reveal()
 
 PreviewImageCache::Fetch PictureViewer::fetcher() const
 {
-    QPointer<QNetworkAccessManager> manager = findChild<QNetworkAccessManager*>();
-    if (!manager)
-        manager = NetworkAccess::make(const_cast<PictureViewer*>(this));
-    return picturedownload::fetcher(manager, m_store);
+    return picturedownload::fetcher(picturedownload::sharedManager(), m_store);
 }
 
 void PictureViewer::galleryChanged()

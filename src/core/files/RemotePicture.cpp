@@ -1,26 +1,11 @@
 #include "files/RemotePicture.h"
 
-#include <QCoreApplication>
 #include <QNetworkAccessManager>
 
-#include "api/NetworkAccess.h"
 #include "files/PictureDownload.h"
 #include "store/OstrelStore.h"
 
 namespace ostrel {
-
-namespace {
-
-// Every picture of every view shares one manager (and its connections).
-QPointer<QNetworkAccessManager> sharedManager()
-{
-    static QPointer<QNetworkAccessManager> manager;
-    if (!manager)
-        manager = NetworkAccess::make(QCoreApplication::instance());
-    return manager;
-}
-
-} // namespace
 
 RemotePicture::RemotePicture(QObject* parent)
     : QObject(parent)
@@ -86,7 +71,7 @@ void RemotePicture::restart()
 QCoro::Task<> RemotePicture::load(PreviewImage picture, quint64 generation)
 {
     QPointer<RemotePicture> self(this);
-    PreviewImageCache::Fetch fetch = picturedownload::fetcher(sharedManager(), m_store);
+    PreviewImageCache::Fetch fetch = picturedownload::fetcher(picturedownload::sharedManager(), m_store);
     const auto loaded = co_await PreviewImageCache::shared().load(std::move(picture), std::move(fetch));
     if (!self || self->m_generation != generation)
         co_return;
