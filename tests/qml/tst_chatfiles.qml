@@ -5,8 +5,10 @@ import Ostrel.Ui
 import Ostrel.TestSupport
 
 // Files and pictures in a real chat: a reply that names a file on this
-// computer shows it as a link whose menu opens at a click, and a picture
-// named in a reply opens the picture viewer among the reply's pictures.
+// computer shows it as a link whose menu opens at a click (a picture file
+// opens the viewer instead), a picture named in a reply opens the picture
+// viewer among the reply's pictures, and a picture sent in the chat has a
+// menu at a right click.
 Item {
     id: scene
     width: 1100
@@ -30,9 +32,13 @@ TestCase {
     }
 
     // A window on a fake server (on this computer) with the chat of Ada
-    // open and a reply of hers that names `text`.
-    function open(text) {
+    // open and a reply of hers that names `text`; or, with `attachments`
+    // (pictures the server serves), a message of the user's carrying them.
+    function open(text, attachments) {
         const address = TestEnvironments.serverWithChat(4, 4, [], "", false);
+        const files = attachments || [];
+        for (const file of files)
+            TestEnvironments.servePicture(address, "/api/attachments/" + file.id, 200, 0);
         const environments = TestEnvironments.make([{ name: "Studio", url: address }]);
         environments.start();
         const state = createTemporaryObject(stateComponent, testCase, { source: environments });
@@ -45,10 +51,10 @@ TestCase {
         const chat = findChild(view, "chatView");
         tryVerify(() => chat.chat.loaded, 5000, "the chat did not load");
         TestEnvironments.pushEvent(address, "message.upsert",
-                                   { id: "m5", seq: 5, agentId: "a1", role: "agent", text: text, status: "done",
-                                     createdAt: "2024-05-01T10:00:00Z", attachments: [], activity: [] });
+                                   { id: "m5", seq: 5, agentId: "a1", role: files.length > 0 ? "user" : "agent", text: text, status: "done",
+                                     createdAt: "2024-05-01T10:00:00Z", attachments: files, activity: [] });
         tryVerify(() => chat.chat.newestId === "m5", 5000);
-        return { root: root, view: view, chat: chat, ui: root.environmentRoot.ui };
+        return { root: root, view: view, chat: chat, ui: root.environmentRoot.ui, address: address };
     }
 
     // The text item of the chat whose shown text contains `needle`.
@@ -131,6 +137,65 @@ TestCase {
         keyClick(Qt.Key_Escape);
         verify(!w.ui.galleryOpen);
         tryVerify(() => findChild(w.view, "pictureViewer") === null || !findChild(w.view, "pictureViewer").visible);
+    }
+
+    function test_aFileLinkNamingAPictureOpensTheViewer() {
+        const shot = TestFiles.writePicture("screen-shot.png", "#40a050");
+        const w = open("The screenshot is `" + shot + "`.");
+        tryVerify(() => textWith(w.chat, "screen-shot.png") !== null, 5000);
+        const text = textWith(w.chat, "screen-shot.png");
+        tryCompare(text.formatter, "linkCount", 1, 5000);
+
+        clickWords(text, "screen-shot");
+        tryVerify(() => w.ui.galleryOpen, 5000, "the viewer did not open");
+        const viewer = findChild(w.view, "pictureViewer");
+        tryVerify(() => viewer !== null && viewer.visible, 5000);
+        compare(findChild(viewer, "pictureTitle").text, "screen-shot.png");
+        verify(!findChild(w.chat, "fileLinkMenu").opened);
+        tryVerify(() => viewer.viewer.loaded, 10000, "the picture did not load");
+        keyClick(Qt.Key_Escape);
+        verify(!w.ui.galleryOpen);
+    }
+
+    function test_aPictureSentInTheChatHasAMenu() {
+        const w = open("Here is the chart.", [{ id: "p1", name: "chart.png", type: "image/png", size: 20480 }]);
+        tryVerify(() => findChild(w.chat, "thumbnail") !== null, 5000);
+        const thumb = findChild(w.chat, "thumbnail");
+        tryVerify(() => thumb.ready, 5000, "the picture did not load");
+        compare(thumb.Accessible.role, Accessible.Button);
+        compare(thumb.Accessible.name, "chart.png");
+        compare(thumb.Accessible.description, "Shows the picture large");
+
+        const menu = findChild(w.chat, "fileLinkMenu");
+        mouseClick(thumb, thumb.width / 2, thumb.height / 2, Qt.RightButton);
+        tryVerify(() => menu.opened && menu.count === 3, 5000, "the picture's menu did not open");
+        const titles = [];
+        for (let i = 0; i < menu.count; ++i) {
+            const entry = menu.itemAt(i);
+            titles.push(entry.text);
+            compare(entry.Accessible.role, Accessible.MenuItem);
+            compare(entry.Accessible.name, entry.text);
+            verify(entry.enabled, entry.text);
+        }
+        compare(titles, ["Preview", "Open in Browser", "Copy Image Address"]);
+        verify(!w.ui.galleryOpen);
+        waitForRendering(w.root);
+        grabImage(w.root).save(TestFiles.screenshotPath("chat-picture-menu.png"));
+
+        menu.itemAt(2).triggered();
+        tryVerify(() => !menu.opened, 5000);
+        tryVerify(() => TestShell.clipboardText() === w.address + "/api/attachments/p1", 5000, TestShell.clipboardText());
+
+        // "Preview" does what a click does: the viewer on the picture.
+        mouseClick(thumb, thumb.width / 2, thumb.height / 2, Qt.RightButton);
+        tryVerify(() => menu.opened && menu.count === 3, 5000);
+        menu.itemAt(0).triggered();
+        tryVerify(() => w.ui.galleryOpen, 5000, "the viewer did not open");
+        const viewer = findChild(w.view, "pictureViewer");
+        tryVerify(() => viewer !== null && viewer.visible, 5000);
+        compare(findChild(viewer, "pictureTitle").text, "chart.png");
+        keyClick(Qt.Key_Escape);
+        verify(!w.ui.galleryOpen);
     }
 }
 }

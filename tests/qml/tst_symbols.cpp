@@ -8,6 +8,7 @@
 
 #include "controls/SymbolIcons.h"
 #include "environments/ConnectScreen.h"
+#include "files/FileLinkMenus.h"
 
 using namespace ostrel;
 
@@ -75,6 +76,10 @@ private slots:
         };
         for (const auto& entry : ConnectScreen::menuEntries(environments, QStringLiteral("a")))
             used.append(entry.symbol);
+        for (const PreviewImage::Source& source : {PreviewImage::Source{PreviewImage::File{}}, PreviewImage::Source{PreviewImage::Remote{}}}) {
+            for (const auto& item : filelinkmenus::pictureMenu(source))
+                used.append(item.symbol);
+        }
 
         for (const QString& symbol : used)
             QVERIFY2(!SymbolIcons::resourceFor(symbol).isEmpty(), qPrintable(symbol + QStringLiteral(" has no icon")));

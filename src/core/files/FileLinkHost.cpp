@@ -44,6 +44,9 @@ void FileLinkHost::setRouter(LinkRouter* router)
     if (m_router) {
         connect(m_router, &LinkRouter::fileLinkRequested, this,
                 [this](const QString& path) { activateFile(path, int(QGuiApplication::keyboardModifiers())); });
+        connect(m_router, &LinkRouter::messageFileRequested, this, [this](const QString& path, const Message& message) {
+            activateFile(path, int(QGuiApplication::keyboardModifiers()), message);
+        });
         connect(m_router, &LinkRouter::pictureLinkRequested, this, [this](const QString& target, const QString& alt) {
             activatePicture(target, alt, std::nullopt, QGuiApplication::keyboardModifiers() & Qt::ControlModifier);
         });
@@ -51,6 +54,7 @@ void FileLinkHost::setRouter(LinkRouter* router)
                 [this](const QString& target, const QString& alt, const Message& message) {
                     activatePicture(target, alt, message, QGuiApplication::keyboardModifiers() & Qt::ControlModifier);
                 });
+        connect(m_router, &LinkRouter::pictureMenuRequested, this, &FileLinkHost::pictureMenu);
         m_router->setFileRules(this);
     }
     emit routerChanged();
@@ -201,13 +205,18 @@ void FileLinkHost::choose(int index)
 
 void FileLinkHost::activateFile(const QString& path, int modifiers)
 {
+    activateFile(path, modifiers, std::nullopt);
+}
+
+void FileLinkHost::activateFile(const QString& path, int modifiers, const std::optional<Message>& message)
+{
     const LocalFileContext c = context();
     if (c.asksServer() && RelativeFiles::isCandidate(path))
         activateWorkspace(path, modifiers);
     else if (c.asksServer() && RelativeFiles::refusal(path) && !path.trimmed().startsWith(u'/'))
         showMenu(filelinkmenus::errorMenu(*RelativeFiles::refusal(path)), {});
     else
-        activateLocal(path, modifiers);
+        activateLocal(path, modifiers, message);
 }
 
 void FileLinkHost::openOnThisComputer(const QString& path)
@@ -216,18 +225,39 @@ void FileLinkHost::openOnThisComputer(const QString& path)
     fileopening::openSafely(path);
 }
 
-QCoro::Task<> FileLinkHost::activateLocal(QString path, int modifiers)
+QCoro::Task<> FileLinkHost::activateLocal(QString path, int modifiers, std::optional<Message> message)
 {
     QPointer<FileLinkHost> self(this);
     const LocalFileContext c = context();
     const QString home = QDir::homePath();
     std::optional<filelinks::Resolved> found;
+    std::optional<QUrl> picture;
     const bool lookedUp = c.isLocal;
+    // Without Ctrl or Alt, a picture here (by its first bytes, not its name) shows in the viewer.
+    const bool plain = !(modifiers & (Qt::ControlModifier | Qt::AltModifier));
     if (lookedUp) {
-        auto work = [path, root = c.workspaceFolder, home] { return filelinks::lookUp(path, root, home); };
-        found = co_await offMainThread(std::move(work));
+        LocalFileContext bare = c;
+        bare.relative = nullptr; // lives on this thread; a local lookup needs none
+        auto work = [path, bare, home, plain] {
+            std::pair<std::optional<QUrl>, std::optional<filelinks::Resolved>> seen;
+            if (plain)
+                seen.first = picturerules::localImageFile(path, bare, home);
+            if (!seen.first)
+                seen.second = filelinks::lookUp(path, bare.workspaceFolder, home);
+            return seen;
+        };
+        const auto seen = co_await offMainThread(std::move(work));
+        picture = seen.first;
+        found = seen.second;
         if (!self)
             co_return;
+    }
+    if (picture) {
+        const PreviewImage image{PreviewImage::File{*picture}, picture->fileName(), std::nullopt};
+        co_await self->pictureClicked(QString(), QString(), image, message, false);
+        if (self)
+            emit self->activationDone();
+        co_return;
     }
     if (found && found->exists) {
         if (modifiers & Qt::ControlModifier) {
@@ -319,8 +349,13 @@ void FileLinkHost::openPicture(const PreviewImage& image, const std::optional<Me
     pictureClicked(QString(), QString(), image, message, command);
 }
 
+void FileLinkHost::pictureMenu(const QString& target, const QString& alt, const std::optional<Message>& message)
+{
+    pictureClicked(target, alt, std::nullopt, message, false, PictureAct::menu);
+}
+
 QCoro::Task<> FileLinkHost::pictureClicked(QString target, QString alt, std::optional<PreviewImage> image,
-                                           std::optional<Message> message, bool command)
+                                           std::optional<Message> message, bool command, PictureAct act)
 {
     QPointer<FileLinkHost> self(this);
     // Picture files on this computer are checked (a lookup and their first
@@ -332,7 +367,9 @@ QCoro::Task<> FileLinkHost::pictureClicked(QString target, QString alt, std::opt
         // Relative paths that only the server can look at need nothing read
         // here, and the checker lives on this thread.
         bare.relative = nullptr;
-        auto work = [target, image, message, bare, home = QDir::homePath()] {
+        // The menu needs only the picture itself; the gallery is made when it is previewed.
+        const std::optional<Message> gallery = act == PictureAct::show ? message : std::nullopt;
+        auto work = [target, image, gallery, bare, home = QDir::homePath()] {
             QHash<QString, std::optional<QUrl>> seen;
             const picturerules::LocalPicture check = [&seen, &bare, &home](const QString& path) {
                 const auto answer = picturerules::localImageFile(path, bare, home);
@@ -341,8 +378,8 @@ QCoro::Task<> FileLinkHost::pictureClicked(QString target, QString alt, std::opt
             };
             if (!image)
                 picturerules::sourceForMarkdownTargetUsing(target, bare, check);
-            if (message)
-                picturerules::imagesOfMessageUsing(*message, bare, {}, check);
+            if (gallery)
+                picturerules::imagesOfMessageUsing(*gallery, bare, {}, check);
             return seen;
         };
         found = co_await offMainThread(std::move(work));
@@ -353,13 +390,44 @@ QCoro::Task<> FileLinkHost::pictureClicked(QString target, QString alt, std::opt
     if (!image) {
         const auto source = picturerules::sourceForMarkdownTargetUsing(target, self->context(), known);
         if (!source) {
-            if (const auto path = filelinks::candidate(target))
+            const auto path = filelinks::candidate(target);
+            if (path && act == PictureAct::show)
                 self->openPicturePath(*path, alt, message);
             co_return;
         }
         image = PreviewImage{*source, alt.isEmpty() ? PreviewImage::fileName(*source) : alt, std::nullopt};
     }
-    self->showPicture(*image, message, command, known);
+    if (act == PictureAct::menu)
+        self->showPictureMenu(*image, message);
+    else
+        self->showPicture(*image, message, command, known);
+}
+
+void FileLinkHost::showPictureMenu(const PreviewImage& image, const std::optional<Message>& message)
+{
+    QPointer<FileLinkHost> self(this);
+    showMenu(filelinkmenus::pictureMenu(image.source), [self, image, message](Action action) {
+        if (!self)
+            return;
+        switch (action) {
+        case Action::preview:
+            // The same rules as a click: with Ctrl held it opens outside the app.
+            self->openPicture(image, message, QGuiApplication::keyboardModifiers() & Qt::ControlModifier);
+            break;
+        case Action::open:
+            fileopening::openPictureOutside(image);
+            break;
+        case Action::reveal:
+            fileopening::revealPicture(image);
+            break;
+        case Action::copyPath:
+            if (const auto address = filelinkmenus::pictureAddress(image.source))
+                Pasteboard::copy(*address);
+            break;
+        case Action::none:
+            break;
+        }
+    });
 }
 
 void FileLinkHost::openPicturePath(const QString& path, const QString& alt, const std::optional<Message>& message)
@@ -373,7 +441,7 @@ void FileLinkHost::openPicturePath(const QString& path, const QString& alt, cons
         openRelativePicture(path, alt, *message);
         return;
     }
-    activateFile(path, modifiers);
+    activateFile(path, modifiers, message);
 }
 
 QCoro::Task<> FileLinkHost::openRelativePicture(QString path, QString alt, Message message)
@@ -422,11 +490,7 @@ void FileLinkHost::showPicture(const PreviewImage& image, const std::optional<Me
         m_ui->setGallery(ImageGallery::forImage(image, list));
         return;
     }
-    if (const auto* remote = std::get_if<PreviewImage::Remote>(&image.source)) {
-        if (FileDesk* desk = FileDesk::shared())
-            desk->open(remote->url);
-    } else if (const auto* file = std::get_if<PreviewImage::File>(&image.source))
-        openOnThisComputer(file->url.toLocalFile());
+    fileopening::openPictureOutside(image);
 }
 
 } // namespace ostrel

@@ -3,7 +3,9 @@
 // the renderer's questions about paths (through the window's LinkRouter),
 // acts on clicks of the app's own file and picture links, and offers the
 // menus a click shows: open or reveal a file on this computer, have the
-// server open or reveal a Workspace file, copy the path.
+// server open or reveal a Workspace file, copy the path; and the menu of a
+// picture shown in a message. A plain click on a file link that names a
+// picture here (by its first bytes) shows it in the picture viewer.
 //
 // Made by the view that hosts the chat, beside its LinkRouter; main thread.
 // Every file-system read runs on the worker pool, the picture checks of a
@@ -73,12 +75,17 @@ public:
 
     // A click on a file link; `modifiers` as Qt gives them (Ctrl opens, Alt reveals).
     Q_INVOKABLE void activateFile(const QString& path, int modifiers);
+    // The same in the row of `message`: a picture it shows opens among the message's pictures.
+    void activateFile(const QString& path, int modifiers, const std::optional<Message>& message);
     // A click on a picture link; `message` when the row is known.
     void activatePicture(const QString& target, const QString& alt, const std::optional<Message>& message,
                          bool command);
     // A click on a picture of a message row: the viewer on the message's
     // gallery, or, with Ctrl held or a sheet open, the picture outside the app.
     void openPicture(const PreviewImage& image, const std::optional<Message>& message, bool command);
+    // The menu of the picture a picture link names (nothing when it names no
+    // picture): preview it, open it outside the app, reveal it, copy its address.
+    void pictureMenu(const QString& target, const QString& alt, const std::optional<Message>& message);
     // The menu item at `index` of `menu` was chosen.
     Q_INVOKABLE void choose(int index);
     Q_INVOKABLE void dismissMenu();
@@ -97,13 +104,15 @@ signals:
 private:
     void rulesChanged();
     void showMenu(QList<filelinkmenus::Item> items, std::function<void(filelinkmenus::Action)> run);
-    QCoro::Task<> activateLocal(QString path, int modifiers);
+    QCoro::Task<> activateLocal(QString path, int modifiers, std::optional<Message> message);
     QCoro::Task<> activateWorkspace(QString path, int modifiers);
     QCoro::Task<> performWorkspace(RelativeFiles::Action action, QString path, EnvironmentMoment moment);
     void openOnThisComputer(const QString& path);
-    // `image`, or else the picture `target` names, as clicked.
+    enum class PictureAct { show, menu };
+    // `image`, or else the picture `target` names, as clicked (or its menu asked for).
     QCoro::Task<> pictureClicked(QString target, QString alt, std::optional<PreviewImage> image,
-                                 std::optional<Message> message, bool command);
+                                 std::optional<Message> message, bool command, PictureAct act = PictureAct::show);
+    void showPictureMenu(const PreviewImage& image, const std::optional<Message>& message);
     // A picture link whose target is a path but no picture to show here.
     void openPicturePath(const QString& path, const QString& alt, const std::optional<Message>& message);
     QCoro::Task<> openRelativePicture(QString path, QString alt, Message message);

@@ -136,6 +136,30 @@ QList<Item> workspaceMenu(const QString& path, std::optional<RelativeFilesKind> 
     return items;
 }
 
+QList<Item> pictureMenu(const PreviewImage::Source& source)
+{
+    QList<Item> items{{Item::Type::item, QStringLiteral("Preview"), QStringLiteral("eye"), true, Action::preview}};
+    if (std::holds_alternative<PreviewImage::File>(source)) {
+        items.append(openItem(false));
+        items.append(revealItem());
+        items.append({Item::Type::item, QStringLiteral("Copy Path"), QStringLiteral("link"), true, Action::copyPath});
+    } else if (std::holds_alternative<PreviewImage::Remote>(source)) {
+        items.append({Item::Type::item, QStringLiteral("Open in Browser"), QStringLiteral("safari"), true, Action::open});
+        items.append(
+            {Item::Type::item, QStringLiteral("Copy Image Address"), QStringLiteral("link"), true, Action::copyPath});
+    }
+    return items;
+}
+
+std::optional<QString> pictureAddress(const PreviewImage::Source& source)
+{
+    if (const auto* file = std::get_if<PreviewImage::File>(&source))
+        return file->url.toLocalFile();
+    if (const auto* remote = std::get_if<PreviewImage::Remote>(&source))
+        return remote->url.toString(QUrl::FullyEncoded);
+    return std::nullopt;
+}
+
 QList<Item> errorMenu(const QString& sentence)
 {
     return {disabled(shortenedSentence(sentence))};

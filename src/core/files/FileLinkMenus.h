@@ -1,7 +1,8 @@
 #pragma once
 // The small menus a click on a file link shows: for a file on this computer,
-// for a Workspace file the server looks up, and for a failure. Each item is
-// plain data the view draws; `action` says what choosing it does.
+// for a Workspace file the server looks up, and for a failure; and the menu
+// of a picture shown in a message. Each item is plain data the view draws;
+// `action` says what choosing it does.
 //
 // Pure functions, any thread.
 
@@ -11,12 +12,13 @@
 #include <QString>
 #include <QVariantMap>
 
+#include "model/PreviewImage.h"
 #include "model/RelativeFilesTypes.h"
 #include "files/FileLinks.h"
 
 namespace ostrel::filelinkmenus {
 
-enum class Action { none, open, reveal, copyPath };
+enum class Action { none, open, reveal, copyPath, preview };
 
 struct Item {
     enum class Type { header, item, separator };
@@ -43,6 +45,15 @@ QList<Item> localMenu(const QString& clicked, const std::optional<filelinks::Res
 // The path as clicked; `kind` none when the server does not know it.
 QList<Item> workspaceMenu(const QString& path, std::optional<RelativeFilesKind> kind);
 QList<Item> errorMenu(const QString& sentence);
+
+// The menu of a picture in a message: "Preview" always; open, reveal and
+// copy its path for a file here; open in the browser and copy the address
+// for a web picture. A picture the server serves or one not sent yet has no
+// address of its own outside the app, so it offers only "Preview".
+QList<Item> pictureMenu(const PreviewImage::Source& source);
+// What copying a picture's address copies: a file's path (not a file URL),
+// a web picture's full address; none for the other sources.
+std::optional<QString> pictureAddress(const PreviewImage::Source& source);
 
 // What "Copy Path" copies from the local menu.
 QString copiedPath(const QString& clicked, const std::optional<filelinks::Resolved>& found);

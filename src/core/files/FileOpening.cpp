@@ -80,4 +80,21 @@ void openSafely(const QString& path)
     }(path);
 }
 
+void openPictureOutside(const PreviewImage& image)
+{
+    if (const auto* remote = std::get_if<PreviewImage::Remote>(&image.source)) {
+        if (FileDesk* desk = FileDesk::shared())
+            desk->open(remote->url);
+    } else if (const auto* file = std::get_if<PreviewImage::File>(&image.source)) {
+        openSafely(file->url.toLocalFile());
+    }
+}
+
+void revealPicture(const PreviewImage& image)
+{
+    const auto* file = std::get_if<PreviewImage::File>(&image.source);
+    if (file && FileDesk::shared())
+        FileDesk::shared()->reveal({file->url});
+}
+
 } // namespace ostrel::fileopening

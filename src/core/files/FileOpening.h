@@ -10,6 +10,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include "model/PreviewImage.h"
+
 namespace ostrel::fileopening {
 
 enum class Way { open, reveal };
@@ -20,5 +22,12 @@ bool looksRunnable(const QString& fileName, QByteArrayView head, bool executable
 Way wayFor(const QString& path);
 // Decides off the GUI thread, then opens or reveals through the desktop's FileDesk.
 void openSafely(const QString& path);
+
+// A web picture opens in the browser and a picture file here as `openSafely`
+// does; a picture the server serves or one not sent yet has no address of
+// its own outside the app and stays where it is.
+void openPictureOutside(const PreviewImage& image);
+// Shows a picture file selected in the file manager; nothing for the others.
+void revealPicture(const PreviewImage& image);
 
 } // namespace ostrel::fileopening

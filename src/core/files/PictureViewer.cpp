@@ -11,7 +11,6 @@
 
 #include "files/FileOpening.h"
 #include "files/PictureDownload.h"
-#include "platform/FileDesk.h"
 #include "platform/OffThread.h"
 #include "shell/AppUI.h"
 #include "store/OstrelStore.h"
@@ -369,24 +368,14 @@ void PictureViewer::setCopied(bool copied)
 
 void PictureViewer::openOutside()
 {
-    const auto* image = current();
-    if (!image)
-        return;
-    if (const auto* remote = std::get_if<PreviewImage::Remote>(&image->source)) {
-        if (FileDesk* desk = FileDesk::shared())
-            desk->open(remote->url);
-    } else if (const auto* file = std::get_if<PreviewImage::File>(&image->source)) {
-        fileopening::openSafely(file->url.toLocalFile());
-    }
+    if (const auto* image = current())
+        fileopening::openPictureOutside(*image);
 }
 
 void PictureViewer::reveal()
 {
-    const auto* image = current();
-    if (!image || !FileDesk::shared())
-        return;
-    if (const auto* file = std::get_if<PreviewImage::File>(&image->source))
-        FileDesk::shared()->reveal({file->url});
+    if (const auto* image = current())
+        fileopening::revealPicture(*image);
 }
 
 PreviewImageCache::Fetch PictureViewer::fetcher() const

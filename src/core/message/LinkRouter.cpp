@@ -74,15 +74,36 @@ void LinkRouter::open(const QUrl& url, bool madeByApp)
         route(url, madeByApp, std::nullopt);
 }
 
+void LinkRouter::openMenu(const QUrl& url, bool madeByApp)
+{
+    if (m_upstream)
+        m_upstream->routeMenu(url, madeByApp, m_message);
+    else
+        routeMenu(url, madeByApp, std::nullopt);
+}
+
+void LinkRouter::routeMenu(const QUrl& url, bool madeByApp, const std::optional<Message>& message)
+{
+    if (routeOf(url, madeByApp) != Route::picture) {
+        emit linkRefused(url);
+        return;
+    }
+    const auto picture = internallinks::pictureLinkTarget(url);
+    emit pictureMenuRequested(picture->target, picture->alt, message);
+}
+
 void LinkRouter::route(const QUrl& url, bool madeByApp, const std::optional<Message>& message)
 {
     switch (routeOf(url, madeByApp)) {
-    case Route::file:
-        if (url.scheme().toLower() == u"file")
-            emit fileLinkRequested(url.toLocalFile());
+    case Route::file: {
+        const QString path =
+            url.scheme().toLower() == u"file" ? url.toLocalFile() : *internallinks::fileLinkPath(url);
+        if (message)
+            emit messageFileRequested(path, *message);
         else
-            emit fileLinkRequested(*internallinks::fileLinkPath(url));
+            emit fileLinkRequested(path);
         return;
+    }
     case Route::picture: {
         const auto picture = internallinks::pictureLinkTarget(url);
         if (message)

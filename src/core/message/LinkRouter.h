@@ -3,7 +3,8 @@
 // links go to their handlers (through the signals), web and mail addresses
 // to the desktop, and nothing else is opened: a link written in a message
 // cannot reach a handler by naming the app's schemes, and javascript:, data:,
-// other hosts' files and unknown schemes do nothing.
+// other hosts' files and unknown schemes do nothing. A picture the app shows
+// also has a menu, asked for the same way.
 //
 // One per window, made by the view that hosts the chat; main thread. A row
 // of the chat makes its own with `upstream` set to the window's: it hands
@@ -48,6 +49,8 @@ public:
 
     // Routes one click; `madeByApp` says the link is one the renderer made.
     Q_INVOKABLE void open(const QUrl& url, bool madeByApp);
+    // Asks for the menu of the app's own picture link; anything else is refused.
+    Q_INVOKABLE void openMenu(const QUrl& url, bool madeByApp);
 
     // What the renderer asks about files in the texts it draws; none leaves
     // every path plain. The owner keeps it alive while it is set and calls
@@ -57,9 +60,13 @@ public:
 
 signals:
     void fileLinkRequested(const QString& path);
+    // A file link clicked in the row of `message`.
+    void messageFileRequested(const QString& path, const ostrel::Message& message);
     void pictureLinkRequested(const QString& target, const QString& alt);
     // A picture link clicked in the row of `message`.
     void messagePictureRequested(const QString& target, const QString& alt, const ostrel::Message& message);
+    // The menu of a picture link, with the message of its row when known.
+    void pictureMenuRequested(const QString& target, const QString& alt, const std::optional<ostrel::Message>& message);
     void desktopLinkRequested(const QUrl& url);
     void linkRefused(const QUrl& url);
     void opensDesktopChanged();
@@ -69,6 +76,7 @@ signals:
 
 private:
     void route(const QUrl& url, bool madeByApp, const std::optional<Message>& message);
+    void routeMenu(const QUrl& url, bool madeByApp, const std::optional<Message>& message);
 
     bool m_opensDesktop = true;
     QPointer<LinkRouter> m_upstream;

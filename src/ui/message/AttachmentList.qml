@@ -39,17 +39,16 @@ Column {
             }
             Component {
                 id: thumbnail
-                MouseArea {
+                PreviewablePicture {
                     id: thumb
                     objectName: "thumbnail"
                     readonly property alias picture: thumbPicture
                     readonly property bool ready: thumbPicture.status === RemotePicture.Ready
                     implicitWidth: ready ? Math.min(240, thumbPicture.size.width * Math.min(1, 200 / Math.max(1, thumbPicture.size.height))) : 160
                     implicitHeight: ready ? Math.min(200, thumbPicture.size.height * Math.min(1, 240 / Math.max(1, thumbPicture.size.width))) : 110
-                    cursorShape: Qt.PointingHandCursor
-                    Accessible.role: Accessible.Graphic
-                    Accessible.name: entry.modelData.name
-                    onClicked: if (list.router) list.router.open(MessageRules.pictureLink(entry.address, entry.modelData.name), true)
+                    router: list.router
+                    address: entry.address
+                    name: entry.modelData.name
                     // Loaded through the app's picture cache, never by the QML engine itself.
                     RemotePicture {
                         id: thumbPicture

@@ -49,12 +49,12 @@ Item {
                     visible: cardPicture.status === RemotePicture.Ready
                     image: cardPicture.image
                 }
-                MouseArea {
+                PreviewablePicture {
+                    objectName: "cardPictureButton"
                     anchors.fill: parent
-                    cursorShape: Qt.PointingHandCursor
-                    Accessible.role: Accessible.Graphic
-                    Accessible.name: card.layout.image.name
-                    onClicked: if (card.router) card.router.open(MessageRules.pictureLink(card.pictureAddress, card.layout.image.name), true)
+                    router: card.router
+                    address: card.pictureAddress
+                    name: card.layout.image.name
                 }
             }
             Item {

@@ -1,6 +1,7 @@
 // Clicks on the app's own file links: Ctrl opens, Alt reveals, a plain click
-// shows the menu; a program, script or desktop entry is revealed instead of
-// opened; paths become links only through the app's own renderer.
+// shows the menu, or the viewer for a picture here; a program, script or
+// desktop entry is revealed instead of opened; paths become links only
+// through the app's own renderer. A picture's menu previews, opens, reveals.
 
 #include <QDir>
 #include <QFile>
@@ -36,6 +37,9 @@ void write(const QString& path, const QByteArray& bytes, bool executable = false
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
+// The first bytes of a PNG: what tells a picture here from a file named like one.
+const QByteArray pngHead = QByteArray::fromHex("89504e470d0a1a0a0000000d49484452");
+
 } // namespace
 
 class TestFileLinkHost : public QObject {
@@ -54,6 +58,9 @@ private slots:
         write(m_root + QStringLiteral("/install.sh"), "#!/bin/sh\n", true);
         write(m_root + QStringLiteral("/tool"), "#!/usr/bin/env python3\n");
         write(m_root + QStringLiteral("/app.desktop"), "[Desktop Entry]\nExec=evil\n");
+        write(m_root + QStringLiteral("/shot.png"), pngHead);
+        write(m_root + QStringLiteral("/shot.jpg"), pngHead); // a PNG named as a JPEG
+        write(m_root + QStringLiteral("/fake.png"), "not a picture at all");
         FileDesk::setShared(&m_desk);
     }
     void cleanupTestCase() { FileDesk::setShared(nullptr); }
@@ -70,17 +77,24 @@ private slots:
         QTest::addColumn<QString>("opened");   // file name, or empty
         QTest::addColumn<QString>("revealed"); // file name, or empty
         QTest::addColumn<bool>("menu");
+        QTest::addColumn<bool>("viewer");
 
         const int ctrl = Qt::ControlModifier;
         const int alt = Qt::AltModifier;
-        QTest::newRow("Ctrl opens a document") << "notes.txt" << ctrl << "notes.txt" << "" << false;
-        QTest::newRow("Ctrl and Alt: Ctrl wins") << "notes.txt" << (ctrl | alt) << "notes.txt" << "" << false;
-        QTest::newRow("Alt reveals") << "notes.txt" << alt << "" << "notes.txt" << false;
-        QTest::newRow("plain click: the menu") << "notes.txt" << 0 << "" << "" << true;
-        QTest::newRow("a script is revealed") << "install.sh" << ctrl << "" << "install.sh" << false;
-        QTest::newRow("a script without extension") << "tool" << ctrl << "" << "tool" << false;
-        QTest::newRow("a desktop entry") << "app.desktop" << ctrl << "" << "app.desktop" << false;
-        QTest::newRow("a missing file: the menu") << "gone.txt" << ctrl << "" << "" << true;
+        QTest::newRow("Ctrl opens a document") << "notes.txt" << ctrl << "notes.txt" << "" << false << false;
+        QTest::newRow("Ctrl and Alt: Ctrl wins") << "notes.txt" << (ctrl | alt) << "notes.txt" << "" << false << false;
+        QTest::newRow("Alt reveals") << "notes.txt" << alt << "" << "notes.txt" << false << false;
+        QTest::newRow("plain click: the menu") << "notes.txt" << 0 << "" << "" << true << false;
+        QTest::newRow("a script is revealed") << "install.sh" << ctrl << "" << "install.sh" << false << false;
+        QTest::newRow("a script without extension") << "tool" << ctrl << "" << "tool" << false << false;
+        QTest::newRow("a desktop entry") << "app.desktop" << ctrl << "" << "app.desktop" << false << false;
+        QTest::newRow("a missing file: the menu") << "gone.txt" << ctrl << "" << "" << true << false;
+        // A picture here by its first bytes opens in the viewer; by its name alone it does not.
+        QTest::newRow("plain click on a picture: the viewer") << "shot.png" << 0 << "" << "" << false << true;
+        QTest::newRow("Ctrl opens a picture outside") << "shot.png" << ctrl << "shot.png" << "" << false << false;
+        QTest::newRow("Alt reveals a picture") << "shot.png" << alt << "" << "shot.png" << false << false;
+        QTest::newRow("a PNG named as a JPEG: the menu") << "shot.jpg" << 0 << "" << "" << true << false;
+        QTest::newRow("text named as a picture: the menu") << "fake.png" << 0 << "" << "" << true << false;
     }
     void clicks()
     {
@@ -89,13 +103,22 @@ private slots:
         QFETCH(QString, opened);
         QFETCH(QString, revealed);
         QFETCH(bool, menu);
+        QFETCH(bool, viewer);
         FileLinkHost host;
+        AppUI ui;
+        host.setUi(&ui);
         host.setServerOnThisComputer(true);
         host.setWorkspaceFolder(m_root);
         QSignalSpy done(&host, &FileLinkHost::activationDone);
         host.activateFile(path, modifiers);
         QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 5000); // may come at once
         QCOMPARE(!host.menuItems().isEmpty(), menu);
+        QCOMPARE(ui.gallery().has_value(), viewer);
+        if (viewer) {
+            QCOMPARE(ui.gallery()->images.size(), 1);
+            QCOMPARE(ui.gallery()->images[0],
+                     (PreviewImage{PreviewImage::File{QUrl::fromLocalFile(m_root + u'/' + path)}, path, std::nullopt}));
+        }
         if (!opened.isEmpty())
             QTRY_COMPARE_WITH_TIMEOUT(m_desk.opened, QList<QUrl>{QUrl::fromLocalFile(m_root + u'/' + opened)}, 5000);
         if (!revealed.isEmpty())
@@ -175,6 +198,55 @@ private slots:
                          message, true);
         QCOMPARE(m_desk.opened.size(), 2);
         QVERIFY(m_desk.revealed.isEmpty());
+    }
+
+    void pictureMenus()
+    {
+        FileLinkHost host;
+        AppUI ui;
+        host.setUi(&ui);
+        host.setServerOnThisComputer(true);
+        host.setWorkspaceFolder(m_root);
+        Message message;
+        message.id = QStringLiteral("m1");
+        message.role = MessageRole::agent;
+        message.text = QStringLiteral("![one](https://h.example/one.png) ![shot](shot.png)");
+        const auto titles = [&host] {
+            QStringList out;
+            for (const auto& item : host.menuItems())
+                out.append(item.title);
+            return out;
+        };
+        const auto menuOfShot = [&] {
+            host.pictureMenu(QStringLiteral("shot.png"), QStringLiteral("Shot"), message);
+            QTRY_VERIFY_WITH_TIMEOUT(!host.menuItems().isEmpty(), 5000); // checked off the GUI thread
+        };
+
+        menuOfShot();
+        QCOMPARE(titles(), (QStringList{"Preview", "Open", "Reveal in Finder", "Copy Path"}));
+        host.choose(2);
+        QCOMPARE(m_desk.revealed, QList<QUrl>{QUrl::fromLocalFile(m_root + QStringLiteral("/shot.png"))});
+        menuOfShot();
+        host.choose(1);
+        QTRY_COMPARE_WITH_TIMEOUT(m_desk.opened, QList<QUrl>{QUrl::fromLocalFile(m_root + QStringLiteral("/shot.png"))}, 5000);
+        QVERIFY(!ui.gallery());
+        // "Preview" opens the viewer on it among the message's pictures (as the message names it).
+        menuOfShot();
+        host.choose(0);
+        QTRY_VERIFY_WITH_TIMEOUT(ui.gallery().has_value(), 5000);
+        QCOMPARE(ui.gallery()->images.size(), 2);
+        QCOMPARE(ui.gallery()->index, 1);
+        QCOMPARE(ui.gallery()->images[1].name, QStringLiteral("shot"));
+        QVERIFY(host.menuItems().isEmpty());
+
+        // With the server elsewhere nothing is read here: a web picture has its menu at once, a path none.
+        host.setServerOnThisComputer(false);
+        host.pictureMenu(QStringLiteral("https://h.example/one.png"), QStringLiteral("one"), message);
+        QCOMPARE(titles(), (QStringList{"Preview", "Open in Browser", "Copy Image Address"}));
+        host.choose(1);
+        QCOMPARE(m_desk.opened.last(), QUrl(QStringLiteral("https://h.example/one.png")));
+        host.pictureMenu(QStringLiteral("shot.png"), QStringLiteral("Shot"), message);
+        QVERIFY(host.menuItems().isEmpty());
     }
 
     void codeBecomesALinkOnlyWhenItExists()

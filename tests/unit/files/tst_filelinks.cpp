@@ -1,6 +1,6 @@
 // Which texts name files, how they are found (and kept inside the Workspace),
-// the link round trip, the menus' texts, the cached resolve, and what may be
-// opened rather than revealed.
+// the link round trip, the menus' texts (a picture's menu among them), the
+// cached resolve, and what may be opened rather than revealed.
 
 #include <atomic>
 
@@ -20,6 +20,8 @@
 
 using namespace ostrel;
 using filelinks::Resolved;
+
+Q_DECLARE_METATYPE(ostrel::PreviewImage::Source)
 
 namespace {
 
@@ -266,6 +268,57 @@ private slots:
         const auto workspaceFolder = filelinkmenus::workspaceMenu(QStringLiteral("a/b"), RelativeFilesKind::directory);
         QCOMPARE(workspaceFolder[1].title, QStringLiteral("Open Folder"));
         QCOMPARE(workspaceFolder[2].title, QStringLiteral("Reveal in Finder"));
+    }
+
+    void pictureMenus_data()
+    {
+        QTest::addColumn<PreviewImage::Source>("source");
+        QTest::addColumn<QStringList>("entries"); // title|symbol|action
+        QTest::addColumn<QString>("address");     // what the copy entry copies; empty: nothing
+
+        // Spaces, a number sign and non-ASCII text must survive as the file system and the web write them.
+        QTest::newRow("file")
+            << PreviewImage::Source{PreviewImage::File{QUrl::fromLocalFile(QStringLiteral("/home/me/shots/a b#1 é.png"))}}
+            << QStringList{"Preview|eye|preview", "Open|arrow.up.right.square|open", "Reveal in Finder|folder|reveal",
+                           "Copy Path|link|copy"}
+            << QStringLiteral("/home/me/shots/a b#1 é.png");
+        QTest::newRow("web")
+            << PreviewImage::Source{PreviewImage::Remote{QUrl(QStringLiteral("https://h.example/p/a%20b.png?size=2&v=é#top"))}}
+            << QStringList{"Preview|eye|preview", "Open in Browser|safari|open", "Copy Image Address|link|copy"}
+            << QStringLiteral("https://h.example/p/a%20b.png?size=2&v=%C3%A9#top");
+        // No address of their own outside the app: only "Preview".
+        QTest::newRow("served by the server")
+            << PreviewImage::Source{PreviewImage::Served{QUrl(QStringLiteral("http://127.0.0.1:8800/api/files/image?path=a.png")),
+                                                         QStringLiteral("a.png")}}
+            << QStringList{"Preview|eye|preview"} << QString();
+        QTest::newRow("not sent yet")
+            << PreviewImage::Source{PreviewImage::Pending{QUuid::createUuid(), QByteArray("\x89PNG")}}
+            << QStringList{"Preview|eye|preview"} << QString();
+    }
+    void pictureMenus()
+    {
+        QFETCH(PreviewImage::Source, source);
+        QFETCH(QStringList, entries);
+        QFETCH(QString, address);
+        using filelinkmenus::Action;
+        const auto name = [](Action action) {
+            switch (action) {
+            case Action::preview: return QStringLiteral("preview");
+            case Action::open: return QStringLiteral("open");
+            case Action::reveal: return QStringLiteral("reveal");
+            case Action::copyPath: return QStringLiteral("copy");
+            case Action::none: break;
+            }
+            return QStringLiteral("none");
+        };
+        QStringList shown;
+        for (const auto& item : filelinkmenus::pictureMenu(source)) {
+            QCOMPARE(item.type, filelinkmenus::Item::Type::item);
+            QVERIFY(item.enabled);
+            shown.append(item.title + u'|' + item.symbol + u'|' + name(item.action));
+        }
+        QCOMPARE(shown, entries);
+        QCOMPARE(filelinkmenus::pictureAddress(source).value_or(QString()), address);
     }
 
     void cachedResolve()

@@ -667,6 +667,7 @@ private slots:
         QSignalSpy pictures(&window, &LinkRouter::pictureLinkRequested);
         QSignalSpy rowPictures(&window, &LinkRouter::messagePictureRequested);
         QSignalSpy files(&window, &LinkRouter::fileLinkRequested);
+        QSignalSpy rowFiles(&window, &LinkRouter::messageFileRequested);
         QSignalSpy refused(&window, &LinkRouter::linkRefused);
         row.open(internallinks::makePictureURL(QStringLiteral("p.png"), QStringLiteral("P")), true);
         row.open(internallinks::makeFileURL(QStringLiteral("/tmp/a")), true);
@@ -675,8 +676,30 @@ private slots:
         QCOMPARE(rowPictures.size(), 1);
         QCOMPARE(rowPictures.value(0).value(0).toString(), QStringLiteral("p.png"));
         QCOMPARE(rowPictures.value(0).value(2).value<Message>().id, QStringLiteral("m7"));
-        QCOMPARE(files.size(), 1);
+        // A file link of the row comes with its message too (a picture it names opens among the message's).
+        QCOMPARE(files.size(), 0);
+        QCOMPARE(rowFiles.size(), 1);
+        QCOMPARE(rowFiles.value(0).value(0).toString(), QStringLiteral("/tmp/a"));
+        QCOMPARE(rowFiles.value(0).value(1).value<Message>().id, QStringLiteral("m7"));
         QCOMPARE(refused.size(), 1);
+
+        // A picture's menu: only for the app's own picture links.
+        std::optional<Message> menuMessage;
+        QStringList menuTargets;
+        connect(&window, &LinkRouter::pictureMenuRequested, this,
+                [&](const QString& target, const QString& alt, const std::optional<Message>& m) {
+                    menuTargets.append(target + u'|' + alt);
+                    menuMessage = m;
+                });
+        row.openMenu(internallinks::makePictureURL(QStringLiteral("https://h.example/p.png"), QStringLiteral("P")), true);
+        row.openMenu(internallinks::makePictureURL(QStringLiteral("p.png"), QStringLiteral("P")), false);
+        row.openMenu(internallinks::makeFileURL(QStringLiteral("/tmp/a.png")), true);
+        QCOMPARE(menuTargets, QStringList{QStringLiteral("https://h.example/p.png|P")});
+        QCOMPARE(menuMessage.value_or(Message{}).id, QStringLiteral("m7"));
+        QCOMPARE(refused.size(), 3);
+        window.openMenu(internallinks::makePictureURL(QStringLiteral("q.png"), QString()), true);
+        QCOMPARE(menuTargets.size(), 2);
+        QVERIFY(!menuMessage);
     }
 };
 
