@@ -39,10 +39,6 @@ std::optional<filelinks::Resolved> FileLinkResolver::resolve(const QString& text
     if (!m_inFlight.contains(key)) {
         m_inFlight.insert(key);
         lookUpLater(key);
-        // The worker may have finished before the lookup waited for it; then
-        // the answer is here already.
-        if (const auto now = m_cache.constFind(key); !m_inFlight.contains(key) && now != m_cache.cend())
-            return now->resolved;
     }
     return last;
 }

@@ -357,11 +357,11 @@ private slots:
         QCOMPARE(lookUps.load(), 3);
     }
 
-    void anAnswerAtOnceIsGivenAndAnnouncedLater()
+    void answersComeAfterResolveReturns()
     {
         // On one core the worker often finishes before the lookup waits for
-        // it. Its answer must reach the caller then, and `answered` must not
-        // come while the caller is still inside `resolve`.
+        // it. Even then `answered` must not come while the caller is still
+        // inside `resolve`, and the answer must be kept.
         cpu_set_t before;
         QCOMPARE(sched_getaffinity(0, sizeof before, &before), 0);
         cpu_set_t one;
@@ -391,20 +391,17 @@ private slots:
             early += inside;
             ++answers;
         });
-        int atOnce = 0;
         const int asks = 1000;
         for (int i = 0; i < asks; ++i) {
             inside = true;
-            const auto given = resolver.resolve(QStringLiteral("/f%1.txt").arg(i), std::nullopt);
+            resolver.resolve(QStringLiteral("/f%1.txt").arg(i), std::nullopt);
             inside = false;
-            atOnce += given.has_value();
         }
         QTRY_COMPARE_WITH_TIMEOUT(resolver.size(), asks, 5000);
         QTRY_COMPARE_WITH_TIMEOUT(answers, asks, 5000);
         QCOMPARE(early, 0);
         for (int i = 0; i < asks; ++i)
             QVERIFY(resolver.resolve(QStringLiteral("/f%1.txt").arg(i), std::nullopt));
-        qInfo("%d of %d answers were there at once", atOnce, asks);
     }
 
     void cacheBound()
