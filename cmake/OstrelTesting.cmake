@@ -1,15 +1,17 @@
 # ostrel_add_test(NAME <name> LABELS <labels...> SOURCES <files...>
 #                 [LIBRARIES <targets...>] [TIMEOUT <seconds>] [ENVIRONMENT <VAR=value...>]
-#                 [WRAPPER <command...>] [TARGET <existing test executable>])
+#                 [WRAPPER <command...>] [TARGET <existing test executable>]
+#                 [ARGUMENTS <words...>])
 #
 # Builds one Qt Test executable and registers it with ctest. Every test runs
 # with the offscreen platform and a HOME and XDG folders of its own under the
 # build tree, emptied before each run, so no test touches a real user's files.
 # WRAPPER runs the test through a command (scripts/with-secret-service gives
 # it a session bus and a Secret Service); TARGET registers an executable made
-# by an earlier call once more, under another name, instead of building one.
+# by an earlier call once more, under another name, instead of building one;
+# ARGUMENTS are given to the test program.
 function(ostrel_add_test)
-  cmake_parse_arguments(T "" "NAME;TIMEOUT;TARGET" "LABELS;SOURCES;LIBRARIES;ENVIRONMENT;WRAPPER" ${ARGN})
+  cmake_parse_arguments(T "" "NAME;TIMEOUT;TARGET" "LABELS;SOURCES;LIBRARIES;ENVIRONMENT;WRAPPER;ARGUMENTS" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
@@ -26,6 +28,7 @@ function(ostrel_add_test)
     endif()
   endif()
   string(REPLACE ";" "|" wrapper "${T_WRAPPER}")
+  string(REPLACE ";" "|" arguments "${T_ARGUMENTS}")
 
   set(home "${CMAKE_BINARY_DIR}/test-homes/${T_NAME}")
   add_test(NAME ${T_NAME}
@@ -40,6 +43,7 @@ function(ostrel_add_test)
       QT_QUICK_BACKEND=software
       ${T_ENVIRONMENT}
       ${CMAKE_COMMAND} -DHOME_DIR=${home} -DTEST_EXE=$<TARGET_FILE:${exe}> "-DWRAPPER=${wrapper}"
+        "-DARGUMENTS=${arguments}"
         -P ${PROJECT_SOURCE_DIR}/cmake/RunInFreshHome.cmake)
   set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}")
   ostrel_add_to_label_targets(${exe} ${T_LABELS})

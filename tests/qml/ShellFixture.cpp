@@ -26,7 +26,10 @@ ShellFixture::~ShellFixture()
 
 QString ShellFixture::pictureFolder() const
 {
-    const QString folder = QStringLiteral(OSTREL_PICTURE_DIR);
+    // A second run of the same tests keeps its pictures apart.
+    QString folder = qEnvironmentVariable("OSTREL_PICTURE_FOLDER");
+    if (folder.isEmpty())
+        folder = QStringLiteral(OSTREL_PICTURE_DIR);
     QDir().mkpath(folder);
     return folder;
 }

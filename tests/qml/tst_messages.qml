@@ -413,6 +413,63 @@ TestCase {
         }
     }
 
+    Component {
+        id: videoComponent
+        // A tinted pane behind a video box.
+        Rectangle {
+            property alias box: box
+            width: 460
+            height: 280
+            color: "#d8b040"
+            VideoBox {
+                id: box
+                x: 20
+                y: 20
+                width: 420
+                theme: appTheme
+                name: "demo.mp4"
+            }
+        }
+    }
+    Component {
+        id: videoStandIn
+        // Solid frames where a player's would be.
+        Rectangle {
+            property url source
+            color: "#20c060"
+        }
+    }
+
+    function test_videoFramesFollowTheRoundedCorners() {
+        const pane = createTemporaryObject(videoComponent, scene)
+        const box = pane.box
+        const frames = findChild(box, "videoFrames")
+        const player = findChild(box, "videoPlayer")
+        // Outside a normal launch no player is made, and nothing is layered.
+        compare(player.item, null)
+        compare(frames.layer.enabled, false)
+
+        player.sourceComponent = videoStandIn
+        player.active = true
+        verify(player.item)
+        if (!frames.effects)
+            skip("the software renderer clips the frames square")
+        compare(frames.layer.enabled, true)
+        waitForRendering(pane)
+        const shot = grabImage(pane)
+        shot.save(TestShell.pictureFolder + "/message-video-box.png")
+        const near = (a, b) => Math.max(Math.abs(a.r - b.r), Math.abs(a.g - b.g), Math.abs(a.b - b.b)) < 0.02
+        const w = box.width
+        const h = box.height
+        // The pane shows at every corner, the frames everywhere inside.
+        for (const [x, y, seen] of [[1, 1, pane.color], [w - 2, 1, pane.color], [1, h - 2, pane.color],
+                                    [w - 2, h - 2, pane.color], [w / 2, h / 2, player.item.color],
+                                    [w / 2, 2, player.item.color], [2, h / 2, player.item.color]]) {
+            const pixel = shot.pixel(Math.floor(box.x + x), Math.floor(box.y + y))
+            verify(near(pixel, seen), x + "," + y + ": " + pixel)
+        }
+    }
+
     function test_screenshotOfAFixtureChat() {
         const environments = TestEnvironments.make([{ name: "Studio", url: TestEnvironments.unreachableAddress() }])
         const chat = createTemporaryObject(chatComponent, scene, { store: environments.currentStore })

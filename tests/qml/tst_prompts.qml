@@ -64,6 +64,12 @@ TestCase {
     name: "Prompts"
     when: windowShown
 
+    // Prompts re-measure their text when the pane's text size or width
+    // changes; a measure that feeds back into itself is a fault.
+    function init() {
+        failOnWarning(/Binding loop detected/)
+    }
+
     function rowOf(chat, id) {
         for (let i = 0; i < chat.contentItem.children.length; ++i) {
             const row = chat.contentItem.children[i]
@@ -265,6 +271,25 @@ TestCase {
         grabImage(row).save(TestEnvironments.screenshotPath("prompt-dismissed.png"))
     }
 
+    // An option's label is as wide as its longest line unwrapped, label or
+    // description; given less, both wrap inside it.
+    function test_optionLabelMeasuresItsLongestLine() {
+        for (const [text, description, longest, from] of [
+                 ["Stage\nThen go live on every server", "", "Then go live on every server", "optionText"],
+                 ["Red", "The calm one\nand the loudest of all the colours", "and the loudest of all the colours", "optionDescription"],
+                 ["One line only", "", "One line only", "optionText"]]) {
+            const label = createTemporaryObject(optionLabelComponent, scene, { text: text, description: description })
+            const part = findChild(label, from)
+            const line = createTemporaryObject(lineComponent, scene, { text: longest, font: part.font })
+            compare(label.implicitWidth, Math.ceil(line.implicitWidth), longest)
+            label.width = label.implicitWidth + 40
+            compare(part.width, line.implicitWidth, longest)
+            label.width = label.implicitWidth / 2
+            compare(part.width, label.width, longest)
+            verify(part.lineCount > part.text.split("\n").length, longest)
+        }
+    }
+
     function test_flowLayoutWrapsAndReMeasures() {
         const flow = createTemporaryObject(flowComponent, scene)
         waitForRendering(flow)
@@ -291,6 +316,18 @@ TestCase {
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
             }
+        }
+    }
+    Component {
+        id: optionLabelComponent
+        OptionLabel {
+            font.pixelSize: 13
+        }
+    }
+    Component {
+        id: lineComponent
+        Text {
+            textFormat: Text.PlainText
         }
     }
     Component {

@@ -1,4 +1,5 @@
 import QtQuick
+import Qt5Compat.GraphicalEffects as Effects
 import Ostrel.Core
 import Ostrel.Ui
 
@@ -13,21 +14,43 @@ Rectangle {
     height: width * 9 / 16
     radius: 12
     color: "black"
-    clip: true
     Accessible.role: Accessible.Animation
     Accessible.name: name
 
-    Loader {
-        id: player
+    // The player's frames are cut to the box's rounded corners, so whatever
+    // lies behind the box shows there. Only a made player needs the cut: the
+    // empty box is its own rounded black, and the software renderer, which
+    // has no effects, clips square instead.
+    Item {
+        id: frames
+        objectName: "videoFrames"
+        readonly property bool effects: GraphicsInfo.api !== GraphicsInfo.Software
         anchors.fill: parent
-        active: box.visible && MessageRules.playersAllowed()
-        source: "MediaPlayerVideo.qml"
-        onLoaded: item.source = Qt.binding(() => box.source)
+        clip: !effects
+        layer.enabled: effects && player.item !== null
+        layer.effect: Effects.OpacityMask {
+            maskSource: shape
+        }
+
+        Loader {
+            id: player
+            objectName: "videoPlayer"
+            anchors.fill: parent
+            active: box.visible && MessageRules.playersAllowed()
+            source: "MediaPlayerVideo.qml"
+            onLoaded: item.source = Qt.binding(() => box.source)
+        }
+    }
+    Rectangle {
+        id: shape
+        anchors.fill: parent
+        radius: box.radius
+        visible: false
     }
     onVisibleChanged: if (!visible && player.item) player.item.pause()
     Rectangle {
         anchors.fill: parent
-        radius: 12
+        radius: box.radius
         color: "transparent"
         border.width: 1
         border.color: box.theme.palette.lineSoft

@@ -4,7 +4,10 @@ import Ostrel.Ui
 
 // An option's label and, when it has one, its description below it. Its
 // implicit width is the longer line unwrapped; given a narrower width, both
-// lines wrap within it.
+// lines wrap within it. The unwrapped widths come from hidden copies that
+// never wrap: a wrapping Text's own implicit width changes while it lays
+// itself out at the width it was given, which would feed back into that
+// width.
 Item {
     id: label
     property PaneFont paneFont: TextStyle.base
@@ -13,8 +16,8 @@ Item {
     property font font
     property color color
 
-    implicitWidth: Math.ceil(Math.max(optionText.implicitWidth,
-                                      optionDescription.visible ? optionDescription.implicitWidth : 0))
+    implicitWidth: Math.ceil(Math.max(textWidth.implicitWidth,
+                                      optionDescription.visible ? descriptionWidth.implicitWidth : 0))
     implicitHeight: column.implicitHeight
 
     Column {
@@ -25,7 +28,7 @@ Item {
         Text {
             id: optionText
             objectName: "optionText"
-            width: Math.min(implicitWidth, column.width)
+            width: Math.min(textWidth.implicitWidth, column.width)
             text: label.text
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
@@ -36,7 +39,7 @@ Item {
             id: optionDescription
             objectName: "optionDescription"
             visible: label.description !== ""
-            width: Math.min(implicitWidth, column.width)
+            width: Math.min(descriptionWidth.implicitWidth, column.width)
             text: label.description
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
@@ -45,5 +48,21 @@ Item {
             color: label.color
             opacity: 0.75
         }
+    }
+
+    // The longest line of each, unwrapped.
+    Text {
+        id: textWidth
+        visible: false
+        text: optionText.text
+        textFormat: Text.PlainText
+        font: optionText.font
+    }
+    Text {
+        id: descriptionWidth
+        visible: false
+        text: optionDescription.text
+        textFormat: Text.PlainText
+        font: optionDescription.font
     }
 }
