@@ -13,7 +13,9 @@
 // Frames are drawn synchronously (grabWindow), so a frame's time includes
 // deleting the rows let go since the last frame, polish, layout,
 // synchronisation and drawing.
-// Run by hand:  QT_QPA_PLATFORM=offscreen build/bench/bench_chat_view [messages]
+// Run by hand:  QT_QPA_PLATFORM=offscreen build/bench/bench_chat_view [messages] [phases]
+// where phases is a comma-separated choice of first, scroll and stream (all
+// by default), so a profiler can watch one phase alone.
 
 #include <algorithm>
 #include <cstdio>
@@ -143,12 +145,71 @@ double select(QQuickWindow& window, const QString& agent)
     return double(t.nsecsElapsed()) / 1e6;
 }
 
+// From the newest to the oldest a screen at a time.
+void scrollToOldest(QQuickWindow& window, QQuickItem* list, ChatViewState* state, int count)
+{
+    QList<double> frames;
+    int presses = 0;
+    for (int guard = 0; guard < 200000; ++guard) {
+        const double y = list->property("contentY").toDouble();
+        const double top = list->property("originY").toDouble() - list->property("topMargin").toDouble();
+        if (y <= top + 0.5) {
+            if (!state->earlierOffered())
+                break;
+            state->showEarlier();
+            ++presses;
+            QCoreApplication::processEvents();
+            frames.append(frameMs(window));
+            continue;
+        }
+        list->setProperty("contentY", std::max(top, y - list->height()));
+        frames.append(frameMs(window));
+    }
+    std::sort(frames.begin(), frames.end());
+    const auto at = [&](double q) { return frames[qsizetype(q * double(frames.size() - 1))]; };
+    // What the measuring itself costs: grabbing a window where nothing changed
+    // still copies the whole picture.
+    QList<double> unchanged;
+    for (int i = 0; i < 20; ++i)
+        unchanged.append(frameMs(window));
+    std::sort(unchanged.begin(), unchanged.end());
+    std::printf("grabbing an unchanged window: median %.1f ms\n", unchanged[unchanged.size() / 2]);
+    std::printf("scrolling to the oldest: %lld frames, %d presses of \"Show earlier messages\": p50 %.1f ms, p99 %.1f ms, "
+                "worst %.1f ms\n",
+                qlonglong(frames.size()), presses, at(0.5), at(0.99), frames.last());
+    std::printf("resident memory after paging back through all %d: %.0f MB\n", count, residentMB());
+}
+
+// Streaming into the last message at 50 deltas a second, the view at the end.
+void stream(QQuickWindow& window, OstrelStore& store)
+{
+    select(window, agentId(0));
+    MessageListModel* thread = store.thread(agentId(0));
+    const qsizetype last = thread->count() - 1;
+    thread->editAt(last, [](Message& m) { m.status = MessageStatus::streaming; }, MessageListModel::Edited::anything);
+    frameMs(window);
+    const double idleStart = cpuSeconds();
+    idleFor(10000);
+    const double idle = cpuSeconds() - idleStart;
+    int delta = 0;
+    const double streamStart = cpuSeconds();
+    runFor(10000, 20, [&] {
+        thread->editAt(last, [&](Message& m) { m.text += QStringLiteral(" token%1").arg(delta++); },
+                       MessageListModel::Edited::text);
+    });
+    const double streaming = cpuSeconds() - streamStart;
+    std::printf("10 s of 50 deltas a second: CPU %.2f s (%.1f %% of a core), idle %.2f s (%.1f %%)\n", streaming,
+                streaming / 10.0 * 100.0, idle, idle / 10.0 * 100.0);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
     const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10000;
+    const QStringList phases = QString::fromLocal8Bit(argc > 2 ? argv[2] : "first,scroll,stream").split(u',');
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
     QTemporaryDir folder;
     Defaults defaults(QStringLiteral("bench"), {}, folder.path());
@@ -193,14 +254,18 @@ int main(int argc, char** argv)
         store.setThread(agentId(a), makeChat(agentId(a), 2000), false);
 
     select(*window, agentId(1)); // warms the components up
-    double emptyMs = 1e9;
-    double chatMs = 1e9;
-    for (int round = 0; round < 3; ++round) {
-        emptyMs = std::min(emptyMs, select(*window, agentId(kAgents)));
-        chatMs = std::min(chatMs, select(*window, agentId(0)));
+    if (phases.contains(QStringLiteral("first"))) {
+        double emptyMs = 1e9;
+        double chatMs = 1e9;
+        for (int round = 0; round < 3; ++round) {
+            emptyMs = std::min(emptyMs, select(*window, agentId(kAgents)));
+            chatMs = std::min(chatMs, select(*window, agentId(0)));
+        }
+        std::printf("first frame: empty chat %.1f ms, %d messages %.1f ms (%.2f x), best of 3\n", emptyMs, count,
+                    chatMs, chatMs / std::max(emptyMs, 0.001));
+    } else {
+        select(*window, agentId(0));
     }
-    std::printf("first frame: empty chat %.1f ms, %d messages %.1f ms (%.2f x), best of 3\n", emptyMs, count, chatMs,
-                chatMs / std::max(emptyMs, 0.001));
 
     auto* chat = window->property("chat").value<QQuickItem*>();
     auto* list = chat->property("list").value<QQuickItem*>();
@@ -208,57 +273,11 @@ int main(int argc, char** argv)
     std::printf("resident memory, %d agents x 2,000 messages and one chat of %d shown: %.0f MB\n", kAgents - 1, count,
                 residentMB());
 
-    // From the newest to the oldest a screen at a time.
-    QList<double> frames;
-    int presses = 0;
-    for (int guard = 0; guard < 200000; ++guard) {
-        const double y = list->property("contentY").toDouble();
-        const double top = list->property("originY").toDouble() - list->property("topMargin").toDouble();
-        if (y <= top + 0.5) {
-            if (!state->earlierOffered())
-                break;
-            state->showEarlier();
-            ++presses;
-            QCoreApplication::processEvents();
-            frames.append(frameMs(*window));
-            continue;
-        }
-        list->setProperty("contentY", std::max(top, y - list->height()));
-        frames.append(frameMs(*window));
-    }
-    std::sort(frames.begin(), frames.end());
-    const auto at = [&](double q) { return frames[qsizetype(q * double(frames.size() - 1))]; };
-    // What the measuring itself costs: grabbing a window where nothing changed
-    // still copies the whole picture.
-    QList<double> unchanged;
-    for (int i = 0; i < 20; ++i)
-        unchanged.append(frameMs(*window));
-    std::sort(unchanged.begin(), unchanged.end());
-    std::printf("grabbing an unchanged window: median %.1f ms\n", unchanged[unchanged.size() / 2]);
-    std::printf("scrolling to the oldest: %lld frames, %d presses of \"Show earlier messages\": p50 %.1f ms, p99 %.1f ms, "
-                "worst %.1f ms\n",
-                qlonglong(frames.size()), presses, at(0.5), at(0.99), frames.last());
-    std::printf("resident memory after paging back through all %d: %.0f MB\n", count, residentMB());
-
-    // Streaming into the last message at 50 deltas a second, the view at the end.
-    select(*window, agentId(0));
-    chat = window->property("chat").value<QQuickItem*>();
-    MessageListModel* thread = store.thread(agentId(0));
-    const qsizetype last = thread->count() - 1;
-    thread->editAt(last, [](Message& m) { m.status = MessageStatus::streaming; }, MessageListModel::Edited::anything);
-    frameMs(*window);
-    const double idleStart = cpuSeconds();
-    idleFor(10000);
-    const double idle = cpuSeconds() - idleStart;
-    int delta = 0;
-    const double streamStart = cpuSeconds();
-    runFor(10000, 20, [&] {
-        thread->editAt(last, [&](Message& m) { m.text += QStringLiteral(" token%1").arg(delta++); },
-                       MessageListModel::Edited::text);
-    });
-    const double streaming = cpuSeconds() - streamStart;
-    std::printf("10 s of 50 deltas a second: CPU %.2f s (%.1f %% of a core), idle %.2f s (%.1f %%)\n", streaming,
-                streaming / 10.0 * 100.0, idle, idle / 10.0 * 100.0);
+    if (phases.contains(QStringLiteral("scroll")))
+        scrollToOldest(*window, list, state, count);
+    if (phases.contains(QStringLiteral("stream")))
+        stream(*window, store);
     delete root;
     return 0;
 }
+

@@ -101,8 +101,23 @@ Item {
 
     // Deferred to the next turn: by then the reader may have left the end.
     function scrollToEnd() {
+        if (!placed) {
+            placed = true;
+            bufferLater.start();
+        }
         if (list.count > 0 && chatState.pinned)
             list.positionViewAtEnd();
+    }
+    // The list is made without height or rows beyond its edges, and gets its
+    // height with its first scroll to the end: made whole it would first
+    // build the rows at the top of the window, which that scroll throws away
+    // unseen. The rows beyond its edges follow a moment later.
+    property bool placed: false
+    property bool buffered: false
+    Timer {
+        id: bufferLater
+        interval: 200
+        onTriggered: view.buffered = true
     }
     function reportGeometry() {
         chatState.reportGeometry(list.contentHeight + list.topMargin + list.bottomMargin, list.height,
@@ -203,11 +218,11 @@ Item {
         objectName: "chatList"
         y: searchBar.y + searchBar.height
         width: view.width
-        height: Math.max(0, composer.y - y)
+        height: view.placed ? Math.max(0, composer.y - y) : 0
         clip: true
         model: chatState.window
         spacing: 18
-        cacheBuffer: 800
+        cacheBuffer: view.buffered ? 800 : 0
         boundsBehavior: Flickable.StopAtBounds
         // A short chat sits next to the message box.
         topMargin: Math.max(0, height - contentHeight)

@@ -1,7 +1,9 @@
 #include "InlineTextFormatter.h"
 
 #include <QFontDatabase>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 #include <QTextDocument>
 
 #include "chat/ChatSearch.h"
@@ -175,6 +177,11 @@ void InlineTextFormatter::apply()
             at.mergeCharFormat(marked);
         }
     }
+    // The text is one block. Its layout keeps its shaped glyphs, so drawing
+    // the text after a change does not shape the whole block again: a
+    // streaming reply changes its last paragraph many times a second.
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
+        block.layout()->setCacheEnabled(true);
     cursor.endEditBlock();
 }
 
