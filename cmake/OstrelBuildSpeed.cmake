@@ -1,16 +1,21 @@
 # Build speed: compiles go through ccache when it is installed, and the
-# largest libraries and every test program read the Qt headers from a
-# precompiled header.
+# libraries compile their sources in batches.
 #
 #   -DOSTREL_CCACHE=OFF   compile without ccache
-#   -DOSTREL_PCH=OFF      no precompiled headers (to see a missing #include)
+#   -DOSTREL_PCH=ON       read the Qt headers from precompiled headers
 #   -DOSTREL_LLD=OFF      link with the system's default linker
 #   -DOSTREL_SPLIT_DWARF=OFF  keep debug information inside each program
+#   -DOSTREL_UNITY=OFF    compile every source file on its own
 
 option(OSTREL_CCACHE "Compile through ccache when it is installed" ON)
-option(OSTREL_PCH "Precompile the Qt headers" ON)
+# Off by default: with GCC and debug information a precompiled header of the
+# Qt headers is over 150 MB, and loading it costs more than it saves. An empty
+# file took 7.5 s with the tests' one, and a test 14.5-35 s where it takes
+# 11-23 s without; with the libraries compiled in batches it saves nothing.
+option(OSTREL_PCH "Precompile the Qt headers" OFF)
 option(OSTREL_LLD "Link with lld when it is installed" ON)
 option(OSTREL_SPLIT_DWARF "Keep debug information in .dwo files beside the objects" ON)
+option(OSTREL_UNITY "Compile the libraries' sources a batch at a time" ON)
 
 # Each test program links most of the app's logic. With the debug information
 # inside every program a debug build took 12 GB, nearly all of it copies of
@@ -92,4 +97,29 @@ function(ostrel_precompile_qt target)
   if("TESTS" IN_LIST ARGN)
     target_precompile_headers(${target} PRIVATE <QTest> <QSignalSpy> <QTemporaryDir> <QFile>)
   endif()
+endfunction()
+
+# ostrel_compile_in_batches(<target> [<batch size>]): the target's sources are
+# compiled a batch at a time, each batch one file that includes them all. Most
+# of a file's compile time goes on the Qt and QCoro headers and the templates
+# they instantiate, which a batch reads and instantiates once; on a two-core
+# machine this halves the time of a cold build. The files of one batch share
+# one anonymous namespace, so two files of a library may not give file-local
+# names the same spelling; a file that cannot share (a using-directive at file
+# scope) is kept apart with the source property SKIP_UNITY_BUILD_INCLUSION.
+function(ostrel_compile_in_batches target)
+  if(NOT OSTREL_UNITY)
+    return()
+  endif()
+  set(size 12)
+  if(ARGC GREATER 1)
+    set(size ${ARGV1})
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
+    UNITY_BUILD_BATCH_SIZE ${size})
+  # GCC takes every file a batch includes for a header, and warns when a
+  # type of an anonymous namespace (a coroutine frame, a lambda) is a member
+  # of a type a header declares: in a header that would be an ODR trap, in a
+  # batch each file is still included once.
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
 endfunction()

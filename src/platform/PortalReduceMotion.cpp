@@ -4,7 +4,7 @@ namespace ostrel {
 
 namespace {
 
-const QString appearanceGroup = QStringLiteral("org.freedesktop.appearance");
+const QString motionAppearanceGroup = QStringLiteral("org.freedesktop.appearance");
 const QString reducedMotionKey = QStringLiteral("reduced-motion");
 const QString interfaceGroup = QStringLiteral("org.gnome.desktop.interface");
 const QString animationsKey = QStringLiteral("enable-animations");
@@ -21,7 +21,7 @@ void PortalReduceMotion::start()
 {
     connect(&m_portal, &PortalSettings::changed, this, [this](const QString& group, const QString& key, const QVariant& value) {
         std::optional<bool> reduce;
-        if (m_followed == Followed::portal && group == appearanceGroup && key == reducedMotionKey)
+        if (m_followed == Followed::portal && group == motionAppearanceGroup && key == reducedMotionKey)
             reduce = reducedMotionOf(value);
         else if (m_followed == Followed::gnome && group == interfaceGroup && key == animationsKey)
             reduce = enableAnimationsOf(value);
@@ -29,7 +29,7 @@ void PortalReduceMotion::start()
             emit reduceMotionRead(*reduce);
     });
     m_portal.watch();
-    m_portal.read(appearanceGroup, reducedMotionKey, [this](std::optional<QVariant> value) {
+    m_portal.read(motionAppearanceGroup, reducedMotionKey, [this](std::optional<QVariant> value) {
         const std::optional<bool> reduce = value ? reducedMotionOf(*value) : std::nullopt;
         if (!reduce) {
             readGnome();

@@ -7,9 +7,9 @@ namespace ostrel {
 
 namespace {
 
-const QString service = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString path = QStringLiteral("/org/freedesktop/portal/desktop");
-const QString interface = QStringLiteral("org.freedesktop.portal.Settings");
+const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString portalInterface = QStringLiteral("org.freedesktop.portal.Settings");
 
 } // namespace
 
@@ -31,7 +31,7 @@ void PortalSettings::read(const QString& group, const QString& key, std::functio
 void PortalSettings::call(const QString& method, const QString& group, const QString& key,
                           std::function<void(std::optional<QVariant>)> done)
 {
-    QDBusMessage message = QDBusMessage::createMethodCall(service, path, interface, method);
+    QDBusMessage message = QDBusMessage::createMethodCall(portalService, portalPath, portalInterface, method);
     message << group << key;
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(message), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
@@ -55,7 +55,7 @@ void PortalSettings::watch()
 {
     if (m_watching || !m_bus.isConnected())
         return;
-    m_watching = m_bus.connect(service, path, interface, QStringLiteral("SettingChanged"), this,
+    m_watching = m_bus.connect(portalService, portalPath, portalInterface, QStringLiteral("SettingChanged"), this,
                                SLOT(onSettingChanged(QDBusMessage)));
 }
 

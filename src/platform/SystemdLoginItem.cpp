@@ -14,14 +14,14 @@ namespace ostrel {
 
 namespace {
 
-const QString service = QStringLiteral("org.freedesktop.systemd1");
+const QString systemdService = QStringLiteral("org.freedesktop.systemd1");
 const QString managerPath = QStringLiteral("/org/freedesktop/systemd1");
 const QString managerInterface = QStringLiteral("org.freedesktop.systemd1.Manager");
 const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
 
 QDBusMessage managerCall(const QString& method, const QVariantList& arguments = {})
 {
-    QDBusMessage message = QDBusMessage::createMethodCall(service, managerPath, managerInterface, method);
+    QDBusMessage message = QDBusMessage::createMethodCall(systemdService, managerPath, managerInterface, method);
     message.setArguments(arguments);
     return message;
 }
@@ -202,7 +202,7 @@ QCoro::Task<LoginItem::Job> SystemdLoginItem::job()
 
 QCoro::Task<std::optional<QVariant>> SystemdLoginItem::property(QString path, QString interface, QString name)
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(service, path, propertiesInterface, QStringLiteral("Get"));
+    QDBusMessage call = QDBusMessage::createMethodCall(systemdService, path, propertiesInterface, QStringLiteral("Get"));
     call.setArguments({interface, name});
     const QDBusMessage reply = co_await m_bus.asyncCall(call);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())

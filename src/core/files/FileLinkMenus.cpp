@@ -34,7 +34,7 @@ Item header(const QString& title)
     return Item{Item::Type::header, title, {}, false, Action::none};
 }
 
-Item separator()
+Item separatorItem()
 {
     return Item{Item::Type::separator, {}, {}, false, Action::none};
 }
@@ -117,7 +117,7 @@ QList<Item> localMenu(const QString& clicked, const std::optional<filelinks::Res
         items.append(header(QStringLiteral("On ") + environmentName));
         items.append(disabled(shown));
     }
-    items.append(separator());
+    items.append(separatorItem());
     items.append(copyPathItem());
     return items;
 }
@@ -131,7 +131,7 @@ QList<Item> workspaceMenu(const QString& path, std::optional<RelativeFilesKind> 
         items.append(openItem(*kind == RelativeFilesKind::directory));
         items.append(revealItem());
     }
-    items.append(separator());
+    items.append(separatorItem());
     items.append(copyPathItem());
     return items;
 }

@@ -8,7 +8,7 @@ namespace {
 
 // QChar::isSpace is exactly the Unicode White_Space set (space separators,
 // tab, U+000A–U+000D, U+0085, U+2028, U+2029), so trimmed() cuts the same.
-bool isBlank(const QString& text)
+bool isAllSpace(const QString& text)
 {
     return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSpace(); });
 }
@@ -136,7 +136,7 @@ std::optional<PromptAnswers> collectAnswers(const PromptPart& prompt, const Pick
         }
 
         if (chosen.isEmpty()) {
-            if (!isSet(q.optional) && isBlank(text))
+            if (!isSet(q.optional) && isAllSpace(text))
                 return std::nullopt;
             if (text.isEmpty())
                 continue;

@@ -18,7 +18,7 @@ namespace ostrel {
 
 namespace {
 
-AppNotifications* sharedInstance = nullptr;
+AppNotifications* sharedNotifications = nullptr;
 
 std::optional<QUuid> environmentOf(const OstrelStore& store)
 {
@@ -50,14 +50,14 @@ AppNotifications::AppNotifications(Services services, QObject* parent)
 
 void AppNotifications::setShared(AppNotifications* notifications)
 {
-    sharedInstance = notifications;
+    sharedNotifications = notifications;
 }
 
 AppNotifications* AppNotifications::create(QQmlEngine*, QJSEngine*)
 {
-    if (sharedInstance) {
-        QJSEngine::setObjectOwnership(sharedInstance, QJSEngine::CppOwnership);
-        return sharedInstance;
+    if (sharedNotifications) {
+        QJSEngine::setObjectOwnership(sharedNotifications, QJSEngine::CppOwnership);
+        return sharedNotifications;
     }
     // Views loaded without the app (view tests) get a service that posts
     // nothing; the engine owns it.

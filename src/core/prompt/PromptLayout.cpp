@@ -8,7 +8,7 @@ namespace ostrel::promptlayout {
 
 namespace {
 
-bool isSet(const std::optional<bool>& flag)
+bool flagSet(const std::optional<bool>& flag)
 {
     return flag.value_or(false);
 }
@@ -26,7 +26,7 @@ QString kindIcon(PromptPart::Kind kind)
 AnswerField field(const PromptQuestion& question, const PromptPart& prompt, QString placeholder)
 {
     AnswerField out;
-    out.kind = isSet(question.secret) ? AnswerField::secret : AnswerField::plain;
+    out.kind = flagSet(question.secret) ? AnswerField::secret : AnswerField::plain;
     if (prompt.kind == PromptPart::Kind::question) {
         out.accessibleName = (question.options.isEmpty() ? QStringLiteral("Your answer") : QStringLiteral("Your own words"))
                              + QStringLiteral(": ") + question.question;
@@ -81,7 +81,7 @@ OneTapLayout oneTap(const PromptPart& prompt)
     if (showsQuestionText(question, prompt))
         out.questionText = question.question;
     out.options = optionRows(question.options);
-    if (isSet(question.text))
+    if (flagSet(question.text))
         out.field = field(question, prompt, compactTextPlaceholder(question));
     return out;
 }
@@ -91,7 +91,7 @@ AnswerField listField(const PromptQuestion& question, const PromptPart& prompt)
     if (!takesTypedAnswer(question, prompt))
         return {};
     // A dismissed form never shows a secret's field, not even empty.
-    if (isSet(question.secret) && isDismissedPlainQuestion(prompt))
+    if (flagSet(question.secret) && isDismissedPlainQuestion(prompt))
         return {};
     return field(question, prompt, typedAnswerPlaceholder(question));
 }
@@ -105,9 +105,9 @@ QList<QuestionBlock> blocks(const PromptPart& prompt)
         block.id = question.id;
         block.question = question.question;
         block.showsText = showsQuestionText(question, prompt);
-        block.optional = isSet(question.optional);
+        block.optional = flagSet(question.optional);
         block.monospaced = prompt.kind == PromptPart::Kind::secret;
-        block.multiple = isSet(question.multiple);
+        block.multiple = flagSet(question.multiple);
         block.options = optionRows(question.options);
         block.stacked = std::any_of(question.options.cbegin(), question.options.cend(), [](const PromptOption& o) {
             return o.description && !o.description->isEmpty();
@@ -173,7 +173,7 @@ QList<KeptNote> keptNotes(const QString& messageId, const PromptPart& prompt, co
     if (prompt.kind != PromptPart::Kind::question || prompt.state == PromptPart::State::dismissed)
         return out;
     for (const PromptQuestion& question : prompt.questions) {
-        if (isSet(question.secret))
+        if (flagSet(question.secret))
             continue;
         const bool fromNotes = notes.contains(PromptForms::noteKey(messageId, question.id));
         if (!fromNotes && (busy || typed.value(question.id).isEmpty()))

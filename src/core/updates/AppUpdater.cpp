@@ -12,7 +12,7 @@ namespace ostrel {
 
 namespace {
 
-AppUpdater* sharedInstance = nullptr;
+AppUpdater* sharedUpdater = nullptr;
 
 // Exact texts only: "Beta" is no channel.
 UpdateChannel readChannel(const QJsonValue& value)
@@ -78,14 +78,14 @@ AppUpdater::~AppUpdater() = default;
 
 void AppUpdater::setShared(AppUpdater* updater)
 {
-    sharedInstance = updater;
+    sharedUpdater = updater;
 }
 
 AppUpdater* AppUpdater::create(QQmlEngine*, QJSEngine*)
 {
-    if (sharedInstance) {
-        QJSEngine::setObjectOwnership(sharedInstance, QJSEngine::CppOwnership);
-        return sharedInstance;
+    if (sharedUpdater) {
+        QJSEngine::setObjectOwnership(sharedUpdater, QJSEngine::CppOwnership);
+        return sharedUpdater;
     }
     // Views loaded without the app (view tests) get an updater that never
     // starts; the engine owns it.
