@@ -154,8 +154,8 @@ private slots:
     void withoutAServiceTheAppMayNotNotify()
     {
         FreedesktopNotifications center(connection(), QStringLiteral("com.tryostrel.ostrel"));
-        QCOMPARE(awaitTask(center.readPermission()), NotificationPermission::denied);
-        QCOMPARE(awaitTask(center.requestAuthorization()), std::optional<QString>(FreedesktopNotifications::noServiceText));
+        QCOMPARE(finishTask(center.readPermission()), NotificationPermission::denied);
+        QCOMPARE(finishTask(center.requestAuthorization()), std::optional<QString>(FreedesktopNotifications::noServiceText));
     }
 
     void textIsNeverReadAsMarkup_data()
@@ -176,7 +176,7 @@ private slots:
         QFETCH(QString, body);
         auto rig = makeRig(capabilities);
         QVERIFY(rig);
-        QCOMPARE(awaitTask(rig->center->readPermission()), NotificationPermission::authorized);
+        QCOMPARE(finishTask(rig->center->readPermission()), NotificationPermission::authorized);
         rig->center->deliver(request(QStringLiteral("n1")));
         QTRY_COMPARE(rig->service.posted.size(), 1);
         QCOMPARE(rig->service.posted[0].summary, summary);
@@ -255,7 +255,7 @@ private slots:
         environments.notifications = &notifications;
         Environments& env = environments.make();
         notifications.attach(&env);
-        awaitTask(notifications.refreshPermission());
+        finishTask(notifications.refreshPermission());
 
         OstrelStore& office = *env.findStore(*parseUuidText(envB));
         office.applyState(appInfo(stateJson({}, std::nullopt,
