@@ -50,17 +50,18 @@ function(ostrel_add_test)
 endfunction()
 
 # ostrel_add_test_program(PROGRAM <name> LABELS <labels...> SOURCES <tst_*.cpp...>
-#                         [LIBRARIES <targets...>])
+#                         [LIBRARIES <targets...>] [MORE_SOURCES <files...>])
 #
 # Builds several test files into one program, whose first argument names the
 # test to run (each file registers its test with support/TestMain.h), and
 # registers each file with ctest under its own name, as ostrel_add_test
 # would. The program links once, and its files are compiled in batches that
 # read the headers they share once, where a program per file read them and
-# linked the app's logic once per test.
+# linked the app's logic once per test. MORE_SOURCES are built in too, and
+# the caller registers their tests (ostrel_add_test with TARGET and ARGUMENTS).
 function(ostrel_add_test_program)
-  cmake_parse_arguments(P "" "PROGRAM" "LABELS;SOURCES;LIBRARIES" ${ARGN})
-  add_executable(${P_PROGRAM} ${P_SOURCES} ${PROJECT_SOURCE_DIR}/tests/TestMain.cpp)
+  cmake_parse_arguments(P "" "PROGRAM" "LABELS;SOURCES;LIBRARIES;MORE_SOURCES" ${ARGN})
+  add_executable(${P_PROGRAM} ${P_SOURCES} ${P_MORE_SOURCES} ${PROJECT_SOURCE_DIR}/tests/TestMain.cpp)
   target_link_libraries(${P_PROGRAM} PRIVATE Qt6::Test ostrel_test_support ${P_LIBRARIES})
   ostrel_set_warnings(${P_PROGRAM})
   ostrel_compile_in_batches(${P_PROGRAM} 8)

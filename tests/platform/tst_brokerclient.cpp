@@ -16,6 +16,7 @@
 #include "BrokerClient.h"
 #include "common/BrokerFraming.h"
 #include "support/AwaitTask.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 using namespace ostrel::test;
@@ -244,5 +245,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestBrokerClient)
+OSTREL_TEST_GUILESS_MAIN(TestBrokerClient)
 #include "tst_brokerclient.moc"

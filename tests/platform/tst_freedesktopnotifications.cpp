@@ -18,6 +18,7 @@
 #include "support/AwaitTask.h"
 #include "support/EnvironmentsRig.h"
 #include "support/StoreKit.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 using namespace ostrel::test;
@@ -294,5 +295,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFreedesktopNotifications)
+OSTREL_TEST_GUILESS_MAIN(TestFreedesktopNotifications)
 #include "tst_freedesktopnotifications.moc"

@@ -13,6 +13,7 @@
 #include "services/LocalServer.h"
 #include "settings/Defaults.h"
 #include "support/AwaitTask.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 using namespace ostrel::test;
@@ -354,5 +355,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLocalServer)
+OSTREL_TEST_GUILESS_MAIN(TestLocalServer)
 #include "tst_localserver.moc"

@@ -12,6 +12,7 @@
 #include "FakeSystemd.h"
 #include "SystemdLoginItem.h"
 #include "support/AwaitTask.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 using namespace ostrel::test;
@@ -146,5 +147,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSystemdLoginItem)
+OSTREL_TEST_GUILESS_MAIN(TestSystemdLoginItem)
 #include "tst_systemdloginitem.moc"
