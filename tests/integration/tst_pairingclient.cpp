@@ -15,7 +15,6 @@
 using namespace ostrel;
 using namespace ostrel::test;
 
-
 namespace {
 
 PairingInvitation invitationOf(const PairingServerKit& kit)

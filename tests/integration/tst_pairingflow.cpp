@@ -18,7 +18,6 @@ using namespace ostrel;
 using namespace ostrel::test;
 using namespace std::chrono_literals;
 
-
 namespace {
 
 using Step = DevicePairingFlow::Step;

@@ -107,6 +107,7 @@ ServerEvent serverEvent(const QString& name, const QJsonObject& data, std::optio
 // The agent most store tests talk to, and the path of its messages.
 inline const QString kAgent = QStringLiteral("a1");
 inline const QByteArray kMessages = "/api/agents/a1/messages";
+
 AppInfo appInfo(const QJsonObject& state);
 
 } // namespace ostrel::test
