@@ -49,6 +49,28 @@ function(ostrel_add_test)
   ostrel_add_to_label_targets(${exe} ${T_LABELS})
 endfunction()
 
+# ostrel_add_test_program(PROGRAM <name> LABELS <labels...> SOURCES <tst_*.cpp...>
+#                         [LIBRARIES <targets...>] [MORE_SOURCES <files...>])
+#
+# Builds several test files into one program, whose first argument names the
+# test to run (each file registers its test with support/TestMain.h), and
+# registers each file with ctest under its own name, as ostrel_add_test
+# would. The program links once, and its files are compiled in batches that
+# read the headers they share once, where a program per file read them and
+# linked the app's logic once per test. MORE_SOURCES are built in too, and
+# the caller registers their tests (ostrel_add_test with TARGET and ARGUMENTS).
+function(ostrel_add_test_program)
+  cmake_parse_arguments(P "" "PROGRAM" "LABELS;SOURCES;LIBRARIES;MORE_SOURCES" ${ARGN})
+  add_executable(${P_PROGRAM} ${P_SOURCES} ${P_MORE_SOURCES} ${PROJECT_SOURCE_DIR}/tests/TestMain.cpp)
+  target_link_libraries(${P_PROGRAM} PRIVATE Qt6::Test ostrel_test_support ${P_LIBRARIES})
+  ostrel_set_warnings(${P_PROGRAM})
+  ostrel_compile_in_batches(${P_PROGRAM} 8)
+  foreach(file ${P_SOURCES})
+    get_filename_component(stem ${file} NAME_WE)
+    ostrel_add_test(NAME ${stem} LABELS ${P_LABELS} TARGET ${P_PROGRAM} ARGUMENTS ${stem})
+  endforeach()
+endfunction()
+
 # ostrel_test_pch_donor(<out var>): the test programs of one folder read the
 # Qt and Qt Test headers from one precompiled header, made by a library of no
 # code of its own. One per folder, because Qt Test defines the folder's paths

@@ -19,6 +19,7 @@
 #include "BrokerTestSupport.h"
 #include "common/BrokerFraming.h"
 #include "support/TestHelpers.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 using namespace ostrel::test;
@@ -414,5 +415,5 @@ void BrokerProcessTest::stopSignalDuringLoginShell()
     QVERIFY(processGone(sleeper));
 }
 
-QTEST_GUILESS_MAIN(BrokerProcessTest)
+OSTREL_TEST_GUILESS_MAIN(BrokerProcessTest)
 #include "tst_broker_process.moc"

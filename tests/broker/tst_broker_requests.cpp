@@ -13,6 +13,7 @@
 #include "broker/Broker.h"
 #include "common/BrokerFraming.h"
 #include "support/TestHelpers.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 using namespace ostrel::test;
@@ -297,5 +298,5 @@ void BrokerRequestsTest::oneConfirmationAtATime()
     QCOMPARE(opsOf(fakeServerRequests(m_log)).count("prepare"), 2);
 }
 
-QTEST_GUILESS_MAIN(BrokerRequestsTest)
+OSTREL_TEST_GUILESS_MAIN(BrokerRequestsTest)
 #include "tst_broker_requests.moc"

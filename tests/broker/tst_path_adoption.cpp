@@ -13,6 +13,7 @@
 #include "BrokerTestSupport.h"
 #include "broker/LoginShell.h"
 #include "broker/PathAdoption.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 using namespace ostrel::test;
@@ -147,5 +148,5 @@ void PathAdoptionTest::mergedPath()
     QVERIFY(!path.isEmpty());
 }
 
-QTEST_GUILESS_MAIN(PathAdoptionTest)
+OSTREL_TEST_GUILESS_MAIN(PathAdoptionTest)
 #include "tst_path_adoption.moc"

@@ -12,6 +12,7 @@
 
 #include "BrokerTestSupport.h"
 #include "broker/PolkitOwnerCheck.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 using namespace ostrel::test;
@@ -144,5 +145,5 @@ void PolkitOwnerCheckTest::answers()
     QCOMPARE(arguments[3].value<quint32>(), 1u);
 }
 
-QTEST_GUILESS_MAIN(PolkitOwnerCheckTest)
+OSTREL_TEST_GUILESS_MAIN(PolkitOwnerCheckTest)
 #include "tst_polkit_owner_check.moc"

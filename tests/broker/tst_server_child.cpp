@@ -8,6 +8,7 @@
 #include "BrokerTestSupport.h"
 #include "broker/ServerChild.h"
 #include "support/TestHelpers.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 using namespace ostrel::test;
@@ -180,5 +181,5 @@ void ServerChildTest::startFailure()
     QCOMPARE(started.error().message, QStringLiteral("Could not start /nonexistent/ostrel-server: No such file or directory"));
 }
 
-QTEST_GUILESS_MAIN(ServerChildTest)
+OSTREL_TEST_GUILESS_MAIN(ServerChildTest)
 #include "tst_server_child.moc"

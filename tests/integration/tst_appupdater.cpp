@@ -19,6 +19,7 @@
 #include "support/FakeScheduler.h"
 #include "support/FakeSecretStore.h"
 #include "support/FakeServer.h"
+#include "support/TestMain.h"
 #include "updates/AppUpdater.h"
 #include "updates/UpdateEngine.h"
 
@@ -440,5 +441,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAppUpdater)
+OSTREL_TEST_GUILESS_MAIN(TestAppUpdater)
 #include "tst_appupdater.moc"

@@ -6,6 +6,7 @@
 #include "support/Await.h"
 #include "support/FakeDeviceSession.h"
 #include "support/FakeServer.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 using namespace ostrel::test;
@@ -408,5 +409,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestClientPipeline)
+OSTREL_TEST_GUILESS_MAIN(TestClientPipeline)
 #include "tst_clientpipeline.moc"

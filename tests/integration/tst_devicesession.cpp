@@ -9,6 +9,7 @@
 #include "support/FakeEnvironmentServices.h"
 #include "support/FakeServer.h"
 #include "support/PairingServerKit.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 using namespace ostrel::test;
@@ -182,5 +183,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDeviceSession)
+OSTREL_TEST_GUILESS_MAIN(TestDeviceSession)
 #include "tst_devicesession.moc"

@@ -9,6 +9,7 @@
 #include "support/Await.h"
 #include "support/FakeServer.h"
 #include "support/TestHelpers.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 using namespace ostrel::test;
@@ -378,5 +379,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestEndpoints)
+OSTREL_TEST_GUILESS_MAIN(TestEndpoints)
 #include "tst_endpoints.moc"

@@ -10,6 +10,7 @@
 #include "api/OstrelClient.h"
 #include "support/Await.h"
 #include "support/FakeServer.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 using namespace ostrel::test;
@@ -40,7 +41,7 @@ QString done(const Ignored&)
 
 const QByteArray kMessage = R"({"id":"m1","seq":1,"agentId":"a1","role":"user","text":"hi","status":"done",)"
                             R"("createdAt":"2025-01-02T03:04:05Z"})";
-const QByteArray kAgent = R"({"id":"a1","name":"Ada","kind":"codex","config":{},"color":"ff8800","busy":false,)"
+const QByteArray kAgentJson = R"({"id":"a1","name":"Ada","kind":"codex","config":{},"color":"ff8800","busy":false,)"
                           R"("state":"idle","runsOn":{},"createdAt":"2025-01-02T03:04:05Z"})";
 const QByteArray kCheck = R"({"ok":true,"detail":"Ready.","models":[]})";
 const QByteArray kRuntime = R"({"name":"Codex","program":"codex","installed":"1.2","available":false,)"
@@ -115,10 +116,10 @@ const QList<Case>& cases()
                  return QStringLiteral("%1 %2 %3").arg(n.agent.id, n.check.detail).arg(n.check.ok);
              });
          },
-         "POST", "/api/agents", 200, R"({"agent":)" + kAgent + R"(,"check":)" + kCheck + "}", "a1 Ready. 1"},
+         "POST", "/api/agents", 200, R"({"agent":)" + kAgentJson + R"(,"check":)" + kCheck + "}", "a1 Ready. 1"},
         {"new agent without check",
          [](C c) { return outcome(c.createAgent(AgentDraft{}), [](const NewAgent& n) { return n.agent.id; }); },
-         "POST", "/api/agents", 200, R"({"agent":)" + kAgent + "}", "error: " + kNotUnderstood},
+         "POST", "/api/agents", 200, R"({"agent":)" + kAgentJson + "}", "error: " + kNotUnderstood},
         {"runtime",
          [](C c) {
              return outcome(c.fetchRuntime("a1", false), [](const std::optional<RuntimeVersion>& v) {
@@ -324,5 +325,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestEndpointReplies)
+OSTREL_TEST_GUILESS_MAIN(TestEndpointReplies)
 #include "tst_endpoints_replies.moc"

@@ -12,6 +12,7 @@
 #include "support/EnvironmentsRig.h"
 #include "support/FakeServer.h"
 #include "support/StoreKit.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 using namespace ostrel::test;
@@ -96,7 +97,7 @@ private slots:
 
         env.start(); // a second window
         // Anything a restart sent would reach the server before this answer.
-        QVERIFY(awaitTask(OstrelStore::probeServer(m_firstServer->url())));
+        QVERIFY(finishTask(OstrelStore::probeServer(m_firstServer->url())));
         QCOMPARE(requestsFor(*m_firstServer, "/api/events"), 1);
         QCOMPARE(first->connection(), 1);
 
@@ -113,7 +114,7 @@ private slots:
         rig.environments->setProbe({}); // the real one: a request for the state
         env.start();
 
-        auto added = awaitTask(env.add(m_firstServer->address(), QString()));
+        auto added = finishTask(env.add(m_firstServer->address(), QString()));
         QVERIFY(added);
         QCOMPARE(added->name, QStringLiteral("This Mac (%1)").arg(m_firstServer->port()));
         OstrelStore* store = env.findStore(added->id);
@@ -125,7 +126,7 @@ private slots:
         // A server that does not answer as one is not added.
         FakeServer silent;
         silent.route("GET", "/api/state", FakeReply::json(500, R"({"error":"The server is starting."})"));
-        auto refused = awaitTask(env.add(silent.address(), QString()));
+        auto refused = finishTask(env.add(silent.address(), QString()));
         QVERIFY(!refused);
         QCOMPARE(refused.error().message, QStringLiteral("The server is starting."));
         QCOMPARE(refused.error().code, std::nullopt);
@@ -202,5 +203,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestEnvironmentsStores)
+OSTREL_TEST_GUILESS_MAIN(TestEnvironmentsStores)
 #include "tst_environments_stores.moc"

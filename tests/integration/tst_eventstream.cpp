@@ -4,6 +4,7 @@
 #include "support/Await.h"
 #include "support/FakeDeviceSession.h"
 #include "support/FakeServer.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 using namespace ostrel::test;
@@ -211,5 +212,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestEventStream)
+OSTREL_TEST_GUILESS_MAIN(TestEventStream)
 #include "tst_eventstream.moc"

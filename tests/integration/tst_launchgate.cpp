@@ -9,6 +9,7 @@
 #include "api/NetworkAccess.h"
 #include "support/Await.h"
 #include "support/FakeServer.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 using namespace ostrel::test;
@@ -98,5 +99,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLaunchGate)
+OSTREL_TEST_GUILESS_MAIN(TestLaunchGate)
 #include "tst_launchgate.moc"

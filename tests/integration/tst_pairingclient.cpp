@@ -10,18 +10,12 @@
 #include "support/Await.h"
 #include "support/FakeServer.h"
 #include "support/PairingServerKit.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 using namespace ostrel::test;
 
-Q_DECLARE_METATYPE(ostrel::test::FakeReply)
-
 namespace {
-
-QJsonObject bodyOf(const RecordedRequest& request)
-{
-    return QJsonDocument::fromJson(request.body).object();
-}
 
 PairingInvitation invitationOf(const PairingServerKit& kit)
 {
@@ -203,5 +197,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPairingClient)
+OSTREL_TEST_GUILESS_MAIN(TestPairingClient)
 #include "tst_pairingclient.moc"

@@ -12,12 +12,11 @@
 #include "support/EnvironmentsRig.h"
 #include "support/FakeServer.h"
 #include "support/PairingServerKit.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 using namespace ostrel::test;
 using namespace std::chrono_literals;
-
-Q_DECLARE_METATYPE(ostrel::test::FakeReply)
 
 namespace {
 
@@ -363,5 +362,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPairingFlow)
+OSTREL_TEST_GUILESS_MAIN(TestPairingFlow)
 #include "tst_pairingflow.moc"

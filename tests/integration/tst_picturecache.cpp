@@ -15,6 +15,7 @@
 #include "files/PictureViewer.h"
 #include "files/PreviewImageCache.h"
 #include "shell/AppUI.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 using namespace ostrel::test;
@@ -80,13 +81,13 @@ private slots:
             auto b = co_await std::move(second);
             co_return std::pair{a.has_value(), b.has_value() && a && a->data == b->data};
         };
-        const auto [loaded, same] = awaitTask(both(&cache, web(server, "/a.png"), fetcher()));
+        const auto [loaded, same] = finishTask(both(&cache, web(server, "/a.png"), fetcher()));
         QVERIFY(loaded);
         QVERIFY(same);
         QCOMPARE(requestsFor(server, "/a.png"), 1);
         // From the cache now, without a request.
         QVERIFY(cache.cached(web(server, "/a.png")));
-        QVERIFY(awaitTask(cache.load(web(server, "/a.png"), fetcher())));
+        QVERIFY(finishTask(cache.load(web(server, "/a.png"), fetcher())));
         QVERIFY(server.barrier());
         QCOMPARE(requestsFor(server, "/a.png"), 1);
     }
@@ -121,15 +122,15 @@ private slots:
             server.route("GET", QByteArray("/p") + QByteArray::number(i), picture(pngBytes()));
         PreviewImageCache cache;
         for (int i = 1; i <= 12; ++i)
-            QVERIFY(awaitTask(cache.load(web(server, QStringLiteral("/p%1").arg(i)), fetcher())));
+            QVERIFY(finishTask(cache.load(web(server, QStringLiteral("/p%1").arg(i)), fetcher())));
         // Found in the cache: keeps its place.
-        QVERIFY(awaitTask(cache.load(web(server, "/p1"), fetcher())));
-        QVERIFY(awaitTask(cache.load(web(server, "/p13"), fetcher())));
+        QVERIFY(finishTask(cache.load(web(server, "/p1"), fetcher())));
+        QVERIFY(finishTask(cache.load(web(server, "/p13"), fetcher())));
         QVERIFY(!cache.cached(web(server, "/p1")));
         QVERIFY(cache.cached(web(server, "/p2")));
         QCOMPARE(cache.order().size(), 12);
         // Loading the first again fetches it and evicts the now oldest.
-        QVERIFY(awaitTask(cache.load(web(server, "/p1"), fetcher())));
+        QVERIFY(finishTask(cache.load(web(server, "/p1"), fetcher())));
         QCOMPARE(requestsFor(server, "/p1"), 2);
         QVERIFY(!cache.cached(web(server, "/p2")));
         QCOMPARE(cache.order().last(), web(server, "/p1").id());
@@ -150,9 +151,9 @@ private slots:
         FakeServer server;
         server.route("GET", "/x", status == 204 ? FakeReply::empty(204) : FakeReply::json(status, body));
         PreviewImageCache cache;
-        QCOMPARE(awaitTask(cache.load(web(server, "/x"), fetcher())).has_value(), false);
+        QCOMPARE(finishTask(cache.load(web(server, "/x"), fetcher())).has_value(), false);
         QVERIFY(!cache.cached(web(server, "/x")));
-        QCOMPARE(awaitTask(cache.load(web(server, "/x"), fetcher())).has_value(), false);
+        QCOMPARE(finishTask(cache.load(web(server, "/x"), fetcher())).has_value(), false);
         QCOMPARE(requestsFor(server, "/x"), 2);
     }
 
@@ -163,7 +164,7 @@ private slots:
         big.append(QByteArray(picturedownload::kMaxBytes, 'x'));
         server.route("GET", "/big.png", picture(big).withChunkedBody());
         PreviewImageCache cache;
-        QVERIFY(!awaitTask(cache.load(web(server, "/big.png"), fetcher()), 30000));
+        QVERIFY(!finishTask(cache.load(web(server, "/big.png"), fetcher()), 30000));
         QVERIFY(!cache.cached(web(server, "/big.png")));
     }
 
@@ -174,8 +175,8 @@ private slots:
         PreviewImageCache cache;
         const PreviewImage served{PreviewImage::Served{QUrl(server.address() + "/api/files/image"), "a.png"},
                                   QStringLiteral("a.png"), std::nullopt};
-        QVERIFY(awaitTask(cache.load(served, fetcher())));
-        QVERIFY(awaitTask(cache.load(served, fetcher())));
+        QVERIFY(finishTask(cache.load(served, fetcher())));
+        QVERIFY(finishTask(cache.load(served, fetcher())));
         QCOMPARE(requestsFor(server, "/api/files/image"), 2);
         QVERIFY(!cache.cached(served));
         QCOMPARE(server.requests().last().header("Cache-Control"), QByteArray("no-cache"));
@@ -186,8 +187,8 @@ private slots:
         PreviewImageCache cache;
         const PreviewImage good{PreviewImage::Pending{QUuid::createUuid(), pngBytes()}, QStringLiteral("Image"), std::nullopt};
         const PreviewImage bad{PreviewImage::Pending{QUuid::createUuid(), "nope"}, QStringLiteral("Image"), std::nullopt};
-        QVERIFY(awaitTask(cache.load(good, {})));
-        QVERIFY(!awaitTask(cache.load(bad, {})));
+        QVERIFY(finishTask(cache.load(good, {})));
+        QVERIFY(!finishTask(cache.load(bad, {})));
     }
 
     // Through a store's fetcher, as the views fetch: the paired store's token
@@ -208,16 +209,16 @@ private slots:
         StoreRig paired(QUrl(own.address()), {}, std::nullopt, std::make_shared<FakeDeviceSession>(own.address()));
         QVERIFY(paired.store->client());
         const auto fetch = picturedownload::fetcher(&m_network, paired.store.get());
-        QVERIFY(awaitTask(fetch(QUrl(own.address() + "/api/attachments/a1"), false)));
-        QVERIFY(awaitTask(fetch(QUrl(elsewhere.address() + "/cat.png"), false)));
+        QVERIFY(finishTask(fetch(QUrl(own.address() + "/api/attachments/a1"), false)));
+        QVERIFY(finishTask(fetch(QUrl(elsewhere.address() + "/cat.png"), false)));
         QVERIFY(tokenSent());
         QVERIFY(!elsewhere.requests().last().hasHeader("Authorization"));
 
         StoreRig unpaired(std::nullopt);
-        QVERIFY(awaitTask(picturedownload::fetcher(&m_network, unpaired.store.get())(
+        QVERIFY(finishTask(picturedownload::fetcher(&m_network, unpaired.store.get())(
             QUrl(own.address() + "/api/attachments/a1"), false)));
         QVERIFY(!tokenSent());
-        QVERIFY(awaitTask(picturedownload::fetcher(&m_network, nullptr)(QUrl(own.address() + "/api/attachments/a1"), false)));
+        QVERIFY(finishTask(picturedownload::fetcher(&m_network, nullptr)(QUrl(own.address() + "/api/attachments/a1"), false)));
         QVERIFY(!tokenSent());
     }
 
@@ -241,5 +242,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPictureCache)
+OSTREL_TEST_GUILESS_MAIN(TestPictureCache)
 #include "tst_picturecache.moc"

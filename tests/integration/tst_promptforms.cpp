@@ -11,6 +11,7 @@
 #include "store/PromptForms.h"
 #include "support/Await.h"
 #include "support/ComposerKit.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 using namespace ostrel::test;
@@ -18,7 +19,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kAgent = QStringLiteral("a1");
 const QByteArray kAnswer = "/api/messages/m1/prompts/p1";
 
 QJsonObject option(const QString& id)
@@ -278,6 +278,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPromptForms)
+OSTREL_TEST_MAIN(TestPromptForms)
 
 #include "tst_promptforms.moc"

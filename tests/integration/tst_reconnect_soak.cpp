@@ -30,6 +30,7 @@
 #include "store/MessageListModel.h"
 #include "support/FakeServer.h"
 #include "support/StoreKit.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 using namespace ostrel::test;
@@ -441,5 +442,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestReconnectSoak)
+OSTREL_TEST_MAIN(TestReconnectSoak)
 #include "tst_reconnect_soak.moc"

@@ -15,6 +15,7 @@
 #include "support/FakeServer.h"
 #include "support/StoreKit.h"
 #include "support/StoreOpsFakes.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 using namespace ostrel::test;
@@ -34,11 +35,6 @@ QString order(const OstrelStore& store)
     for (const Agent& agent : store.agents())
         ids.append(agent.id);
     return ids.join(u',');
-}
-
-ServerEvent serverEvent(const QString& name, const QJsonObject& data, std::optional<qint64> id = std::nullopt)
-{
-    return ServerEvent{name, bytes(data), id};
 }
 
 const QMap<QString, Call>& relayCalls()
@@ -520,5 +516,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestStoreAgents)
+OSTREL_TEST_GUILESS_MAIN(TestStoreAgents)
 #include "tst_store_agents.moc"

@@ -5,6 +5,7 @@
 
 #include "support/Await.h"
 #include "support/ComposerKit.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 using namespace ostrel::test;
@@ -12,8 +13,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kAgent = QStringLiteral("a1");
-const QByteArray kMessages = "/api/agents/a1/messages";
 
 Message msg(const QString& id, qint64 seq)
 {
@@ -158,5 +157,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestStoreChatOps)
+OSTREL_TEST_GUILESS_MAIN(TestStoreChatOps)
 #include "tst_store_chatops.moc"

@@ -8,6 +8,7 @@
 #include "store/MessageListModel.h"
 #include "support/FakeServer.h"
 #include "support/StoreKit.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 using namespace ostrel::test;
@@ -15,7 +16,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QByteArray kMessages = "/api/agents/a1/messages";
 
 int requestsTo(const FakeServer& server, const QByteArray& path)
 {
@@ -31,11 +31,6 @@ QString texts(const OstrelStore& store, const QString& agentId)
     for (const Message& m : store.threadMessages(agentId))
         out.append(m.id + u':' + m.text);
     return out.join(u' ');
-}
-
-ServerEvent serverEvent(const QString& name, const QJsonObject& data, std::optional<qint64> id)
-{
-    return ServerEvent{name, bytes(data), id};
 }
 
 QJsonObject delta(const QString& messageId, const QString& text)
@@ -189,5 +184,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestStoreChats)
+OSTREL_TEST_GUILESS_MAIN(TestStoreChats)
 #include "tst_store_chats.moc"

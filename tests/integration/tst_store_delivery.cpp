@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "support/ComposerKit.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 using namespace ostrel::test;
@@ -16,9 +17,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QByteArray kMessages = "/api/agents/a1/messages";
 const QByteArray kUploads = "/api/agents/a1/attachments";
-const QString kAgent = QStringLiteral("a1");
 
 FakeReply uploadReply(const QString& id, const QString& name, const QString& type = QStringLiteral("image/png"))
 {
@@ -389,5 +388,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestStoreDelivery)
+OSTREL_TEST_GUILESS_MAIN(TestStoreDelivery)
 #include "tst_store_delivery.moc"

@@ -9,6 +9,7 @@
 #include "store/MessageListModel.h"
 #include "support/FakeServer.h"
 #include "support/StoreKit.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 using namespace ostrel::test;
@@ -207,5 +208,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestStoreEvents)
+OSTREL_TEST_GUILESS_MAIN(TestStoreEvents)
 #include "tst_store_events.moc"

@@ -10,6 +10,7 @@
 #include "support/FakeDeviceSession.h"
 #include "support/FakeServer.h"
 #include "support/StoreKit.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 using namespace ostrel::test;
@@ -20,7 +21,7 @@ namespace {
 const QStringList kScopedKeys = {"ostrel.selectedAgent", "ostrel.theme",    "ostrel.appearance",
                                  "ostrel.uiFont",        "ostrel.fontSizes", "ostrel.dismissedUpdate.server"};
 
-void routeServer(FakeServer& server)
+void routeEmptyServer(FakeServer& server)
 {
     server.route("GET", "/api/events", FakeReply::eventStream());
     server.route("GET", "/api/state", FakeReply::json(200, bytes(stateJson({}))));
@@ -51,7 +52,7 @@ private slots:
         QVERIFY(!idle.store->loopRunning());
 
         FakeServer server;
-        routeServer(server);
+        routeEmptyServer(server);
         StoreRig rig(server.url());
         OstrelStore& store = *rig.store;
         store.resumeIfNeeded();
@@ -72,7 +73,7 @@ private slots:
     void adoptedDeviceRestartsAStartedStore()
     {
         FakeServer server;
-        routeServer(server);
+        routeEmptyServer(server);
         auto refused = std::make_shared<FakeDeviceSession>(server.address());
         refused->signInFailure = OstrelError{QStringLiteral("Not paired."), QStringLiteral("not-paired"), {}};
         StoreRig rig(server.url(), {}, LaunchGuard::Mode::Kind::normal, refused);
@@ -101,7 +102,7 @@ private slots:
     void adoptedDeviceDoesNotStartAStoreNeverStarted()
     {
         FakeServer server;
-        routeServer(server);
+        routeEmptyServer(server);
         StoreRig rig(server.url());
         OstrelStore& store = *rig.store;
         store.goUnpaired();
@@ -200,5 +201,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestStoreLifecycle)
+OSTREL_TEST_GUILESS_MAIN(TestStoreLifecycle)
 #include "tst_store_lifecycle.moc"

@@ -10,6 +10,7 @@
 #include "support/FakeDeviceSession.h"
 #include "support/FakeServer.h"
 #include "support/StoreKit.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 using namespace ostrel::test;
@@ -36,7 +37,7 @@ QStringList targets(const FakeServer& server)
     return out;
 }
 
-int streamRequests(const FakeServer& server)
+int streamRequestCount(const FakeServer& server)
 {
     return int(targets(server).filter(QStringLiteral("/api/events")).size());
 }
@@ -116,10 +117,10 @@ private slots:
         QTRY_COMPARE(store.status(), OstrelStore::Status::offline);
         QVERIFY(!store.connectError());
         QCOMPARE(rig.scheduler.requested(), QList<std::chrono::milliseconds>{2000ms});
-        QCOMPARE(streamRequests(server), 1);
+        QCOMPARE(streamRequestCount(server), 1);
 
         rig.scheduler.advance(2s);
-        QTRY_COMPARE(streamRequests(server), 2);
+        QTRY_COMPARE(streamRequestCount(server), 2);
         QTRY_COMPARE(store.status(), OstrelStore::Status::ready);
         QCOMPARE(store.connection(), qint64(2));
         store.stop();
@@ -142,7 +143,7 @@ private slots:
         QCOMPARE(store.status(), OstrelStore::Status::ready);
         QCOMPARE(rig.scheduler.pending(), 0);
         QVERIFY(server.barrier());
-        QCOMPARE(streamRequests(server), 1);
+        QCOMPARE(streamRequestCount(server), 1);
     }
 
     void unreachableServerIsWordedAndRetried()
@@ -159,7 +160,7 @@ private slots:
         QTRY_COMPARE(store.connectError().value_or(QString()), sentence);
         QCOMPARE(store.status(), OstrelStore::Status::offline);
         rig.scheduler.advance(2s);
-        QTRY_COMPARE(streamRequests(server), 2);
+        QTRY_COMPARE(streamRequestCount(server), 2);
         store.stop();
     }
 
@@ -181,7 +182,7 @@ private slots:
         rig.scheduler.advance(2s);
         QTRY_COMPARE(store.status(), OstrelStore::Status::ready);
         QVERIFY(!store.connectError());
-        QCOMPARE(streamRequests(server), 2);
+        QCOMPARE(streamRequestCount(server), 2);
         store.stop();
     }
 
@@ -231,7 +232,7 @@ private slots:
         QCOMPARE(rig.scheduler.pending(), 0);
         QCOMPARE(int(server.requests().size()), requests);
         if (refusal == u"stream")
-            QCOMPARE(streamRequests(server), 1);
+            QCOMPARE(streamRequestCount(server), 1);
     }
 
     void staleStateAnswerIsDropped()
@@ -264,7 +265,7 @@ private slots:
         store.start();
         QTRY_COMPARE(store.connection(), qint64(2));
         QTRY_COMPARE(server.openStreams(), 1);
-        QTRY_COMPARE(streamRequests(server), 2);
+        QTRY_COMPARE(streamRequestCount(server), 2);
         QTRY_COMPARE(int(targets(server).filter("/api/push").size()), 2);
 
         server.pushEvent("message.delta", R"({"id":"m1","agentId":"a1","delta":"!"})");
@@ -315,5 +316,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestStoreLoop)
+OSTREL_TEST_GUILESS_MAIN(TestStoreLoop)
 #include "tst_store_loop.moc"

@@ -7,6 +7,7 @@
 #include "store/MessageListModel.h"
 #include "support/Await.h"
 #include "support/ComposerKit.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 using namespace ostrel::test;
@@ -14,7 +15,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kAgent = QStringLiteral("a1");
 const QByteArray kCancel = "/api/messages/m1/cancel";
 const QByteArray kPng = QByteArray::fromHex("89504e470d0a1a0a");
 
@@ -38,7 +38,7 @@ FakeReply cancelled(const QJsonObject& m)
     return FakeReply::json(200, bytes(QJsonObject{{"message", m}}));
 }
 
-QStringList pendingNames(const OstrelStore& store)
+QStringList pendingLabels(const OstrelStore& store)
 {
     QStringList out;
     for (const PendingFile& file : store.composer()->pending().value(kAgent))
@@ -185,14 +185,14 @@ private slots:
         QTRY_COMPARE(store.composer()->drafts().value(kAgent), QStringLiteral("X\n\nY"));
         QCOMPARE(store.composer()->quotes().value(kAgent), quote);
         // Ready to send at once, in front of what was pending; the removed file is named.
-        QCOMPARE(pendingNames(store), (QStringList{"a.png", "c.jpg", "d.txt", "kept.txt"}));
+        QCOMPARE(pendingLabels(store), (QStringList{"a.png", "c.jpg", "d.txt", "kept.txt"}));
         QCOMPARE(store.composer()->chatErrors().value(kAgent),
                  QStringLiteral("Could not bring back b.pdf: the server no longer has it."));
 
         // Pictures only, one at a time.
         QTRY_COMPARE(requestsTo(server, "GET", "/api/attachments/att-a").size(), 1);
         QCOMPARE(requestsTo(server, "GET", "/api/attachments/att-c").size(), 0);
-        QTRY_COMPARE(pendingNames(store), (QStringList{"a.png+preview", "c.jpg+preview", "d.txt", "kept.txt"}));
+        QTRY_COMPARE(pendingLabels(store), (QStringList{"a.png+preview", "c.jpg+preview", "d.txt", "kept.txt"}));
         QCOMPARE(store.composer()->pending().value(kAgent).value(1).preview, std::optional<QByteArray>(kPng + "c"));
         QCOMPARE(requestsTo(server, "GET", "/api/attachments/att-d").size(), 0);
         QCOMPARE(requestsTo(server, "GET", "/api/attachments/att-b").size(), 0);
@@ -216,13 +216,13 @@ private slots:
         QTRY_COMPARE(store.composer()->drafts().value(kAgent), QStringLiteral("X"));
         QCOMPARE(bodyOf(requestsTo(server, "POST", kCancel).first())["edit"].toBool(), true);
         QCOMPARE(store.composer()->quotes().value(kAgent), mine);
-        QCOMPARE(pendingNames(store), QStringList{"a.png"});
+        QCOMPARE(pendingLabels(store), QStringList{"a.png"});
         const QString quoteNote = QStringLiteral(
             "The message’s quote was not put back, since the message box already quotes something.");
         QCOMPARE(store.composer()->chatErrors().value(kAgent), quoteNote);
         QTRY_COMPARE(store.composer()->chatErrors().value(kAgent),
                      "Could not load a.png from the server; it stays attached without a preview. " + quoteNote);
-        QCOMPARE(pendingNames(store), QStringList{"a.png"});
+        QCOMPARE(pendingLabels(store), QStringList{"a.png"});
     }
 
     void aLaterErrorIsNotOverwritten()
@@ -239,7 +239,7 @@ private slots:
         QTRY_COMPARE(requestsTo(server, "GET", "/api/attachments/att-a").size(), 1);
         store.composer()->setChatError(kAgent, QStringLiteral("Newer."));
         // The last preview ends the take-back.
-        QTRY_COMPARE(pendingNames(store), (QStringList{"a.png", "c.png+preview"}));
+        QTRY_COMPARE(pendingLabels(store), (QStringList{"a.png", "c.png+preview"}));
         QCOMPARE(store.composer()->chatErrors().value(kAgent), QStringLiteral("Newer."));
     }
 
@@ -255,7 +255,7 @@ private slots:
         QTRY_COMPARE(store.composer()->chatErrors().value(kAgent), QStringLiteral("Already sent."));
         QCOMPARE(store.composer()->drafts().value(kAgent), QStringLiteral("Y"));
         QCOMPARE(store.composer()->quotes().value(kAgent), quote);
-        QCOMPARE(pendingNames(store), QStringList{"kept.txt"});
+        QCOMPARE(pendingLabels(store), QStringList{"kept.txt"});
     }
 
     void answerPrompt_data()
@@ -374,5 +374,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestStoreMessages)
+OSTREL_TEST_GUILESS_MAIN(TestStoreMessages)
 #include "tst_store_messages.moc"

@@ -22,6 +22,7 @@
 #include "support/FakeServer.h"
 #include "support/StoreKit.h"
 #include "support/StoreOpsFakes.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 using namespace ostrel::test;
@@ -30,11 +31,6 @@ using namespace std::chrono_literals;
 namespace {
 
 const QString kNotConnected = QStringLiteral("Ostrel is not connected.");
-
-ServerEvent serverEvent(const QString& name, const QJsonObject& data)
-{
-    return ServerEvent{name, bytes(data), std::nullopt};
-}
 
 QJsonObject usage(const QString& boot, qint64 seq)
 {
@@ -537,6 +533,6 @@ private:
     }
 };
 
-QTEST_GUILESS_MAIN(TestStoreServerData)
+OSTREL_TEST_GUILESS_MAIN(TestStoreServerData)
 Q_IMPORT_PLUGIN(ProbeImagePlugin)
 #include "tst_store_serverdata.moc"

@@ -4,6 +4,7 @@
 #include "support/Await.h"
 #include "support/FakeDeviceSession.h"
 #include "support/FakeServer.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 using namespace ostrel::test;
@@ -109,5 +110,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestUpload)
+OSTREL_TEST_GUILESS_MAIN(TestUpload)
 #include "tst_upload.moc"

@@ -16,6 +16,7 @@
 #include "BrokerClient.h"
 #include "common/BrokerFraming.h"
 #include "support/AwaitTask.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 using namespace ostrel::test;
@@ -117,7 +118,7 @@ private slots:
         QFETCH(bool, canceled);
         m_broker.reply = reply;
         BrokerClient link = client();
-        const auto answer = awaitTask(link.send(QJsonObject{{"method", "admin"}, {"op", "devices"}}));
+        const auto answer = finishTask(link.send(QJsonObject{{"method", "admin"}, {"op", "devices"}}));
         QCOMPARE(m_broker.requests.last(), (QJsonObject{{"method", "admin"}, {"op", "devices"}}));
         if (message.isEmpty()) {
             QVERIFY(answer);
@@ -149,7 +150,7 @@ private slots:
     {
         m_broker.reply = R"({"ok":true,"result":true})";
         BrokerClient link = client();
-        QVERIFY(awaitTask(link.authorize({{"type", "agent.look"}, {"agentId", "a1"}, {"access", "workspace"}})));
+        QVERIFY(finishTask(link.authorize({{"type", "agent.look"}, {"agentId", "a1"}, {"access", "workspace"}})));
         QCOMPARE(m_broker.requests.last(),
                  (QJsonObject{{"method", "authorize"},
                               {"action", QJsonObject{{"type", "agent.look"}, {"agentId", "a1"}, {"access", "workspace"}}}}));
@@ -159,25 +160,25 @@ private slots:
     {
         m_broker.closeMidCall = true;
         BrokerClient link = client();
-        const auto answer = awaitTask(link.call(QJsonObject{{"method", "status"}}));
+        const auto answer = finishTask(link.call(QJsonObject{{"method", "status"}}));
         m_broker.closeMidCall = false;
         QVERIFY(!answer);
         QCOMPARE(answer.error(), BrokerClient::unreachableText);
         // The next call connects afresh and is answered.
         m_broker.reply = R"({"ok":true,"result":1})";
-        QCOMPARE(awaitTask(link.call(QJsonObject{{"method", "status"}})).value(), QJsonValue(1));
+        QCOMPARE(finishTask(link.call(QJsonObject{{"method", "status"}})).value(), QJsonValue(1));
     }
 
     void testLaunchNeverConnects()
     {
         const int before = m_broker.connections;
         BrokerClient link = client(false);
-        const auto answer = awaitTask(link.send(QJsonObject{{"method", "status"}}));
+        const auto answer = finishTask(link.send(QJsonObject{{"method", "status"}}));
         QCOMPARE(answer.error(), (Failure{BrokerClient::unreachableText, true, false}));
         // Barrier: a normal call is the next connection the broker sees.
         m_broker.reply = R"({"ok":true,"result":1})";
         BrokerClient normal = client();
-        QVERIFY(awaitTask(normal.send(QJsonObject{{"method", "status"}})));
+        QVERIFY(finishTask(normal.send(QJsonObject{{"method", "status"}})));
         QCOMPARE(m_broker.connections, before + 1);
     }
 
@@ -186,7 +187,7 @@ private slots:
         const qsizetype requests = m_broker.requests.size();
         const int closed = m_broker.closed;
         BrokerClient link = client(true, QStringLiteral("/bin/true"));
-        const auto answer = awaitTask(link.send(QJsonObject{{"method", "status"}}));
+        const auto answer = finishTask(link.send(QJsonObject{{"method", "status"}}));
         QCOMPARE(answer.error(), (Failure{BrokerClient::unreachableText, true, false}));
         // The connection ends without a request.
         QTRY_COMPARE(m_broker.closed, closed + 1);
@@ -244,5 +245,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestBrokerClient)
+OSTREL_TEST_GUILESS_MAIN(TestBrokerClient)
 #include "tst_brokerclient.moc"

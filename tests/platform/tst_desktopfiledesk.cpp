@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "DesktopFileDesk.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 
@@ -99,5 +100,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDesktopFileDesk)
+OSTREL_TEST_GUILESS_MAIN(TestDesktopFileDesk)
 #include "tst_desktopfiledesk.moc"

@@ -18,6 +18,7 @@
 #include "support/AwaitTask.h"
 #include "support/EnvironmentsRig.h"
 #include "support/StoreKit.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 using namespace ostrel::test;
@@ -154,8 +155,8 @@ private slots:
     void withoutAServiceTheAppMayNotNotify()
     {
         FreedesktopNotifications center(connection(), QStringLiteral("com.tryostrel.ostrel"));
-        QCOMPARE(awaitTask(center.readPermission()), NotificationPermission::denied);
-        QCOMPARE(awaitTask(center.requestAuthorization()), std::optional<QString>(FreedesktopNotifications::noServiceText));
+        QCOMPARE(finishTask(center.readPermission()), NotificationPermission::denied);
+        QCOMPARE(finishTask(center.requestAuthorization()), std::optional<QString>(FreedesktopNotifications::noServiceText));
     }
 
     void textIsNeverReadAsMarkup_data()
@@ -176,7 +177,7 @@ private slots:
         QFETCH(QString, body);
         auto rig = makeRig(capabilities);
         QVERIFY(rig);
-        QCOMPARE(awaitTask(rig->center->readPermission()), NotificationPermission::authorized);
+        QCOMPARE(finishTask(rig->center->readPermission()), NotificationPermission::authorized);
         rig->center->deliver(request(QStringLiteral("n1")));
         QTRY_COMPARE(rig->service.posted.size(), 1);
         QCOMPARE(rig->service.posted[0].summary, summary);
@@ -255,7 +256,7 @@ private slots:
         environments.notifications = &notifications;
         Environments& env = environments.make();
         notifications.attach(&env);
-        awaitTask(notifications.refreshPermission());
+        finishTask(notifications.refreshPermission());
 
         OstrelStore& office = *env.findStore(*parseUuidText(envB));
         office.applyState(appInfo(stateJson({}, std::nullopt,
@@ -294,5 +295,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFreedesktopNotifications)
+OSTREL_TEST_GUILESS_MAIN(TestFreedesktopNotifications)
 #include "tst_freedesktopnotifications.moc"

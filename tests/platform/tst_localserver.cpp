@@ -13,6 +13,7 @@
 #include "services/LocalServer.h"
 #include "settings/Defaults.h"
 #include "support/AwaitTask.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 using namespace ostrel::test;
@@ -113,7 +114,7 @@ class TestLocalServer : public QObject {
     {
         m_rig->server = std::make_unique<LocalServer>(m_rig->system());
         QTRY_VERIFY(m_rig->systemd.count("GetUnitFileState") >= 1);
-        awaitTask(m_rig->server->refreshState());
+        finishTask(m_rig->server->refreshState());
     }
 
 private slots:
@@ -172,8 +173,8 @@ private slots:
         QCOMPARE(rig.server->state(), LocalServerControl::State::off);
         auto first = rig.server->turnOn(local);
         auto second = rig.server->turnOn(local);
-        QCOMPARE(awaitTask(std::move(first)), std::nullopt);
-        QCOMPARE(awaitTask(std::move(second)), std::nullopt);
+        QCOMPARE(finishTask(std::move(first)), std::nullopt);
+        QCOMPARE(finishTask(std::move(second)), std::nullopt);
         QTRY_COMPARE(rig.server->phase(), LocalServerControl::Phase::none);
         QCOMPARE(rig.systemd.count("EnableUnitFiles"), 1);
         QCOMPARE(rig.server->changes(), 1);
@@ -186,7 +187,7 @@ private slots:
     {
         Rig& rig = makeRig(QStringLiteral("disabled"));
         rig.systemd.failEnables = 5;
-        const auto failure = awaitTask(rig.server->turnOn(local));
+        const auto failure = finishTask(rig.server->turnOn(local));
         QVERIFY(failure);
         QCOMPARE(failure->message, QStringLiteral("Could not start Ostrel’s server: Access denied"));
         QCOMPARE(rig.systemd.count("EnableUnitFiles"), 5);
@@ -201,7 +202,7 @@ private slots:
         Rig& rig = makeRig(QStringLiteral("disabled"));
         rig.listening = true;
         rig.answer = LocalServerRunning{QStringLiteral("b2"), false, false};
-        const auto failure = awaitTask(rig.server->turnOn(local));
+        const auto failure = finishTask(rig.server->turnOn(local));
         QVERIFY(failure);
         QCOMPARE(failure->message, LocalServer::outsideText);
         QCOMPARE(rig.systemd.count("EnableUnitFiles"), 0);
@@ -214,7 +215,7 @@ private slots:
         system.hasServer = false;
         LocalServer server(system);
         QCOMPARE(server.state(), LocalServerControl::State::missing);
-        const auto failure = awaitTask(server.turnOn(local));
+        const auto failure = finishTask(server.turnOn(local));
         QVERIFY(failure);
         QCOMPARE(failure->message, LocalServerControl::noServerText);
         QCOMPARE(rig.systemd.count("EnableUnitFiles"), 0);
@@ -240,7 +241,7 @@ private slots:
         rig.answer = answer;
         rig.listening = listening;
         QSignalSpy changed(rig.server.get(), &LocalServerControl::changed);
-        QCOMPARE(awaitTask(rig.server->restart(false, local)), false);
+        QCOMPARE(finishTask(rig.server->restart(false, local)), false);
         QCOMPARE(rig.server->restartQuestion(), question);
         QCOMPARE(changed.count(), question == Question::busy ? 0 : 1); // an equal value notifies nobody
         QCOMPARE(rig.systemd.count("DisableUnitFiles"), 0);
@@ -260,7 +261,7 @@ private slots:
         Rig& rig = makeRig(QStringLiteral("enabled"));
         rig.answer = LocalServerRunning{QStringLiteral("b2"), true, false};
         rig.systemd.failEnables = failEnables;
-        QCOMPARE(awaitTask(rig.server->restart(true, local)), true);
+        QCOMPARE(finishTask(rig.server->restart(true, local)), true);
         QCOMPARE(rig.systemd.count("DisableUnitFiles"), 1);
         QTEST(rig.server->problem(), "problem");
         QTEST(rig.server->changes(), "changes");
@@ -284,7 +285,7 @@ private slots:
         rig.alive = {broker, server};
         rig.termEnds = termEnds;
 
-        QCOMPARE(awaitTask(rig.server->turnOff()), std::nullopt);
+        QCOMPARE(finishTask(rig.server->turnOff()), std::nullopt);
         QCOMPARE(rig.server->state(), LocalServerControl::State::off);
         QVERIFY(rig.server->stillStopping());
         QCOMPARE(rig.server->processes(), (QList<LocalServerPid>{broker, server}));
@@ -298,7 +299,7 @@ private slots:
         QVERIFY(rig.signals_.isEmpty());
         QCOMPARE(rig.server->describeStillStopping(), LocalServerControl::forceStopText);
 
-        awaitTask(rig.server->forceStop());
+        finishTask(rig.server->forceStop());
         QList<int> signalsSent;
         for (const auto& s : rig.signals_) {
             if (s.first == server.id)
@@ -318,9 +319,9 @@ private slots:
         const LocalServerPid stubborn{4200, 1700000000000003};
         rig.alive = {stubborn};
         rig.killEnds = false;
-        awaitTask(rig.server->turnOff());
+        finishTask(rig.server->turnOff());
         QTRY_VERIFY(rig.server->canForceStop());
-        awaitTask(rig.server->forceStop());
+        finishTask(rig.server->forceStop());
         QCOMPARE(rig.signals_, (QList<QPair<qint32, int>>{{4200, SIGTERM}, {4200, SIGKILL}}));
         QCOMPARE(rig.server->problem(), LocalServer::couldNotEndText);
         QVERIFY(!rig.server->forcing());
@@ -354,5 +355,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLocalServer)
+OSTREL_TEST_GUILESS_MAIN(TestLocalServer)
 #include "tst_localserver.moc"

@@ -10,6 +10,7 @@
 
 #include "PortalColorScheme.h"
 #include "PortalReduceMotion.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 
@@ -221,5 +222,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPortalSettings)
+OSTREL_TEST_GUILESS_MAIN(TestPortalSettings)
 #include "tst_portalsettings.moc"

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "ProcessTable.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 
@@ -113,5 +114,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestProcessTable)
+OSTREL_TEST_GUILESS_MAIN(TestProcessTable)
 #include "tst_processtable.moc"

@@ -10,6 +10,7 @@
 #include "pairing/KeychainDeviceKeys.h"
 #include "support/Await.h"
 #include "support/EnvironmentsRig.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 using namespace ostrel::test;
@@ -93,5 +94,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSecretService)
+OSTREL_TEST_GUILESS_MAIN(TestSecretService)
 #include "tst_secretservice.moc"

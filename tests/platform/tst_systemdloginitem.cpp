@@ -12,6 +12,7 @@
 #include "FakeSystemd.h"
 #include "SystemdLoginItem.h"
 #include "support/AwaitTask.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 using namespace ostrel::test;
@@ -76,9 +77,9 @@ private slots:
     {
         auto rig = makeRig(true);
         QVERIFY(rig);
-        QCOMPARE(awaitTask(rig->item->status()), LoginItem::Status::notFound);
+        QCOMPARE(finishTask(rig->item->status()), LoginItem::Status::notFound);
 
-        QCOMPARE(awaitTask(rig->item->registerItem()), std::nullopt);
+        QCOMPARE(finishTask(rig->item->registerItem()), std::nullopt);
         const QString path = rig->systemd.unitFolder + u'/' + FakeSystemd::unit;
         QFile unit(path);
         QVERIFY(unit.open(QIODevice::ReadOnly));
@@ -88,16 +89,16 @@ private slots:
         QCOMPARE(st.st_mode & 07777, mode_t(0644));
         QCOMPARE(rig->systemd.calls.mid(rig->systemd.calls.indexOf("Reload")),
                  (QStringList{"Reload", "EnableUnitFiles", "StartUnit"}));
-        QCOMPARE(awaitTask(rig->item->status()), LoginItem::Status::enabled);
+        QCOMPARE(finishTask(rig->item->status()), LoginItem::Status::enabled);
 
         rig->systemd.mainPid = 4242;
-        QCOMPARE(awaitTask(rig->item->job()), (LoginItem::Job{true, 4242}));
+        QCOMPARE(finishTask(rig->item->job()), (LoginItem::Job{true, 4242}));
 
-        QCOMPARE(awaitTask(rig->item->unregisterItem()), std::nullopt);
+        QCOMPARE(finishTask(rig->item->unregisterItem()), std::nullopt);
         QVERIFY(!QFile::exists(path));
         QVERIFY(!rig->systemd.active);
-        QCOMPARE(awaitTask(rig->item->status()), LoginItem::Status::notFound);
-        QCOMPARE(awaitTask(rig->item->job()), (LoginItem::Job{false, 0}));
+        QCOMPARE(finishTask(rig->item->status()), LoginItem::Status::notFound);
+        QCOMPARE(finishTask(rig->item->job()), (LoginItem::Job{false, 0}));
         release(rig);
     }
 
@@ -106,21 +107,21 @@ private slots:
         auto rig = makeRig(false);
         QVERIFY(rig);
         rig->systemd.installed = true;
-        QCOMPARE(awaitTask(rig->item->status()), LoginItem::Status::notRegistered);
-        QCOMPARE(awaitTask(rig->item->registerItem()), std::nullopt);
+        QCOMPARE(finishTask(rig->item->status()), LoginItem::Status::notRegistered);
+        QCOMPARE(finishTask(rig->item->registerItem()), std::nullopt);
         QVERIFY(!QFile::exists(rig->systemd.unitFolder));
         QCOMPARE(rig->systemd.count("Reload"), 0);
-        QCOMPARE(awaitTask(rig->item->status()), LoginItem::Status::enabled);
+        QCOMPARE(finishTask(rig->item->status()), LoginItem::Status::enabled);
 
         // Kickstarting asks for a start and waits for nothing; a status read
         // after it is the barrier that it arrived.
         rig->item->kickstart();
-        awaitTask(rig->item->status());
+        finishTask(rig->item->status());
         QCOMPARE(rig->systemd.count("StartUnit"), 2);
         QCOMPARE(rig->systemd.count("RestartUnit"), 0);
 
         rig->systemd.failEnables = 1;
-        QCOMPARE(awaitTask(rig->item->registerItem()), QStringLiteral("Access denied"));
+        QCOMPARE(finishTask(rig->item->registerItem()), QStringLiteral("Access denied"));
         release(rig);
     }
 
@@ -129,10 +130,10 @@ private slots:
         auto rig = makeRig(true, false);
         QVERIFY(rig);
         rig->systemd.installed = true;
-        QCOMPARE(awaitTask(rig->item->status()), LoginItem::Status::notRegistered);
-        QCOMPARE(awaitTask(rig->item->registerItem()), SystemdLoginItem::testLaunchText);
-        QCOMPARE(awaitTask(rig->item->unregisterItem()), SystemdLoginItem::testLaunchText);
-        QCOMPARE(awaitTask(rig->item->job()), (LoginItem::Job{true, 0}));
+        QCOMPARE(finishTask(rig->item->status()), LoginItem::Status::notRegistered);
+        QCOMPARE(finishTask(rig->item->registerItem()), SystemdLoginItem::testLaunchText);
+        QCOMPARE(finishTask(rig->item->unregisterItem()), SystemdLoginItem::testLaunchText);
+        QCOMPARE(finishTask(rig->item->job()), (LoginItem::Job{true, 0}));
         rig->item->kickstart();
         // Barrier: a call of our own on the item's connection arrives after
         // anything the item had sent.
@@ -146,5 +147,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSystemdLoginItem)
+OSTREL_TEST_GUILESS_MAIN(TestSystemdLoginItem)
 #include "tst_systemdloginitem.moc"

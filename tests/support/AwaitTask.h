@@ -15,7 +15,7 @@
 namespace ostrel::test {
 
 template <class T>
-T awaitTask(QCoro::Task<T> task, int timeoutMs = 10000)
+T finishTask(QCoro::Task<T> task, int timeoutMs = 10000)
 {
     std::optional<T> out;
     QEventLoop loop;
@@ -34,13 +34,13 @@ T awaitTask(QCoro::Task<T> task, int timeoutMs = 10000)
 }
 
 // The same for a task without a value.
-inline void awaitTask(QCoro::Task<> task, int timeoutMs = 10000)
+inline void finishTask(QCoro::Task<> task, int timeoutMs = 10000)
 {
     auto done = [](QCoro::Task<> t) -> QCoro::Task<bool> {
         co_await std::move(t);
         co_return true;
     };
-    awaitTask(done(std::move(task)), timeoutMs);
+    finishTask(done(std::move(task)), timeoutMs);
 }
 
 } // namespace ostrel::test

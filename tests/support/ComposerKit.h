@@ -24,11 +24,6 @@ inline QList<RecordedRequest> requestsTo(const FakeServer& server, const QByteAr
     return out;
 }
 
-inline QJsonObject bodyOf(const RecordedRequest& request)
-{
-    return QJsonDocument::fromJson(request.body).object();
-}
-
 inline QJsonObject attachmentJson(const QString& id, const QString& name, const QString& type, qint64 size = 3,
                                   std::optional<bool> removed = std::nullopt)
 {

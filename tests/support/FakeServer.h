@@ -34,6 +34,8 @@
 #include <utility>
 
 #include <QByteArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -59,6 +61,12 @@ struct RecordedRequest {
     bool hasHeader(const QByteArray& name) const;
     QByteArray path() const; // the target without its query
 };
+
+// The JSON body a request carried.
+inline QJsonObject bodyOf(const RecordedRequest& request)
+{
+    return QJsonDocument::fromJson(request.body).object();
+}
 
 struct FakeReply {
     enum class Kind {
@@ -150,3 +158,5 @@ private:
 };
 
 } // namespace ostrel::test
+
+Q_DECLARE_METATYPE(ostrel::test::FakeReply)

@@ -130,6 +130,11 @@ QByteArray bytes(const QJsonObject& object)
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
+ServerEvent serverEvent(const QString& name, const QJsonObject& data, std::optional<qint64> id)
+{
+    return ServerEvent{name, bytes(data), id};
+}
+
 AppInfo appInfo(const QJsonObject& state)
 {
     auto decoded = AppInfo::fromJson(state);

@@ -101,6 +101,13 @@ QJsonObject stateJson(const QStringList& agentIds, std::optional<QString> lead =
                       const QJsonObject& extra = {});
 QJsonObject pageJson(const QList<QJsonObject>& messages, bool more = false, std::optional<qint64> event = std::nullopt);
 QByteArray bytes(const QJsonObject& object);
+// An event as the stream hands it to the store.
+ServerEvent serverEvent(const QString& name, const QJsonObject& data, std::optional<qint64> id = std::nullopt);
+
+// The agent most store tests talk to, and the path of its messages.
+inline const QString kAgent = QStringLiteral("a1");
+inline const QByteArray kMessages = "/api/agents/a1/messages";
+
 AppInfo appInfo(const QJsonObject& state);
 
 } // namespace ostrel::test

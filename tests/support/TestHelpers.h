@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "common/Json.h"
+#include "model/TimeTexts.h"
 
 namespace ostrel::test {
 
@@ -16,6 +17,12 @@ inline QJsonValue jsonValue(const QByteArray& text)
     if (!parsed)
         qFatal("bad JSON in test table: %s: %s", text.constData(), qPrintable(parsed.error().describe()));
     return *parsed;
+}
+
+// New York's offset without its daylight saving, in American English.
+inline CalendarSettings usEastern()
+{
+    return CalendarSettings{QTimeZone(-5 * 3600), QLocale(QLocale::English, QLocale::UnitedStates)};
 }
 
 } // namespace ostrel::test

@@ -2,6 +2,7 @@
 
 #include "api/ApiPath.h"
 #include "api/OstrelClient.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 
@@ -126,5 +127,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAddresses)
+OSTREL_TEST_GUILESS_MAIN(TestAddresses)
 #include "tst_addresses.moc"

@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include "api/EventStreamParser.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 
@@ -141,5 +142,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestEventStreamParser)
+OSTREL_TEST_GUILESS_MAIN(TestEventStreamParser)
 #include "tst_eventstreamparser.moc"

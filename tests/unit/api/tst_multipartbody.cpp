@@ -2,6 +2,7 @@
 #include <QTest>
 
 #include "api/MultipartBody.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 
@@ -57,5 +58,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMultipartBody)
+OSTREL_TEST_GUILESS_MAIN(TestMultipartBody)
 #include "tst_multipartbody.moc"

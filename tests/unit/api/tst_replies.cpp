@@ -2,6 +2,7 @@
 
 #include "api/OstrelClient.h"
 #include "api/SameOriginRedirects.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 
@@ -135,5 +136,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestReplies)
+OSTREL_TEST_GUILESS_MAIN(TestReplies)
 #include "tst_replies.moc"

@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "chat/ChatRules.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 using namespace ostrel::chatrules;
@@ -283,5 +284,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestChatRules)
+OSTREL_TEST_GUILESS_MAIN(TestChatRules)
 #include "tst_chatrules.moc"

@@ -4,6 +4,7 @@
 
 #include "chat/ChatSearch.h"
 #include "model/Parts.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 using namespace ostrel::chatsearch;
@@ -119,5 +120,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestChatSearch)
+OSTREL_TEST_GUILESS_MAIN(TestChatSearch)
 #include "tst_chatsearch.moc"

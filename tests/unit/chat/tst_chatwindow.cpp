@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "chat/ChatWindowModel.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 
@@ -123,5 +124,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestChatWindow)
+OSTREL_TEST_GUILESS_MAIN(TestChatWindow)
 #include "tst_chatwindow.moc"

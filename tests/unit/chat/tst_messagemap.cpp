@@ -4,6 +4,7 @@
 
 #include "chat/MessageMapRules.h"
 #include "chat/PreviewCache.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 using namespace ostrel::messagemap;
@@ -133,5 +134,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMessageMap)
+OSTREL_TEST_GUILESS_MAIN(TestMessageMap)
 #include "tst_messagemap.moc"

@@ -1,6 +1,7 @@
 #include <QTest>
 
 #include "common/BrokerFraming.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 
@@ -80,5 +81,5 @@ void BrokerFramingTest::takesOneFrameOnly()
     QCOMPARE(reader.body(), QByteArray("{}"));
 }
 
-QTEST_GUILESS_MAIN(BrokerFramingTest)
+OSTREL_TEST_GUILESS_MAIN(BrokerFramingTest)
 #include "tst_broker_framing.moc"

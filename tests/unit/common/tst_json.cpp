@@ -2,6 +2,7 @@
 
 #include "common/Json.h"
 #include "support/TestHelpers.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 using namespace ostrel::json;
@@ -232,5 +233,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestJson)
+OSTREL_TEST_GUILESS_MAIN(TestJson)
 #include "tst_json.moc"

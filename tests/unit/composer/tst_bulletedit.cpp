@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "composer/BulletEdit.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 
@@ -147,5 +148,5 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(TestBulletEdit)
+OSTREL_TEST_APPLESS_MAIN(TestBulletEdit)
 #include "tst_bulletedit.moc"

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "composer/ClipboardFiles.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 
@@ -226,5 +227,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestClipboardFiles)
+OSTREL_TEST_MAIN(TestClipboardFiles)
 #include "tst_clipboardfiles.moc"

@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "composer/ComposerLayout.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 
@@ -373,5 +374,5 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(TestComposerLayout)
+OSTREL_TEST_APPLESS_MAIN(TestComposerLayout)
 #include "tst_composerlayout.moc"

@@ -2,6 +2,7 @@
 #include <QTest>
 
 #include "environments/ConnectScreen.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 
@@ -163,5 +164,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestConnectScreen)
+OSTREL_TEST_GUILESS_MAIN(TestConnectScreen)
 #include "tst_connectscreen.moc"

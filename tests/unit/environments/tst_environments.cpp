@@ -8,6 +8,7 @@
 
 #include "support/AwaitTask.h"
 #include "support/EnvironmentsRig.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 using namespace ostrel::test;
@@ -208,7 +209,7 @@ private slots:
 
         const QUuid first = env.list().first().id;
         env.rename(first, QStringLiteral("Renamed"));
-        QVERIFY(awaitTask(env.add(QStringLiteral("lab.example.com"), QString())));
+        QVERIFY(finishTask(env.add(QStringLiteral("lab.example.com"), QString())));
         QVERIFY(env.cycle(1));
         env.remove(first);
         QCOMPARE(names(env), QStringList{"lab"});
@@ -243,11 +244,11 @@ private slots:
         QVERIFY(env.list().first().pairing);
         QCOMPARE(rig.file().value(QStringLiteral("ostrel.environments")).toArray(), QJsonArray{saved.last()});
 
-        auto refused = awaitTask(env.add(QStringLiteral("lab.example.com"), QString()));
+        auto refused = finishTask(env.add(QStringLiteral("lab.example.com"), QString()));
         QVERIFY(!refused);
         QCOMPARE(refused.error().message,
                  QStringLiteral("Ostrel Preview only connects to the preview server at http://127.0.0.1:41234."));
-        QVERIFY(awaitTask(env.add(QStringLiteral("http://127.0.0.1:41234"), QString())));
+        QVERIFY(finishTask(env.add(QStringLiteral("http://127.0.0.1:41234"), QString())));
         env.rename(env.list().first().id, QStringLiteral("Other"));
         env.remove(env.list().first().id);
         QCOMPARE(names(env), QStringList{"Preview"});
@@ -264,7 +265,7 @@ private slots:
     {
         EnvironmentsRig rig;
         Environments& env = rig.make();
-        auto added = awaitTask(env.add(QStringLiteral("studio.example.com:8800"), QStringLiteral("  Studio \n")));
+        auto added = finishTask(env.add(QStringLiteral("studio.example.com:8800"), QStringLiteral("  Studio \n")));
         QVERIFY(added);
         QCOMPARE(added->name, QStringLiteral("Studio"));
         QCOMPARE(rig.probe.asked, QList<QUrl>{QUrl(QStringLiteral("https://studio.example.com:8800"))});
@@ -275,12 +276,12 @@ private slots:
                                          {QStringLiteral("name"), QStringLiteral("Studio")},
                                          {QStringLiteral("url"), QStringLiteral("https://studio.example.com:8800")}}}));
 
-        auto other = awaitTask(env.add(QStringLiteral("lab.example.com"), QString()));
+        auto other = finishTask(env.add(QStringLiteral("lab.example.com"), QString()));
         QVERIFY(other);
         QCOMPARE(other->name, QStringLiteral("lab"));
 
         // The same server typed another way: selected, not asked, not renamed.
-        auto again = awaitTask(env.add(QStringLiteral(" https://studio.example.com:8800/ "), QStringLiteral("Other")));
+        auto again = finishTask(env.add(QStringLiteral(" https://studio.example.com:8800/ "), QStringLiteral("Other")));
         QVERIFY(again);
         QCOMPARE(again->id, added->id);
         QCOMPARE(names(env), (QStringList{"Studio", "lab"}));
@@ -297,8 +298,8 @@ private slots:
         auto second = env.add(QStringLiteral("https://studio.example.com:8800/"), QStringLiteral("Second"));
         QCOMPARE(rig.probe.asked.size(), 2); // both wait for their probe
         rig.probe.gate->complete();
-        auto one = awaitTask(std::move(first));
-        auto other = awaitTask(std::move(second));
+        auto one = finishTask(std::move(first));
+        auto other = finishTask(std::move(second));
         QVERIFY(one && other);
         QCOMPARE(other->id, one->id);
         QCOMPARE(names(env), QStringList{"First"});
@@ -330,7 +331,7 @@ private slots:
             rig.probe.failure = OstrelError{message, QStringLiteral("ignored"), {}};
         QSignalSpy listed(&env, &Environments::listChanged);
 
-        auto refused = awaitTask(env.add(address, QString()));
+        auto refused = finishTask(env.add(address, QString()));
         QVERIFY(!refused);
         QCOMPARE(refused.error().message, message);
         QCOMPARE(listed.count(), 0);
@@ -347,7 +348,7 @@ private slots:
         QCOMPARE(made.url, Environments::localURL());
         QCOMPARE(env.useThisMac().id, made.id);
         // Typed without a scheme, the local address is the same environment.
-        auto typed = awaitTask(env.add(QStringLiteral("127.0.0.1:8800"), QString()));
+        auto typed = finishTask(env.add(QStringLiteral("127.0.0.1:8800"), QString()));
         QCOMPARE(typed->id, made.id);
         QCOMPARE(env.list().size(), 1);
         QVERIFY(rig.probe.asked.isEmpty());
@@ -528,11 +529,11 @@ private slots:
         EnvironmentsRig rig;
         Environments& env = rig.make();
         rig.localServer.failure = OstrelError{QStringLiteral("This copy of Ostrel has no server inside it."), {}, {}};
-        QCOMPARE(awaitTask(env.runOnThisMac()), QStringLiteral("This copy of Ostrel has no server inside it."));
+        QCOMPARE(finishTask(env.runOnThisMac()), QStringLiteral("This copy of Ostrel has no server inside it."));
         QVERIFY(env.list().isEmpty());
 
         rig.localServer.failure.reset();
-        QCOMPARE(awaitTask(env.runOnThisMac()), std::nullopt);
+        QCOMPARE(finishTask(env.runOnThisMac()), std::nullopt);
         QCOMPARE(rig.localServer.turnedOn.last(), Environments::localURL());
         QCOMPARE(names(env), QStringList{"This Mac"});
     }
@@ -556,7 +557,7 @@ private slots:
         if (!answers)
             rig.probe.failure = OstrelError{QStringLiteral("Could not reach Ostrel."), {}, {}};
         Environments& env = rig.make({}, mode);
-        QCOMPARE(awaitTask(env.adoptRunningServer()), adopted);
+        QCOMPARE(finishTask(env.adoptRunningServer()), adopted);
         QCOMPARE(env.list().size(), adopted ? 1 : 0);
         QCOMPARE(rig.probe.asked.isEmpty(), mode != LaunchGuard::Mode::Kind::normal);
     }
@@ -625,5 +626,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestEnvironments)
+OSTREL_TEST_GUILESS_MAIN(TestEnvironments)
 #include "tst_environments.moc"

@@ -9,6 +9,7 @@
 #include "support/AwaitTask.h"
 #include "support/FakeEnvironmentServices.h"
 #include "support/TestHelpers.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 using namespace ostrel::test;
@@ -124,7 +125,7 @@ private slots:
     {
         auto reader = makeReader();
         const HostedFolder expected = folderAt(QStringLiteral("/Users/me/Ostrel/workspace"));
-        QCOMPARE(awaitTask(reader->refreshNow()), expected);
+        QCOMPARE(finishTask(reader->refreshNow()), expected);
         QCOMPARE(m_broker.requests, (QList<QJsonObject>{{{QStringLiteral("method"), QStringLiteral("admin")},
                                                          {QStringLiteral("op"), QStringLiteral("workspace.location")}}}));
         QVERIFY(reader->hasAnswerFor(m_moment));
@@ -141,7 +142,7 @@ private slots:
 
         // A failed lookup clears what was kept.
         m_broker.reply = QStringLiteral("Ostrel’s server on this Mac did not answer.");
-        QCOMPARE(awaitTask(reader->refreshNow()), std::nullopt);
+        QCOMPARE(finishTask(reader->refreshNow()), std::nullopt);
         QVERIFY(!reader->answer());
     }
 
@@ -158,10 +159,10 @@ private slots:
     {
         QFETCH(QString, address);
         auto reader = makeReader();
-        awaitTask(reader->refreshNow());
+        finishTask(reader->refreshNow());
         QVERIFY(reader->answer());
         m_moment.url = QUrl(address);
-        QCOMPARE(awaitTask(reader->refreshNow()), std::nullopt);
+        QCOMPARE(finishTask(reader->refreshNow()), std::nullopt);
         QCOMPARE(m_broker.requests.size(), 1);
         QVERIFY(!reader->answer());
     }
@@ -172,7 +173,7 @@ private slots:
         QJsonObject other = folderJson(QStringLiteral("/ws"));
         other.remove(QStringLiteral("origin"));
         m_broker.reply = QJsonValue(other);
-        QCOMPARE(awaitTask(reader->refreshNow()), std::nullopt);
+        QCOMPARE(finishTask(reader->refreshNow()), std::nullopt);
         QVERIFY(reader->answer());
         QVERIFY(!reader->hasAnswerFor(m_moment));
     }
@@ -180,7 +181,7 @@ private slots:
     void lookupOvertakenByAReconnectIsDropped()
     {
         auto reader = makeReader();
-        awaitTask(reader->refreshNow());
+        finishTask(reader->refreshNow());
         const auto kept = reader->answer();
         m_broker.hold = true;
         m_broker.reply = QJsonValue(folderJson(QStringLiteral("/elsewhere")));
@@ -201,19 +202,19 @@ private slots:
     void revealOpensOnlyTheFolderStillNamed()
     {
         auto reader = makeReader();
-        const HostedFolder shown = *awaitTask(reader->refreshNow());
-        QCOMPARE(awaitTask(reader->reveal(shown, m_moment)), std::nullopt);
+        const HostedFolder shown = *finishTask(reader->refreshNow());
+        QCOMPARE(finishTask(reader->reveal(shown, m_moment)), std::nullopt);
         QCOMPARE(m_shown, QList<QUrl>{QUrl::fromLocalFile(shown.folder)});
 
         // The server moved its folder since it was shown.
         m_broker.reply = QJsonValue(folderJson(QStringLiteral("/Volumes/New/workspace")));
-        QCOMPARE(awaitTask(reader->reveal(shown, m_moment)), HostedFolderReader::unsureText());
+        QCOMPARE(finishTask(reader->reveal(shown, m_moment)), HostedFolderReader::unsureText());
         QCOMPARE(m_shown.size(), 1);
         QCOMPARE(reader->currentAnswer(m_moment)->folder, QStringLiteral("/Volumes/New/workspace"));
 
         // Shown for a moment that has passed.
         const HostedFolder now = *reader->currentAnswer(m_moment);
-        QCOMPARE(awaitTask(reader->reveal(now, readyMoment(1, 5))), HostedFolderReader::unsureText());
+        QCOMPARE(finishTask(reader->reveal(now, readyMoment(1, 5))), HostedFolderReader::unsureText());
         QCOMPARE(m_shown.size(), 1);
     }
 
@@ -221,10 +222,10 @@ private slots:
     {
         HostedFolderReader reader({}, {});
         reader.setMoments([this] { return m_moment; });
-        QCOMPARE(awaitTask(reader.refreshNow()), std::nullopt);
+        QCOMPARE(finishTask(reader.refreshNow()), std::nullopt);
         QVERIFY(m_broker.requests.isEmpty());
     }
 };
 
-QTEST_GUILESS_MAIN(TestHostedFolder)
+OSTREL_TEST_GUILESS_MAIN(TestHostedFolder)
 #include "tst_hostedfolder.moc"

@@ -7,12 +7,13 @@
 
 #include "environments/LocalServerNotice.h"
 #include "support/FakeEnvironmentServices.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 using namespace ostrel::test;
 using State = LocalServerControl::State;
 using Phase = LocalServerControl::Phase;
-using Kind = LocalServerNotice::Kind;
+using NoticeKind = LocalServerNotice::Kind;
 
 namespace {
 
@@ -38,7 +39,7 @@ private slots:
         QTest::addColumn<bool>("canForceStop");
         QTest::addColumn<bool>("answering");
         QTest::addColumn<QString>("connectError");
-        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<NoticeKind>("kind");
         QTest::addColumn<QString>("mainText");
         QTest::addColumn<QString>("connectNotice");
         QTest::addColumn<QString>("restartText");
@@ -51,41 +52,41 @@ private slots:
         const QString waiting = QStringLiteral("It has not answered yet. Its last lines:");
         const QString lines = QStringLiteral("Its last lines:");
         QTest::newRow("starting") << State::on << Phase::starting << false << false << false << false << false
-                                  << QString() << Kind::Starting << LocalServerNotice::startingText << QString()
+                                  << QString() << NoticeKind::Starting << LocalServerNotice::startingText << QString()
                                   << QString() << waiting << false << false << false;
         QTest::newRow("answers, window cannot read it")
-            << State::on << Phase::none << false << false << false << false << true << failed << Kind::Starting
+            << State::on << Phase::none << false << false << false << false << true << failed << NoticeKind::Starting
             << LocalServerNotice::unreadableText << failed << QString() << lines << false << false << false;
         QTest::newRow("answers, needs a restart: said once")
-            << State::on << Phase::none << false << true << false << false << true << failed << Kind::Starting
+            << State::on << Phase::none << false << true << false << false << true << failed << NoticeKind::Starting
             << LocalServerNotice::restartNeededText << failed << QString() << lines << false << false << false;
         QTest::newRow("not answering, needs a restart")
-            << State::on << Phase::none << false << true << false << false << false << QString() << Kind::Starting
+            << State::on << Phase::none << false << true << false << false << false << QString() << NoticeKind::Starting
             << LocalServerNotice::startingText << QString() << LocalServerNotice::restartNeededText << waiting
             << false << false << false;
         QTest::newRow("stuck") << State::on << Phase::none << true << false << false << false << false << QString()
-                               << Kind::DidNotStart << LocalServerNotice::didNotStartText << QString() << QString()
+                               << NoticeKind::DidNotStart << LocalServerNotice::didNotStartText << QString() << QString()
                                << lines << true << false << false;
         QTest::newRow("stuck but answering") << State::on << Phase::none << true << false << false << false << true
-                                             << QString() << Kind::Starting << LocalServerNotice::startingText
+                                             << QString() << NoticeKind::Starting << LocalServerNotice::startingText
                                              << QString() << QString() << lines << false << false << false;
         QTest::newRow("needs approval") << State::needsApproval << Phase::none << false << false << false << false
-                                        << false << QString() << Kind::NeedsApproval << LocalServerNotice::approvalText
+                                        << false << QString() << NoticeKind::NeedsApproval << LocalServerNotice::approvalText
                                         << QString() << QString() << lines << false << false << false;
         QTest::newRow("missing") << State::missing << Phase::none << false << false << false << false << false
-                                 << QString() << Kind::Missing << LocalServerNotice::missingText << QString()
+                                 << QString() << NoticeKind::Missing << LocalServerNotice::missingText << QString()
                                  << QString() << lines << false << false << false;
         QTest::newRow("off") << State::off << Phase::none << false << false << false << false << false << QString()
-                             << Kind::Off << LocalServerNotice::notRunningText << QString() << QString() << lines
+                             << NoticeKind::Off << LocalServerNotice::notRunningText << QString() << QString() << lines
                              << false << false << true;
         QTest::newRow("off while stopping") << State::off << Phase::stopping << false << false << false << false
-                                            << false << QString() << Kind::Off << LocalServerNotice::stoppingText
+                                            << false << QString() << NoticeKind::Off << LocalServerNotice::stoppingText
                                             << QString() << QString() << lines << false << false << false;
         QTest::newRow("old server still stopping")
-            << State::off << Phase::none << false << false << true << false << false << QString() << Kind::Off
+            << State::off << Phase::none << false << false << true << false << false << QString() << NoticeKind::Off
             << LocalServerControl::oldServerText << QString() << QString() << lines << true << false << false;
         QTest::newRow("old server, force stop offered")
-            << State::off << Phase::none << false << false << true << true << false << QString() << Kind::Off
+            << State::off << Phase::none << false << false << true << true << false << QString() << NoticeKind::Off
             << LocalServerControl::forceStopText << QString() << QString() << lines << true << true << false;
     }
     void rows()
@@ -122,9 +123,9 @@ private slots:
         QTEST(notice.showsServerLog(), "showsServerLog");
         QTEST(notice.showsForceStop(), "showsForceStop");
         QTEST(notice.canStart(), "canStart");
-        QFETCH(Kind, kind);
-        QCOMPARE(notice.showsLog(), kind == Kind::Starting || kind == Kind::DidNotStart);
-        QCOMPARE(notice.showsWholeLog(), kind == Kind::Starting);
+        QFETCH(NoticeKind, kind);
+        QCOMPARE(notice.showsLog(), kind == NoticeKind::Starting || kind == NoticeKind::DidNotStart);
+        QCOMPARE(notice.showsWholeLog(), kind == NoticeKind::Starting);
     }
 
     void failedStartShowsUntilALaterOneSucceeds()
@@ -168,5 +169,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLocalServerNotice)
+OSTREL_TEST_GUILESS_MAIN(TestLocalServerNotice)
 #include "tst_localservernotice.moc"

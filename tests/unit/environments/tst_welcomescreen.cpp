@@ -3,6 +3,7 @@
 
 #include "environments/WelcomeScreen.h"
 #include "support/FakeEnvironmentActions.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 using ostrel::test::FakeEnvironmentActions;
@@ -152,5 +153,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestWelcomeScreen)
+OSTREL_TEST_GUILESS_MAIN(TestWelcomeScreen)
 #include "tst_welcomescreen.moc"

@@ -14,6 +14,7 @@
 #include "message/InternalLinks.h"
 #include "platform/FileDesk.h"
 #include "shell/AppUI.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 
@@ -280,5 +281,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFileLinkHost)
+OSTREL_TEST_GUILESS_MAIN(TestFileLinkHost)
 #include "tst_filelinkhost.moc"

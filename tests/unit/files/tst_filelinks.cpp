@@ -17,6 +17,7 @@
 #include "files/FileLinkResolver.h"
 #include "files/FileLinks.h"
 #include "files/FileOpening.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 using filelinks::Resolved;
@@ -474,5 +475,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFileLinks)
+OSTREL_TEST_GUILESS_MAIN(TestFileLinks)
 #include "tst_filelinks.moc"

@@ -12,11 +12,12 @@
 #include "files/PictureRules.h"
 #include "files/PictureViewer.h"
 #include "model/PreviewImage.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
-using picturerules::Kind;
+using PictureKind = picturerules::Kind;
 
-Q_DECLARE_METATYPE(std::optional<Kind>)
+Q_DECLARE_METATYPE(std::optional<PictureKind>)
 
 namespace {
 
@@ -61,29 +62,29 @@ private slots:
     void kinds_data()
     {
         QTest::addColumn<QByteArray>("head");
-        QTest::addColumn<std::optional<Kind>>("kind");
+        QTest::addColumn<std::optional<PictureKind>>("kind");
 
-        QTest::newRow("PNG") << png << std::optional(Kind::png);
-        QTest::newRow("JPEG") << jpeg << std::optional(Kind::jpeg);
-        QTest::newRow("GIF89a") << QByteArray("GIF89a\1\0") << std::optional(Kind::gif);
-        QTest::newRow("WebP") << QByteArray("RIFF\0\0\0\0WEBPVP8 ", 16) << std::optional(Kind::webp);
-        QTest::newRow("BMP of 26 bytes") << (QByteArray("BM") + QByteArray(24, 0)) << std::optional<Kind>();
-        QTest::newRow("BMP of 27 bytes") << (QByteArray("BM") + QByteArray(25, 0)) << std::optional(Kind::bmp);
-        QTest::newRow("TIFF little-endian") << QByteArray("II*\0", 4) << std::optional(Kind::tiff);
-        QTest::newRow("TIFF big-endian") << QByteArray("MM\0*", 4) << std::optional(Kind::tiff);
-        QTest::newRow("HEIC major brand") << ftyp(24, {"heic", "mif1"}) << std::optional(Kind::heif);
+        QTest::newRow("PNG") << png << std::optional(PictureKind::png);
+        QTest::newRow("JPEG") << jpeg << std::optional(PictureKind::jpeg);
+        QTest::newRow("GIF89a") << QByteArray("GIF89a\1\0") << std::optional(PictureKind::gif);
+        QTest::newRow("WebP") << QByteArray("RIFF\0\0\0\0WEBPVP8 ", 16) << std::optional(PictureKind::webp);
+        QTest::newRow("BMP of 26 bytes") << (QByteArray("BM") + QByteArray(24, 0)) << std::optional<PictureKind>();
+        QTest::newRow("BMP of 27 bytes") << (QByteArray("BM") + QByteArray(25, 0)) << std::optional(PictureKind::bmp);
+        QTest::newRow("TIFF little-endian") << QByteArray("II*\0", 4) << std::optional(PictureKind::tiff);
+        QTest::newRow("TIFF big-endian") << QByteArray("MM\0*", 4) << std::optional(PictureKind::tiff);
+        QTest::newRow("HEIC major brand") << ftyp(24, {"heic", "mif1"}) << std::optional(PictureKind::heif);
         QTest::newRow("AVIF after other brands") << ftyp(28, {"xxxx", "abcd", "avif"})
-                                                 << std::optional(Kind::avif);
+                                                 << std::optional(PictureKind::avif);
         QTest::newRow("minor version is no brand") << (QByteArray("\0\0\0\x14" "ftypxxxxavif", 16) + "zzzz")
-                                                   << std::optional<Kind>();
-        QTest::newRow("box smaller than 12") << ftyp(8, {"heic"}) << std::optional<Kind>();
-        QTest::newRow("brand past the box") << ftyp(16, {"xxxx", "avif"}) << std::optional<Kind>();
-        QTest::newRow("text") << QByteArray("hello world") << std::optional<Kind>();
+                                                   << std::optional<PictureKind>();
+        QTest::newRow("box smaller than 12") << ftyp(8, {"heic"}) << std::optional<PictureKind>();
+        QTest::newRow("brand past the box") << ftyp(16, {"xxxx", "avif"}) << std::optional<PictureKind>();
+        QTest::newRow("text") << QByteArray("hello world") << std::optional<PictureKind>();
     }
     void kinds()
     {
         QFETCH(QByteArray, head);
-        QFETCH(std::optional<Kind>, kind);
+        QFETCH(std::optional<PictureKind>, kind);
         QCOMPARE(picturerules::kindOfBytes(head), kind);
     }
 
@@ -355,5 +356,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPictures)
+OSTREL_TEST_GUILESS_MAIN(TestPictures)
 #include "tst_pictures.moc"

@@ -7,6 +7,7 @@
 
 #include "support/AwaitTask.h"
 #include "files/RelativeFiles.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 using namespace ostrel::test;
@@ -224,7 +225,7 @@ private slots:
         auto files = fake.make();
         files->kind(QStringLiteral("a"));
         settle(*files);
-        QVERIFY(awaitTask(files->loadPictures({QStringLiteral("p.png")}, QStringLiteral("m"), *fake.permit)));
+        QVERIFY(finishTask(files->loadPictures({QStringLiteral("p.png")}, QStringLiteral("m"), *fake.permit)));
         QVERIFY(files->pictureURL(QStringLiteral("p.png"), QStringLiteral("m")));
 
         fake.permit = RelativeFilesPermit{moment(2), true};
@@ -244,10 +245,10 @@ private slots:
             files->kind(QStringLiteral("f%1").arg(i));
         settle(*files);
         QCOMPARE(files->kindCount(), 1000);
-        auto again = awaitTask(files->checkNow(QStringLiteral("f5"), fake.permit->moment));
+        auto again = finishTask(files->checkNow(QStringLiteral("f5"), fake.permit->moment));
         QVERIFY(again);
         QCOMPARE(files->kindCount(), 1000);
-        auto fresh = awaitTask(files->checkNow(QStringLiteral("new"), fake.permit->moment));
+        auto fresh = finishTask(files->checkNow(QStringLiteral("new"), fake.permit->moment));
         QVERIFY(fresh);
         QCOMPARE(files->kindCount(), 1);
     }
@@ -256,30 +257,30 @@ private slots:
     {
         Fake fake;
         auto files = fake.make();
-        const auto absolute = awaitTask(files->perform(RelativeFilesAction::open, QStringLiteral("/etc/passwd"),
+        const auto absolute = finishTask(files->perform(RelativeFilesAction::open, QStringLiteral("/etc/passwd"),
                                                        fake.permit->moment));
         QVERIFY(!absolute);
         QCOMPARE(absolute.error().message, RelativeFiles::movedText());
-        const auto moved = awaitTask(files->perform(RelativeFilesAction::open, QStringLiteral("a"), moment(1, 9)));
+        const auto moved = finishTask(files->perform(RelativeFilesAction::open, QStringLiteral("a"), moment(1, 9)));
         QVERIFY(!moved);
         QVERIFY(RelativeFiles::isMoved(moved.error()));
-        const auto climbing = awaitTask(files->perform(RelativeFilesAction::reveal, QStringLiteral("a/../../b"),
+        const auto climbing = finishTask(files->perform(RelativeFilesAction::reveal, QStringLiteral("a/../../b"),
                                                        fake.permit->moment));
         QVERIFY(!climbing);
         QVERIFY(climbing.error().message.contains(u"leads out of the Workspace"));
-        const auto scheme = awaitTask(files->checkNow(QStringLiteral("https://evil.example/x"), fake.permit->moment));
+        const auto scheme = finishTask(files->checkNow(QStringLiteral("https://evil.example/x"), fake.permit->moment));
         QVERIFY(!scheme);
         QVERIFY(!RelativeFiles::isMoved(scheme.error()));
         QVERIFY(fake.acts.isEmpty());
         QVERIFY(fake.checks.isEmpty());
 
-        QVERIFY(awaitTask(files->perform(RelativeFilesAction::reveal, QStringLiteral("a b"), fake.permit->moment)));
+        QVERIFY(finishTask(files->perform(RelativeFilesAction::reveal, QStringLiteral("a b"), fake.permit->moment)));
         QCOMPARE(fake.acts.size(), 1);
         QCOMPARE(fake.acts[0].second, QStringLiteral("a b"));
 
         // The moment moves while the check is out: the answer counts for nothing.
         fake.duringCheck = [&fake] { fake.permit = RelativeFilesPermit{moment(1, 2), true}; };
-        const auto late = awaitTask(files->checkNow(QStringLiteral("a"), moment(1)));
+        const auto late = finishTask(files->checkNow(QStringLiteral("a"), moment(1)));
         QVERIFY(!late);
         QVERIFY(RelativeFiles::isMoved(late.error()));
         QCOMPARE(files->kindCount(), 0);
@@ -295,7 +296,7 @@ private slots:
             paths.append(QStringLiteral("p%1.png").arg(i));
         paths.append(QStringLiteral("p0.png"));   // repeated: sent once
         paths.append(QStringLiteral("/abs.png")); // not relative: not sent
-        const auto served = awaitTask(files->loadPictures(paths, QStringLiteral("m"), *fake.permit));
+        const auto served = finishTask(files->loadPictures(paths, QStringLiteral("m"), *fake.permit));
         QVERIFY(served);
         QCOMPARE(*served, QSet<QString>{QStringLiteral("p0.png")});
         QCOMPARE(fake.previewables.size(), 2);
@@ -307,15 +308,15 @@ private slots:
 
         // Pictures off, same moment: nothing sent, an empty answer.
         fake.permit->pictures = false;
-        const auto off = awaitTask(files->loadPictures({QStringLiteral("q.png")}, QStringLiteral("m"), *fake.permit));
+        const auto off = finishTask(files->loadPictures({QStringLiteral("q.png")}, QStringLiteral("m"), *fake.permit));
         QCOMPARE(off, std::optional(QSet<QString>()));
         QCOMPARE(fake.previewables.size(), 2);
         // No permit: none.
         const RelativeFilesPermit old = *fake.permit;
         fake.permit.reset();
-        QCOMPARE(awaitTask(files->loadPictures({QStringLiteral("q.png")}, QStringLiteral("m"), old)), std::nullopt);
+        QCOMPARE(finishTask(files->loadPictures({QStringLiteral("q.png")}, QStringLiteral("m"), old)), std::nullopt);
     }
 };
 
-QTEST_GUILESS_MAIN(TestRelativeFiles)
+OSTREL_TEST_GUILESS_MAIN(TestRelativeFiles)
 #include "tst_relativefiles.moc"

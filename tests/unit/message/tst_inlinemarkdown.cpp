@@ -2,6 +2,7 @@
 
 #include "message/InlineMarkdown.h"
 #include "message/InternalLinks.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 
@@ -198,5 +199,5 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(TestInlineMarkdown)
+OSTREL_TEST_APPLESS_MAIN(TestInlineMarkdown)
 #include "tst_inlinemarkdown.moc"

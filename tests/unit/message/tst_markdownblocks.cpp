@@ -2,6 +2,7 @@
 
 #include "message/MarkdownBlock.h"
 #include "message/MarkdownCache.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 
@@ -193,5 +194,5 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(TestMarkdownBlocks)
+OSTREL_TEST_APPLESS_MAIN(TestMarkdownBlocks)
 #include "tst_markdownblocks.moc"

@@ -9,6 +9,7 @@
 #include "message/MessageTexts.h"
 #include "message/PartRules.h"
 #include "message/SessionMarkLayout.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 
@@ -703,5 +704,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMessageRules)
+OSTREL_TEST_GUILESS_MAIN(TestMessageRules)
 #include "tst_messagerules.moc"

@@ -6,6 +6,7 @@
 #include "model/Message.h"
 #include "support/JsonPatch.h"
 #include "support/TestHelpers.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 using ostrel::test::jsonValue;
@@ -322,5 +323,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAgent)
+OSTREL_TEST_GUILESS_MAIN(TestAgent)
 #include "tst_agent.moc"

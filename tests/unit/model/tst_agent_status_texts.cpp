@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "model/AgentStatusTexts.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 
@@ -292,5 +293,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAgentStatusTexts)
+OSTREL_TEST_GUILESS_MAIN(TestAgentStatusTexts)
 #include "tst_agent_status_texts.moc"

@@ -3,6 +3,7 @@
 #include "common/Json.h"
 #include "model/Message.h"
 #include "support/TestHelpers.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 using ostrel::test::jsonValue;
@@ -328,5 +329,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMessage)
+OSTREL_TEST_GUILESS_MAIN(TestMessage)
 #include "tst_message.moc"

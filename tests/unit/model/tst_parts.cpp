@@ -4,6 +4,7 @@
 #include "model/MediaTypes.h"
 #include "model/Parts.h"
 #include "support/TestHelpers.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 using ostrel::test::jsonValue;
@@ -296,5 +297,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestParts)
+OSTREL_TEST_GUILESS_MAIN(TestParts)
 #include "tst_parts.moc"

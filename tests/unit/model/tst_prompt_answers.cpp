@@ -2,6 +2,7 @@
 
 #include "model/PromptAnswers.h"
 #include "support/TestHelpers.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 using ostrel::test::jsonValue;
@@ -324,5 +325,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPromptAnswers)
+OSTREL_TEST_GUILESS_MAIN(TestPromptAnswers)
 #include "tst_prompt_answers.moc"

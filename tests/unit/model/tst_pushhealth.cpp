@@ -6,6 +6,7 @@
 #include "model/PushStatus.h"
 #include "support/RecordStrings.h"
 #include "support/TestHelpers.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 using ostrel::test::jsonValue;
@@ -169,5 +170,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPushHealth)
+OSTREL_TEST_GUILESS_MAIN(TestPushHealth)
 #include "tst_pushhealth.moc"

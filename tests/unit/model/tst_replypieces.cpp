@@ -4,6 +4,7 @@
 
 #include "model/Message.h"
 #include "model/ReplyPieces.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 
@@ -149,5 +150,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestReplyPieces)
+OSTREL_TEST_GUILESS_MAIN(TestReplyPieces)
 #include "tst_replypieces.moc"

@@ -4,6 +4,7 @@
 #include "support/JsonPatch.h"
 #include "support/RecordStrings.h"
 #include "support/TestHelpers.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 using ostrel::test::jsonValue;
@@ -11,7 +12,7 @@ using ostrel::test::patched;
 
 namespace {
 
-const QByteArray agentJson = R"({"id":"a1","name":"Ada","kind":"codex","config":{},"color":"00aaff",
+const QByteArray kAgentJson = R"({"id":"a1","name":"Ada","kind":"codex","config":{},"color":"00aaff",
   "busy":false,"state":"idle","runsOn":{},"createdAt":"2025-03-01T10:00:00Z"})";
 
 // A state document with every key the server may send.
@@ -30,7 +31,7 @@ QJsonObject fullDocument()
       "installed": {"claude": true, "codex": false, "cursor": true},
       "somethingNew": {"x": 1}
     })").toObject();
-    doc[u"agents"] = QJsonArray{jsonValue(agentJson), jsonValue(agentJson)};
+    doc[u"agents"] = QJsonArray{jsonValue(kAgentJson), jsonValue(kAgentJson)};
     return doc;
 }
 
@@ -241,5 +242,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestServerState)
+OSTREL_TEST_GUILESS_MAIN(TestServerState)
 #include "tst_server_state.moc"

@@ -8,6 +8,7 @@
 #include "support/FakeSecretStore.h"
 #include "support/RecordStrings.h"
 #include "support/TestHelpers.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 using ostrel::test::jsonValue;
@@ -253,14 +254,14 @@ private slots:
         auto secrets = std::make_shared<test::FakeSecretStore>();
         const DevFeed feed{QStringLiteral("https://feed.example/dev.json"), QStringLiteral("s3cret")};
 
-        QVERIFY(test::awaitTask(saveDevFeed(feed, secrets)).ok());
+        QVERIFY(test::finishTask(saveDevFeed(feed, secrets)).ok());
         QCOMPARE(jsonValue(secrets->secrets.value(DevFeed::preferenceKey)),
                  QJsonValue(QJsonObject{{"url", feed.url}, {"token", feed.token}}));
-        QCOMPARE(test::awaitTask(loadDevFeed(nullptr, secrets)), std::optional<DevFeed>(feed));
+        QCOMPARE(test::finishTask(loadDevFeed(nullptr, secrets)), std::optional<DevFeed>(feed));
 
-        QVERIFY(test::awaitTask(saveDevFeed(std::nullopt, secrets)).ok());
+        QVERIFY(test::finishTask(saveDevFeed(std::nullopt, secrets)).ok());
         QVERIFY(secrets->secrets.isEmpty());
-        QCOMPARE(test::awaitTask(loadDevFeed(nullptr, secrets)), std::nullopt);
+        QCOMPARE(test::finishTask(loadDevFeed(nullptr, secrets)), std::nullopt);
     }
 
     void devFeedReadsAsNoneUnlessWhole_data()
@@ -281,7 +282,7 @@ private slots:
         auto secrets = std::make_shared<test::FakeSecretStore>();
         secrets->secrets.insert(DevFeed::preferenceKey, secret);
         secrets->available = storeAvailable;
-        QCOMPARE(test::awaitTask(loadDevFeed(nullptr, secrets)), std::nullopt);
+        QCOMPARE(test::finishTask(loadDevFeed(nullptr, secrets)), std::nullopt);
         // Left where it is.
         QCOMPARE(secrets->secrets.value(DevFeed::preferenceKey), secret);
     }
@@ -290,11 +291,11 @@ private slots:
     {
         auto secrets = std::make_shared<test::FakeSecretStore>();
         secrets->available = false;
-        auto saved = test::awaitTask(saveDevFeed(DevFeed{QStringLiteral("https://f"), QStringLiteral("t")}, secrets));
+        auto saved = test::finishTask(saveDevFeed(DevFeed{QStringLiteral("https://f"), QStringLiteral("t")}, secrets));
         QVERIFY(!saved.ok());
         QCOMPARE(saved.error(), test::FakeSecretStore::unavailableError());
     }
 };
 
-QTEST_GUILESS_MAIN(TestServerSettings)
+OSTREL_TEST_GUILESS_MAIN(TestServerSettings)
 #include "tst_serversettings.moc"

@@ -4,18 +4,15 @@
 #include "model/Storage.h"
 #include "support/RecordStrings.h"
 #include "support/TestHelpers.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 using ostrel::test::jsonValue;
+using ostrel::test::usEastern;
 
 namespace {
 
-const QDateTime now = QDateTime(QDate(2025, 3, 5), QTime(19, 7, 9), Qt::UTC);
-
-CalendarSettings usEastern()
-{
-    return CalendarSettings{QTimeZone(-5 * 3600), QLocale(QLocale::English, QLocale::UnitedStates)};
-}
+const QDateTime kNow = QDateTime(QDate(2025, 3, 5), QTime(19, 7, 9), Qt::UTC);
 
 const QMap<QString, qint64> mixedBytes{
     {QStringLiteral("other"), 5},
@@ -169,7 +166,7 @@ private slots:
         QFETCH(QString, updatedAt);
         QFETCH(QString, text);
         const SecretInfo secret{QStringLiteral("API_KEY"), std::nullopt, savedBy, shared, updatedAt};
-        QCOMPARE(secret.originText(now, usEastern()), text);
+        QCOMPARE(secret.originText(kNow, usEastern()), text);
     }
 
     void normalizeName_data()
@@ -218,5 +215,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestStorage)
+OSTREL_TEST_GUILESS_MAIN(TestStorage)
 #include "tst_storage.moc"

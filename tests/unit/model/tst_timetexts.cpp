@@ -2,8 +2,11 @@
 
 #include "model/HealthStatus.h"
 #include "model/TimeTexts.h"
+#include "support/TestHelpers.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
+using ostrel::test::usEastern;
 
 namespace {
 
@@ -14,11 +17,6 @@ QString usTime(const char* clock, const char* marker)
 }
 
 // New York in winter, fixed so the tests need no time zone data.
-CalendarSettings usEastern()
-{
-    return CalendarSettings{QTimeZone(-5 * 3600), QLocale(QLocale::English, QLocale::UnitedStates)};
-}
-
 CalendarSettings germany()
 {
     return CalendarSettings{QTimeZone(3600), QLocale(QLocale::German, QLocale::Germany)};
@@ -225,5 +223,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestTimeTexts)
+OSTREL_TEST_GUILESS_MAIN(TestTimeTexts)
 #include "tst_timetexts.moc"

@@ -2,9 +2,11 @@
 
 #include "model/Usage.h"
 #include "support/TestHelpers.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 using ostrel::test::jsonValue;
+using ostrel::test::usEastern;
 
 namespace {
 
@@ -13,11 +15,6 @@ const QDateTime now = QDateTime(QDate(2025, 3, 5), QTime(12, 0), Qt::UTC);
 QString isoAfter(double seconds)
 {
     return now.addMSecs(qint64(seconds * 1000)).toString(Qt::ISODateWithMs);
-}
-
-CalendarSettings usEastern()
-{
-    return CalendarSettings{QTimeZone(-5 * 3600), QLocale(QLocale::English, QLocale::UnitedStates)};
 }
 
 } // namespace
@@ -194,5 +191,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestUsage)
+OSTREL_TEST_GUILESS_MAIN(TestUsage)
 #include "tst_usage.moc"

@@ -14,6 +14,7 @@
 #include "support/AwaitTask.h"
 #include "support/EnvironmentsRig.h"
 #include "support/StoreKit.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 using namespace ostrel::test;
@@ -82,7 +83,7 @@ struct Rig {
         environments.make();
         if (attach)
             notifications->attach(environments.environments.get());
-        awaitTask(notifications->refreshPermission());
+        finishTask(notifications->refreshPermission());
     }
 
     ~Rig() { environments.environments.reset(); }
@@ -205,7 +206,7 @@ private slots:
         QFETCH(bool, posted);
         Rig rig(2, enabled);
         rig.center.permission = permission;
-        awaitTask(rig.notifications->refreshPermission());
+        finishTask(rig.notifications->refreshPermission());
         rig.activity.active = false;
         OstrelStore& store = idleStore ? *rig.env().idle() : rig.store(envA);
         rig.notifications->post(notice(QStringLiteral("done"), QStringLiteral("a1")), store);
@@ -293,7 +294,7 @@ private slots:
         Rig rig(2, {});
         rig.center.permission = permission;
         rig.center.requestFailure = failure;
-        awaitTask(rig.notifications->requestPermission(*parseUuidText(envA)));
+        finishTask(rig.notifications->requestPermission(*parseUuidText(envA)));
         QCOMPARE(rig.notifications->enabled().contains(*parseUuidText(envA)), on);
         QCOMPARE(rig.notifications->lastError(), failure);
 
@@ -364,5 +365,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAppNotifications)
+OSTREL_TEST_GUILESS_MAIN(TestAppNotifications)
 #include "tst_appnotifications.moc"

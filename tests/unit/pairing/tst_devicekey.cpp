@@ -11,6 +11,7 @@
 #include "pairing/DeviceToken.h"
 #include "pairing/PairingProofs.h"
 #include "support/PairingServerKit.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 using ostrel::test::PairingServerKit;
@@ -259,5 +260,5 @@ private slots:
 
 };
 
-QTEST_GUILESS_MAIN(TestDeviceKey)
+OSTREL_TEST_GUILESS_MAIN(TestDeviceKey)
 #include "tst_devicekey.moc"

@@ -9,6 +9,7 @@
 #include "support/FakeEnvironmentServices.h"
 #include "support/FakeSecretStore.h"
 #include "support/PairingServerKit.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 using namespace ostrel::test;
@@ -127,5 +128,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPairDeviceScreen)
+OSTREL_TEST_GUILESS_MAIN(TestPairDeviceScreen)
 #include "tst_pairdevicescreen.moc"

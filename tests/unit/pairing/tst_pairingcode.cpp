@@ -6,6 +6,7 @@
 #include "pairing/PairingClient.h"
 #include "pairing/PairingInvitation.h"
 #include "support/PairingServerKit.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 using ostrel::test::PairingServerKit;
@@ -176,5 +177,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPairingCode)
+OSTREL_TEST_GUILESS_MAIN(TestPairingCode)
 #include "tst_pairingcode.moc"

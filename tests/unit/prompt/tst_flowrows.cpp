@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "prompt/FlowRows.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 
@@ -135,6 +136,6 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(TestFlowRows)
+OSTREL_TEST_APPLESS_MAIN(TestFlowRows)
 
 #include "tst_flowrows.moc"

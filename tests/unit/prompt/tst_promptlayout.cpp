@@ -6,6 +6,7 @@
 
 #include "prompt/PromptLayout.h"
 #include "settings/Palette.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 
@@ -275,6 +276,6 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(TestPromptLayout)
+OSTREL_TEST_APPLESS_MAIN(TestPromptLayout)
 
 #include "tst_promptlayout.moc"

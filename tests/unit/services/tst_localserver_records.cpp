@@ -8,6 +8,7 @@
 
 #include "services/LocalServer.h"
 #include "support/FakeEnvironmentServices.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 using Running = std::optional<LocalServerRunning>;
@@ -111,5 +112,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLocalServerRecords)
+OSTREL_TEST_GUILESS_MAIN(TestLocalServerRecords)
 #include "tst_localserver_records.moc"

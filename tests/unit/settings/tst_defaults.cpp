@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "settings/Defaults.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 
@@ -240,5 +241,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDefaults)
+OSTREL_TEST_GUILESS_MAIN(TestDefaults)
 #include "tst_defaults.moc"

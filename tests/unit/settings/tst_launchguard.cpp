@@ -1,6 +1,7 @@
 #include <QTest>
 
 #include "settings/LaunchGuard.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 using Mode = LaunchGuard::Mode;
@@ -239,5 +240,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLaunchGuard)
+OSTREL_TEST_GUILESS_MAIN(TestLaunchGuard)
 #include "tst_launchguard.moc"

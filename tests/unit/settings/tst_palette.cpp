@@ -1,6 +1,7 @@
 #include <QTest>
 
 #include "settings/Palette.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 
@@ -177,5 +178,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPalette)
+OSTREL_TEST_GUILESS_MAIN(TestPalette)
 #include "tst_palette.moc"

@@ -5,6 +5,7 @@
 #include "shell/AgentRailState.h"
 #include "shell/Looks.h"
 #include "support/StoreKit.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 using namespace ostrel::test;
@@ -164,5 +165,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAgentRail)
+OSTREL_TEST_GUILESS_MAIN(TestAgentRail)
 #include "tst_agentrail.moc"

@@ -8,6 +8,7 @@
 
 #include "settings/Defaults.h"
 #include "shell/AppUI.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 
@@ -273,5 +274,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAppUI)
+OSTREL_TEST_GUILESS_MAIN(TestAppUI)
 #include "tst_appui.moc"

@@ -3,6 +3,7 @@
 #include "platform/SheetHost.h"
 #include "shell/ClosesBeforeQuitting.h"
 #include "support/FakeScheduler.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 using ostrel::test::FakeScheduler;
@@ -168,5 +169,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestClosesBeforeQuitting)
+OSTREL_TEST_GUILESS_MAIN(TestClosesBeforeQuitting)
 #include "tst_closesbeforequitting.moc"

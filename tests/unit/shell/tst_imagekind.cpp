@@ -1,6 +1,7 @@
 #include <QTest>
 
 #include "shell/ImageKind.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 
@@ -49,5 +50,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestImageKind)
+OSTREL_TEST_GUILESS_MAIN(TestImageKind)
 #include "tst_imagekind.moc"

@@ -2,6 +2,7 @@
 
 #include "settings/Palette.h"
 #include "shell/Looks.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 
@@ -158,5 +159,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLooks)
+OSTREL_TEST_GUILESS_MAIN(TestLooks)
 #include "tst_looks.moc"

@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include "shell/NarrowDrawer.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 
@@ -98,5 +99,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestNarrowDrawer)
+OSTREL_TEST_GUILESS_MAIN(TestNarrowDrawer)
 #include "tst_narrowdrawer.moc"

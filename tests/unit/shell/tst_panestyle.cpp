@@ -3,6 +3,7 @@
 
 #include "shell/PaneFont.h"
 #include "shell/PaneLayers.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 
@@ -144,5 +145,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPaneStyle)
+OSTREL_TEST_MAIN(TestPaneStyle)
 #include "tst_panestyle.moc"

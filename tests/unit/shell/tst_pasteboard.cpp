@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "shell/Pasteboard.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 
@@ -43,5 +44,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPasteboard)
+OSTREL_TEST_MAIN(TestPasteboard)
 #include "tst_pasteboard.moc"

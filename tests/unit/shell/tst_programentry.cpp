@@ -1,6 +1,7 @@
 #include <QTest>
 
 #include "shell/ProgramEntry.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 
@@ -54,5 +55,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestProgramEntry)
+OSTREL_TEST_GUILESS_MAIN(TestProgramEntry)
 #include "tst_programentry.moc"

@@ -3,6 +3,7 @@
 
 #include "shell/Themed.h"
 #include "support/FakeColorSchemeSource.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 using ostrel::test::FakeColorSchemeSource;
@@ -154,5 +155,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestTheme)
+OSTREL_TEST_GUILESS_MAIN(TestTheme)
 #include "tst_theme.moc"

@@ -1,6 +1,7 @@
 #include <QTest>
 
 #include "shell/TopBarState.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 
@@ -86,5 +87,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestTopBar)
+OSTREL_TEST_GUILESS_MAIN(TestTopBar)
 #include "tst_topbar.moc"

@@ -1,6 +1,7 @@
 #include <QTest>
 
 #include "shell/WideLayout.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 
@@ -113,5 +114,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestWideLayout)
+OSTREL_TEST_GUILESS_MAIN(TestWideLayout)
 #include "tst_widelayout.moc"

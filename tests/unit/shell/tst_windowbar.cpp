@@ -6,6 +6,7 @@
 #include "settings/Palette.h"
 #include "shell/AppUI.h"
 #include "shell/WindowBarState.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 
@@ -155,5 +156,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestWindowBar)
+OSTREL_TEST_GUILESS_MAIN(TestWindowBar)
 #include "tst_windowbar.moc"

@@ -13,6 +13,7 @@
 #include "store/ComposerRules.h"
 #include "store/PendingFile.h"
 #include "store/UnsentMessage.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 
@@ -201,5 +202,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestComposer)
+OSTREL_TEST_GUILESS_MAIN(TestComposer)
 #include "tst_composer.moc"

@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "store/MessageListModel.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 
@@ -128,5 +129,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMessageListModel)
+OSTREL_TEST_GUILESS_MAIN(TestMessageListModel)
 #include "tst_messagelistmodel.moc"

@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "settings/SettingsSearch.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 
@@ -86,5 +87,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSettingsSearch)
+OSTREL_TEST_GUILESS_MAIN(TestSettingsSearch)
 #include "tst_settings_search.moc"

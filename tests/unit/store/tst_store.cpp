@@ -8,6 +8,7 @@
 #include "store/AgentListModel.h"
 #include "store/MessageListModel.h"
 #include "support/StoreKit.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 using namespace ostrel::test;
@@ -15,11 +16,6 @@ using namespace ostrel::test;
 namespace {
 
 const QUrl kLocal(QStringLiteral("http://127.0.0.1:8800"));
-
-ServerEvent serverEvent(const QString& name, const QJsonObject& data, std::optional<qint64> id = std::nullopt)
-{
-    return ServerEvent{name, bytes(data), id};
-}
 
 } // namespace
 
@@ -348,5 +344,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestStore)
+OSTREL_TEST_GUILESS_MAIN(TestStore)
 #include "tst_store.moc"

@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "store/Threads.h"
+#include "support/TestMain.h"
 
 using namespace ostrel;
 
@@ -214,5 +215,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestThreads)
+OSTREL_TEST_GUILESS_MAIN(TestThreads)
 #include "tst_threads.moc"

@@ -6,6 +6,7 @@
 
 #include "model/ServerState.h"
 #include "model/ThisMac.h"
+#include "support/TestMain.h"
 #include "updates/UpdateFeed.h"
 #include "updates/UpdateLabelLayout.h"
 #include "updates/UpdateNotice.h"
@@ -208,5 +209,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestUpdateNotice)
+OSTREL_TEST_GUILESS_MAIN(TestUpdateNotice)
 #include "tst_updatenotice.moc"

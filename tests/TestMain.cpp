@@ -1,0 +1,59 @@
+// The main of a program that holds several tests: the first argument names
+// the test to run; the rest go to Qt Test as they would to that test alone.
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+
+#include "support/TestMain.h"
+
+namespace {
+
+std::map<std::string, ostrel::test::TestRunner>& tests()
+{
+    static std::map<std::string, ostrel::test::TestRunner> all;
+    return all;
+}
+
+std::string testName(const char* sourceFile)
+{
+    std::string name(sourceFile);
+    if (const auto slash = name.find_last_of("/\\"); slash != std::string::npos)
+        name.erase(0, slash + 1);
+    if (const auto dot = name.find('.'); dot != std::string::npos)
+        name.erase(dot);
+    return name;
+}
+
+} // namespace
+
+namespace ostrel::test {
+
+bool registerTest(const char* sourceFile, TestRunner run)
+{
+    const bool added = tests().emplace(testName(sourceFile), run).second;
+    if (!added) {
+        std::fprintf(stderr, "Two tests are named %s\n", testName(sourceFile).c_str());
+        std::abort();
+    }
+    return added;
+}
+
+} // namespace ostrel::test
+
+int main(int argc, char** argv)
+{
+    const auto found = argc > 1 ? tests().find(argv[1]) : tests().end();
+    if (found == tests().end()) {
+        std::fprintf(stderr, "usage: %s <test> [Qt Test options]\ntests:\n", argc > 0 ? argv[0] : "tests");
+        for (const auto& [name, run] : tests())
+            std::fprintf(stderr, "  %s\n", name.c_str());
+        return 64;
+    }
+    // The test sees the program's name and its own options, as if alone.
+    for (int i = 1; i + 1 < argc; ++i)
+        argv[i] = argv[i + 1];
+    argv[argc - 1] = nullptr;
+    return found->second(argc - 1, argv);
+}
