@@ -24,25 +24,18 @@ using TestRunner = int (*)(int argc, char** argv);
 // folder and extension); true, for a static initializer to keep.
 bool registerTest(const char* sourceFile, TestRunner run);
 
+// Stands in for the application object of a test that wants none.
+struct NoApplication {
+    NoApplication(int&, char**) {}
+    static void setAttribute(Qt::ApplicationAttribute, bool) {}
+};
+
 template <typename TestObject, typename App>
 int runTest(int argc, char** argv, const char* sourceFile)
 {
     QTest::Internal::callInitMain<TestObject>();
     App app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
-    TestObject test;
-#ifdef QT_TESTCASE_BUILDDIR
-    QTest::setMainSourcePath(sourceFile, QT_TESTCASE_BUILDDIR);
-#else
-    QTest::setMainSourcePath(sourceFile);
-#endif
-    return QTest::qExec(&test, argc, argv);
-}
-
-template <typename TestObject>
-int runTestWithoutApp(int argc, char** argv, const char* sourceFile)
-{
-    QTest::Internal::callInitMain<TestObject>();
     TestObject test;
 #ifdef QT_TESTCASE_BUILDDIR
     QTest::setMainSourcePath(sourceFile, QT_TESTCASE_BUILDDIR);
@@ -66,7 +59,7 @@ int runTestWithoutApp(int argc, char** argv, const char* sourceFile)
 
 // A test with no application object.
 #define OSTREL_TEST_APPLESS_MAIN(TestObject) \
-    OSTREL_TEST_REGISTER_(TestObject, ::ostrel::test::runTestWithoutApp<TestObject>)
+    OSTREL_TEST_REGISTER_(TestObject, ::ostrel::test::runTest<TestObject, ::ostrel::test::NoApplication>)
 
 #ifdef QT_GUI_LIB
 // A test with a QGuiApplication.
