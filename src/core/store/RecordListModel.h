@@ -68,6 +68,8 @@ protected:
         return removed;
     }
 
+    using QAbstractListModel::moveRows;
+
     // Holds `reordered`, the same rows in another order, where the row that
     // was at `r` is now at `newRowOf[r]`; persistent indexes follow their rows.
     void moveRows(QList<T> reordered, const QList<qsizetype>& newRowOf,

@@ -327,7 +327,7 @@ private slots:
         std::atomic<int> lookUps = 0;
         qint64 now = 1'000'000;
         FileLinkResolver resolver(
-            [&lookUps, this](QString text, std::optional<QString> root, QString home) {
+            [&lookUps](QString text, std::optional<QString> root, QString home) {
                 ++lookUps; // only ever from one worker at a time in this test
                 return filelinks::lookUp(text, root, home);
             },
