@@ -32,12 +32,11 @@ namespace ostrel::test {
 
 bool registerTest(const char* sourceFile, TestRunner run)
 {
-    const bool added = tests().emplace(testName(sourceFile), run).second;
-    if (!added) {
+    if (!tests().emplace(testName(sourceFile), run).second) {
         std::fprintf(stderr, "Two tests are named %s\n", testName(sourceFile).c_str());
         std::abort();
     }
-    return added;
+    return true;
 }
 
 } // namespace ostrel::test
