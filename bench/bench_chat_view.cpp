@@ -39,7 +39,7 @@
 #include "chat/ChatViewState.h"
 #include "platform/Scheduler.h"
 #include "settings/Defaults.h"
-#include "shell/AppUI.h"
+#include "window/AppUI.h"
 #include "store/OstrelStore.h"
 
 Q_IMPORT_QML_PLUGIN(Ostrel_CorePlugin)

@@ -24,25 +24,25 @@
 #include <QStandardPaths>
 #include <QWindow>
 
-#include "BrokerClient.h"
-#include "ComputerName.h"
-#include "DesktopFileDesk.h"
-#include "FileManagerReveal.h"
-#include "FreedesktopNotifications.h"
-#include "InputActivity.h"
-#include "LiveLocalServerSystem.h"
-#include "PortalColorScheme.h"
-#include "PortalPackageInstaller.h"
-#include "PortalReduceMotion.h"
-#include "SecretServiceStore.h"
-#include "SystemdLoginItem.h"
+#include "platform/linux/BrokerClient.h"
+#include "platform/linux/ComputerName.h"
+#include "platform/linux/DesktopFileDesk.h"
+#include "platform/linux/FileManagerReveal.h"
+#include "platform/linux/FreedesktopNotifications.h"
+#include "platform/linux/InputActivity.h"
+#include "platform/linux/LiveLocalServerSystem.h"
+#include "platform/linux/PortalColorScheme.h"
+#include "platform/linux/PortalPackageInstaller.h"
+#include "platform/linux/PortalReduceMotion.h"
+#include "platform/linux/SecretServiceStore.h"
+#include "platform/linux/SystemdLoginItem.h"
 #include "UiSetup.h"
 #include "api/NetworkAccess.h"
 #include "environments/Environments.h"
-#include "model/ThisMac.h"
+#include "model/ThisComputer.h"
 #include "notifications/AppNotifications.h"
 #include "pairing/DeviceSessions.h"
-#include "pairing/KeychainDeviceKeys.h"
+#include "pairing/SecretStoreDeviceKeys.h"
 #include "platform/DeviceKeyStore.h"
 #include "platform/Scheduler.h"
 #include "services/LocalServer.h"
@@ -163,7 +163,7 @@ void activateApp()
 
 QCoro::Task<> learnComputerName()
 {
-    setThisMacName(co_await readComputerName(QDBusConnection::systemBus()));
+    setThisComputerName(co_await readComputerName(QDBusConnection::systemBus()));
 }
 
 } // namespace
@@ -210,8 +210,8 @@ int main(int argc, char* argv[])
 
         // Device keys live in the desktop's secret store; a fixture launch
         // keeps none.
-        static KeychainDeviceKeys keychainKeys(std::make_shared<SecretServiceStore>(
-                                                   QString::fromLatin1(KeychainDeviceKeys::service)),
+        static SecretStoreDeviceKeys keychainKeys(std::make_shared<SecretServiceStore>(
+                                                   QString::fromLatin1(SecretStoreDeviceKeys::service)),
                                                mode.kind);
         static NoDeviceKeys noKeys;
         DeviceKeyStore& keys = mode.kind == LaunchGuard::Mode::Kind::fixture ? static_cast<DeviceKeyStore&>(noKeys)

@@ -34,9 +34,9 @@
 #include "model/Storage.h"
 #include "model/Usage.h"
 #include "model/WorkspaceRecords.h"
-#include "pairing/DevicePairing.h"
+#include "model/DevicePairing.h"
 #include "store/EventPayloads.h"
-#include "workspace/LookRequest.h"
+#include "model/LookRequest.h"
 
 using namespace ostrel;
 

@@ -7,7 +7,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "shell/ScreenState.h"
+#include "environments/ScreenState.h"
 #include "support/AwaitTask.h"
 #include "support/EnvironmentsRig.h"
 #include "support/FakeServer.h"

@@ -14,7 +14,7 @@
 #include "files/PictureDownload.h"
 #include "files/PictureViewer.h"
 #include "files/PreviewImageCache.h"
-#include "shell/AppUI.h"
+#include "window/AppUI.h"
 #include "support/TestMain.h"
 
 using namespace ostrel;

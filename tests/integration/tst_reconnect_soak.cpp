@@ -378,7 +378,7 @@ private slots:
         // server's chat from its first message on.
         auto serverPart = [&](const QString& id, const QList<Message>& held) {
             QList<Message> messages = server.messages(id);
-            if (store.more().contains(id) && !held.isEmpty())
+            if (store.olderOnServer().contains(id) && !held.isEmpty())
                 messages.removeIf([&](const Message& m) { return m.seq < held.first().seq; });
             return messages;
         };
@@ -387,7 +387,7 @@ private slots:
                 if (!store.hasThread(id) || store.isStale(id) || store.isLoading(id))
                     continue;
                 const QList<Message> held = store.threadMessages(id);
-                if (held.isEmpty() && store.more().contains(id))
+                if (held.isEmpty() && store.olderOnServer().contains(id))
                     continue;
                 const QString why = difference(held, serverPart(id, held));
                 if (!why.isEmpty())
@@ -419,7 +419,7 @@ private slots:
         for (const QString& id : kAgents) {
             store.selectAgent(id);
             QTRY_VERIFY_WITH_TIMEOUT(store.hasThread(id) && !store.isStale(id) && !store.isLoading(id), 20000);
-            for (int page = 0; store.more().contains(id) && page < 10; ++page)
+            for (int page = 0; store.olderOnServer().contains(id) && page < 10; ++page)
                 QVERIFY(awaitDone(loadEarlier(&store, id)));
             const QString why = difference(store.threadMessages(id), server.messages(id));
             QVERIFY2(why.isEmpty(), qPrintable(QStringLiteral("chat %1 at the end: %2").arg(id, why)));

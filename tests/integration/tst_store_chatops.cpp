@@ -82,7 +82,7 @@ private slots:
         QCOMPARE(server.requests().size(), 1);
         QCOMPARE(server.requests().first().target, target);
         QCOMPARE(ids(store), thread);
-        QCOMPARE(store.more().contains(kAgent), moreAfter);
+        QCOMPARE(store.olderOnServer().contains(kAgent), moreAfter);
     }
 
     void pagesFromBeforeAReconnectAreDropped()
@@ -101,7 +101,7 @@ private slots:
             auto failed = awaitTask(std::move(task));
             QVERIFY(failed && !*failed);
             QCOMPARE(ids(store), QStringLiteral("m10"));
-            QVERIFY(store.more().contains(kAgent));
+            QVERIFY(store.olderOnServer().contains(kAgent));
         }
     }
 

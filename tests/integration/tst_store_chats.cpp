@@ -163,7 +163,7 @@ private slots:
         store.setThread("a1", {Message::fromJson(messageJson("m1", "a1", 1, "kept")).value()}, true);
         QVERIFY(awaitDone(store.loadChat("a1", true)));
         QCOMPARE(texts(store, "a1"), QStringLiteral("m1:kept"));
-        QVERIFY(store.more().contains("a1"));
+        QVERIFY(store.olderOnServer().contains("a1"));
     }
 
     void reloadAsksSinceTheOldestMessage()
@@ -180,7 +180,7 @@ private slots:
         QVERIFY(awaitDone(store.loadChat("a1", true)));
         QCOMPARE(server.requests().last().target, QByteArray("/api/agents/a1/messages?since=40"));
         QCOMPARE(texts(store, "a1"), QStringLiteral("m40:b m41:c"));
-        QVERIFY(store.more().contains("a1"));
+        QVERIFY(store.olderOnServer().contains("a1"));
     }
 };
 

@@ -31,7 +31,7 @@ Summary summarize(const OstrelStore& store, const FakeNeighbours& neighbours)
     QStringList unread(store.unread().begin(), store.unread().end());
     unread.sort();
     s["unread"] = unread.join(u',');
-    QStringList more(store.more().begin(), store.more().end());
+    QStringList more(store.olderOnServer().begin(), store.olderOnServer().end());
     more.sort();
     s["more"] = more.join(u',');
     if (!store.hasThread("a1")) {

@@ -197,7 +197,7 @@ private slots:
         QVERIFY(before != after);
         QCOMPARE(after.connection, before.connection + 1);
         QCOMPARE(after.url, before.url);
-        QCOMPARE(after.turn, before.turn);
+        QCOMPARE(after.visit, before.visit);
     }
 };
 

@@ -223,7 +223,7 @@ private slots:
         QVERIFY(!store.leadAgentID());
         QVERIFY(!store.workspace());
         QVERIFY(!store.hasThread("a1"));
-        QVERIFY(store.more().isEmpty());
+        QVERIFY(store.olderOnServer().isEmpty());
         QVERIFY(!store.usageReport());
         QVERIFY(!store.loopRunning());
         QTRY_COMPARE(server.openStreams(), 0);

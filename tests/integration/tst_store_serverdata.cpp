@@ -303,7 +303,7 @@ private slots:
         QTest::addColumn<QUrl>("url");
         QTest::addColumn<bool>("actions");
         QTest::addColumn<bool>("ready");
-        QTest::addColumn<bool>("turn");
+        QTest::addColumn<bool>("visit");
         QTest::addColumn<bool>("permit");
 
         const QUrl local("http://127.0.0.1:8800");
@@ -320,12 +320,12 @@ private slots:
         QFETCH(QUrl, url);
         QFETCH(bool, actions);
         QFETCH(bool, ready);
-        QFETCH(bool, turn);
+        QFETCH(bool, visit);
         QFETCH(bool, permit);
 
         StoreRig rig(url);
         OstrelStore& store = *rig.store;
-        store.setTurn([turn] { return turn ? std::optional<qint64>(4) : std::nullopt; });
+        store.setVisitSource([visit] { return visit ? std::optional<qint64>(4) : std::nullopt; });
         if (ready)
             store.applyState(appInfo(stateJson({}, std::nullopt, {{"local", actions}, {"filePreviews", true}})),
                              std::nullopt);

@@ -8,7 +8,7 @@
 
 #include <cstdio>
 
-#include "BrokerClient.h"
+#include "platform/linux/BrokerClient.h"
 
 using namespace ostrel;
 

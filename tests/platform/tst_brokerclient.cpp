@@ -13,7 +13,7 @@
 
 #include <csignal>
 
-#include "BrokerClient.h"
+#include "platform/linux/BrokerClient.h"
 #include "common/BrokerFraming.h"
 #include "support/AwaitTask.h"
 #include "support/TestMain.h"

@@ -6,7 +6,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "DesktopFileDesk.h"
+#include "platform/linux/DesktopFileDesk.h"
 #include "support/TestMain.h"
 
 using namespace ostrel;

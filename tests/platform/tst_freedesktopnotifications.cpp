@@ -10,7 +10,7 @@
 #include <QJsonArray>
 #include <QTest>
 
-#include "FreedesktopNotifications.h"
+#include "platform/linux/FreedesktopNotifications.h"
 #include "PrivateBus.h"
 #include "environments/SavedEnvironment.h"
 #include "notifications/AppNotifications.h"

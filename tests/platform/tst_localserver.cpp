@@ -9,7 +9,7 @@
 #include <QTest>
 
 #include "FakeSystemd.h"
-#include "SystemdLoginItem.h"
+#include "platform/linux/SystemdLoginItem.h"
 #include "services/LocalServer.h"
 #include "settings/Defaults.h"
 #include "support/AwaitTask.h"

@@ -8,8 +8,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "PortalColorScheme.h"
-#include "PortalReduceMotion.h"
+#include "platform/linux/PortalColorScheme.h"
+#include "platform/linux/PortalReduceMotion.h"
 #include "support/TestMain.h"
 
 using namespace ostrel;

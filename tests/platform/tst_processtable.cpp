@@ -11,7 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "ProcessTable.h"
+#include "platform/linux/ProcessTable.h"
 #include "support/TestMain.h"
 
 using namespace ostrel;

@@ -4,10 +4,10 @@
 #include <QJsonArray>
 #include <QTest>
 
-#include "SecretServiceStore.h"
+#include "platform/linux/SecretServiceStore.h"
 #include "environments/Environments.h"
 #include "pairing/DeviceKey.h"
-#include "pairing/KeychainDeviceKeys.h"
+#include "pairing/SecretStoreDeviceKeys.h"
 #include "support/Await.h"
 #include "support/EnvironmentsRig.h"
 #include "support/TestMain.h"
@@ -17,10 +17,10 @@ using namespace ostrel::test;
 
 namespace {
 
-std::unique_ptr<KeychainDeviceKeys> keychain()
+std::unique_ptr<SecretStoreDeviceKeys> keychain()
 {
-    return std::make_unique<KeychainDeviceKeys>(
-        std::make_shared<SecretServiceStore>(QString::fromLatin1(KeychainDeviceKeys::service)),
+    return std::make_unique<SecretStoreDeviceKeys>(
+        std::make_shared<SecretServiceStore>(QString::fromLatin1(SecretStoreDeviceKeys::service)),
         LaunchGuard::Mode::Kind::normal);
 }
 

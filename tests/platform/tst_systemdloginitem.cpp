@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 
 #include "FakeSystemd.h"
-#include "SystemdLoginItem.h"
+#include "platform/linux/SystemdLoginItem.h"
 #include "support/AwaitTask.h"
 #include "support/TestMain.h"
 

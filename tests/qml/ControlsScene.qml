@@ -66,13 +66,13 @@ Rectangle {
         RowLayout {
             spacing: 12
             Repeater {
-                model: [Looks.Idle, Looks.Working, Looks.Asking, Looks.Waiting, Looks.Error, Looks.Unread]
+                model: [ControlLooks.Idle, ControlLooks.Working, ControlLooks.Asking, ControlLooks.Waiting, ControlLooks.Error, ControlLooks.Unread]
                 delegate: RowLayout {
                     required property int modelData
                     spacing: 4
                     StatusDot { theme: panel.theme; dotState: modelData }
                     Text {
-                        text: Looks.dotLabel(modelData)
+                        text: ControlLooks.dotLabel(modelData)
                         font.pixelSize: TextStyle.footnote
                         color: panel.theme.palette.muted
                     }

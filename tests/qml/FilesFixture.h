@@ -11,7 +11,7 @@
 #include <QUrl>
 
 #include "platform/FileDesk.h"
-#include "shell/AppUI.h"
+#include "window/AppUI.h"
 
 namespace ostrel::test {
 class FakeServer;

@@ -1,6 +1,6 @@
 #include "ShellFixture.h"
 
-#include "shell/ClosesBeforeQuitting.h"
+#include "window/ClosesBeforeQuitting.h"
 #include "shell/QuickSheets.h"
 
 #include <QClipboard>

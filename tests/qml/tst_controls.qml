@@ -71,12 +71,12 @@ TestCase {
 
     function test_dotLabels_data() {
         return [
-            { tag: "idle", state: Looks.Idle, label: "Idle", drawing: "idleDot" },
-            { tag: "working", state: Looks.Working, label: "Working", drawing: "workingDot" },
-            { tag: "asking", state: Looks.Asking, label: "Waiting for decision", drawing: "askingDot" },
-            { tag: "waiting", state: Looks.Waiting, label: "Message waiting to be picked up", drawing: "waitingDot" },
-            { tag: "error", state: Looks.Error, label: "Last reply failed", drawing: "errorDot" },
-            { tag: "unread", state: Looks.Unread, label: "New reply", drawing: "unreadDot" }
+            { tag: "idle", state: ControlLooks.Idle, label: "Idle", drawing: "idleDot" },
+            { tag: "working", state: ControlLooks.Working, label: "Working", drawing: "workingDot" },
+            { tag: "asking", state: ControlLooks.Asking, label: "Waiting for decision", drawing: "askingDot" },
+            { tag: "waiting", state: ControlLooks.Waiting, label: "Message waiting to be picked up", drawing: "waitingDot" },
+            { tag: "error", state: ControlLooks.Error, label: "Last reply failed", drawing: "errorDot" },
+            { tag: "unread", state: ControlLooks.Unread, label: "New reply", drawing: "unreadDot" }
         ];
     }
 
@@ -92,17 +92,17 @@ TestCase {
         const t = theme();
         verify(t.reduceMotion);
 
-        const waiting = findChild(createTemporaryObject(dotComponent, scene, { theme: t, dotState: Looks.Waiting }), "waitingDot");
+        const waiting = findChild(createTemporaryObject(dotComponent, scene, { theme: t, dotState: ControlLooks.Waiting }), "waitingDot");
         verify(!waiting.motion.running);
         compare(waiting.ring.scale, 0.65);
         compare(waiting.ring.opacity, 0.55);
 
-        const asking = findChild(createTemporaryObject(dotComponent, scene, { theme: t, dotState: Looks.Asking }), "askingDot");
+        const asking = findChild(createTemporaryObject(dotComponent, scene, { theme: t, dotState: ControlLooks.Asking }), "askingDot");
         verify(!asking.motion.running);
         compare(asking.halo.scale, 1.25);
         compare(asking.lift.y, -2);
 
-        const working = findChild(createTemporaryObject(dotComponent, scene, { theme: t, dotState: Looks.Working }), "workingDot");
+        const working = findChild(createTemporaryObject(dotComponent, scene, { theme: t, dotState: ControlLooks.Working }), "workingDot");
         verify(!working.motion.running);
         compare(working.motion.value, 1);
     }
@@ -110,7 +110,7 @@ TestCase {
     function test_motionRunsWithoutReducedMotion() {
         const t = theme();
         verify(!t.reduceMotion);
-        const waiting = findChild(createTemporaryObject(dotComponent, scene, { theme: t, dotState: Looks.Waiting }), "waitingDot");
+        const waiting = findChild(createTemporaryObject(dotComponent, scene, { theme: t, dotState: ControlLooks.Waiting }), "waitingDot");
         verify(waiting.motion.running);
         // Turning the preference on stops it where it ends.
         TestShell.setReduceMotion(true);
@@ -119,7 +119,7 @@ TestCase {
     }
 
     function test_motionStopsWhileHidden() {
-        const dot = createTemporaryObject(dotComponent, scene, { theme: theme(), dotState: Looks.Working });
+        const dot = createTemporaryObject(dotComponent, scene, { theme: theme(), dotState: ControlLooks.Working });
         const working = findChild(dot, "workingDot");
         verify(working.motion.running);
         dot.visible = false;

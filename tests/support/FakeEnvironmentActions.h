@@ -17,7 +17,7 @@ class FakeEnvironmentActions : public QObject, public EnvironmentActions {
 public:
     using QObject::QObject;
 
-    QCoro::Task<std::optional<QString>> runOnThisMac() override
+    QCoro::Task<std::optional<QString>> runOnThisComputer() override
     {
         calls.append(QStringLiteral("run"));
         co_await gate();

@@ -16,7 +16,7 @@
 #include "environments/Environments.h"
 #include "store/Completion.h"
 #include "platform/DeviceKeyStore.h"
-#include "services/BrokerLink.h"
+#include "platform/BrokerLink.h"
 #include "services/LocalServerControl.h"
 
 namespace ostrel::test {

@@ -25,7 +25,7 @@
 #include "store/ServerDataOperations.h"
 #include "store/StoreServices.h"
 #include "support/FakeScheduler.h"
-#include "workspace/LookRequest.h"
+#include "model/LookRequest.h"
 
 namespace ostrel::test {
 

@@ -8,7 +8,7 @@
 #include "model/TimeTexts.h"
 #include "platform/OffThread.h"
 #include "platform/Scheduler.h"
-#include "shell/AppUI.h"
+#include "window/AppUI.h"
 #include "store/ChatComposer.h"
 #include "store/Completion.h"
 #include "store/OstrelStore.h"
@@ -88,7 +88,7 @@ void ChatViewState::bindStore()
     if (m_store) {
         m_storeConnections << connect(m_store, &OstrelStore::agentsChanged, this, &ChatViewState::refreshAgent);
         m_storeConnections << connect(m_store, &OstrelStore::leadAgentIDChanged, this, &ChatViewState::agentChanged);
-        m_storeConnections << connect(m_store, &OstrelStore::moreChanged, this, &ChatViewState::windowChanged);
+        m_storeConnections << connect(m_store, &OstrelStore::olderOnServerChanged, this, &ChatViewState::windowChanged);
     }
     refreshAgent();
     bindThread();
@@ -200,13 +200,13 @@ void ChatViewState::refreshCurrentMark()
 bool ChatViewState::earlierOffered() const
 {
     return loaded() && messageCount() > 0
-           && (m_window->start() > 0 || (m_store && m_store->more().contains(m_agentId)));
+           && (m_window->start() > 0 || (m_store && m_store->olderOnServer().contains(m_agentId)));
 }
 
 bool ChatViewState::setupShown() const
 {
     return m_agent.kind == AgentKind::mcp && m_window->start() == 0
-           && !(m_store && m_store->more().contains(m_agentId));
+           && !(m_store && m_store->olderOnServer().contains(m_agentId));
 }
 
 bool ChatViewState::emptyNoteShown() const

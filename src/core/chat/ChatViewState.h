@@ -41,7 +41,7 @@ class ChatViewState : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_MOC_INCLUDE("store/OstrelStore.h")
-    Q_MOC_INCLUDE("shell/AppUI.h")
+    Q_MOC_INCLUDE("window/AppUI.h")
     Q_PROPERTY(ostrel::OstrelStore* store READ store WRITE setStore NOTIFY storeChanged)
     Q_PROPERTY(ostrel::AppUI* ui READ ui WRITE setUi NOTIFY uiChanged)
     Q_PROPERTY(QString agentId READ agentId WRITE setAgentId NOTIFY agentIdChanged)

@@ -8,7 +8,7 @@
 #include <QMimeDatabase>
 #include <QPainter>
 
-#include "shell/ImageKind.h"
+#include "window/ImageKind.h"
 
 namespace ostrel {
 

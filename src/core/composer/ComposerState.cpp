@@ -9,9 +9,9 @@
 #include "composer/PendingThumbnails.h"
 #include "model/TimeTexts.h"
 #include "platform/OffThread.h"
-#include "shell/AppUI.h"
-#include "shell/Following.h"
-#include "shell/Pasteboard.h"
+#include "window/AppUI.h"
+#include "window/Following.h"
+#include "window/Clipboard.h"
 #include "store/AgentOperations.h"
 #include "store/ChatComposer.h"
 #include "store/OstrelStore.h"
@@ -240,7 +240,7 @@ void ComposerState::editUnsent(const UnsentMessage& message)
 
 bool ComposerState::paste(bool fromKey)
 {
-    return pasteFrom(Pasteboard::contents(), fromKey);
+    return pasteFrom(Clipboard::contents(), fromKey);
 }
 
 bool ComposerState::pasteFrom(const QMimeData* data, bool fromKey)

@@ -12,7 +12,7 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
-#include "shell/ScreenState.h"
+#include "environments/ScreenState.h"
 
 namespace ostrel {
 

@@ -29,14 +29,14 @@ public:
     // Turns on the server of this computer and selects its environment,
     // making it as "This Mac" when it is not saved yet. The error's sentence
     // on failure.
-    virtual QCoro::Task<std::optional<QString>> runOnThisMac() = 0;
+    virtual QCoro::Task<std::optional<QString>> runOnThisComputer() = 0;
 
     // Adds the environment at an address exactly as typed (or selects it when
     // it is saved already). The error's sentence on failure.
     virtual QCoro::Task<std::optional<QString>> add(QString address) = 0;
 
     // Asks whether a server answers at this computer's own address and, when
-    // one does, selects its environment as with `runOnThisMac`. False when
+    // one does, selects its environment as with `runOnThisComputer`. False when
     // none answers; the failure is not shown.
     virtual QCoro::Task<bool> adoptRunningServer() = 0;
 };

@@ -102,12 +102,12 @@ Environments::Slot Environments::makeStore(const SavedEnvironment& environment, 
 {
     Slot slot = makeSlot(environment.url, uuidText(environment.id), std::move(device), true);
     slot.store->setOnScreen(m_selection.id == environment.id);
-    // The turn belongs to the selected environment only; the store must not
+    // The visit belongs to the selected environment only; the store must not
     // keep the environments alive through it.
-    slot.store->setTurn([self = QPointer<Environments>(this), id = environment.id]() -> std::optional<qint64> {
+    slot.store->setVisitSource([self = QPointer<Environments>(this), id = environment.id]() -> std::optional<qint64> {
         if (!self || self->m_selection.id != id)
             return std::nullopt;
-        return self->m_selection.turn;
+        return self->m_selection.visit;
     });
     return slot;
 }

@@ -156,7 +156,7 @@ public:
 
     // Selects the environment of this computer's server, making it when it
     // is not listed yet. No server is asked.
-    SavedEnvironment useThisMac();
+    SavedEnvironment useThisComputer();
     // Adds the server at a typed address once it answers, or selects it when
     // it is listed already. Nothing changes when it is refused.
     QCoro::Task<Result<SavedEnvironment, OstrelError>> add(QString address, QString name);
@@ -172,7 +172,7 @@ public:
 
     // ---- EnvironmentActions (the welcome screen) ---------------------------------
 
-    QCoro::Task<std::optional<QString>> runOnThisMac() override;
+    QCoro::Task<std::optional<QString>> runOnThisComputer() override;
     QCoro::Task<std::optional<QString>> add(QString address) override;
     QCoro::Task<bool> adoptRunningServer() override;
 

@@ -5,7 +5,7 @@
 
 #include "api/OstrelClient.h"
 #include "environments/Environments.h"
-#include "pairing/PairingError.h"
+#include "api/PairingError.h"
 #include "platform/DeviceKeyStore.h"
 #include "services/LocalServerControl.h"
 
@@ -47,7 +47,7 @@ OstrelError Environments::pinnedError() const
                       + OstrelClient::absoluteText(*m_pinned) + u'.');
 }
 
-SavedEnvironment Environments::useThisMac()
+SavedEnvironment Environments::useThisComputer()
 {
     const QUrl address = m_pinned.value_or(localURL());
     if (auto index = indexOfURL(address)) {
@@ -191,7 +191,7 @@ QString Environments::defaultName(const QUrl& address)
 
 // ---- the welcome screen's actions ------------------------------------------------
 
-QCoro::Task<std::optional<QString>> Environments::runOnThisMac()
+QCoro::Task<std::optional<QString>> Environments::runOnThisComputer()
 {
     QPointer<Environments> self(this);
     LocalServerControl* server = m_inputs.localServer;
@@ -199,7 +199,7 @@ QCoro::Task<std::optional<QString>> Environments::runOnThisMac()
     if (failure)
         co_return failure->message;
     if (self)
-        self->useThisMac();
+        self->useThisComputer();
     co_return std::nullopt;
 }
 
@@ -221,7 +221,7 @@ QCoro::Task<bool> Environments::adoptRunningServer()
     auto answered = co_await probe(localURL());
     if (!answered || !self)
         co_return false;
-    self->useThisMac();
+    self->useThisComputer();
     co_return true;
 }
 

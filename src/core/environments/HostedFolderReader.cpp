@@ -2,7 +2,7 @@
 
 #include <QPointer>
 
-#include "services/BrokerLink.h"
+#include "platform/BrokerLink.h"
 
 namespace ostrel {
 
@@ -48,7 +48,7 @@ void HostedFolderReader::setAnswer(std::optional<Answer> answer)
 
 std::optional<HostedFolder> HostedFolderReader::currentAnswer(const EnvironmentMoment& moment) const
 {
-    if (!moment.ready || !moment.turn || !m_answer)
+    if (!moment.ready || !moment.visit || !m_answer)
         return std::nullopt;
     if (m_answer->context != moment || !m_answer->folder.matches(moment.url))
         return std::nullopt;
@@ -74,7 +74,7 @@ QCoro::Task<std::optional<HostedFolder>> HostedFolderReader::refreshNow()
 {
     QPointer<HostedFolderReader> self(this);
     const EnvironmentMoment before = captureMoment();
-    if (!before.ready || !before.turn || !HostedFolder::isLoopback(before.url) || !m_ask) {
+    if (!before.ready || !before.visit || !HostedFolder::isLoopback(before.url) || !m_ask) {
         setAnswer(std::nullopt);
         co_return std::nullopt;
     }

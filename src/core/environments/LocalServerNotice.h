@@ -20,7 +20,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "services/LocalServerControl.h"
-#include "shell/ScreenState.h"
+#include "environments/ScreenState.h"
 
 namespace ostrel {
 

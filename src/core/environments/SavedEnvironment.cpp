@@ -59,7 +59,7 @@ bool EnvironmentSelection::setId(std::optional<QUuid> next)
     if (id == next)
         return false;
     id = next;
-    ++turn;
+    ++visit;
     return true;
 }
 

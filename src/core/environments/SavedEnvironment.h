@@ -2,7 +2,7 @@
 // SavedEnvironment: one server the user keeps (its id, the name shown for it,
 // its base address and, when this device signed in to it as a paired
 // device, the pairing). EnvironmentSelection: which one is selected, and a
-// turn counter that tells two visits of the same environment apart.
+// visit counter that tells two visits of the same environment apart.
 //
 // The saved list is a JSON array of SavedEnvironment objects; ids are written
 // as upper-case UUID text and read in either case.
@@ -16,7 +16,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include "common/Json.h"
-#include "pairing/DevicePairing.h"
+#include "model/DevicePairing.h"
 
 namespace ostrel {
 
@@ -41,9 +41,9 @@ public:
 
 struct EnvironmentSelection {
     std::optional<QUuid> id;
-    qint64 turn = 0;
+    qint64 visit = 0;
 
-    // The one way to change `id`: a different id raises `turn` by one; the
+    // The one way to change `id`: a different id raises `visit` by one; the
     // same id changes nothing. Returns whether it changed.
     bool setId(std::optional<QUuid> next);
     bool operator==(const EnvironmentSelection&) const = default;

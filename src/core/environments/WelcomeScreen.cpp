@@ -73,12 +73,12 @@ void WelcomeScreen::start()
     if (m_started)
         return;
     m_started = true;
-    lookForThisMac();
+    lookForThisComputer();
 }
 
-void WelcomeScreen::runOnThisMac()
+void WelcomeScreen::runOnThisComputer()
 {
-    run(Action::runOnThisMac);
+    run(Action::runOnThisComputer);
 }
 
 void WelcomeScreen::connectToAddress()
@@ -101,8 +101,8 @@ QCoro::Task<> WelcomeScreen::perform(Action action, QString address)
     EnvironmentActions* actions = m_state ? m_state->actions() : nullptr;
     std::optional<QString> failure;
     if (actions) {
-        if (action == Action::runOnThisMac)
-            failure = co_await actions->runOnThisMac();
+        if (action == Action::runOnThisComputer)
+            failure = co_await actions->runOnThisComputer();
         else
             failure = co_await actions->add(address);
     }
@@ -113,7 +113,7 @@ QCoro::Task<> WelcomeScreen::perform(Action action, QString address)
     setBusy(false);
 }
 
-QCoro::Task<> WelcomeScreen::lookForThisMac()
+QCoro::Task<> WelcomeScreen::lookForThisComputer()
 {
     QPointer<WelcomeScreen> self(this);
     EnvironmentActions* actions = m_state ? m_state->actions() : nullptr;

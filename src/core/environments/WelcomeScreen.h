@@ -12,7 +12,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <qcoro/qcorotask.h>
 
-#include "shell/ScreenState.h"
+#include "environments/ScreenState.h"
 
 namespace ostrel {
 
@@ -62,7 +62,7 @@ public:
 
     // Looks for a server already running on this computer, once per showing.
     Q_INVOKABLE void start();
-    Q_INVOKABLE void runOnThisMac();
+    Q_INVOKABLE void runOnThisComputer();
     // Also what Return in the address box does, even with the box empty.
     Q_INVOKABLE void connectToAddress();
 
@@ -77,10 +77,10 @@ signals:
     void runFootnoteChanged();
 
 private:
-    enum class Action { runOnThisMac, connect };
+    enum class Action { runOnThisComputer, connect };
     void run(Action action);
     QCoro::Task<> perform(Action action, QString address);
-    QCoro::Task<> lookForThisMac();
+    QCoro::Task<> lookForThisComputer();
     void setBusy(bool busy);
     void setError(const QString& error);
     void setLooking(bool looking);

@@ -11,8 +11,8 @@
 #include "files/PictureRules.h"
 #include "platform/FileDesk.h"
 #include "platform/OffThread.h"
-#include "shell/AppUI.h"
-#include "shell/Pasteboard.h"
+#include "window/AppUI.h"
+#include "window/Clipboard.h"
 #include "store/OstrelStore.h"
 
 namespace ostrel {
@@ -279,7 +279,7 @@ QCoro::Task<> FileLinkHost::activateLocal(QString path, int modifiers, std::opti
                        if (!self)
                            return;
                        if (action == Action::copyPath)
-                           Pasteboard::copy(copied);
+                           Clipboard::copy(copied);
                        else if (action == Action::open)
                            self->openOnThisComputer(target);
                        else if (action == Action::reveal && FileDesk::shared())
@@ -329,7 +329,7 @@ QCoro::Task<> FileLinkHost::activateWorkspace(QString path, int modifiers)
         if (!self)
             return;
         if (action == Action::copyPath)
-            Pasteboard::copy(path);
+            Clipboard::copy(path);
         else if (action == Action::open)
             self->performWorkspace(RelativeFiles::Action::open, path, moment);
         else if (action == Action::reveal)
@@ -422,7 +422,7 @@ void FileLinkHost::showPictureMenu(const PreviewImage& image, const std::optiona
             break;
         case Action::copyPath:
             if (const auto address = filelinkmenus::pictureAddress(image.source))
-                Pasteboard::copy(*address);
+                Clipboard::copy(*address);
             break;
         case Action::none:
             break;

@@ -29,7 +29,7 @@
 #include "message/LinkRouter.h"
 #include "model/Message.h"
 #include "model/PreviewImage.h"
-#include "shell/AppUI.h"
+#include "window/AppUI.h"
 #include "store/OstrelStore.h"
 
 namespace ostrel {

@@ -12,7 +12,7 @@
 #include "files/FileOpening.h"
 #include "files/PictureDownload.h"
 #include "platform/OffThread.h"
-#include "shell/AppUI.h"
+#include "window/AppUI.h"
 #include "store/OstrelStore.h"
 
 namespace ostrel {

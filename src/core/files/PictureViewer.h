@@ -23,7 +23,7 @@
 
 #include "files/PreviewImageCache.h"
 #include "model/PreviewImage.h"
-#include "shell/AppUI.h"
+#include "window/AppUI.h"
 #include "store/OstrelStore.h"
 
 namespace ostrel {

@@ -1,6 +1,6 @@
 #include "message/MessageRules.h"
 
-#include "chat/ChatSearch.h"
+#include "message/TextMatch.h"
 
 #include "api/OstrelClient.h"
 #include "message/InternalLinks.h"
@@ -51,7 +51,7 @@ SessionMarkLayout MessageRules::sessionMark(const Message& message, const QStrin
 
 bool MessageRules::matchesSearch(const QString& query, const QString& text) const
 {
-    return chatsearch::textMatchesSearch(query, text);
+    return textmatch::textMatchesSearch(query, text);
 }
 
 QString MessageRules::sentAtText(const QString& iso) const

@@ -13,7 +13,7 @@
 #include "message/MessageRowLayout.h"
 #include "message/PartRules.h"
 #include "message/SessionMarkLayout.h"
-#include "shell/PaneFont.h"
+#include "window/PaneFont.h"
 
 namespace ostrel {
 

@@ -11,7 +11,7 @@
 #include "platform/Scheduler.h"
 #include "platform/UserActivity.h"
 #include "settings/Defaults.h"
-#include "shell/AppUI.h"
+#include "window/AppUI.h"
 #include "store/OstrelStore.h"
 
 namespace ostrel {

@@ -53,7 +53,7 @@ class AppNotifications : public QObject, public StoreNotifications {
     Q_PROPERTY(int permission READ permissionValue NOTIFY permissionChanged)
     Q_PROPERTY(QString lastError READ lastErrorText NOTIFY lastErrorChanged)
     Q_PROPERTY(bool hasOpened READ hasOpened NOTIFY openedChanged)
-    Q_MOC_INCLUDE("shell/AppUI.h")
+    Q_MOC_INCLUDE("window/AppUI.h")
 
 public:
     static constexpr auto enabledKey = "ostrel.notifications.environments";

@@ -12,7 +12,7 @@
 #include <QCryptographicHash>
 
 #include "pairing/Base64Url.h"
-#include "pairing/PairingError.h"
+#include "api/PairingError.h"
 
 namespace ostrel {
 

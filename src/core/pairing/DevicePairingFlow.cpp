@@ -6,7 +6,7 @@
 #include <QTimer>
 #include <qcoro/qcorotimer.h>
 
-#include "pairing/PairingError.h"
+#include "api/PairingError.h"
 #include "platform/DeviceKeyStore.h"
 #include "store/OstrelStore.h"
 

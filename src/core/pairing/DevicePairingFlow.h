@@ -22,7 +22,7 @@
 
 #include "api/OstrelError.h"
 #include "pairing/DeviceKey.h"
-#include "pairing/DevicePairing.h"
+#include "model/DevicePairing.h"
 #include "pairing/PairingClient.h"
 #include "pairing/PairingInvitation.h"
 

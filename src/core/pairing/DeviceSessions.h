@@ -10,7 +10,7 @@
 #include <memory>
 #include <optional>
 
-#include "pairing/DevicePairing.h"
+#include "model/DevicePairing.h"
 #include "pairing/PairedDeviceSession.h"
 
 namespace ostrel {

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "environments/Environments.h"
-#include "model/ThisMac.h"
+#include "model/ThisComputer.h"
 
 namespace ostrel {
 
@@ -222,7 +222,7 @@ QString PairDeviceScreen::spokenNumber(const QString& code)
 
 QString PairDeviceScreen::thisComputerName()
 {
-    return thisMacName();
+    return ostrel::thisComputerName();
 }
 
 void PairDeviceScreen::submitCode()

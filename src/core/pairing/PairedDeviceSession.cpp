@@ -4,7 +4,7 @@
 
 #include <qcoro/qcorosignal.h>
 
-#include "pairing/PairingError.h"
+#include "api/PairingError.h"
 #include "platform/DeviceKeyStore.h"
 
 namespace ostrel {

@@ -17,7 +17,7 @@
 #include <QString>
 
 #include "api/DeviceSession.h"
-#include "pairing/DevicePairing.h"
+#include "model/DevicePairing.h"
 #include "pairing/PairingClient.h"
 
 namespace ostrel {

@@ -5,7 +5,7 @@
 #include <QRegularExpression>
 
 #include "pairing/DeviceToken.h"
-#include "pairing/PairingError.h"
+#include "api/PairingError.h"
 #include "pairing/PairingProofs.h"
 
 namespace ostrel {

@@ -7,7 +7,7 @@
 
 #include "api/OstrelClient.h"
 #include "pairing/Base64Url.h"
-#include "pairing/PairingError.h"
+#include "api/PairingError.h"
 
 namespace ostrel {
 

@@ -155,7 +155,7 @@ TextButtonLook buttonLook(const Palette& palette, int tone, bool enabled, bool p
         out.border = palette.line;
         break;
     }
-    out.opacity = !enabled ? Looks::disabledOpacity : pressed ? Looks::pressedOpacity : 1.0;
+    out.opacity = !enabled ? ControlLooks::disabledOpacity : pressed ? ControlLooks::pressedOpacity : 1.0;
     return out;
 }
 

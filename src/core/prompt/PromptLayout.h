@@ -11,7 +11,7 @@
 
 #include "model/Parts.h"
 #include "model/PromptAnswers.h"
-#include "shell/Looks.h"
+#include "window/ControlLooks.h"
 #include "settings/Palette.h"
 
 namespace ostrel {

@@ -1,6 +1,6 @@
 #include "prompt/PromptViewModel.h"
 
-#include "shell/Pasteboard.h"
+#include "window/Clipboard.h"
 #include "store/ChatComposer.h"
 #include "store/PromptForms.h"
 
@@ -245,7 +245,7 @@ bool PromptViewModel::putInMessageBox(const QString& questionId, const QString& 
 QString PromptViewModel::copyNote(const QString& questionId, const QString& text)
 {
     if (const PromptQuestion* q = question(questionId))
-        Pasteboard::copy(noteText(*q, text));
+        Clipboard::copy(noteText(*q, text));
     return promptlayout::copyFeedback();
 }
 

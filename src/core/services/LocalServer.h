@@ -20,7 +20,7 @@
 #include <QPointer>
 
 #include "services/LocalServerControl.h"
-#include "services/LocalServerSystem.h"
+#include "platform/LocalServerSystem.h"
 
 namespace ostrel {
 

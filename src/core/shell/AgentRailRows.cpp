@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "model/AgentStatusTexts.h"
-#include "shell/Following.h"
-#include "shell/Looks.h"
+#include "window/Following.h"
+#include "window/ControlLooks.h"
 #include "store/OstrelStore.h"
 
 namespace ostrel {
@@ -40,7 +40,7 @@ AgentRailRows::Row AgentRailRows::rowFor(const Agent& agent, const QSet<QString>
     row.id = agent.id;
     row.name = agent.name;
     row.busy = agent.busy;
-    row.dot = int(Looks::dotState(agent.state, unread.contains(agent.id)));
+    row.dot = int(ControlLooks::dotState(agent.state, unread.contains(agent.id)));
     row.statusLine = statusLine(agent, dot, runsOn).value_or(QString());
     if (runsOn) {
         row.harness = agent.runsOn.harness.value_or(QString());

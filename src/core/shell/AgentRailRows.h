@@ -31,7 +31,7 @@ public:
         IdRole = Qt::UserRole + 1,
         NameRole,
         BusyRole,
-        DotRole,        // Looks::DotState
+        DotRole,        // ControlLooks::DotState
         StatusLineRole, // empty when the row has none
         HarnessRole,    // empty when no tag shows
         HelpRole,       // empty unless runs-on shows

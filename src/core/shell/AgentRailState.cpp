@@ -2,7 +2,7 @@
 
 #include <QVariantMap>
 
-#include "shell/AppUI.h"
+#include "window/AppUI.h"
 #include "store/AgentOperations.h"
 #include "store/OstrelStore.h"
 

@@ -16,7 +16,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include "shell/AgentRailRows.h"
-#include "shell/AppUI.h"
+#include "window/AppUI.h"
 
 namespace ostrel {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "shell/Following.h"
+#include "window/Following.h"
 #include "store/OstrelStore.h"
 
 namespace ostrel {
@@ -13,19 +13,19 @@ TopBarState::TopBarState(QObject* parent)
     update();
 }
 
-QString TopBarState::stateTextFor(Looks::DotState dot)
+QString TopBarState::stateTextFor(ControlLooks::DotState dot)
 {
     switch (dot) {
-    case Looks::DotState::Working:
+    case ControlLooks::DotState::Working:
         return QStringLiteral("Working…");
-    case Looks::DotState::Asking:
+    case ControlLooks::DotState::Asking:
         return QStringLiteral("Waiting for decision");
-    case Looks::DotState::Waiting:
+    case ControlLooks::DotState::Waiting:
         return QStringLiteral("Message waiting");
-    case Looks::DotState::Error:
+    case ControlLooks::DotState::Error:
         return QStringLiteral("Last reply failed");
-    case Looks::DotState::Idle:
-    case Looks::DotState::Unread:
+    case ControlLooks::DotState::Idle:
+    case ControlLooks::DotState::Unread:
         break;
     }
     return {};
@@ -49,7 +49,7 @@ TopBarState::Shown TopBarState::shownFor(const Agent* selected, bool unread, boo
     shown.summary = summary;
     if (selected) {
         shown.agentName = selected->name;
-        shown.dot = Looks::dotState(selected->state, unread);
+        shown.dot = ControlLooks::dotState(selected->state, unread);
         shown.lead = lead;
         if (width > stateTextAbove)
             shown.stateText = stateTextFor(shown.dot);

@@ -17,7 +17,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include "model/Agent.h"
-#include "shell/Looks.h"
+#include "window/ControlLooks.h"
 
 namespace ostrel {
 
@@ -30,7 +30,7 @@ class TopBarState : public QObject {
     Q_PROPERTY(double width READ width WRITE setWidth NOTIFY widthChanged)
     Q_PROPERTY(bool hasAgent READ hasAgent NOTIFY changed)
     Q_PROPERTY(QString agentName READ agentName NOTIFY changed)
-    Q_PROPERTY(ostrel::Looks::DotState dotState READ dotState NOTIFY changed)
+    Q_PROPERTY(ostrel::ControlLooks::DotState dotState READ dotState NOTIFY changed)
     Q_PROPERTY(bool lead READ lead NOTIFY changed)
     Q_PROPERTY(QString stateText READ stateText NOTIFY changed)
     Q_PROPERTY(bool badge READ badge NOTIFY changed)
@@ -43,7 +43,7 @@ public:
 
     struct Shown {
         std::optional<QString> agentName; // none without a selected agent
-        Looks::DotState dot = Looks::DotState::Idle;
+        ControlLooks::DotState dot = ControlLooks::DotState::Idle;
         bool lead = false;
         QString stateText;               // empty when none shows
         std::optional<QString> summary;  // about the other agents
@@ -55,7 +55,7 @@ public:
     explicit TopBarState(QObject* parent = nullptr);
 
     // The state text beside the agent's name; empty for idle and unread.
-    static QString stateTextFor(Looks::DotState dot);
+    static QString stateTextFor(ControlLooks::DotState dot);
     static QString agentsButtonLabel(const std::optional<QString>& agentName, const std::optional<QString>& summary);
     // Everything the bar shows: for the selected agent (none when nothing is
     // selected or the selection is gone), whether it has unread replies and
@@ -70,7 +70,7 @@ public:
 
     bool hasAgent() const { return m_shown.agentName.has_value(); }
     QString agentName() const { return m_shown.agentName.value_or(QString()); }
-    Looks::DotState dotState() const { return m_shown.dot; }
+    ControlLooks::DotState dotState() const { return m_shown.dot; }
     bool lead() const { return m_shown.lead; }
     QString stateText() const { return m_shown.stateText; }
     bool badge() const { return m_shown.summary.has_value(); }

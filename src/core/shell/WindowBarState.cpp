@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "shell/Following.h"
+#include "window/Following.h"
 #include "store/OstrelStore.h"
 
 namespace ostrel {

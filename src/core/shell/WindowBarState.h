@@ -20,7 +20,7 @@
 #include "model/Agent.h"
 #include "model/WorkspaceRecords.h"
 #include "settings/Palette.h"
-#include "shell/AppUI.h"
+#include "window/AppUI.h"
 
 namespace ostrel {
 

@@ -23,7 +23,7 @@
 #include "model/AgentDraft.h"
 #include "model/AgentRuntime.h"
 #include "model/ServerSettings.h"
-#include "services/BrokerLink.h"
+#include "platform/BrokerLink.h"
 
 namespace ostrel {
 

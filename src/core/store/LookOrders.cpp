@@ -10,7 +10,7 @@
 #include "platform/OffThread.h"
 #include "settings/SystemAppearance.h"
 #include "store/OstrelStore.h"
-#include "workspace/LookRequest.h"
+#include "model/LookRequest.h"
 
 namespace ostrel {
 

@@ -13,7 +13,7 @@
 #include "store/LookOrders.h"
 #include "store/MessageListModel.h"
 #include "store/ServerDataOperations.h"
-#include "store/Threads.h"
+#include "store/ChatThreads.h"
 
 namespace ostrel {
 
@@ -58,7 +58,7 @@ OstrelStore::OstrelStore(std::optional<QUrl> serverURL, QString scope, Services 
     m_looks = std::make_unique<LookOrders>(*this);
     m_ownSettingsQueue = std::make_unique<OwnSettingsQueue>(*this);
     m_settingsQueue = m_ownSettingsQueue.get();
-    m_turn = [] { return std::optional<qint64>(0); };
+    m_visitSource = [] { return std::optional<qint64>(0); };
     m_fixtureLaunch = m_services.launchMode.value_or(LaunchGuard::current().kind) == LaunchGuard::Mode::Kind::fixture;
     if (m_serverURL)
         m_client = std::make_unique<OstrelClient>(*m_serverURL, std::move(device));
@@ -108,9 +108,9 @@ QVariant OstrelStore::latestCommitValue() const
     return m_latestCommit ? QVariant::fromValue(*m_latestCommit) : QVariant();
 }
 
-QStringList OstrelStore::moreList() const
+QStringList OstrelStore::olderOnServerList() const
 {
-    QStringList out(m_more.begin(), m_more.end());
+    QStringList out(m_olderOnServer.begin(), m_olderOnServer.end());
     out.sort();
     return out;
 }
@@ -149,15 +149,15 @@ void OstrelStore::setSelectedID(std::optional<QString> id)
     assign(m_selectedID, std::move(id), &OstrelStore::selectedIDChanged);
 }
 
-void OstrelStore::setMore(const QString& agentId, bool more)
+void OstrelStore::setOlderOnServer(const QString& agentId, bool olderOnServer)
 {
-    if (m_more.contains(agentId) == more)
+    if (m_olderOnServer.contains(agentId) == olderOnServer)
         return;
-    if (more)
-        m_more.insert(agentId);
+    if (olderOnServer)
+        m_olderOnServer.insert(agentId);
     else
-        m_more.remove(agentId);
-    emit moreChanged();
+        m_olderOnServer.remove(agentId);
+    emit olderOnServerChanged();
 }
 
 void OstrelStore::addUnread(const QString& agentId)
@@ -251,23 +251,23 @@ std::optional<qint64> OstrelStore::shownUpTo(const QString& agentId) const
     return it == m_chats.constEnd() ? std::nullopt : it->shownUpTo;
 }
 
-void OstrelStore::setThread(const QString& agentId, QList<Message> messages, bool more)
+void OstrelStore::setThread(const QString& agentId, QList<Message> messages, bool olderOnServer)
 {
     thread(agentId)->setMessages(std::move(messages));
-    setMore(agentId, more);
+    setOlderOnServer(agentId, olderOnServer);
 }
 
 void OstrelStore::applyEarlierPage(const MessagePage& page, const QString& agentId)
 {
     if (auto merged = prependEarlierPage(page.messages, page.more, threadMessages(agentId)))
-        setThread(agentId, std::move(merged->messages), merged->more);
+        setThread(agentId, std::move(merged->messages), merged->olderOnServer);
 }
 
 void OstrelStore::mergePage(const QString& agentId, const MessagePage& page, std::optional<qint64> since,
                             const RecordedChanges& changes)
 {
-    MergedThread merged = ostrel::mergePage(page, threadMessages(agentId), m_more.contains(agentId), since, changes);
-    setThread(agentId, std::move(merged.messages), merged.more);
+    MergedThread merged = ostrel::mergePage(page, threadMessages(agentId), m_olderOnServer.contains(agentId), since, changes);
+    setThread(agentId, std::move(merged.messages), merged.olderOnServer);
     m_stale.remove(agentId);
     if (page.event) {
         std::optional<qint64>& shown = m_chats[agentId].shownUpTo; // made by setThread
@@ -378,10 +378,10 @@ void OstrelStore::applyState(const AppInfo& info, std::optional<qint64> read)
     }
     m_loads.removeIf([&](const auto& entry) { return !ids.contains(entry.key()); });
     m_stale.intersect(ids);
-    const qsizetype moreBefore = m_more.size();
-    m_more.intersect(ids);
-    if (m_more.size() != moreBefore)
-        emit moreChanged();
+    const qsizetype olderBefore = m_olderOnServer.size();
+    m_olderOnServer.intersect(ids);
+    if (m_olderOnServer.size() != olderBefore)
+        emit olderOnServerChanged();
 
     if (!m_selectionCleared) {
         std::optional<QString> candidate = m_selectedID;
@@ -489,7 +489,7 @@ std::optional<QString> OstrelStore::summarizeOtherAgents() const
 
 EnvironmentMoment OstrelStore::captureMoment() const
 {
-    return EnvironmentMoment{m_serverURL, m_status == Status::ready, m_connection, m_turn ? m_turn() : std::nullopt};
+    return EnvironmentMoment{m_serverURL, m_status == Status::ready, m_connection, m_visitSource ? m_visitSource() : std::nullopt};
 }
 
 std::optional<QUrl> OstrelStore::makeBackgroundURL() const

@@ -114,7 +114,7 @@ class OstrelStore : public QObject {
     Q_PROPERTY(QVariant usageReport READ usageReportValue NOTIFY usageReportChanged)
     Q_PROPERTY(QVariant push READ pushValue NOTIFY pushChanged)
     Q_PROPERTY(QString selectedID READ selectedIDText NOTIFY selectedIDChanged)
-    Q_PROPERTY(QStringList more READ moreList NOTIFY moreChanged)
+    Q_PROPERTY(QStringList olderOnServer READ olderOnServerList NOTIFY olderOnServerChanged)
     Q_PROPERTY(QStringList unread READ unreadList NOTIFY unreadChanged)
     Q_PROPERTY(QVariant latestCommit READ latestCommitValue NOTIFY latestCommitChanged)
     Q_PROPERTY(QString dismissedServerUpdate READ dismissedServerUpdateText NOTIFY dismissedServerUpdateChanged)
@@ -193,7 +193,7 @@ public:
     const std::optional<UsageReport>& usageReport() const { return m_usageReport; }
     const std::optional<PushStatus>& push() const { return m_push; }
     const std::optional<QString>& selectedID() const { return m_selectedID; }
-    const QSet<QString>& more() const { return m_more; }
+    const QSet<QString>& olderOnServer() const { return m_olderOnServer; }
     const QSet<QString>& unread() const { return m_unread; }
     const std::optional<Commit>& latestCommit() const { return m_latestCommit; }
     const std::optional<QString>& dismissedServerUpdate() const { return m_dismissedServerUpdate; }
@@ -230,8 +230,8 @@ public:
 
     // Replaces the settings queue; the store's own shows newer values at once.
     void setSettingsQueue(SettingsQueue* queue);
-    // The selection's turn while this environment is the selected one.
-    void setTurn(std::function<std::optional<qint64>()> turn) { m_turn = std::move(turn); }
+    // Gives the selection's visit while this environment is the selected one.
+    void setVisitSource(std::function<std::optional<qint64>()> visit) { m_visitSource = std::move(visit); }
 
     // ---- connection and event loop ---------------------------------------------
 
@@ -288,7 +288,7 @@ public:
     // Loads the agent's chat (again). Without `force` it joins a load in
     // flight instead of starting one. Returns when that load has finished.
     QCoro::Task<> loadChat(QString agentId, bool force);
-    void setThread(const QString& agentId, QList<Message> messages, bool more);
+    void setThread(const QString& agentId, QList<Message> messages, bool olderOnServer);
     // Selects the agent (or nothing) and loads its chat unless it is loaded
     // and fresh.
     void selectAndLoad(std::optional<QString> agentId);
@@ -358,7 +358,7 @@ signals:
     void usageReportChanged();
     void pushChanged();
     void selectedIDChanged();
-    void moreChanged();
+    void olderOnServerChanged();
     void unreadChanged();
     void latestCommitChanged();
     void dismissedServerUpdateChanged();
@@ -383,7 +383,7 @@ private:
     QVariant usageReportValue() const;
     QVariant pushValue() const;
     QString selectedIDText() const { return m_selectedID.value_or(QString()); }
-    QStringList moreList() const;
+    QStringList olderOnServerList() const;
     QStringList unreadList() const;
     QVariant latestCommitValue() const;
     QString dismissedServerUpdateText() const { return m_dismissedServerUpdate.value_or(QString()); }
@@ -391,7 +391,7 @@ private:
     void setStatus(Status status);
     void setConnectError(std::optional<QString> error);
     void setSelectedID(std::optional<QString> id);
-    void setMore(const QString& agentId, bool more);
+    void setOlderOnServer(const QString& agentId, bool olderOnServer);
     void addUnread(const QString& agentId);
     void removeUnread(const QString& agentId);
     void markSelectedRead();
@@ -463,7 +463,7 @@ private:
     std::optional<UsageReport> m_usageReport;
     std::optional<PushStatus> m_push;
     std::optional<QString> m_selectedID;
-    QSet<QString> m_more;
+    QSet<QString> m_olderOnServer;
     QSet<QString> m_unread;
     std::optional<Commit> m_latestCommit;
     std::optional<QString> m_dismissedServerUpdate;
@@ -477,7 +477,7 @@ private:
     std::unique_ptr<OstrelClient> m_client;
     std::unique_ptr<SettingsQueue> m_ownSettingsQueue;
     SettingsQueue* m_settingsQueue = nullptr;
-    std::function<std::optional<qint64>()> m_turn;
+    std::function<std::optional<qint64>()> m_visitSource;
     std::optional<QString> m_usageBootBefore; // the boot of a report that a newer boot replaced
     QHash<QString, ChatLoad> m_loads;
     QSet<QString> m_stale;

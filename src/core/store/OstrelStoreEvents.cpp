@@ -14,8 +14,8 @@
 #include "store/LookOrders.h"
 #include "store/MessageListModel.h"
 #include "store/OstrelStore.h"
-#include "store/Threads.h"
-#include "workspace/LookRequest.h"
+#include "store/ChatThreads.h"
+#include "model/LookRequest.h"
 
 namespace ostrel {
 
@@ -214,7 +214,7 @@ void OstrelStore::onAgentRemove(const ServerEvent& event)
     forgetThread(id);
     m_loads.remove(id);
     m_stale.remove(id);
-    setMore(id, false);
+    setOlderOnServer(id, false);
     removeUnread(id);
     if (m_selectedID == id) {
         const QList<Agent>& remaining = agents();

@@ -166,9 +166,9 @@ void OstrelStore::goUnpaired()
     assign(m_workspace, std::optional<WorkspaceInfo>(), &OstrelStore::workspaceChanged);
     for (const Chat& chat : std::as_const(m_chats))
         chat.model->unload();
-    if (!m_more.isEmpty()) {
-        m_more.clear();
-        emit moreChanged();
+    if (!m_olderOnServer.isEmpty()) {
+        m_olderOnServer.clear();
+        emit olderOnServerChanged();
     }
     if (!m_unread.isEmpty()) {
         m_unread.clear();

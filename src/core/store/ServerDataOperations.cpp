@@ -246,7 +246,7 @@ std::optional<RelativeFilesPermit> ServerDataOperations::relativeFilesPermit(con
     if (!store || !store->isServerOnThisMachine() || !store->serverFiles().actions)
         return std::nullopt;
     const EnvironmentMoment moment = store->captureMoment();
-    if (!moment.ready || !moment.turn)
+    if (!moment.ready || !moment.visit)
         return std::nullopt;
     return RelativeFilesPermit{moment, store->serverFiles().pictures};
 }

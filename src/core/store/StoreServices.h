@@ -21,7 +21,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "common/Result.h"
-#include "services/BrokerLink.h"
+#include "platform/BrokerLink.h"
 #include "model/ServerSettings.h"
 #include "settings/Palette.h"
 

@@ -2,7 +2,7 @@
 
 #include "environments/Environments.h"
 #include "settings/Defaults.h"
-#include "shell/AppUI.h"
+#include "window/AppUI.h"
 #include "store/OstrelStore.h"
 #include "updates/AppUpdater.h"
 #include "updates/UpdateLabelLayout.h"

@@ -27,7 +27,7 @@ class UpdatePillState : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_MOC_INCLUDE("environments/Environments.h")
-    Q_MOC_INCLUDE("shell/AppUI.h")
+    Q_MOC_INCLUDE("window/AppUI.h")
     Q_MOC_INCLUDE("store/OstrelStore.h")
     Q_MOC_INCLUDE("updates/AppUpdater.h")
     Q_PROPERTY(ostrel::OstrelStore* store READ store WRITE setStore NOTIFY inputsChanged)

@@ -10,7 +10,7 @@ Button {
     required property Themed theme
     property string systemImage
     property string help
-    readonly property textButtonLook look: Looks.textButton(theme.palette, Looks.Chip, enabled, down, false)
+    readonly property textButtonLook look: ControlLooks.textButton(theme.palette, ControlLooks.Chip, enabled, down, false)
 
     font.pixelSize: TextStyle.footnote
     font.weight: Font.Medium

@@ -14,7 +14,7 @@ Button {
     property real iconSize: 14
     property bool active: false
     property bool marked: false
-    readonly property iconButtonLook look: Looks.iconButton(theme.palette, active, marked, enabled, hovered, down)
+    readonly property iconButtonLook look: ControlLooks.iconButton(theme.palette, active, marked, enabled, hovered, down)
 
     implicitWidth: size
     implicitHeight: size

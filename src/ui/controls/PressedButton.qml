@@ -9,7 +9,7 @@ Button {
     id: button
     required property Themed theme
     property real cornerRadius: 8
-    readonly property textButtonLook look: Looks.textButton(theme.palette, Looks.Pressed, enabled, down, false)
+    readonly property textButtonLook look: ControlLooks.textButton(theme.palette, ControlLooks.Pressed, enabled, down, false)
 
     padding: 0
     opacity: look.opacity

@@ -7,7 +7,7 @@ import Ostrel.Ui
 Button {
     id: button
     required property Themed theme
-    readonly property textButtonLook look: Looks.textButton(theme.palette, Looks.Primary, enabled, down, false)
+    readonly property textButtonLook look: ControlLooks.textButton(theme.palette, ControlLooks.Primary, enabled, down, false)
 
     font.pixelSize: TextStyle.body
     font.weight: Font.Medium

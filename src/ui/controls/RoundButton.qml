@@ -24,13 +24,13 @@ Basic.Button {
             anchors.centerIn: parent
             symbol: button.systemImage
             size: 13
-            color: Looks.roundButtonIcon(button.theme.palette, button.hovered)
+            color: ControlLooks.roundButtonIcon(button.theme.palette, button.hovered)
         }
     }
     background: Rectangle {
         radius: width / 2
         color: button.theme.palette.surface
         border.width: 1
-        border.color: Looks.roundButtonRing(button.theme.palette, button.hovered)
+        border.color: ControlLooks.roundButtonRing(button.theme.palette, button.hovered)
     }
 }

@@ -10,7 +10,7 @@ Button {
     required property Themed theme
     property bool danger: false
     property PaneFont paneFont: null
-    readonly property textButtonLook look: Looks.textButton(theme.palette, Looks.Small, enabled, down, danger)
+    readonly property textButtonLook look: ControlLooks.textButton(theme.palette, ControlLooks.Small, enabled, down, danger)
 
     font.pixelSize: paneFont ? paneFont.caption : TextStyle.caption
     font.weight: Font.Medium

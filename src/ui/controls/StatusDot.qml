@@ -10,13 +10,13 @@ import Ostrel.Ui
 Item {
     id: dot
     required property Themed theme
-    property int dotState: Looks.Idle
+    property int dotState: ControlLooks.Idle
     readonly property bool reduceMotion: theme.reduceMotion
 
     implicitWidth: 16
     implicitHeight: 16
     Accessible.role: Accessible.Indicator
-    Accessible.name: Looks.dotLabel(dotState)
+    Accessible.name: ControlLooks.dotLabel(dotState)
 
     // Each state draws with its own items, so a new state starts its
     // animation afresh.
@@ -24,15 +24,15 @@ Item {
         anchors.fill: parent
         sourceComponent: {
             switch (dot.dotState) {
-            case Looks.Working:
+            case ControlLooks.Working:
                 return working;
-            case Looks.Asking:
+            case ControlLooks.Asking:
                 return asking;
-            case Looks.Waiting:
+            case ControlLooks.Waiting:
                 return waiting;
-            case Looks.Error:
+            case ControlLooks.Error:
                 return error;
-            case Looks.Unread:
+            case ControlLooks.Unread:
                 return unread;
             default:
                 return idle;

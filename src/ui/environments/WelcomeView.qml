@@ -60,7 +60,7 @@ ConnectPage {
             theme: view.theme
             text: view.screen.runTitle
             enabled: view.screen.canRun
-            onClicked: view.screen.runOnThisMac()
+            onClicked: view.screen.runOnThisComputer()
         }
         Text {
             textFormat: Text.PlainText

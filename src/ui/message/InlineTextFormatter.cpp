@@ -6,7 +6,7 @@
 #include <QTextLayout>
 #include <QTextDocument>
 
-#include "chat/ChatSearch.h"
+#include "message/TextMatch.h"
 
 namespace ostrel {
 
@@ -164,13 +164,13 @@ void InlineTextFormatter::apply()
     }
     // Search matches are marked over the styled text, so they keep the
     // runs' own looks.
-    const QList<chatsearch::Range> matches =
-        m_highlight.isEmpty() ? QList<chatsearch::Range>() : chatsearch::matchRanges(m_inline.text, m_highlight);
+    const QList<textmatch::Range> matches =
+        m_highlight.isEmpty() ? QList<textmatch::Range>() : textmatch::matchRanges(m_inline.text, m_highlight);
     m_highlightCount = int(matches.size());
     if (!matches.isEmpty()) {
         QTextCharFormat marked;
         marked.setBackground(m_highlightColor);
-        for (const chatsearch::Range& range : matches) {
+        for (const textmatch::Range& range : matches) {
             QTextCursor at(doc);
             at.setPosition(int(range.start));
             at.setPosition(int(range.start + range.length), QTextCursor::KeepAnchor);

@@ -4,7 +4,7 @@
 #include <QQuickWindow>
 
 #include "platform/Scheduler.h"
-#include "shell/ClosesBeforeQuitting.h"
+#include "window/ClosesBeforeQuitting.h"
 
 namespace ostrel {
 

@@ -8,8 +8,9 @@
 
 using namespace ostrel;
 using namespace ostrel::chatsearch;
+using namespace ostrel::textmatch;
 
-Q_DECLARE_METATYPE(ostrel::chatsearch::Range)
+Q_DECLARE_METATYPE(ostrel::textmatch::Range)
 
 class TestChatSearch : public QObject {
     Q_OBJECT

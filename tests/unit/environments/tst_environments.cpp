@@ -61,7 +61,7 @@ private slots:
         Environments& env = rig.make();
         QVERIFY(env.list().isEmpty());
         QVERIFY(!env.selection().id);
-        QCOMPARE(env.selection().turn, 0);
+        QCOMPARE(env.selection().visit, 0);
         QCOMPARE(env.currentStore(), env.idle());
         QCOMPARE(rig.file(), (QJsonObject{{QStringLiteral("ostrel.environments"), QJsonArray()}}));
     }
@@ -84,7 +84,7 @@ private slots:
         Environments& env = rig.make();
 
         QCOMPARE(names(env), withList ? (QStringList{"Studio", "Lab", "This Mac"}) : QStringList{"lab"});
-        QCOMPARE(env.selection().turn, 1);
+        QCOMPARE(env.selection().visit, 1);
         QCOMPARE(env.selection().id, env.list().first().id);
         QCOMPARE(rig.file().value(QStringLiteral("ostrel.serverURL")), kAbsent);
         QCOMPARE(rig.file().value(QStringLiteral("ostrel.environments")).toArray().size(), env.list().size());
@@ -205,7 +205,7 @@ private slots:
         QCOMPARE(names(env), QStringList{"This Mac (9000)"});
         QCOMPARE(env.list().first().url, QUrl(QStringLiteral("http://127.0.0.1:9000")));
         QCOMPARE(env.selection().id, env.list().first().id);
-        QCOMPARE(env.selection().turn, 1);
+        QCOMPARE(env.selection().visit, 1);
 
         const QUuid first = env.list().first().id;
         env.rename(first, QStringLiteral("Renamed"));
@@ -339,14 +339,14 @@ private slots:
         QCOMPARE(rig.fileBytes(), before);
     }
 
-    void thisMacIsMadeOnceWithoutAskingIt()
+    void thisComputerIsMadeOnceWithoutAskingIt()
     {
         EnvironmentsRig rig;
         Environments& env = rig.make();
-        const SavedEnvironment made = env.useThisMac();
+        const SavedEnvironment made = env.useThisComputer();
         QCOMPARE(made.name, QStringLiteral("This Mac"));
         QCOMPARE(made.url, Environments::localURL());
-        QCOMPARE(env.useThisMac().id, made.id);
+        QCOMPARE(env.useThisComputer().id, made.id);
         // Typed without a scheme, the local address is the same environment.
         auto typed = finishTask(env.add(QStringLiteral("127.0.0.1:8800"), QString()));
         QCOMPARE(typed->id, made.id);
@@ -435,21 +435,21 @@ private slots:
         QSignalSpy current(&env, &Environments::currentStoreChanged);
 
         const EnvironmentMoment firstVisit = a->captureMoment();
-        QCOMPARE(firstVisit.turn, 1);
+        QCOMPARE(firstVisit.visit, 1);
         env.select(uuid(B));
-        QCOMPARE(env.selection().turn, 2);
+        QCOMPARE(env.selection().visit, 2);
         QVERIFY(!a->onScreen());
         QVERIFY(b->onScreen());
-        QCOMPARE(a->captureMoment().turn, std::nullopt);
+        QCOMPARE(a->captureMoment().visit, std::nullopt);
         QCOMPARE(env.currentStore(), b);
         env.select(uuid(A));
-        QCOMPARE(env.selection().turn, 3);
+        QCOMPARE(env.selection().visit, 3);
         QVERIFY(a->captureMoment() != firstVisit);
 
-        // The same id again: no new turn, but observers hear of it and it saves.
+        // The same id again: no new visit, but observers hear of it and it saves.
         rig.defaults->remove(QStringLiteral("ostrel.activeEnvironment"));
         env.select(uuid(A));
-        QCOMPARE(env.selection().turn, 3);
+        QCOMPARE(env.selection().visit, 3);
         QCOMPARE(selected.count(), 3);
         QCOMPARE(current.count(), 2);
         QCOMPARE(rig.file().value(QStringLiteral("ostrel.activeEnvironment")).toString(), A);
@@ -524,16 +524,16 @@ private slots:
         QVERIFY(rig.localServer.checking.isEmpty());
     }
 
-    void runningTheServerHereAddsThisMac()
+    void runningTheServerHereAddsThisComputer()
     {
         EnvironmentsRig rig;
         Environments& env = rig.make();
         rig.localServer.failure = OstrelError{QStringLiteral("This copy of Ostrel has no server inside it."), {}, {}};
-        QCOMPARE(finishTask(env.runOnThisMac()), QStringLiteral("This copy of Ostrel has no server inside it."));
+        QCOMPARE(finishTask(env.runOnThisComputer()), QStringLiteral("This copy of Ostrel has no server inside it."));
         QVERIFY(env.list().isEmpty());
 
         rig.localServer.failure.reset();
-        QCOMPARE(finishTask(env.runOnThisMac()), std::nullopt);
+        QCOMPARE(finishTask(env.runOnThisComputer()), std::nullopt);
         QCOMPARE(rig.localServer.turnedOn.last(), Environments::localURL());
         QCOMPARE(names(env), QStringList{"This Mac"});
     }

@@ -32,9 +32,9 @@ QJsonObject folderJson(const QString& path)
             {QStringLiteral("mac"), QStringLiteral("Studio Mac")}};
 }
 
-EnvironmentMoment readyMoment(qint64 connection = 1, qint64 turn = 1)
+EnvironmentMoment readyMoment(qint64 connection = 1, qint64 visit = 1)
 {
-    return EnvironmentMoment{QUrl(kOrigin), true, connection, turn};
+    return EnvironmentMoment{QUrl(kOrigin), true, connection, visit};
 }
 
 } // namespace
@@ -134,7 +134,7 @@ private slots:
         QCOMPARE(reader->currentAnswer(readyMoment(2, 1)), std::nullopt);
         QCOMPARE(reader->currentAnswer(readyMoment(1, 3)), std::nullopt);
         EnvironmentMoment unselected = m_moment;
-        unselected.turn.reset();
+        unselected.visit.reset();
         QCOMPARE(reader->currentAnswer(unselected), std::nullopt);
         EnvironmentMoment offline = m_moment;
         offline.ready = false;

@@ -67,7 +67,7 @@ private slots:
         QCOMPARE(screen.connectTitle(), QStringLiteral("Connecting…"));
         // A second click, Return in the box, or the other button does nothing.
         screen.connectToAddress();
-        screen.runOnThisMac();
+        screen.runOnThisComputer();
         QCOMPARE(m_actions.calls, QStringList{QStringLiteral("add:studio.local")});
 
         m_actions.release();
@@ -91,7 +91,7 @@ private slots:
 
         m_actions.hold = true;
         m_actions.failure.reset();
-        screen.runOnThisMac();
+        screen.runOnThisComputer();
         QVERIFY(screen.error().isEmpty());
         m_actions.release();
         QTRY_VERIFY_WITH_TIMEOUT(!screen.busy(), 5000);

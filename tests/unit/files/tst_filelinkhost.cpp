@@ -13,7 +13,7 @@
 #include "files/FileLinkResolver.h"
 #include "message/InternalLinks.h"
 #include "platform/FileDesk.h"
-#include "shell/AppUI.h"
+#include "window/AppUI.h"
 #include "support/TestMain.h"
 
 using namespace ostrel;

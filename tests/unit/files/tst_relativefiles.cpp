@@ -14,9 +14,9 @@ using namespace ostrel::test;
 
 namespace {
 
-EnvironmentMoment moment(qint64 connection, qint64 turn = 1)
+EnvironmentMoment moment(qint64 connection, qint64 visit = 1)
 {
-    return EnvironmentMoment{QUrl(QStringLiteral("http://127.0.0.1:8800")), true, connection, turn};
+    return EnvironmentMoment{QUrl(QStringLiteral("http://127.0.0.1:8800")), true, connection, visit};
 }
 
 // Server stand-ins whose answers the test sets and whose calls it counts.

@@ -10,7 +10,7 @@
 #include "environments/SavedEnvironment.h"
 #include "notifications/AppNotifications.h"
 #include "platform/UserActivity.h"
-#include "shell/AppUI.h"
+#include "window/AppUI.h"
 #include "support/AwaitTask.h"
 #include "support/EnvironmentsRig.h"
 #include "support/StoreKit.h"

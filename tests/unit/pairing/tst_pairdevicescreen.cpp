@@ -3,7 +3,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "pairing/KeychainDeviceKeys.h"
+#include "pairing/SecretStoreDeviceKeys.h"
 #include "pairing/PairDeviceScreen.h"
 #include "support/Await.h"
 #include "support/FakeEnvironmentServices.h"
@@ -107,7 +107,7 @@ private slots:
     {
         auto secrets = std::make_shared<FakeSecretStore>();
         secrets->secrets.insert("key-a", "stored");
-        KeychainDeviceKeys keys(secrets, LaunchGuard::Mode::Kind::fixture);
+        SecretStoreDeviceKeys keys(secrets, LaunchGuard::Mode::Kind::fixture);
         QCOMPARE(*awaitTask(keys.loadKey("key-a")), std::nullopt);
         QCOMPARE(*awaitTask(keys.saveKey("key-b", "x")), std::optional<KeySaveFailure>(KeySaveFailure::refused));
         keys.deleteKey("key-a");
@@ -117,7 +117,7 @@ private slots:
     void normalLaunchKeepsKeysInTheSecretStore()
     {
         auto secrets = std::make_shared<FakeSecretStore>();
-        KeychainDeviceKeys keys(secrets, LaunchGuard::Mode::Kind::normal);
+        SecretStoreDeviceKeys keys(secrets, LaunchGuard::Mode::Kind::normal);
         QCOMPARE(*awaitTask(keys.saveKey("key-a", "x")), std::nullopt);
         QCOMPARE(*awaitTask(keys.loadKey("key-a")), std::optional<QByteArray>("x"));
         keys.deleteKey("key-a");

@@ -3,7 +3,7 @@
 #include <QTest>
 
 #include "shell/AgentRailState.h"
-#include "shell/Looks.h"
+#include "window/ControlLooks.h"
 #include "support/StoreKit.h"
 #include "support/TestMain.h"
 
@@ -119,17 +119,17 @@ private slots:
         QTest::addColumn<QString>("harness");
 
         QTest::newRow("idle and unread shows the unread dot")
-            << agent("a", AgentState::idle) << true << false << int(Looks::DotState::Unread) << "" << "";
+            << agent("a", AgentState::idle) << true << false << int(ControlLooks::DotState::Unread) << "" << "";
         QTest::newRow("working and unread shows working")
-            << agent("a", AgentState::working) << true << false << int(Looks::DotState::Working) << "Working…" << "";
-        QTest::newRow("asking") << agent("a", AgentState::asking) << false << true << int(Looks::DotState::Asking)
+            << agent("a", AgentState::working) << true << false << int(ControlLooks::DotState::Working) << "Working…" << "";
+        QTest::newRow("asking") << agent("a", AgentState::asking) << false << true << int(ControlLooks::DotState::Asking)
                                 << "Waiting for decision" << "";
         QTest::newRow("harness tag while runs-on shows")
             << agent("a", AgentState::error, QStringLiteral("Codex CLI")) << false << true
-            << int(Looks::DotState::Error) << "Last reply failed" << "Codex CLI";
+            << int(ControlLooks::DotState::Error) << "Last reply failed" << "Codex CLI";
         QTest::newRow("no tag without runs-on")
             << agent("a", AgentState::idle, QStringLiteral("Codex CLI")) << false << false
-            << int(Looks::DotState::Idle) << "" << "";
+            << int(ControlLooks::DotState::Idle) << "" << "";
     }
 
     void rowShows()

@@ -17,12 +17,12 @@ private slots:
         QTest::addColumn<bool>("lead");
         QTest::addColumn<QString>("summary"); // empty: none
         QTest::addColumn<double>("width");
-        QTest::addColumn<Looks::DotState>("dot");
+        QTest::addColumn<ControlLooks::DotState>("dot");
         QTest::addColumn<QString>("stateText");
         QTest::addColumn<bool>("labels");
         QTest::addColumn<QString>("accessibleLabel");
 
-        using D = Looks::DotState;
+        using D = ControlLooks::DotState;
         const QString none;
         QTest::newRow("no agent") << false << AgentState::working << false << false << none << 700.0 << D::Idle << ""
                                   << true << "Show all agents";
@@ -63,7 +63,7 @@ private slots:
         QFETCH(bool, lead);
         QFETCH(QString, summary);
         QFETCH(double, width);
-        QFETCH(Looks::DotState, dot);
+        QFETCH(ControlLooks::DotState, dot);
         QFETCH(QString, stateText);
         QFETCH(bool, labels);
         QFETCH(QString, accessibleLabel);

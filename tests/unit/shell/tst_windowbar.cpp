@@ -4,7 +4,7 @@
 #include "model/Agent.h"
 #include "settings/Defaults.h"
 #include "settings/Palette.h"
-#include "shell/AppUI.h"
+#include "window/AppUI.h"
 #include "shell/WindowBarState.h"
 #include "support/TestMain.h"
 

@@ -204,7 +204,7 @@ private slots:
         QVERIFY(!store.thread("a2")->isLoaded());
         QVERIFY(!store.shownUpTo("a2"));
         QVERIFY(store.isStale("a1") && !store.isStale("a2"));
-        QCOMPARE(store.more(), QSet<QString>{"a1"});
+        QCOMPARE(store.olderOnServer(), QSet<QString>{"a1"});
     }
 
     void sequenceGate()

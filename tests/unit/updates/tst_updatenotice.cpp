@@ -5,7 +5,7 @@
 #include <QTest>
 
 #include "model/ServerState.h"
-#include "model/ThisMac.h"
+#include "model/ThisComputer.h"
 #include "support/TestMain.h"
 #include "updates/UpdateFeed.h"
 #include "updates/UpdateLabelLayout.h"

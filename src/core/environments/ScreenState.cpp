@@ -1,0 +1,265 @@
+#include "environments/ScreenState.h"
+
+#include <QVariantMap>
+
+#include "api/OstrelClient.h"
+#include "services/LocalServerControl.h"
+
+namespace ostrel {
+
+namespace {
+
+template <class T, class Signal>
+bool assign(ScreenState* s, T& field, const T& value, Signal signal)
+{
+    if (field == value)
+        return false;
+    field = value;
+    emit(s->*signal)();
+    return true;
+}
+
+} // namespace
+
+ScreenState::ScreenState(QObject* parent)
+    : QObject(parent)
+{
+}
+
+void ScreenState::setSource(Environments* source)
+{
+    if (m_source == source)
+        return;
+    if (m_source) {
+        disconnect(m_source, nullptr, this, nullptr);
+        disconnect(this, nullptr, m_source, nullptr);
+    }
+    m_source = source;
+    emit sourceChanged();
+    if (!source) {
+        m_actions = nullptr;
+        followStore();
+        return;
+    }
+
+    m_actions = source;
+    connect(source, &Environments::listChanged, this, &ScreenState::followEnvironments);
+    connect(source, &Environments::attentionChanged, this, &ScreenState::followEnvironments);
+    connect(source, &Environments::selectionChanged, this, &ScreenState::followSelection);
+    connect(source, &Environments::currentStoreChanged, this, &ScreenState::followStore);
+    connect(this, &ScreenState::selectRequested, source,
+            [source](const QString& id) { source->select(parseUuidText(id)); });
+    connect(this, &ScreenState::removeRequested, source, [source](const QString& id) {
+        if (auto uuid = parseUuidText(id))
+            source->remove(*uuid);
+    });
+    setLocalServer(&source->localServer());
+    setPinned(source->isPinned());
+    setNormalLaunch(source->launchMode() == LaunchGuard::Mode::Kind::normal);
+
+    followEnvironments();
+    followSelection();
+    followStore();
+}
+
+void ScreenState::setLocalServer(LocalServerControl* server)
+{
+    if (m_localServer == server)
+        return;
+    if (m_localServer)
+        disconnect(m_localServer, nullptr, this, nullptr);
+    m_localServer = server;
+    if (server) {
+        auto followServer = [this, server] {
+            setLocalServerMissing(server->state() == LocalServerControl::State::missing);
+        };
+        connect(server, &LocalServerControl::stateChanged, this, followServer);
+        followServer();
+    }
+    emit localServerChanged();
+}
+
+void ScreenState::followEnvironments()
+{
+    if (!m_source)
+        return;
+    QList<EnvironmentEntry> entries;
+    for (const SavedEnvironment& e : m_source->list()) {
+        entries.append(EnvironmentEntry{uuidText(e.id), e.name, e.url,
+                                        m_source->findStore(e.id)->needsAttention()});
+    }
+    setEnvironments(entries);
+}
+
+void ScreenState::followSelection()
+{
+    if (!m_source)
+        return;
+    const std::optional<QUuid> id = m_source->selection().id;
+    setSelectedId(id ? uuidText(*id) : QString());
+    followFiles();
+}
+
+void ScreenState::followFiles()
+{
+    if (!m_source)
+        return;
+    const std::optional<QUuid> id = m_source->selection().id;
+    HostedFolderReader* reader = id && m_store ? m_source->findReader(*id) : nullptr;
+    if (m_reader != reader) {
+        if (m_reader)
+            disconnect(m_reader, nullptr, this, nullptr);
+        m_reader = reader;
+        if (reader)
+            connect(reader, &HostedFolderReader::answerChanged, this, &ScreenState::followFiles);
+    }
+    std::optional<HostedFolder> folder;
+    if (reader && m_store)
+        folder = reader->currentAnswer(m_store->captureMoment());
+    setServerOnThisComputer(m_store && OstrelClient::isLoopback(m_store->serverURL())
+                            && m_source->launchMode() != LaunchGuard::Mode::Kind::fixture);
+    setWorkspaceFolder(folder ? folder->folder : QString());
+}
+
+void ScreenState::setServerOnThisComputer(bool local)
+{
+    assign(this, m_serverOnThisComputer, local, &ScreenState::filesChanged);
+}
+
+void ScreenState::setWorkspaceFolder(const QString& folder)
+{
+    assign(this, m_workspaceFolder, folder, &ScreenState::filesChanged);
+}
+
+void ScreenState::followStore()
+{
+    OstrelStore* store = m_source ? m_source->currentStore() : nullptr;
+    if (m_store != store) {
+        if (m_store)
+            disconnect(m_store, nullptr, this, nullptr);
+        m_store = store;
+        if (store) {
+            for (auto signal : {&OstrelStore::workspaceChanged, &OstrelStore::unpairedChanged,
+                                &OstrelStore::connectErrorChanged, &OstrelStore::serverURLChanged,
+                                &OstrelStore::settingsChanged})
+                connect(store, signal, this, &ScreenState::followStore);
+            // The folder counts only for the connection it was read under.
+            connect(store, &OstrelStore::statusChanged, this, &ScreenState::followFiles);
+        }
+        emit storeChanged();
+    }
+    followFiles();
+    if (!store)
+        return;
+    setWorkspaceReady(store->workspace().has_value());
+    setUnpaired(store->unpaired());
+    setConnectError(store->connectError().value_or(QString()));
+    setServerURL(store->serverURL());
+    setSettings(ThemeSettings::from(store->settings()));
+}
+
+void ScreenState::setEnvironments(const QList<EnvironmentEntry>& environments)
+{
+    if (!assign(this, m_environments, environments, &ScreenState::environmentsChanged))
+        return;
+    updateActive();
+    updateScreen();
+}
+
+QVariantList ScreenState::environmentMaps() const
+{
+    QVariantList out;
+    for (const EnvironmentEntry& e : m_environments) {
+        out.append(QVariantMap{
+            {QStringLiteral("id"), e.id},
+            {QStringLiteral("name"), e.name},
+            {QStringLiteral("url"), e.url},
+            {QStringLiteral("needsYou"), e.needsYou},
+        });
+    }
+    return out;
+}
+
+void ScreenState::setEnvironmentMaps(const QVariantList& maps)
+{
+    QList<EnvironmentEntry> list;
+    for (const QVariant& v : maps) {
+        const QVariantMap m = v.toMap();
+        list.append(EnvironmentEntry{
+            m.value(QStringLiteral("id")).toString(),
+            m.value(QStringLiteral("name")).toString(),
+            m.value(QStringLiteral("url")).toUrl(),
+            m.value(QStringLiteral("needsYou")).toBool(),
+        });
+    }
+    setEnvironments(list);
+}
+
+void ScreenState::setSelectedId(const QString& id)
+{
+    if (assign(this, m_selectedId, id, &ScreenState::selectedIdChanged))
+        updateActive();
+}
+
+std::optional<EnvironmentEntry> ScreenState::active() const
+{
+    return m_active;
+}
+
+QString ScreenState::activeName() const
+{
+    return m_active ? m_active->name : QString();
+}
+
+void ScreenState::updateActive()
+{
+    std::optional<EnvironmentEntry> found;
+    if (!m_selectedId.isEmpty()) {
+        for (const EnvironmentEntry& e : m_environments) {
+            if (e.id == m_selectedId) {
+                found = e;
+                break;
+            }
+        }
+    }
+    assign(this, m_active, found, &ScreenState::activeChanged);
+}
+
+void ScreenState::setPinned(bool pinned) { assign(this, m_pinned, pinned, &ScreenState::pinnedChanged); }
+void ScreenState::setNormalLaunch(bool normal) { assign(this, m_normalLaunch, normal, &ScreenState::normalLaunchChanged); }
+void ScreenState::setUnpaired(bool unpaired) { assign(this, m_unpaired, unpaired, &ScreenState::unpairedChanged); }
+void ScreenState::setServerURL(const QUrl& url) { assign(this, m_serverURL, url, &ScreenState::serverURLChanged); }
+void ScreenState::setSettings(const ThemeSettings& settings) { assign(this, m_settings, settings, &ScreenState::settingsChanged); }
+
+void ScreenState::setLocalServerMissing(bool missing)
+{
+    assign(this, m_localServerMissing, missing, &ScreenState::localServerMissingChanged);
+}
+
+void ScreenState::setConnectError(const QString& error)
+{
+    assign(this, m_connectError, error, &ScreenState::connectErrorChanged);
+}
+
+void ScreenState::setWorkspaceReady(bool ready)
+{
+    if (assign(this, m_workspaceReady, ready, &ScreenState::workspaceReadyChanged))
+        updateScreen();
+}
+
+ScreenState::Screen ScreenState::screen() const
+{
+    return m_screen;
+}
+
+void ScreenState::updateScreen()
+{
+    Screen next = Screen::Connect;
+    if (m_environments.isEmpty())
+        next = Screen::Welcome;
+    else if (m_workspaceReady)
+        next = Screen::Main;
+    assign(this, m_screen, next, &ScreenState::screenChanged);
+}
+
+} // namespace ostrel

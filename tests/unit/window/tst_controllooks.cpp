@@ -1,0 +1,163 @@
+#include <QTest>
+
+#include "settings/Palette.h"
+#include "window/ControlLooks.h"
+#include "support/TestMain.h"
+
+using namespace ostrel;
+
+namespace {
+
+// Palette colours by name, so a table row can say which one it expects.
+QColor role(const Palette& p, const QString& name)
+{
+    static const QHash<QString, QColor Palette::*> roles{
+        {QStringLiteral("accent"), &Palette::accent},   {QStringLiteral("accentInk"), &Palette::accentInk},
+        {QStringLiteral("ink"), &Palette::ink},         {QStringLiteral("muted"), &Palette::muted},
+        {QStringLiteral("faint"), &Palette::faint},     {QStringLiteral("line"), &Palette::line},
+        {QStringLiteral("hover"), &Palette::hover},     {QStringLiteral("surface"), &Palette::surface},
+        {QStringLiteral("danger"), &Palette::danger},   {QStringLiteral("dangerWash"), &Palette::dangerWash},
+    };
+    if (name == u"clear")
+        return QColor(Qt::transparent);
+    return p.*roles.value(name);
+}
+
+} // namespace
+
+class TestControlLooks : public QObject {
+    Q_OBJECT
+
+    // The dark forest palette: its colours differ from one another, so a
+    // wrong role shows.
+    const Palette m_palette = Palette::make(u"forest", true);
+
+private slots:
+    void textButtons_data()
+    {
+        QTest::addColumn<ControlLooks::ButtonStyle>("style");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<bool>("pressed");
+        QTest::addColumn<bool>("danger");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("fill");
+        QTest::addColumn<QString>("border");
+        QTest::addColumn<double>("opacity");
+
+        using S = ControlLooks::ButtonStyle;
+        QTest::newRow("primary") << S::Primary << true << false << false << "accentInk" << "accent" << "clear" << 1.0;
+        QTest::newRow("primary pressed") << S::Primary << true << true << false << "accentInk" << "accent" << "clear" << 0.75;
+        QTest::newRow("primary disabled") << S::Primary << false << false << false << "accentInk" << "accent" << "clear" << 0.45;
+        QTest::newRow("primary disabled and pressed") << S::Primary << false << true << false << "accentInk" << "accent" << "clear" << 0.45;
+        QTest::newRow("small") << S::Small << true << false << false << "ink" << "surface" << "line" << 1.0;
+        QTest::newRow("small pressed") << S::Small << true << true << false << "ink" << "surface" << "line" << 0.75;
+        QTest::newRow("small disabled and pressed") << S::Small << false << true << false << "ink" << "surface" << "line" << 0.45;
+        QTest::newRow("small danger") << S::Small << true << false << true << "danger" << "dangerWash" << "danger" << 1.0;
+        QTest::newRow("chip") << S::Chip << true << false << false << "ink" << "surface" << "line" << 1.0;
+        QTest::newRow("chip pressed") << S::Chip << true << true << false << "ink" << "hover" << "line" << 1.0;
+        QTest::newRow("chip disabled is not dimmed") << S::Chip << false << false << false << "ink" << "surface" << "line" << 1.0;
+        QTest::newRow("chip ignores danger") << S::Chip << true << false << true << "ink" << "surface" << "line" << 1.0;
+        QTest::newRow("pressed style at rest") << S::Pressed << true << false << false << "" << "clear" << "clear" << 1.0;
+        QTest::newRow("pressed style held") << S::Pressed << true << true << false << "" << "hover" << "clear" << 1.0;
+        QTest::newRow("pressed style disabled") << S::Pressed << false << true << false << "" << "hover" << "clear" << 1.0;
+    }
+
+    void textButtons()
+    {
+        QFETCH(ControlLooks::ButtonStyle, style);
+        QFETCH(bool, enabled);
+        QFETCH(bool, pressed);
+        QFETCH(bool, danger);
+        QFETCH(QString, text);
+        QFETCH(QString, fill);
+        QFETCH(QString, border);
+        QFETCH(double, opacity);
+
+        const TextButtonLook look = ControlLooks::textButton(m_palette, style, enabled, pressed, danger);
+        QCOMPARE(look.text, text.isEmpty() ? QColor() : role(m_palette, text));
+        QCOMPARE(look.fill, role(m_palette, fill));
+        QCOMPARE(look.border, role(m_palette, border));
+        QCOMPARE(look.opacity, opacity);
+        QCOMPARE(ControlLooks::textButtonOpacity(style, enabled, pressed), opacity);
+    }
+
+    void iconButtons_data()
+    {
+        QTest::addColumn<bool>("active");
+        QTest::addColumn<bool>("marked");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<bool>("hovering");
+        QTest::addColumn<bool>("pressed");
+        QTest::addColumn<QString>("icon");
+        QTest::addColumn<bool>("highlighted");
+        QTest::addColumn<double>("opacity");
+
+        QTest::newRow("at rest") << false << false << true << false << false << "muted" << false << 1.0;
+        QTest::newRow("hovered") << false << false << true << true << false << "ink" << true << 1.0;
+        QTest::newRow("pressed") << false << false << true << false << true << "ink" << true << 1.0;
+        QTest::newRow("active without hover") << true << false << true << false << false << "ink" << true << 1.0;
+        QTest::newRow("marked at rest") << false << true << true << false << false << "accent" << false << 1.0;
+        QTest::newRow("marked and hovered") << false << true << true << true << false << "accent" << true << 1.0;
+        QTest::newRow("marked and active") << true << true << true << false << false << "accent" << true << 1.0;
+        QTest::newRow("disabled active") << true << false << false << false << false << "muted" << false << 0.45;
+        QTest::newRow("disabled hovered and pressed") << false << false << false << true << true << "muted" << false << 0.45;
+        QTest::newRow("disabled marked") << true << true << false << true << false << "accent" << false << 0.45;
+    }
+
+    void iconButtons()
+    {
+        QFETCH(bool, active);
+        QFETCH(bool, marked);
+        QFETCH(bool, enabled);
+        QFETCH(bool, hovering);
+        QFETCH(bool, pressed);
+        QFETCH(QString, icon);
+        QFETCH(bool, highlighted);
+        QFETCH(double, opacity);
+
+        const IconButtonLook look = ControlLooks::iconButton(m_palette, active, marked, enabled, hovering, pressed);
+        QCOMPARE(look.icon, role(m_palette, icon));
+        QCOMPARE(look.highlighted, highlighted);
+        QCOMPARE(look.background, highlighted ? m_palette.hover : QColor(Qt::transparent));
+        QCOMPARE(look.opacity, opacity);
+    }
+
+    void roundButton()
+    {
+        QCOMPARE(ControlLooks::roundButtonIcon(m_palette, false), m_palette.muted);
+        QCOMPARE(ControlLooks::roundButtonIcon(m_palette, true), m_palette.ink);
+        QCOMPARE(ControlLooks::roundButtonRing(m_palette, false), m_palette.line);
+        QCOMPARE(ControlLooks::roundButtonRing(m_palette, true), m_palette.faint);
+    }
+
+    void dotStates_data()
+    {
+        QTest::addColumn<AgentState>("state");
+        QTest::addColumn<bool>("unread");
+        QTest::addColumn<ControlLooks::DotState>("dot");
+        QTest::addColumn<QString>("label");
+
+        using D = ControlLooks::DotState;
+        QTest::newRow("idle") << AgentState::idle << false << D::Idle << "Idle";
+        QTest::newRow("idle with unread replies") << AgentState::idle << true << D::Unread << "New reply";
+        QTest::newRow("working") << AgentState::working << false << D::Working << "Working";
+        QTest::newRow("working outranks unread") << AgentState::working << true << D::Working << "Working";
+        QTest::newRow("asking") << AgentState::asking << true << D::Asking << "Waiting for decision";
+        QTest::newRow("waiting") << AgentState::waiting << false << D::Waiting << "Message waiting to be picked up";
+        QTest::newRow("error") << AgentState::error << true << D::Error << "Last reply failed";
+    }
+
+    void dotStates()
+    {
+        QFETCH(AgentState, state);
+        QFETCH(bool, unread);
+        QFETCH(ControlLooks::DotState, dot);
+        QFETCH(QString, label);
+
+        QCOMPARE(ControlLooks::dotState(state, unread), dot);
+        QCOMPARE(ControlLooks::dotLabel(dot), label);
+    }
+};
+
+OSTREL_TEST_GUILESS_MAIN(TestControlLooks)
+#include "tst_controllooks.moc"
