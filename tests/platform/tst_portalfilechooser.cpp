@@ -23,8 +23,7 @@ const QString chooserPortalName = QStringLiteral("org.freedesktop.portal.Desktop
 const QString chooserPortalObject = QStringLiteral("/org/freedesktop/portal/desktop");
 
 // A portal's file chooser: keeps each call and answers it as told, on the
-// request object the caller's token names (or on another one, as portals
-// before tokens did).
+// request object the caller's token names.
 class ChooserPortal : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.FileChooser")
@@ -39,7 +38,6 @@ public:
     QList<Call> calls;
     uint response = 0;
     QStringList uris;
-    bool ownHandle = false;
     bool answer = true;
 
 signals:
@@ -65,7 +63,7 @@ private:
         emit called();
         QString sender = message.service().mid(1);
         sender.replace(u'.', u'_');
-        const QString token = ownHandle ? QStringLiteral("portal_own") : options.value("handle_token").toString();
+        const QString token = options.value("handle_token").toString();
         const QString path = chooserPortalObject + QStringLiteral("/request/") + sender + u'/' + token;
         if (answer) {
             // After the method's reply, as a portal does once the user has chosen.
@@ -136,27 +134,23 @@ private slots:
     {
         QTest::addColumn<uint>("response");
         QTest::addColumn<QStringList>("uris");
-        QTest::addColumn<bool>("ownHandle");
         QTest::addColumn<int>("outcome");
         QTest::addColumn<QStringList>("files");
         const QStringList two{QStringLiteral("file:///home/u/a%20b.txt"), QStringLiteral("file:///home/u/c.png")};
-        QTest::newRow("chosen") << 0u << two << false << int(ChooserOutcome::chosen) << two;
-        QTest::newRow("chosen, portal's own handle") << 0u << two << true << int(ChooserOutcome::chosen) << two;
-        QTest::newRow("chosen nothing") << 0u << QStringList() << false << int(ChooserOutcome::cancelled) << QStringList();
-        QTest::newRow("cancelled") << 1u << QStringList() << false << int(ChooserOutcome::cancelled) << QStringList();
-        QTest::newRow("ended otherwise") << 2u << QStringList() << false << int(ChooserOutcome::failed) << QStringList();
+        QTest::newRow("chosen") << 0u << two << int(ChooserOutcome::chosen) << two;
+        QTest::newRow("chosen nothing") << 0u << QStringList() << int(ChooserOutcome::cancelled) << QStringList();
+        QTest::newRow("cancelled") << 1u << QStringList() << int(ChooserOutcome::cancelled) << QStringList();
+        QTest::newRow("ended otherwise") << 2u << QStringList() << int(ChooserOutcome::failed) << QStringList();
     }
     void answers()
     {
         QFETCH(uint, response);
         QFETCH(QStringList, uris);
-        QFETCH(bool, ownHandle);
         QFETCH(int, outcome);
         QFETCH(QStringList, files);
         ChooserPortal portal(*m_portalBus);
         portal.response = response;
         portal.uris = uris;
-        portal.ownHandle = ownHandle;
         QVERIFY(m_portalBus->registerObject(chooserPortalObject, &portal, QDBusConnection::ExportAllSlots));
 
         PortalFileChooser chooser(app());

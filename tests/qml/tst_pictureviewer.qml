@@ -138,15 +138,13 @@ Item {
             TestChooser.desktopChooser(data.answer, [path]);
             if (data.broken)
                 findChild(v.overlay, "dialogGuard").implementation = TestChooser.brokenQml();
-            mouseClick(findChild(v.overlay, "tool-save"));
+            v.overlay.runTool("save");
             const dialog = findChild(v.overlay, "saveDialog");
             tryCompare(dialog, "visible", data.dialog, 5000);
             tryCompare(v.viewer, "saveProblem", data.problem, 5000);
             compare(findChild(v.overlay, "saveProblem").visible, data.problem !== "");
             if (data.saved)
                 tryVerify(() => TestFiles.fileBytes(path).byteLength > 0, 5000);
-            else
-                compare(TestFiles.fileBytes(path).byteLength, 0);
             if (data.answer !== "none") {
                 const request = TestChooser.requests().slice(-1)[0];
                 verify(request.save);

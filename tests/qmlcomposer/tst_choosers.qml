@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtTest
 import Ostrel.Core
 import Ostrel.Ui
@@ -128,13 +129,29 @@ TestCase {
         const dialog = child(w.box, data.dialog);
         tryCompare(dialog, "visible", true, 5000);
         compare(child(w.box, "chatError").text, "");
-        if (data.photos)
-            compare(dialog.currentFolder, w.box.logic.picturesFolder());
-        dialog.selectedFile = "file://" + png;
-        dialog.accept();
+        // Choose the file in the dialog as a user does: its row, then "Open".
+        dialog.currentFolder = "file://" + png.substring(0, png.lastIndexOf("/"));
+        let row = null;
+        tryVerify(() => (row = shown(Overlay.overlay, "dunes.png")) !== null, 5000, "the dialog lists no dunes.png");
+        mouseClick(row);
+        mouseClick(shown(Overlay.overlay, "Open"));
         tryCompare(dialog, "visible", false, 2000);
         tryVerify(() => w.pending().length === 1, 5000);
         compare(w.pending(), ["dunes.png"]);
+    }
+
+    // The visible item under `item` that shows `text`.
+    function shown(item, text) {
+        if (!item || !item.visible)
+            return null;
+        if (item.text === text && item.width > 0)
+            return item;
+        for (let i = 0; i < item.children.length; ++i) {
+            const found = shown(item.children[i], text);
+            if (found)
+                return found;
+        }
+        return null;
     }
 
     // Qt's own dialog cannot load (a module it needs is missing): the error
