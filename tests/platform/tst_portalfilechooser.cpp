@@ -9,7 +9,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "PortalFileChooser.h"
+#include "platform/linux/PortalFileChooser.h"
 #include "PrivateBus.h"
 #include "support/AwaitTask.h"
 #include "support/TestMain.h"
