@@ -32,6 +32,7 @@
 #include "platform/linux/InputActivity.h"
 #include "platform/linux/LiveLocalServerSystem.h"
 #include "platform/linux/PortalColorScheme.h"
+#include "platform/linux/PortalFileChooser.h"
 #include "platform/linux/PortalPackageInstaller.h"
 #include "platform/linux/PortalReduceMotion.h"
 #include "platform/linux/SecretServiceStore.h"
@@ -272,6 +273,8 @@ int main(int argc, char* argv[])
         inputs.reveal = [](const QUrl& url) { revealInFileManager(url); };
         static DesktopFileDesk fileDesk;
         FileDesk::setShared(&fileDesk);
+        static PortalFileChooser fileChooser(QDBusConnection::sessionBus());
+        FileChooser::setShared(&fileChooser);
         inputs.notifications = notifications;
         inputs.disableNotifications = [notifications](const QUuid& id) { notifications->disable(id); };
         environments = std::make_unique<Environments>(std::move(inputs));

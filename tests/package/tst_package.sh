@@ -8,6 +8,7 @@
 set -euo pipefail
 
 build=$1
+root=$(cd "$(dirname "$0")/../.." && pwd)
 id=com.tryostrel.ostrel
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -29,6 +30,23 @@ for package in libqt6core6 libqt6quick6 qml6-module-qtquick qml6-module-qtquick-
     qml6-module-qtquick-layouts qml6-module-qtquick-templates qt6-qpa-plugins; do
   grep -Eq "(^|, )$package( |,|$)" <<<"$depends" || fail "Depends lacks $package: $depends"
 done
+# QML that Qt loads for itself, which no import of ours names: where the
+# desktop offers no dialog, Qt Quick Dialogs makes its own from
+# QtQuick.Dialogs.quickimpl, whose QML files (the top ones: the plain style's)
+# import more modules. Each of them comes with the package.
+if grep -rqs --include='*.qml' '^import QtQuick.Dialogs' "$root/src"; then
+  qml_dir=$(sed -n 's/^set(qml_dir "\(.*\)")$/\1/p' "$build/OstrelPackageDepends.cmake")
+  impl=$qml_dir/QtQuick/Dialogs/quickimpl
+  [ -f "$impl/qmldir" ] || fail "Qt Quick Dialogs has no QML implementation in $impl"
+  modules=$({ echo QtQuick.Dialogs.quickimpl; sed -n 's/^import \([A-Za-z][A-Za-z0-9.]*\).*/\1/p' "$impl"/qml/*.qml; } | sort -u)
+  for module in $modules; do
+    qmldir=$qml_dir/${module//.//}/qmldir
+    [ -f "$qmldir" ] || fail "Qt's own file dialog imports $module, which is not installed"
+    owner=$(dpkg-query -S "$qmldir" | head -n 1 | cut -d: -f1)
+    grep -Eq "(^|, )$owner( |,|$)" <<<"$depends" ||
+      fail "Depends lacks $owner, which holds $module that Qt's own file dialog loads: $depends"
+  done
+fi
 apt-get install --simulate --no-install-recommends "$deb" >"$work/apt.log" 2>&1 ||
   { cat "$work/apt.log" >&2; fail "apt cannot install the package"; }
 

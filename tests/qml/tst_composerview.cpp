@@ -3,11 +3,16 @@
 
 #include <QtQuickTest>
 
+#include "ChooserFixture.h"
 #include "ComposerFixture.h"
 #include "ViewTestSetup.h"
 
 class Setup : public ViewTestSetup {
-    void addFixtures() override { add<ComposerFixture>("TestComposer"); }
+    void addFixtures() override
+    {
+        add<ComposerFixture>("TestComposer");
+        add<ChooserFixture>("TestChooser");
+    }
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(composerview, Setup)

@@ -113,6 +113,47 @@ Item {
             verify(findChild(v.overlay, "saveProblem").visible);
         }
 
+        function cleanup() {
+            TestChooser.desktopChooser("none", []);
+        }
+
+        // "Save": the desktop's chooser where one answers, Qt's own dialog
+        // where none does, and the problem line when neither can be shown.
+        function test_saveChoosers_data() {
+            const failed = "Ostrel could not open the file chooser.";
+            return [
+                { tag: "chosen", answer: "chosen", broken: false, problem: "", dialog: false, saved: true },
+                { tag: "cancelled", answer: "cancelled", broken: false, problem: "", dialog: false, saved: false },
+                { tag: "failed", answer: "failed", broken: false, problem: failed, dialog: false, saved: false },
+                { tag: "no portal", answer: "unavailable", broken: false, problem: "", dialog: true, saved: false },
+                { tag: "no chooser", answer: "none", broken: false, problem: "", dialog: true, saved: false },
+                { tag: "no portal, Qt's dialog cannot load", answer: "unavailable", broken: true, problem: failed,
+                  dialog: false, saved: false },
+            ];
+        }
+        function test_saveChoosers(data) {
+            const v = open(0, false);
+            tryVerify(() => v.viewer.loaded, 10000);
+            const path = TestFiles.temporaryFolder() + "/chosen " + data.tag + ".png";
+            TestChooser.desktopChooser(data.answer, [path]);
+            if (data.broken)
+                findChild(v.overlay, "dialogGuard").implementation = TestChooser.brokenQml();
+            v.overlay.runTool("save");
+            const dialog = findChild(v.overlay, "saveDialog");
+            tryCompare(dialog, "visible", data.dialog, 5000);
+            tryCompare(v.viewer, "saveProblem", data.problem, 5000);
+            compare(findChild(v.overlay, "saveProblem").visible, data.problem !== "");
+            if (data.saved)
+                tryVerify(() => TestFiles.fileBytes(path).byteLength > 0, 5000);
+            if (data.answer !== "none") {
+                const request = TestChooser.requests().slice(-1)[0];
+                verify(request.save);
+                compare(request.suggestedName, "Red");
+            }
+            if (data.dialog)
+                dialog.reject();
+        }
+
         function test_screenshot() {
             const v = open(1, false);
             tryVerify(() => v.viewer.loaded, 10000);

@@ -4,6 +4,7 @@
 
 #include <QtQuickTest>
 
+#include "ChooserFixture.h"
 #include "EnvironmentsFixture.h"
 #include "FilesFixture.h"
 #include "MessageFixture.h"
@@ -19,6 +20,7 @@ class Setup : public ViewTestSetup {
         add<PromptFixture>("TestPrompts");
         add<ShellFixture>("TestShell");
         add<FilesFixture>("TestFiles");
+        add<ChooserFixture>("TestChooser");
     }
 };
 

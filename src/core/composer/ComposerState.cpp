@@ -8,6 +8,7 @@
 #include "composer/ClipboardFiles.h"
 #include "composer/PendingThumbnails.h"
 #include "model/TimeTexts.h"
+#include "platform/FileChooser.h"
 #include "platform/OffThread.h"
 #include "window/AppUI.h"
 #include "window/Following.h"
@@ -285,6 +286,64 @@ QCoro::Task<> ComposerState::readPastedFiles(QPointer<OstrelStore> store, QList<
     store->composer()->attachFiles(pasted.read, agentId);
     if (pasted.error)
         store->composer()->setChatError(agentId, pasted.error);
+}
+
+void ComposerState::choose(Chooser chooser)
+{
+    if (!m_store || m_agentId.isEmpty() || m_choosing)
+        return;
+    if (!FileChooser::shared()) {
+        emit ownChooserNeeded(chooser);
+        return;
+    }
+    m_choosing = true;
+    runChooser(QPointer<ComposerState>(this), QPointer<OstrelStore>(m_store.data()), m_agentId, chooser, m_now());
+}
+
+QCoro::Task<> ComposerState::runChooser(QPointer<ComposerState> self, QPointer<OstrelStore> store, QString agentId,
+                                        Chooser chooser, QDateTime now)
+{
+    FileChooserRequest request;
+    request.multiple = true;
+    if (chooser == Chooser::Photos) {
+        request.title = QStringLiteral("Photo Library");
+        if (self)
+            request.folder = self->picturesFolder();
+        request.filterName = QStringLiteral("Pictures");
+        request.mimeTypes = {QStringLiteral("image/png"),  QStringLiteral("image/jpeg"), QStringLiteral("image/gif"),
+                             QStringLiteral("image/webp"), QStringLiteral("image/heic"), QStringLiteral("image/heif"),
+                             QStringLiteral("image/tiff"), QStringLiteral("image/bmp")};
+    } else {
+        request.title = QStringLiteral("Choose Files");
+    }
+    const FileChooserResult result = co_await FileChooser::shared()->choose(std::move(request));
+    if (self)
+        self->m_choosing = false;
+    if (!store)
+        co_return;
+    switch (result.outcome) {
+    case FileChooserResult::Outcome::chosen:
+        if (chooser == Chooser::Photos)
+            readPhotos(store, result.files.mid(0, kMaxChosenPhotos), agentId, now);
+        else
+            store->composer()->attachLocalFiles(result.files, agentId);
+        break;
+    case FileChooserResult::Outcome::cancelled:
+        break;
+    case FileChooserResult::Outcome::unavailable:
+        if (self && self->m_agentId == agentId)
+            emit self->ownChooserNeeded(chooser);
+        break;
+    case FileChooserResult::Outcome::failed:
+        store->composer()->setChatError(agentId, FileChooser::failedText);
+        break;
+    }
+}
+
+void ComposerState::chooserFailed()
+{
+    if (!m_agentId.isEmpty())
+        setError(m_agentId, FileChooser::failedText);
 }
 
 void ComposerState::importFiles(const QList<QUrl>& files)

@@ -60,6 +60,8 @@ class ComposerState : public QObject {
 public:
     enum class Return { Send, Newline, PassOn };
     Q_ENUM(Return)
+    enum class Chooser { Files, Photos };
+    Q_ENUM(Chooser)
 
     explicit ComposerState(QObject* parent = nullptr);
 
@@ -109,6 +111,13 @@ public:
     // empty clipboard is reported in the chat error.
     Q_INVOKABLE bool paste(bool fromKey);
     bool pasteFrom(const QMimeData* data, bool fromKey);
+    // "Choose Files" and "Photo Library": the desktop's own chooser where one
+    // answers, else `ownChooserNeeded` asks the view for its own dialog. What
+    // is chosen goes to the agent the chooser was opened for; a chooser that
+    // fails says so in the chat error. One chooser at a time.
+    Q_INVOKABLE void choose(ostrel::ComposerState::Chooser chooser);
+    // The view's own dialog could not be shown.
+    Q_INVOKABLE void chooserFailed();
     // Files from the file chooser.
     Q_INVOKABLE void importFiles(const QList<QUrl>& files);
     // Pictures from the picture chooser: named after their files, re-encoded
@@ -145,6 +154,8 @@ signals:
     void changed();
     // Just before a message goes to the store.
     void sending();
+    // No desktop chooser answered: the view shows its own.
+    void ownChooserNeeded(ostrel::ComposerState::Chooser chooser);
 
 private:
     QVariantList pendingList() const;
@@ -153,6 +164,8 @@ private:
     void setError(const QString& agentId, const QString& sentence);
     static QCoro::Task<> readPastedFiles(QPointer<OstrelStore> store, QList<QUrl> files, qsizetype room,
                                         QString agentId);
+    static QCoro::Task<> runChooser(QPointer<ComposerState> self, QPointer<OstrelStore> store, QString agentId,
+                                    Chooser chooser, QDateTime now);
     static QCoro::Task<> readPhotos(QPointer<OstrelStore> store, QList<QUrl> files, QString agentId,
                                    QDateTime now);
 
@@ -164,6 +177,7 @@ private:
     std::optional<Agent> m_agent;
     ComposerLayout m_layout;
     bool m_applyingEdit = false;
+    bool m_choosing = false;
     QHash<QUuid, QString> m_thumbnails;
     std::function<QDateTime()> m_now = [] { return QDateTime::currentDateTime(); };
 };

@@ -11,6 +11,7 @@
 
 #include "files/FileOpening.h"
 #include "files/PictureDownload.h"
+#include "platform/FileChooser.h"
 #include "platform/OffThread.h"
 #include "window/AppUI.h"
 #include "store/OstrelStore.h"
@@ -339,12 +340,62 @@ bool PictureViewer::saveTo(const QUrl& file)
         problem = QStringLiteral("The picture could not be saved there. Choose a file in a folder on this computer.");
     else
         problem = writeWhole(file.toLocalFile(), m_loaded->data);
-    const QString text = problem.value_or(QString());
+    setSaveProblem(problem.value_or(QString()));
+    return !problem;
+}
+
+void PictureViewer::setSaveProblem(const QString& text)
+{
     if (text != m_saveProblem) {
         m_saveProblem = text;
         emit saveProblemChanged();
     }
-    return !problem;
+}
+
+void PictureViewer::chooseSaveFile()
+{
+    if (!m_loaded || m_choosing)
+        return;
+    if (!FileChooser::shared()) {
+        emit ownSaveDialogNeeded();
+        return;
+    }
+    m_choosing = true;
+    runSaveChooser(saveName(), m_generation);
+}
+
+QCoro::Task<> PictureViewer::runSaveChooser(QString name, quint64 generation)
+{
+    QPointer<PictureViewer> self(this);
+    FileChooserRequest request;
+    request.mode = FileChooserRequest::Mode::save;
+    request.folder = saveFolder();
+    request.suggestedName = std::move(name);
+    const FileChooserResult result = co_await FileChooser::shared()->choose(std::move(request));
+    if (!self)
+        co_return;
+    m_choosing = false;
+    switch (result.outcome) {
+    case FileChooserResult::Outcome::chosen:
+        // The bytes saved are the picture the chooser was opened for.
+        if (m_generation == generation)
+            saveTo(result.files.constFirst());
+        break;
+    case FileChooserResult::Outcome::cancelled:
+        break;
+    case FileChooserResult::Outcome::unavailable:
+        if (m_generation == generation)
+            emit ownSaveDialogNeeded();
+        break;
+    case FileChooserResult::Outcome::failed:
+        setSaveProblem(FileChooser::failedText);
+        break;
+    }
+}
+
+void PictureViewer::saveDialogFailed()
+{
+    setSaveProblem(FileChooser::failedText);
 }
 
 void PictureViewer::copyPicture()

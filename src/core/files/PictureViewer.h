@@ -105,6 +105,11 @@ public:
     Q_INVOKABLE void copyPicture();
     Q_INVOKABLE void openOutside();
     Q_INVOKABLE void reveal();
+    // Asks where to save: the desktop's own chooser where one answers, else
+    // `ownSaveDialogNeeded` asks the view for its own dialog.
+    Q_INVOKABLE void chooseSaveFile();
+    // The view's own dialog could not be shown.
+    Q_INVOKABLE void saveDialogFailed();
     // Writes the loaded bytes to the chosen file; false (and `saveProblem`) on failure.
     Q_INVOKABLE bool saveTo(const QUrl& file);
 
@@ -130,6 +135,8 @@ signals:
     void copiedChanged();
     void toolbarChanged();
     void saveProblemChanged();
+    // No desktop chooser answered: the view shows its own save dialog.
+    void ownSaveDialogNeeded();
     // A load finished (for tests: a barrier).
     void loadFinished();
 
@@ -138,6 +145,8 @@ private:
     void galleryChanged();
     QCoro::Task<> loadPicture(PreviewImage image, QList<PreviewImage> images, qsizetype index);
     void setCopied(bool copied);
+    void setSaveProblem(const QString& text);
+    QCoro::Task<> runSaveChooser(QString name, quint64 generation);
 
     QPointer<AppUI> m_ui;
     QPointer<OstrelStore> m_store;
@@ -147,6 +156,7 @@ private:
     double m_zoom = 1;
     std::optional<double> m_zoomAtPinchStart;
     bool m_copied = false;
+    bool m_choosing = false;
     QString m_saveProblem;
 };
 

@@ -40,6 +40,19 @@ Item {
         agentId: composer.agentId
         ui: composer.ui
         onSending: composer.sending()
+        // No desktop chooser answered: Qt's own dialog, where it can load.
+        onOwnChooserNeeded: chooser => {
+            if (!dialogGuard.canOpen())
+                composerState.chooserFailed();
+            else if (chooser === ComposerState.Photos)
+                photoDialog.open();
+            else
+                fileDialog.open();
+        }
+    }
+    FileDialogGuard {
+        id: dialogGuard
+        objectName: "dialogGuard"
     }
 
     Component.onCompleted: {
@@ -237,13 +250,13 @@ Item {
                                 objectName: "photoLibraryItem"
                                 text: "Photo Library"
                                 symbol: "photo.on.rectangle"
-                                onTriggered: photoDialog.open()
+                                onTriggered: composerState.choose(ComposerState.Photos)
                             }
                             MenuEntry {
                                 objectName: "chooseFilesItem"
                                 text: "Choose Files"
                                 symbol: "folder"
-                                onTriggered: fileDialog.open()
+                                onTriggered: composerState.choose(ComposerState.Files)
                             }
                             MenuEntry {
                                 objectName: "pasteItem"

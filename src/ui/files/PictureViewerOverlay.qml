@@ -37,6 +37,17 @@ FocusScope {
         id: viewer
         ui: overlay.ui
         store: overlay.store
+        // No desktop chooser answered: Qt's own dialog, where it can load.
+        onOwnSaveDialogNeeded: {
+            if (dialogGuard.canOpen())
+                saveDialog.open();
+            else
+                viewer.saveDialogFailed();
+        }
+    }
+    FileDialogGuard {
+        id: dialogGuard
+        objectName: "dialogGuard"
     }
 
     // The backdrop: a click on it closes the viewer.
@@ -290,6 +301,7 @@ FocusScope {
 
     FileDialog {
         id: saveDialog
+        objectName: "saveDialog"
         fileMode: FileDialog.SaveFile
         currentFolder: viewer.saveFolder
         selectedFile: viewer.saveFolder.toString() === "" ? "" : viewer.saveFolder + "/" + encodeURIComponent(viewer.saveName)
@@ -304,7 +316,7 @@ FocusScope {
         else if (id === "reveal")
             viewer.reveal()
         else if (id === "save")
-            saveDialog.open()
+            viewer.chooseSaveFile()
         else if (id === "copy")
             viewer.copyPicture()
         else if (id === "close")
