@@ -131,6 +131,12 @@ public:
     EnvironmentActions* actions() const { return m_actions; }
     void setActions(EnvironmentActions* actions) { m_actions = actions; }
 
+    // The connection banner shows while the store has lost its server.
+    Q_INVOKABLE static bool showsReconnecting(ostrel::OstrelStore::Status status)
+    {
+        return status == OstrelStore::Status::offline;
+    }
+
     Q_INVOKABLE void select(const QString& id) { emit selectRequested(id); }
     Q_INVOKABLE void remove(const QString& id) { emit removeRequested(id); }
 

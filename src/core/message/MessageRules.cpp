@@ -2,10 +2,8 @@
 
 #include "message/TextMatch.h"
 
-#include "api/OstrelClient.h"
 #include "message/InternalLinks.h"
 #include "settings/LaunchGuard.h"
-#include "store/OstrelStore.h"
 
 namespace ostrel {
 
@@ -106,18 +104,6 @@ PaneFont::Style MessageRules::headingStyle(int level) const
 QString MessageRules::sizeText(qint64 bytes) const
 {
     return byteCountText(bytes);
-}
-
-QUrl MessageRules::attachmentURL(OstrelStore* store, const QString& attachmentId) const
-{
-    if (!store || !store->client())
-        return {};
-    return store->client()->attachmentURL(attachmentId).value_or(QUrl());
-}
-
-bool MessageRules::hasClient(OstrelStore* store) const
-{
-    return store && store->client();
 }
 
 } // namespace ostrel

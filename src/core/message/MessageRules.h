@@ -17,8 +17,6 @@
 
 namespace ostrel {
 
-class OstrelStore;
-
 class MessageRules : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -60,10 +58,6 @@ public:
     // The text style of a markdown heading of `level` (1 to 6).
     Q_INVOKABLE ostrel::PaneFont::Style headingStyle(int level) const;
     Q_INVOKABLE QString sizeText(qint64 bytes) const;
-    // The download address of an attachment, or an empty URL when the store
-    // has no connection set up.
-    Q_INVOKABLE QUrl attachmentURL(ostrel::OstrelStore* store, const QString& attachmentId) const;
-    Q_INVOKABLE bool hasClient(ostrel::OstrelStore* store) const;
     // The app's picture link for a picture at `address`.
     Q_INVOKABLE QUrl pictureLink(const QUrl& address, const QString& name) const;
     // Audio and video players are made only in a normal launch.

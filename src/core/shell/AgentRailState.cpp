@@ -1,7 +1,5 @@
 #include "AgentRailState.h"
 
-#include <QVariantMap>
-
 #include "window/AppUI.h"
 #include "store/AgentOperations.h"
 #include "store/OstrelStore.h"
@@ -76,26 +74,6 @@ void AgentRailState::manageEnvironments(AppUI* ui)
         return;
     ui->setSettingsTab(SettingsTab::environments);
     ui->showSheet(AppUI::SheetKind::Settings);
-}
-
-QString AgentRailState::switcherName(int environmentCount, bool hasActive, const QString& activeName)
-{
-    return environmentCount > 1 && hasActive ? activeName : QString();
-}
-
-QString AgentRailState::switcherAccessibleName(bool hasActive, const QString& activeName)
-{
-    return QStringLiteral("Ostrel. Environment: ") + (hasActive ? activeName : QStringLiteral("Ostrel"));
-}
-
-bool AgentRailState::unreadElsewhere(const QVariantList& environments, const QString& selectedId)
-{
-    for (const QVariant& entry : environments) {
-        const QVariantMap map = entry.toMap();
-        if (map.value(QStringLiteral("id")).toString() != selectedId && map.value(QStringLiteral("needsYou")).toBool())
-            return true;
-    }
-    return false;
 }
 
 void AgentRailState::setDragging(const QString& agentId)

@@ -1,8 +1,8 @@
 #pragma once
 // AgentRailState: the agent rail's own state and what its controls do: the
-// rows, the agent being dragged to a new place, selecting an agent, the
-// agent menu's actions, and the texts of the environment switcher above the
-// list.
+// rows, the agent being dragged to a new place, selecting an agent and the
+// agent menu's actions. The texts of the environment switcher above the list
+// are LayoutRules'.
 //
 // Made by the rail view and dropped with it. Main thread only.
 //
@@ -12,7 +12,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include "shell/AgentRailRows.h"
@@ -57,16 +56,6 @@ public:
     Q_INVOKABLE void makeLead(const QString& agentId);
     // The settings sheet, opened on its environments page.
     Q_INVOKABLE static void manageEnvironments(ostrel::AppUI* ui);
-
-    // ---- the environment switcher ------------------------------------------------
-
-    // The environment's name beside the product's, only when there are
-    // several to tell apart and one is active; empty otherwise.
-    static QString switcherName(int environmentCount, bool hasActive, const QString& activeName);
-    static QString switcherAccessibleName(bool hasActive, const QString& activeName);
-    // Some environment other than the selected one needs the user; the
-    // entries are the screens' {id, needsYou} maps.
-    static bool unreadElsewhere(const QVariantList& environments, const QString& selectedId);
 
 signals:
     void storeChanged();

@@ -492,6 +492,11 @@ EnvironmentMoment OstrelStore::captureMoment() const
     return EnvironmentMoment{m_serverURL, m_status == Status::ready, m_connection, m_visitSource ? m_visitSource() : std::nullopt};
 }
 
+QUrl OstrelStore::attachmentURL(const QString& attachmentId) const
+{
+    return m_client ? m_client->attachmentURL(attachmentId).value_or(QUrl()) : QUrl();
+}
+
 std::optional<QUrl> OstrelStore::makeBackgroundURL() const
 {
     if (!m_settings.background || !m_client)

@@ -325,6 +325,12 @@ public:
 
     // Where the custom background picture is loaded from; none without one.
     std::optional<QUrl> makeBackgroundURL() const;
+    // The same for the views: empty without one.
+    Q_INVOKABLE QUrl backgroundURL() const { return makeBackgroundURL().value_or(QUrl()); }
+    // Whether a connection is set up, so that files can be fetched.
+    Q_INVOKABLE bool hasClient() const { return m_client != nullptr; }
+    // The download address of an attachment; empty without a connection.
+    Q_INVOKABLE QUrl attachmentURL(const QString& attachmentId) const;
     // Whether the store's server is on this machine (a loopback address).
     bool isServerOnThisMachine() const;
     LookOrders& looks() { return *m_looks; }

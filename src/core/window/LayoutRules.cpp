@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include <QVariantMap>
+
 #include "window/NarrowDrawer.h"
 
 namespace ostrel {
@@ -14,6 +16,26 @@ std::optional<double> dragged(bool dragging, double revealed)
 }
 
 } // namespace
+
+QString LayoutRules::switcherName(int environmentCount, bool hasActive, const QString& activeName)
+{
+    return environmentCount > 1 && hasActive ? activeName : QString();
+}
+
+QString LayoutRules::switcherAccessibleName(bool hasActive, const QString& activeName)
+{
+    return QStringLiteral("Ostrel. Environment: ") + (hasActive ? activeName : QStringLiteral("Ostrel"));
+}
+
+bool LayoutRules::unreadElsewhere(const QVariantList& environments, const QString& selectedId)
+{
+    for (const QVariant& entry : environments) {
+        const QVariantMap map = entry.toMap();
+        if (map.value(QStringLiteral("id")).toString() != selectedId && map.value(QStringLiteral("needsYou")).toBool())
+            return true;
+    }
+    return false;
+}
 
 LayoutRules::Panes LayoutRules::panes(bool chatHidden, bool workspaceHidden)
 {

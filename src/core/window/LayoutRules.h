@@ -1,7 +1,8 @@
 #pragma once
 // LayoutRules: what the window's layouts ask while they lay out: wide or
 // narrow, the pane set of the wide layout (its widths come from PaneStyle), the resizers' drags and
-// keyboard steps, the narrow layout's drawer, and the main view's own texts.
+// keyboard steps, the narrow layout's drawer, the environment switcher's texts
+// and the main view's own texts.
 // The QML singleton `LayoutRules`; the rules themselves live in WideLayout
 // and NarrowDrawer, which the tests reach directly.
 //
@@ -9,11 +10,10 @@
 
 #include <QObject>
 #include <QString>
+#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
-#include "shell/AgentRailState.h"
 #include "window/WideLayout.h"
-#include "store/OstrelStore.h"
 
 namespace ostrel {
 
@@ -48,25 +48,14 @@ public:
     Q_INVOKABLE static double drawerOffset(double drawerWidth, bool open, bool dragging, double revealed);
     Q_INVOKABLE static double drawerProgress(double drawerWidth, bool open, bool dragging, double revealed);
 
-    // The connection banner shows while the store has lost its server.
-    Q_INVOKABLE static bool showsReconnecting(ostrel::OstrelStore::Status status)
-    {
-        return status == OstrelStore::Status::offline;
-    }
-
-    // The environment switcher's texts and unread dot (see AgentRailState).
-    Q_INVOKABLE static QString switcherName(int count, bool hasActive, const QString& activeName)
-    {
-        return AgentRailState::switcherName(count, hasActive, activeName);
-    }
-    Q_INVOKABLE static QString switcherAccessibleName(bool hasActive, const QString& activeName)
-    {
-        return AgentRailState::switcherAccessibleName(hasActive, activeName);
-    }
-    Q_INVOKABLE static bool unreadElsewhere(const QVariantList& environments, const QString& selectedId)
-    {
-        return AgentRailState::unreadElsewhere(environments, selectedId);
-    }
+    // ---- the environment switcher above the rail ----
+    // The environment's name beside the product's, only when there are
+    // several to tell apart and one is active; empty otherwise.
+    Q_INVOKABLE static QString switcherName(int environmentCount, bool hasActive, const QString& activeName);
+    Q_INVOKABLE static QString switcherAccessibleName(bool hasActive, const QString& activeName);
+    // Some environment other than the selected one needs the user; the
+    // entries are the screens' {id, needsYou} maps.
+    Q_INVOKABLE static bool unreadElsewhere(const QVariantList& environments, const QString& selectedId);
 
     // The clear-chat confirmation's title; "this agent" stands in for a missing name.
     Q_INVOKABLE static QString clearChatTitle(const QString& agentName);

@@ -1,6 +1,5 @@
 #include "PaneLayers.h"
 
-#include "store/OstrelStore.h"
 
 namespace ostrel {
 
@@ -47,11 +46,9 @@ PaneLayers PaneStyle::layers(const ServerSettings& settings, Pane pane, const Pa
     return PaneLayers::make(settings, which, palette, pictureShown, reduceTransparency);
 }
 
-QUrl PaneStyle::pictureURL(OstrelStore* store, bool reduceTransparency)
+QUrl PaneStyle::pictureURL(const QUrl& background, bool reduceTransparency)
 {
-    if (!store || reduceTransparency)
-        return {};
-    return store->makeBackgroundURL().value_or(QUrl());
+    return reduceTransparency ? QUrl() : background;
 }
 
 } // namespace ostrel

@@ -19,8 +19,6 @@
 
 namespace ostrel {
 
-class OstrelStore;
-
 struct PaneLayers {
     Q_GADGET
     QML_VALUE_TYPE(paneLayers)
@@ -76,9 +74,10 @@ public:
     }
     // What a pane shows before a store has settings.
     Q_INVOKABLE static ostrel::ServerSettings defaultSettings() { return {}; }
-    // The background picture's address for the store's settings; empty when
-    // none is set, the store has no connection, or reduce transparency is on.
-    Q_INVOKABLE static QUrl pictureURL(ostrel::OstrelStore* store, bool reduceTransparency);
+    // The background picture's address, given the store's (empty when none
+    // is set or the store has no connection); empty while reduce
+    // transparency is on.
+    Q_INVOKABLE static QUrl pictureURL(const QUrl& background, bool reduceTransparency);
 };
 
 } // namespace ostrel

@@ -22,7 +22,8 @@ Item {
         // The address follows the settings and the connection.
         background.settings;
         background.store ? background.store.status : 0;
-        return PaneStyle.pictureURL(background.store, background.theme.reduceTransparency);
+        return PaneStyle.pictureURL(background.store ? background.store.backgroundURL() : "",
+                                    background.theme.reduceTransparency);
     }
     readonly property paneLayers layers: PaneStyle.layers(settings, pane, theme.palette, pictureURL.toString() !== "",
                                                           theme.reduceTransparency)

@@ -22,8 +22,8 @@ Column {
         delegate: Loader {
             id: entry
             required property fileAttachment modelData
-            readonly property int kind: MessageRules.attachmentEntry(modelData, MessageRules.hasClient(list.store))
-            readonly property url address: MessageRules.attachmentURL(list.store, modelData.id)
+            readonly property int kind: MessageRules.attachmentEntry(modelData, list.store ? list.store.hasClient() : false)
+            readonly property url address: list.store ? list.store.attachmentURL(modelData.id) : ""
             anchors.right: list.trailing ? list.right : undefined
             sourceComponent: kind === MessageRules.AttachmentEntry.Removed ? removedFile
                            : kind === MessageRules.AttachmentEntry.Picture ? thumbnail

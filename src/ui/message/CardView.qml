@@ -11,8 +11,8 @@ Item {
     required property PaneFont paneFont
     property OstrelStore store
     property LinkRouter router
-    readonly property cardLayout layout: MessageRules.card(part, MessageRules.hasClient(store))
-    readonly property url pictureAddress: layout.picture ? MessageRules.attachmentURL(store, layout.image.id) : ""
+    readonly property cardLayout layout: MessageRules.card(part, store ? store.hasClient() : false)
+    readonly property url pictureAddress: layout.picture ? (store ? store.attachmentURL(layout.image.id) : "") : ""
 
     implicitHeight: column.implicitHeight
     Accessible.role: Accessible.Grouping

@@ -12,8 +12,8 @@ Column {
     required property PaneFont paneFont
     property OstrelStore store
     property LinkRouter router
-    readonly property mediaLayout layout: MessageRules.media(part, MessageRules.hasClient(store))
-    readonly property url address: MessageRules.attachmentURL(store, layout.file.id)
+    readonly property mediaLayout layout: MessageRules.media(part, store ? store.hasClient() : false)
+    readonly property url address: store ? store.attachmentURL(layout.file.id) : ""
 
     spacing: 4
 

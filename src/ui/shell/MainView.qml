@@ -19,7 +19,7 @@ Item {
     // A desktop window has no side insets: its full width is its width.
     readonly property real fullWidth: width
     readonly property bool wide: LayoutRules.isWide(fullWidth)
-    readonly property bool offline: store !== null && LayoutRules.showsReconnecting(store.status)
+    readonly property bool offline: store !== null && screenState.showsReconnecting(store.status)
 
     Binding {
         target: view.ui

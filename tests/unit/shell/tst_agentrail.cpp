@@ -4,6 +4,7 @@
 
 #include "shell/AgentRailState.h"
 #include "window/ControlLooks.h"
+#include "window/LayoutRules.h"
 #include "support/StoreKit.h"
 #include "support/TestMain.h"
 
@@ -151,17 +152,17 @@ private slots:
 
     void switcher()
     {
-        QCOMPARE(AgentRailState::switcherName(1, true, QStringLiteral("Studio")), QString());
-        QCOMPARE(AgentRailState::switcherName(2, true, QStringLiteral("Studio")), QStringLiteral("Studio"));
-        QCOMPARE(AgentRailState::switcherName(2, false, QString()), QString());
-        QCOMPARE(AgentRailState::switcherAccessibleName(true, QStringLiteral("Studio")),
+        QCOMPARE(LayoutRules::switcherName(1, true, QStringLiteral("Studio")), QString());
+        QCOMPARE(LayoutRules::switcherName(2, true, QStringLiteral("Studio")), QStringLiteral("Studio"));
+        QCOMPARE(LayoutRules::switcherName(2, false, QString()), QString());
+        QCOMPARE(LayoutRules::switcherAccessibleName(true, QStringLiteral("Studio")),
                  QStringLiteral("Ostrel. Environment: Studio"));
-        QCOMPARE(AgentRailState::switcherAccessibleName(false, QString()), QStringLiteral("Ostrel. Environment: Ostrel"));
+        QCOMPARE(LayoutRules::switcherAccessibleName(false, QString()), QStringLiteral("Ostrel. Environment: Ostrel"));
 
         const QVariantList environments{QVariantMap{{"id", "a"}, {"needsYou", false}},
                                         QVariantMap{{"id", "b"}, {"needsYou", true}}};
-        QVERIFY(AgentRailState::unreadElsewhere(environments, QStringLiteral("a")));
-        QVERIFY(!AgentRailState::unreadElsewhere(environments, QStringLiteral("b")));
+        QVERIFY(LayoutRules::unreadElsewhere(environments, QStringLiteral("a")));
+        QVERIFY(!LayoutRules::unreadElsewhere(environments, QStringLiteral("b")));
     }
 };
 
