@@ -2,9 +2,10 @@
 // full app, the empty test host or the refusal window, or ends at once.
 //
 // "--screenshot <file.png>" renders the window once it is shown and the
-// environment on screen has connected or failed once, saves it and quits
-// (status 1 when the picture cannot be saved). "--width <points>" makes the
-// window that wide, so a picture can show the narrow layout.
+// environment on screen has failed once, or has connected and loaded the chat
+// on screen, saves it and quits (status 1 when the picture cannot be saved).
+// "--width <points>" makes the window that wide, so a picture can show the
+// narrow layout.
 
 #include <unistd.h>
 
@@ -83,14 +84,26 @@ QString argumentAfter(const QStringList& arguments, const QString& name)
     return at >= 0 && at + 1 < arguments.size() ? arguments.at(at + 1) : QString();
 }
 
-// The window shows what it will show for a while: no environment, or the
-// one on screen has connected, failed or lost its pairing.
+// The window shows what it will show for a while: no environment, the one
+// on screen has failed or lost its pairing, or it has connected and the chat
+// on screen has loaded.
 bool settled(const Environments* environments)
 {
     if (!environments || environments->count() == 0)
         return true;
     const OstrelStore* store = environments->currentStore();
-    return store->status() != OstrelStore::Status::connecting || store->unpaired();
+    if (store->unpaired())
+        return true;
+    switch (store->status()) {
+    case OstrelStore::Status::connecting:
+        return false;
+    case OstrelStore::Status::offline:
+        return true;
+    case OstrelStore::Status::ready:
+        break;
+    }
+    const QString agent = store->selectedIDText();
+    return agent.isEmpty() || store->hasThread(agent);
 }
 
 // The welcome screen first looks for a server on this computer; the picture
