@@ -40,6 +40,7 @@
 #include "UiSetup.h"
 #include "api/NetworkAccess.h"
 #include "environments/Environments.h"
+#include "files/RemotePicture.h"
 #include "model/ThisComputer.h"
 #include "notifications/AppNotifications.h"
 #include "pairing/DeviceSessions.h"
@@ -102,16 +103,32 @@ bool settled(const Environments* environments)
     case OstrelStore::Status::ready:
         break;
     }
-    const QString agent = store->selectedIDText();
-    return agent.isEmpty() || store->hasThread(agent);
+    const std::optional<QString>& agent = store->selectedID();
+    return !agent || store->hasThread(*agent);
 }
 
-// The welcome screen first looks for a server on this computer; the picture
-// shows what it offers once that is done.
+// Whether a picture shown in `item` or below it is still being fetched. The
+// pictures hang off the items that show them, which list views make without
+// making them their children.
+bool picturesLoading(const QQuickItem* item)
+{
+    const QList<RemotePicture*> pictures = item->findChildren<RemotePicture*>(Qt::FindDirectChildrenOnly);
+    if (std::any_of(pictures.begin(), pictures.end(),
+                    [](const RemotePicture* p) { return p->status() == RemotePicture::Status::Loading; }))
+        return true;
+    const QList<QQuickItem*> children = item->childItems();
+    return std::any_of(children.begin(), children.end(), [](const QQuickItem* child) { return picturesLoading(child); });
+}
+
+// The welcome screen first looks for a server on this computer, and a chat
+// fetches its pictures after its messages; the picture shows the window once
+// they are done.
 bool stillLooking(const QQuickWindow* window)
 {
     const auto* indicator = window->findChild<QQuickItem*>(QStringLiteral("lookingIndicator"));
-    return indicator && indicator->isVisible();
+    if (indicator && indicator->isVisible())
+        return true;
+    return picturesLoading(window->contentItem());
 }
 
 // Saves the first frame drawn once the desktop's appearance is known and the

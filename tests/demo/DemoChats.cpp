@@ -186,9 +186,12 @@ SeedAgent kit()
 
 SeedAgent scout()
 {
-    SeedAgent seed{agent("scout", "Scout", "openai", "#4E9A5B",
-                         QJsonObject{{"baseUrl", "http://127.0.0.1:11434/v1"}, {"modelLabel", "Local model"}}),
-                   {}};
+    const QJsonObject config{
+        {"baseUrl", "http://127.0.0.1:11434/v1"},
+        {"model", "local-8b"},
+        {"modelLabel", "Local 8B"},
+    };
+    SeedAgent seed{agent("scout", "Scout", "openai", "#4E9A5B", config), {}};
     seed.messages.append(message("user", "What did people ask for most in last month's feedback?", 1500));
     seed.messages.append(message(
         "agent",

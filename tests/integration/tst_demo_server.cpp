@@ -179,7 +179,7 @@ private slots:
         OstrelStore& store = *rig.store;
         store.start();
         QTRY_COMPARE(store.status(), OstrelStore::Status::ready);
-        const QString agent = store.selectedIDText();
+        const QString agent = store.selectedID().value_or(QString());
         QCOMPARE(agent, QStringLiteral("ada"));
         MessageListModel* thread = store.thread(agent);
         QTRY_VERIFY(thread && thread->isLoaded());
