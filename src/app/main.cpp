@@ -2,9 +2,10 @@
 // full app, the empty test host or the refusal window, or ends at once.
 //
 // "--screenshot <file.png>" renders the window once it is shown and the
-// environment on screen has connected or failed once, saves it and quits
-// (status 1 when the picture cannot be saved). "--width <points>" makes the
-// window that wide, so a picture can show the narrow layout.
+// environment on screen has failed once, or has connected and loaded the chat
+// on screen, saves it and quits (status 1 when the picture cannot be saved).
+// "--width <points>" makes the window that wide, so a picture can show the
+// narrow layout.
 
 #include <unistd.h>
 
@@ -40,6 +41,7 @@
 #include "UiSetup.h"
 #include "api/NetworkAccess.h"
 #include "environments/Environments.h"
+#include "files/RemotePicture.h"
 #include "model/ThisComputer.h"
 #include "notifications/AppNotifications.h"
 #include "pairing/DeviceSessions.h"
@@ -84,22 +86,50 @@ QString argumentAfter(const QStringList& arguments, const QString& name)
     return at >= 0 && at + 1 < arguments.size() ? arguments.at(at + 1) : QString();
 }
 
-// The window shows what it will show for a while: no environment, or the
-// one on screen has connected, failed or lost its pairing.
+// The window shows what it will show for a while: no environment, the one
+// on screen has failed or lost its pairing, or it has connected and the chat
+// on screen has loaded.
 bool settled(const Environments* environments)
 {
     if (!environments || environments->count() == 0)
         return true;
     const OstrelStore* store = environments->currentStore();
-    return store->status() != OstrelStore::Status::connecting || store->unpaired();
+    if (store->unpaired())
+        return true;
+    switch (store->status()) {
+    case OstrelStore::Status::connecting:
+        return false;
+    case OstrelStore::Status::offline:
+        return true;
+    case OstrelStore::Status::ready:
+        break;
+    }
+    const std::optional<QString>& agent = store->selectedID();
+    return !agent || store->hasThread(*agent);
 }
 
-// The welcome screen first looks for a server on this computer; the picture
-// shows what it offers once that is done.
+// Whether a picture shown in `item` or below it is still being fetched. The
+// pictures hang off the items that show them, which list views make without
+// making them their children.
+bool picturesLoading(const QQuickItem* item)
+{
+    const QList<RemotePicture*> pictures = item->findChildren<RemotePicture*>(Qt::FindDirectChildrenOnly);
+    if (std::any_of(pictures.begin(), pictures.end(),
+                    [](const RemotePicture* p) { return p->status() == RemotePicture::Status::Loading; }))
+        return true;
+    const QList<QQuickItem*> children = item->childItems();
+    return std::any_of(children.begin(), children.end(), [](const QQuickItem* child) { return picturesLoading(child); });
+}
+
+// The welcome screen first looks for a server on this computer, and a chat
+// fetches its pictures after its messages; the picture shows the window once
+// they are done.
 bool stillLooking(const QQuickWindow* window)
 {
     const auto* indicator = window->findChild<QQuickItem*>(QStringLiteral("lookingIndicator"));
-    return indicator && indicator->isVisible();
+    if (indicator && indicator->isVisible())
+        return true;
+    return picturesLoading(window->contentItem());
 }
 
 // Saves the first frame drawn once the desktop's appearance is known and the
