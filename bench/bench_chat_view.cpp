@@ -41,11 +41,13 @@
 #include "settings/Defaults.h"
 #include "window/AppUI.h"
 #include "store/OstrelStore.h"
+#include "support/StoreProbe.h"
 
 Q_IMPORT_QML_PLUGIN(Ostrel_CorePlugin)
 Q_IMPORT_QML_PLUGIN(Ostrel_UiPlugin)
 
 using namespace ostrel;
+using ostrel::test::dispatcher;
 using ostrel::bench::cpuSeconds;
 using ostrel::bench::frameMs;
 using ostrel::bench::idleFor;
@@ -223,13 +225,13 @@ int main(int argc, char** argv)
         agents.append(QJsonObject{{"id", agentId(a)}, {"name", agentId(a)}, {"kind", "codex"},
                                   {"config", QJsonObject{}}, {"color", "336699"}, {"busy", false},
                                   {"state", "idle"}, {"runsOn", QJsonObject{}}, {"createdAt", "2024-05-01T10:00:00Z"}});
-    store.applyState(AppInfo::fromJson(QJsonObject{{"agents", agents},
-                                                   {"settings", ServerSettings{}.toJson()},
-                                                   {"workspace", QJsonObject{{"url", "http://127.0.0.1:8801"},
-                                                                             {"backend", QJsonObject{{"state", "none"}}}}},
-                                                   {"installed", QJsonObject{}}})
-                         .value(),
-                     1);
+    dispatcher(store).applyState(AppInfo::fromJson(QJsonObject{{"agents", agents},
+                                                               {"settings", ServerSettings{}.toJson()},
+                                                               {"workspace", QJsonObject{{"url", "http://127.0.0.1:8801"},
+                                                                                         {"backend", QJsonObject{{"state", "none"}}}}},
+                                                               {"installed", QJsonObject{}}})
+                                     .value(),
+                                 1);
     AppUI ui(defaults);
 
     QQmlEngine engine;

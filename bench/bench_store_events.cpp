@@ -32,8 +32,10 @@
 #include "store/AgentListModel.h"
 #include "store/MessageListModel.h"
 #include "store/OstrelStore.h"
+#include "support/StoreProbe.h"
 
 using namespace ostrel;
+using ostrel::test::dispatcher;
 
 namespace {
 
@@ -129,7 +131,7 @@ std::unique_ptr<OstrelStore> makeStore(Defaults& defaults)
                       {"workspace", QJsonObject{{"url", "http://127.0.0.1:8801"},
                                                 {"backend", QJsonObject{{"state", "none"}}}}},
                       {"installed", QJsonObject{}}};
-    store->applyState(AppInfo::fromJson(state).value(), 1);
+    dispatcher(*store).applyState(AppInfo::fromJson(state).value(), 1);
     for (int a = 0; a < kAgents; ++a) {
         QList<Message> thread;
         for (int m = 0; m < 200; ++m)
@@ -169,7 +171,7 @@ void benchEvents(int events, Defaults& defaults)
         for (qsizetype at = 0; at < stream.bytes.size(); at += chunk) {
             parser.feed(QByteArrayView(stream.bytes).sliced(at, std::min(chunk, stream.bytes.size() - at)), parsed);
             for (const ServerEvent& event : parsed)
-                store->handleEvent(event);
+                dispatcher(*store).handleEvent(event);
             handled += parsed.size();
             parsed.clear();
         }
@@ -238,7 +240,7 @@ void benchMerge(int messages, Defaults& defaults)
     }
 
     timer.restart();
-    store->mergePage(agent, *page, 1, {});
+    dispatcher(*store).mergePage(agent, *page, 1, {});
     const double mergeS = double(timer.nsecsElapsed()) / 1e9;
 
     if (model->count() != messages) {

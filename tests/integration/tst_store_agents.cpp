@@ -217,7 +217,7 @@ private slots:
         server.route("POST", "/api/agents/order", FakeReply::json(200, "{}"));
         StoreRig rig(server.url());
         OstrelStore& store = *rig.store;
-        store.applyState(appInfo(stateJson({"A", "B", "C"})), std::nullopt);
+        dispatcher(store).applyState(appInfo(stateJson({"A", "B", "C"})), std::nullopt);
 
         store.agentOps()->moveAgent(moved, target);
         QCOMPARE(order(store), expected);
@@ -240,7 +240,7 @@ private slots:
         server.route("POST", "/api/agents/order", FakeReply::json(200, "{}"));
         StoreRig rig(server.url());
         OstrelStore& store = *rig.store;
-        store.applyState(appInfo(stateJson({"A", "B", "C", "D"})), std::nullopt);
+        dispatcher(store).applyState(appInfo(stateJson({"A", "B", "C", "D"})), std::nullopt);
 
         store.agentOps()->moveAgent("A", "D"); // B,C,D,A
         rig.scheduler.advance(300ms);
@@ -264,7 +264,7 @@ private slots:
         server.route("GET", "/api/state", FakeReply::json(200, bytes(stateJson({"A", "B", "C"}))));
         StoreRig rig(server.url());
         OstrelStore& store = *rig.store;
-        store.applyState(appInfo(stateJson({"A", "B", "C"})), std::nullopt);
+        dispatcher(store).applyState(appInfo(stateJson({"A", "B", "C"})), std::nullopt);
 
         store.agentOps()->moveAgent("A", "C");
         QCOMPARE(order(store), QStringLiteral("B,C,A"));
@@ -280,7 +280,7 @@ private slots:
         FakeServer server;
         server.route("POST", "/api/agents/order", FakeReply::json(200, "{}"));
         StoreRig rig(server.url());
-        rig.store->applyState(appInfo(stateJson({"A", "B"})), std::nullopt);
+        dispatcher(*rig.store).applyState(appInfo(stateJson({"A", "B"})), std::nullopt);
         rig.store->agentOps()->moveAgent("A", "B");
         rig.store.reset();
         rig.scheduler.advance(1s);
@@ -291,7 +291,7 @@ private slots:
     void moveWithoutClientReordersOnly()
     {
         StoreRig rig(std::nullopt);
-        rig.store->applyState(appInfo(stateJson({"A", "B"})), std::nullopt);
+        dispatcher(*rig.store).applyState(appInfo(stateJson({"A", "B"})), std::nullopt);
         rig.store->agentOps()->moveAgent("B", "A");
         QCOMPARE(order(*rig.store), QStringLiteral("B,A"));
         rig.scheduler.advance(1s);
@@ -306,8 +306,8 @@ private slots:
                      FakeReply::json(200, bytes(pageJson({messageJson("m1", "a2", 1, "hi")}))));
         StoreRig rig(server.url(), "E1");
         OstrelStore& store = *rig.store;
-        store.applyState(appInfo(stateJson({"a1", "a2"}, QString("a1"))), std::nullopt);
-        store.handleEvent(serverEvent("message.upsert", messageJson("m1", "a2", 1, "hi")));
+        dispatcher(store).applyState(appInfo(stateJson({"a1", "a2"}, QString("a1"))), std::nullopt);
+        dispatcher(store).handleEvent(serverEvent("message.upsert", messageJson("m1", "a2", 1, "hi")));
         QVERIFY(store.unread().contains("a2"));
 
         // A new agent: chosen, read, remembered and loaded.
@@ -324,7 +324,7 @@ private slots:
         QCOMPARE(requestLines(server).size(), 1);
 
         // Again once the chat went stale: loaded again.
-        store.handleStreamOpen();
+        dispatcher(store).handleStreamOpen();
         store.selectAgent(QString("a2"));
         QTRY_COMPARE(requestLines(server).size(), 2);
         QVERIFY(!store.selectionCleared());
@@ -438,9 +438,9 @@ private slots:
         QTRY_COMPARE(requestLines(server).size(), 1);
         QCOMPARE(requestLines(server).first(), QStringLiteral(R"(POST /api/agents/a1/session {"notes":false})"));
         if (eventFirst)
-            store.handleEvent(serverEvent("message.upsert", mark));
+            dispatcher(store).handleEvent(serverEvent("message.upsert", mark));
         if (reconnect)
-            store.handleStreamOpen();
+            dispatcher(store).handleStreamOpen();
         auto failed = awaitTask(std::move(session));
         QVERIFY(failed && failed->ok());
 
@@ -461,14 +461,14 @@ private slots:
         QVERIFY(server.barrier());
         QCOMPARE(requestLines(server), QStringList{});
 
-        store.applyState(appInfo(stateJson({})), std::nullopt);
+        dispatcher(store).applyState(appInfo(stateJson({})), std::nullopt);
         store.reportPresence();
         QTRY_COMPARE(requestLines(server), QStringList{"POST /api/presence {}"});
         QVERIFY(server.barrier());
         QVERIFY(store.composer()->chatErrors().isEmpty());
 
         StoreRig idle(std::nullopt);
-        idle.store->applyState(appInfo(stateJson({})), std::nullopt);
+        dispatcher(*idle.store).applyState(appInfo(stateJson({})), std::nullopt);
         idle.store->reportPresence(); // no client: nothing to do
     }
 
@@ -509,7 +509,7 @@ private slots:
     void findAgent()
     {
         StoreRig rig(std::nullopt);
-        rig.store->applyState(appInfo(stateJson({"", "a1"})), std::nullopt);
+        dispatcher(*rig.store).applyState(appInfo(stateJson({"", "a1"})), std::nullopt);
         QCOMPARE(rig.store->findAgent(std::nullopt), std::nullopt);
         QCOMPARE(rig.store->findAgent(QString("a1")).value_or(Agent{}).id, QStringLiteral("a1"));
         QCOMPARE(rig.store->findAgent(QString("zz")), std::nullopt);

@@ -97,7 +97,7 @@ private slots:
         for (bool earlier : {true, false}) {
             auto task = earlier ? store.loadEarlier(kAgent) : store.loadMessagesBefore(kAgent, 1);
             QTRY_COMPARE(server.requests().size(), earlier ? 1 : 2);
-            store.handleStreamOpen();
+            dispatcher(store).handleStreamOpen();
             auto failed = awaitTask(std::move(task));
             QVERIFY(failed && !*failed);
             QCOMPARE(ids(store), QStringLiteral("m10"));

@@ -75,10 +75,10 @@ private slots:
 
         auto load = store.loadChat("a1", false);
         QTRY_COMPARE(requestsTo(server, kMessages), 1);
-        store.handleEvent(serverEvent("message.delta", delta("m1", "XX"), 9));  // already in the page
-        store.handleEvent(serverEvent("message.delta", delta("m1", "lo"), 11)); // newer than the page
-        store.handleEvent(serverEvent("message.upsert", messageJson("m2", "a1", 2, "new"), 12));
-        store.handleEvent(serverEvent("message.delta", delta("m2", "er"), std::nullopt));
+        dispatcher(store).handleEvent(serverEvent("message.delta", delta("m1", "XX"), 9));  // already in the page
+        dispatcher(store).handleEvent(serverEvent("message.delta", delta("m1", "lo"), 11)); // newer than the page
+        dispatcher(store).handleEvent(serverEvent("message.upsert", messageJson("m2", "a1", 2, "new"), 12));
+        dispatcher(store).handleEvent(serverEvent("message.delta", delta("m2", "er"), std::nullopt));
         QVERIFY(!store.hasThread("a1"));
         QVERIFY(awaitDone(std::move(load)));
 
@@ -132,7 +132,7 @@ private slots:
         auto first = store.loadChat("a1", false);
         QTRY_COMPARE(requestsTo(server, kMessages), 1);
         if (reconnect) {
-            store.handleStreamOpen();
+            dispatcher(store).handleStreamOpen();
             QVERIFY(awaitDone(std::move(first)));
             QVERIFY(!store.hasThread("a1"));
         } else {
@@ -153,7 +153,7 @@ private slots:
 
         // No thread yet: the gate mark recorded during the load is forgotten.
         auto load = store.loadChat("a1", false);
-        store.handleEvent(serverEvent("message.delta", delta("m1", "x"), 30));
+        dispatcher(store).handleEvent(serverEvent("message.delta", delta("m1", "x"), 30));
         QCOMPARE(store.shownUpTo("a1"), std::optional<qint64>(30));
         QVERIFY(awaitDone(std::move(load)));
         QVERIFY(!store.hasThread("a1"));

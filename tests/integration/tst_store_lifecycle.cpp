@@ -62,7 +62,7 @@ private slots:
         QVERIFY(server.barrier());
         QCOMPARE(streamRequests(server).size(), 1);
 
-        store.goUnpaired();
+        dispatcher(store).goUnpaired();
         store.resumeIfNeeded();
         QVERIFY(!store.loopRunning());
         QVERIFY(server.barrier());
@@ -105,7 +105,7 @@ private slots:
         routeEmptyServer(server);
         StoreRig rig(server.url());
         OstrelStore& store = *rig.store;
-        store.goUnpaired();
+        dispatcher(store).goUnpaired();
 
         auto paired = std::make_shared<FakeDeviceSession>(server.address());
         store.adoptDevice(paired);
@@ -176,11 +176,12 @@ private slots:
         QJsonObject state = stateJson({});
         state.insert("agents", list);
         store.setOnScreen(false); // so replies count as unread
-        store.applyState(appInfo(state), std::nullopt);
+        dispatcher(store).applyState(appInfo(state), std::nullopt);
         for (const QString& entry : agents) {
             if (entry.endsWith(u'+')) {
                 const QString id = entry.section(u':', 0, 0);
-                store.handleEvent(ServerEvent{"message.upsert", bytes(messageJson("m-" + id, id, 1, "hi")), {}});
+                dispatcher(store).handleEvent(
+                    ServerEvent{"message.upsert", bytes(messageJson("m-" + id, id, 1, "hi")), {}});
             }
         }
         QCOMPARE(store.needsAttention(), needs);
@@ -190,9 +191,9 @@ private slots:
     {
         StoreRig rig(QUrl("http://127.0.0.1:8800"));
         OstrelStore& store = *rig.store;
-        store.applyState(appInfo(stateJson({})), std::nullopt);
+        dispatcher(store).applyState(appInfo(stateJson({})), std::nullopt);
         const EnvironmentMoment before = store.captureMoment();
-        store.handleStreamOpen();
+        dispatcher(store).handleStreamOpen();
         const EnvironmentMoment after = store.captureMoment();
         QVERIFY(before != after);
         QCOMPARE(after.connection, before.connection + 1);

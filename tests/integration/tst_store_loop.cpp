@@ -203,9 +203,9 @@ private slots:
         StoreRig rig(server.url(), {}, LaunchGuard::Mode::Kind::normal, device);
         OstrelStore& store = *rig.store;
         // Something to lose: a snapshot, a thread, a status record.
-        store.applyState(appInfo(stateJson({"a1"}, "a1")), 1);
+        dispatcher(store).applyState(appInfo(stateJson({"a1"}, "a1")), 1);
         store.setThread("a1", {}, true);
-        store.applyUsage(UsageReport{});
+        dispatcher(store).applyUsage(UsageReport{});
         if (refusal == u"sign-in")
             device->signInFailure = OstrelError{QStringLiteral("Not paired."), QStringLiteral("not-paired"), {}};
         else if (refusal == u"stream")
@@ -243,10 +243,10 @@ private slots:
                      FakeReply::json(200, bytes(stateJson({"a1", "a2"}, "a1"))).withDelay(200ms));
         StoreRig rig(server.url());
         OstrelStore& store = *rig.store;
-        const qint64 n = store.handleStreamOpen();
-        auto refresh = store.refreshAfterOpen(n);
+        const qint64 n = dispatcher(store).handleStreamOpen();
+        auto refresh = dispatcher(store).refreshAfterOpen(n);
         QTRY_COMPARE(server.requests().size(), 1);
-        store.handleStreamOpen(); // a newer connection opened meanwhile
+        dispatcher(store).handleStreamOpen(); // a newer connection opened meanwhile
         QVERIFY(awaitDone(std::move(refresh)));
         QTRY_VERIFY(!store.isLoading("a1"));
         QVERIFY(store.agents().isEmpty());

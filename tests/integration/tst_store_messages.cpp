@@ -86,13 +86,13 @@ private slots:
         const Message m = message(queuedJson());
         auto run = [&](OstrelStore& s) {
             if (action == u"resend")
-                s.composer()->resendMessage(m);
+                s.messageActions()->resendMessage(m);
             else if (action == u"retry")
-                s.composer()->retryMessage(m);
+                s.messageActions()->retryMessage(m);
             else if (action == u"sendNow")
-                s.composer()->sendNow(m);
+                s.messageActions()->sendNow(m);
             else
-                s.composer()->cancelQueued(m);
+                s.messageActions()->cancelQueued(m);
         };
 
         store.composer()->setChatError(kAgent, QStringLiteral("old"));
@@ -149,7 +149,7 @@ private slots:
         QJsonArray agents = state["agents"].toArray();
         agents.append(agentJson("a2", "Builder"));
         state["agents"] = agents;
-        store.applyState(appInfo(state), std::nullopt);
+        dispatcher(store).applyState(appInfo(state), std::nullopt);
 
         QJsonObject json = queuedJson(role);
         if (!fromAgent.isEmpty())
@@ -158,8 +158,8 @@ private slots:
         fillComposer(store, kAgent, draft, std::nullopt, file ? QList<PendingFile>{uploadedFile("att-0")} : QList<PendingFile>());
         const Message m = message(json);
 
-        QCOMPARE(store.composer()->removalQuestion(m), question);
-        store.composer()->takeBackQueued(m);
+        QCOMPARE(store.messageActions()->removalQuestion(m), question);
+        store.messageActions()->takeBackQueued(m);
         QTRY_COMPARE(requestsTo(server, "POST", kCancel).size(), 1);
         QCOMPARE(bodyOf(requestsTo(server, "POST", kCancel).first())["edit"].toBool(), edit);
         if (edit)
@@ -181,7 +181,7 @@ private slots:
         OstrelStore& store = *rig.store;
         fillComposer(store, kAgent, QStringLiteral("  Y \n"), std::nullopt, {uploadedFile("att-0", "kept.txt")});
 
-        store.composer()->editQueued(message(queuedJson("user", files, quote)));
+        store.messageActions()->editQueued(message(queuedJson("user", files, quote)));
         QTRY_COMPARE(store.composer()->drafts().value(kAgent), QStringLiteral("X\n\nY"));
         QCOMPARE(store.composer()->quotes().value(kAgent), quote);
         // Ready to send at once, in front of what was pending; the removed file is named.
@@ -212,7 +212,7 @@ private slots:
         OstrelStore& store = *rig.store;
         fillComposer(store, kAgent, QString(), mine);
 
-        store.composer()->takeBackQueued(message(json));
+        store.messageActions()->takeBackQueued(message(json));
         QTRY_COMPARE(store.composer()->drafts().value(kAgent), QStringLiteral("X"));
         QCOMPARE(bodyOf(requestsTo(server, "POST", kCancel).first())["edit"].toBool(), true);
         QCOMPARE(store.composer()->quotes().value(kAgent), mine);
@@ -235,7 +235,7 @@ private slots:
         server.route("GET", "/api/attachments/att-c", FakeReply::json(200, kPng));
         StoreRig rig(server.url());
         OstrelStore& store = *rig.store;
-        store.composer()->editQueued(message(json));
+        store.messageActions()->editQueued(message(json));
         QTRY_COMPARE(requestsTo(server, "GET", "/api/attachments/att-a").size(), 1);
         store.composer()->setChatError(kAgent, QStringLiteral("Newer."));
         // The last preview ends the take-back.
@@ -251,7 +251,8 @@ private slots:
         OstrelStore& store = *rig.store;
         const Quote quote = quoteOf("m2", "q", false);
         fillComposer(store, kAgent, QStringLiteral("Y"), quote, {uploadedFile("att-0", "kept.txt")});
-        store.composer()->editQueued(message(queuedJson("user", {attachmentJson("att-a", "a.png", "image/png")})));
+        store.messageActions()->editQueued(
+            message(queuedJson("user", {attachmentJson("att-a", "a.png", "image/png")})));
         QTRY_COMPARE(store.composer()->chatErrors().value(kAgent), QStringLiteral("Already sent."));
         QCOMPARE(store.composer()->drafts().value(kAgent), QStringLiteral("Y"));
         QCOMPARE(store.composer()->quotes().value(kAgent), quote);
@@ -297,10 +298,10 @@ private slots:
         std::optional<PromptAnswers> answers;
         if (!dismiss)
             answers = PromptAnswers{{QStringLiteral("q1"), PromptAnswer{{QStringLiteral("yes")}, std::nullopt, std::nullopt}}};
-        auto task = store.composer()->answerPrompt(held, QStringLiteral("p1"), answers);
+        auto task = store.messageActions()->answerPrompt(held, QStringLiteral("p1"), answers);
         if (reconnect) {
             QTRY_COMPARE(requestsTo(server, "POST", path).size(), 1);
-            store.handleStreamOpen();
+            dispatcher(store).handleStreamOpen();
         }
         const std::optional<std::optional<OstrelError>> failed = awaitTask(std::move(task));
         QVERIFY(failed && !*failed);
@@ -326,14 +327,15 @@ private slots:
         const Message held = message(json);
         rig.store->setThread(kAgent, {held}, false);
 
-        auto failed = awaitTask(rig.store->composer()->answerPrompt(held, QStringLiteral("p1"), std::nullopt));
+        auto failed = awaitTask(rig.store->messageActions()->answerPrompt(held, QStringLiteral("p1"), std::nullopt));
         QVERIFY(failed && *failed);
         QCOMPARE((*failed)->message, QStringLiteral("The prompt expired."));
         QCOMPARE(rig.store->threadMessages(kAgent).first(), held);
         QVERIFY(!rig.store->composer()->chatErrors().contains(kAgent));
 
         StoreRig idle(std::nullopt);
-        auto notConnected = awaitTask(idle.store->composer()->answerPrompt(held, QStringLiteral("p1"), std::nullopt));
+        auto notConnected =
+            awaitTask(idle.store->messageActions()->answerPrompt(held, QStringLiteral("p1"), std::nullopt));
         QVERIFY(notConnected && *notConnected);
         QCOMPARE((*notConnected)->message, QStringLiteral("Ostrel is not connected."));
         QCOMPARE((*notConnected)->code, std::nullopt);

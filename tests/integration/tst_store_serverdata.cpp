@@ -134,11 +134,15 @@ const QMap<QString, Call>& requestCalls()
         {"test push", [](S s) { return failureOf(s.serverData()->sendTestPush()); }},
         {"update check", [](S s) { return failureOf(s.serverData()->checkServerUpdate()); }},
         {"reset health", [](S s) { return failureOf(s.serverData()->resetHealth()); }},
-        {"check files", [](S s) { return failureOf(ServerDataOperations::checkRelativeFiles(&s, {"a.txt"})); }},
+        {"check files",
+         [](S s) { return failureOf(ServerDataOperations::checkRelativeFiles(s.serverData(), {"a.txt"})); }},
         {"previewable files",
-         [](S s) { return failureOf(ServerDataOperations::loadPreviewableFiles(&s, "m1", {"b.png"})); }},
+         [](S s) { return failureOf(ServerDataOperations::loadPreviewableFiles(s.serverData(), "m1", {"b.png"})); }},
         {"reveal a file",
-         [](S s) { return failureOf(ServerDataOperations::actOnRelativeFile(&s, RelativeFilesAction::reveal, "a.txt")); }},
+         [](S s) {
+             return failureOf(
+                 ServerDataOperations::actOnRelativeFile(s.serverData(), RelativeFilesAction::reveal, "a.txt"));
+         }},
     };
     return calls;
 }
@@ -227,7 +231,7 @@ private slots:
         // An answer that arrives after a reconnect is still the server's latest word.
         auto previews = store.serverData()->setPushPreviews(true);
         QTRY_COMPARE(requestLines(server).size(), 2);
-        store.handleStreamOpen();
+        dispatcher(store).handleStreamOpen();
         QVERIFY(awaitTask(std::move(previews)).value().ok());
         QVERIFY(store.push()->previews);
         QCOMPARE(store.push()->devices.size(), 1);
@@ -274,12 +278,12 @@ private slots:
         StoreRig rig(server.url());
         OstrelStore& store = *rig.store;
         if (held != u"-")
-            store.applyUsage(UsageReport::fromJson(report(held)).value());
+            dispatcher(store).applyUsage(UsageReport::fromJson(report(held)).value());
 
         auto read = store.serverData()->loadUsage(false);
         QTRY_COMPARE(requestLines(server).size(), 1);
         if (arrived != u"-")
-            store.handleEvent(serverEvent("usage", report(arrived)));
+            dispatcher(store).handleEvent(serverEvent("usage", report(arrived)));
         auto failed = awaitTask(std::move(read));
         QVERIFY(failed && failed->ok());
         QCOMPARE(usageText(store), expected);
@@ -327,9 +331,9 @@ private slots:
         OstrelStore& store = *rig.store;
         store.setVisitSource([visit] { return visit ? std::optional<qint64>(4) : std::nullopt; });
         if (ready)
-            store.applyState(appInfo(stateJson({}, std::nullopt, {{"local", actions}, {"filePreviews", true}})),
-                             std::nullopt);
-        const auto got = ServerDataOperations::relativeFilesPermit(&store);
+            dispatcher(store).applyState(
+                appInfo(stateJson({}, std::nullopt, {{"local", actions}, {"filePreviews", true}})), std::nullopt);
+        const auto got = ServerDataOperations::relativeFilesPermit(store.serverData());
         QCOMPARE(got.has_value(), permit);
         if (got) {
             QVERIFY(got->pictures);
@@ -339,10 +343,10 @@ private slots:
 
     void relativeFilesOfAStoreThatIsGone()
     {
-        QPointer<OstrelStore> gone;
+        ServerDataOperations::Weak gone;
         {
             StoreRig rig(QUrl("http://127.0.0.1:8800"));
-            gone = rig.store.get();
+            gone = rig.store->serverData();
             QVERIFY(ServerDataOperations::relativeFileImageURL(gone, "m1", "a b.png"));
         }
         QVERIFY(!gone);
@@ -356,24 +360,24 @@ private slots:
 
     void settingsReadOfTheSaveQueue()
     {
-        QPointer<OstrelStore> gone;
+        ServerDataOperations::Weak gone;
         auto removed = awaitTask(ServerDataOperations::readServerSettings(gone));
         QCOMPARE(removed->error().message, QStringLiteral("This Ostrel was removed, so nothing more is saved to it."));
 
         StoreRig idle(std::nullopt);
-        auto notConnected = awaitTask(ServerDataOperations::readServerSettings(idle.store.get()));
+        auto notConnected = awaitTask(ServerDataOperations::readServerSettings(idle.store->serverData()));
         QCOMPARE(notConnected->error().message, kNotConnected);
 
         idle.with([&](OstrelStore::Services& s) { s.readState = []() -> QCoro::Task<Result<AppInfo, OstrelError>> {
             co_return appInfo(stateWith("dark"));
         }; });
-        auto replaced = awaitTask(ServerDataOperations::readServerSettings(idle.store.get()));
+        auto replaced = awaitTask(ServerDataOperations::readServerSettings(idle.store->serverData()));
         QCOMPARE(replaced->value().appearance, Appearance::dark);
 
         FakeServer server;
         server.route("GET", "/api/state", FakeReply::json(200, bytes(stateWith("light"))));
         StoreRig rig(server.url());
-        auto read = awaitTask(ServerDataOperations::readServerSettings(rig.store.get()));
+        auto read = awaitTask(ServerDataOperations::readServerSettings(rig.store->serverData()));
         QCOMPARE(read->value().appearance, Appearance::light);
         QCOMPARE(requestLines(server), QStringList{"GET /api/state"});
     }
@@ -385,12 +389,12 @@ private slots:
         rig.store->looks().start(request); // no snapshot yet: no Workspace
         QJsonObject broken = stateJson({});
         broken.insert("workspace", QJsonObject{{"url", "http://exa mple"}, {"backend", QJsonObject{{"state", "none"}}}});
-        rig.store->applyState(appInfo(broken), std::nullopt);
+        dispatcher(*rig.store).applyState(appInfo(broken), std::nullopt);
         rig.store->looks().start(request);
         QCOMPARE(rig.neighbours.looksStarted, QStringList{});
 
         StoreRig idle(std::nullopt);
-        idle.store->applyState(appInfo(stateJson({})), std::nullopt);
+        dispatcher(*idle.store).applyState(appInfo(stateJson({})), std::nullopt);
         idle.store->looks().start(request);
         QCOMPARE(idle.neighbours.looksStarted, QStringList{});
     }
@@ -421,7 +425,7 @@ private slots:
         if (system != u"unknown")
             scheme.setColorScheme(system == u"dark" ? ColorScheme::dark : ColorScheme::light);
         rig.with([&](OstrelStore::Services& s) { s.systemAppearance = &scheme; });
-        rig.store->applyState(appInfo(stateWith(appearance)), std::nullopt);
+        dispatcher(*rig.store).applyState(appInfo(stateWith(appearance)), std::nullopt);
 
         rig.store->looks().start(LookRequest{"L1", "2025-01-02T03:04:05Z", {}, {}, {}, {}});
         QCOMPARE(rig.neighbours.lookOrders.size(), 1);
@@ -439,7 +443,7 @@ private slots:
         FakeServer server;
         server.route("POST", "/api/workspace/looks/L2", FakeReply::json(500, "{}"));
         StoreRig rig(server.url());
-        rig.store->applyState(appInfo(stateJson({})), std::nullopt);
+        dispatcher(*rig.store).applyState(appInfo(stateJson({})), std::nullopt);
         rig.store->looks().start(LookRequest{"L2", "2025-01-02T03:04:05Z", {}, {}, {}, {}});
         QCOMPARE(rig.neighbours.lookOrders.size(), 1);
         QVERIFY(awaitDone(rig.neighbours.lookOrders.first().deliver(QStringLiteral("The page did not load."))));
@@ -512,9 +516,9 @@ private:
         StoreRig rig(server.url());
         FakeLookRenderer renderer;
         rig.with([&](OstrelStore::Services& s) { s.lookRenderer = &renderer; });
-        rig.store->applyState(appInfo(stateWith("dark", served.isEmpty() ? std::nullopt
-                                                                         : std::optional<QString>("bg.png"))),
-                              std::nullopt);
+        dispatcher(*rig.store).applyState(appInfo(stateWith("dark", served.isEmpty() ? std::nullopt
+                                                                                     : std::optional<QString>("bg.png"))),
+                                          std::nullopt);
         rig.store->looks().start(LookRequest{"L1", "2025-01-02T03:04:05Z", {}, {}, {}, {}});
         QCOMPARE(rig.neighbours.lookOrders.size(), 1);
 

@@ -259,11 +259,11 @@ private slots:
         finishTask(notifications.refreshPermission());
 
         OstrelStore& office = *env.findStore(*parseUuidText(envB));
-        office.applyState(appInfo(stateJson({}, std::nullopt,
-                                            {{QStringLiteral("agents"),
-                                              QJsonArray{agentJson(QStringLiteral("a2"), QStringLiteral("Grace"),
-                                                                   QStringLiteral("asking"))}}})),
-                          std::nullopt);
+        dispatcher(office).applyState(appInfo(stateJson({}, std::nullopt,
+                                                        {{QStringLiteral("agents"),
+                                                          QJsonArray{agentJson(QStringLiteral("a2"), QStringLiteral("Grace"),
+                                                                               QStringLiteral("asking"))}}})),
+                                      std::nullopt);
         ServerNotice question;
         question.title = QStringLiteral("Grace asks");
         question.body = QStringLiteral("Ship <it>?");
@@ -280,11 +280,11 @@ private slots:
         notifications.bringForward(nullptr);
         QCOMPARE(office.selectedID(), std::optional<QString>(QStringLiteral("a2")));
 
-        office.applyState(appInfo(stateJson({}, std::nullopt,
-                                            {{QStringLiteral("agents"),
-                                              QJsonArray{agentJson(QStringLiteral("a2"), QStringLiteral("Grace"),
-                                                                   QStringLiteral("working"))}}})),
-                          std::nullopt);
+        dispatcher(office).applyState(appInfo(stateJson({}, std::nullopt,
+                                                        {{QStringLiteral("agents"),
+                                                          QJsonArray{agentJson(QStringLiteral("a2"), QStringLiteral("Grace"),
+                                                                               QStringLiteral("working"))}}})),
+                                      std::nullopt);
         QTRY_COMPARE(rig->service.closed, QList<uint>{1u});
         // The barrier: a later notification arrives after the second post,
         // so that post really was dropped.

@@ -306,5 +306,5 @@ void EnvironmentsFixture::offerServerUpdate(ostrel::OstrelStore* store, const QS
     info.current = QStringLiteral("1.1");
     info.latest = latest;
     info.available = true;
-    store->showUpdate(info);
+    dispatcher(*store).showUpdate(info);
 }

@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QList>
 
+#include "store/MessageActions.h"
 #include "store/OstrelStore.h"
 #include "support/FakeServer.h"
 #include "support/StoreKit.h"

@@ -26,6 +26,7 @@
 #include "store/StoreServices.h"
 #include "support/FakeScheduler.h"
 #include "model/LookRequest.h"
+#include "support/StoreProbe.h"
 
 namespace ostrel::test {
 

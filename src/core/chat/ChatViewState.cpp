@@ -11,6 +11,7 @@
 #include "window/AppUI.h"
 #include "store/ChatComposer.h"
 #include "store/Completion.h"
+#include "store/MessageActions.h"
 #include "store/OstrelStore.h"
 #include "store/ServerDataOperations.h"
 
@@ -630,7 +631,7 @@ double ChatViewState::matchPlace(const Message& message) const
 RowActions ChatViewState::rowActions(const Message& message) const
 {
     const bool held = message.status == MessageStatus::waiting || message.status == MessageStatus::queued;
-    const QString question = held && m_store ? m_store->composer()->removalQuestion(message) : QString();
+    const QString question = held && m_store ? m_store->messageActions()->removalQuestion(message) : QString();
     return chatrules::rowActions(message, m_newest, m_agent, question);
 }
 
@@ -638,19 +639,19 @@ void ChatViewState::retry(const Message& message)
 {
     followAfterSend();
     if (m_store)
-        m_store->composer()->retryMessage(message);
+        m_store->messageActions()->retryMessage(message);
 }
 
 void ChatViewState::resend(const Message& message)
 {
     if (m_store)
-        m_store->composer()->resendMessage(message);
+        m_store->messageActions()->resendMessage(message);
 }
 
 void ChatViewState::cancel(const Message& message)
 {
     if (m_store)
-        m_store->composer()->takeBackQueued(message);
+        m_store->messageActions()->takeBackQueued(message);
     if (m_ui)
         m_ui->requestMessageFocus();
 }
@@ -658,7 +659,7 @@ void ChatViewState::cancel(const Message& message)
 void ChatViewState::edit(const Message& message)
 {
     if (m_store)
-        m_store->composer()->editQueued(message);
+        m_store->messageActions()->editQueued(message);
     if (m_ui)
         m_ui->requestMessageFocus();
 }
@@ -666,7 +667,7 @@ void ChatViewState::edit(const Message& message)
 void ChatViewState::sendNow(const Message& message)
 {
     if (m_store)
-        m_store->composer()->sendNow(message);
+        m_store->messageActions()->sendNow(message);
 }
 
 void ChatViewState::reply(const Message& message)

@@ -49,7 +49,8 @@ RelativeFiles* RelativeFiles::of(OstrelStore* store)
         return nullptr;
     if (auto* existing = store->findChild<RelativeFiles*>(QString(), Qt::FindDirectChildrenOnly))
         return existing;
-    QPointer<OstrelStore> weak(store);
+    // The operations are the store's child: they go with it.
+    const ServerDataOperations::Weak weak(store->serverData());
     Server server{
         [weak](QList<QString> paths) { return ServerDataOperations::checkRelativeFiles(weak, std::move(paths)); },
         [weak](QString message, QList<QString> paths) {

@@ -4,10 +4,8 @@
 
 #include "platform/Scheduler.h"
 #include "store/AgentOperations.h"
-#include "store/ChatComposer.h"
 #include "store/Completion.h"
 #include "store/MessageListModel.h"
-#include "store/OstrelStore.h"
 #include "store/ViaClient.h"
 
 namespace ostrel {
@@ -22,11 +20,11 @@ constexpr auto kOrderSaveDelay = 400ms;
 
 } // namespace
 
-AgentOperations::AgentOperations(OstrelStore& store) : QObject(&store), m_store(store) {}
+AgentOperations::AgentOperations(Context& context, QObject* parent) : QObject(parent), m_context(context) {}
 
 OstrelClient* AgentOperations::client() const
 {
-    return m_store.client();
+    return m_context.client();
 }
 
 // ---- the agent editor's requests -----------------------------------------------
@@ -73,7 +71,7 @@ ApiTask<Ignored> AgentOperations::setLookAccess(QString agentId, LookAccess acce
     if (!client())
         co_return OstrelError::notConnected();
 
-    if (!m_store.isServerOnThisMachine()) {
+    if (!m_context.isServerOnThisMachine()) {
         auto changed = co_await client()->setLookAccess(agentId, access);
         if (!changed)
             co_return changed.error();
@@ -82,7 +80,7 @@ ApiTask<Ignored> AgentOperations::setLookAccess(QString agentId, LookAccess acce
 
     // Only the owner may widen what an agent sees here; a broker that cannot
     // be reached is reported, never worked around with the HTTP request.
-    OstrelStore::LookConfirmer confirm = m_store.services().confirmLook;
+    StoreServiceSet::LookConfirmer confirm = m_context.services().confirmLook;
     std::optional<Result<BrokerDone, BrokerCallFailure>> confirmed;
     if (confirm)
         confirmed.emplace(co_await confirm(agentId, access));
@@ -103,7 +101,7 @@ ApiTask<Ignored> AgentOperations::setLookAccess(QString agentId, LookAccess acce
 QCoro::Task<Result<BrokerDone, BrokerCallFailure>> AgentOperations::confirmLookAccess(QString agentId,
                                                                                       LookAccess access)
 {
-    BrokerLink* broker = m_store.services().broker;
+    BrokerLink* broker = m_context.services().broker;
     if (!broker)
         co_return BrokerCallFailure{QStringLiteral("Ostrel’s server on this Mac did not answer."), true, false};
     QMap<QString, QString> action{
@@ -121,8 +119,9 @@ void AgentOperations::moveAgent(const QString& movedId, const QString& targetId)
     if (movedId == targetId)
         return;
     QList<QString> ids;
-    ids.reserve(m_store.agents().size());
-    for (const Agent& agent : m_store.agents())
+    const QList<Agent>& agents = m_context.agents();
+    ids.reserve(agents.size());
+    for (const Agent& agent : agents)
         ids.append(agent.id);
     const qsizetype from = ids.indexOf(movedId);
     const qsizetype to = ids.indexOf(targetId);
@@ -131,7 +130,7 @@ void AgentOperations::moveAgent(const QString& movedId, const QString& targetId)
     // The moved agent takes the target's index: after the target when it
     // moves down, before it when it moves up.
     ids.move(from, to);
-    m_store.applyAgentOrder(ids);
+    m_context.applyAgentOrder(ids);
 
     if (m_orderSave)
         m_orderSave->cancelled = true;
@@ -145,7 +144,7 @@ QCoro::Task<> AgentOperations::sendAgentOrder(QPointer<AgentOperations> self, QL
     // The wait holds nothing of the store: a store released meanwhile just
     // finds itself gone when the wait ends.
     auto wake = std::make_shared<Completion>();
-    self->m_store.services().scheduler->after(kOrderSaveDelay, nullptr, [wake] { wake->complete(); });
+    self->m_context.services().scheduler->after(kOrderSaveDelay, nullptr, [wake] { wake->complete(); });
     co_await *wake;
     if (save->cancelled || !self || !self->client())
         co_return;
@@ -153,7 +152,7 @@ QCoro::Task<> AgentOperations::sendAgentOrder(QPointer<AgentOperations> self, QL
     if (sent || !self)
         co_return;
     // The server keeps its own order; read it back rather than show ours.
-    co_await self->m_store.refreshAfterOpen(std::nullopt);
+    co_await self->m_context.refreshState();
 }
 
 // ---- stop, lead, clear, new session ------------------------------------------------
@@ -162,7 +161,7 @@ void AgentOperations::relayForChat(const QString& agentId, ApiTask<Ignored> (Ost
 {
     if (!client())
         return;
-    m_store.composer()->setChatError(agentId, std::nullopt);
+    m_context.setChatError(agentId, std::nullopt);
     reportToChat(QPointer<AgentOperations>(this), agentId, (client()->*request)(agentId));
 }
 
@@ -173,7 +172,7 @@ QCoro::Task<> AgentOperations::reportToChat(QPointer<AgentOperations> self, QStr
     if (!self)
         co_return;
     if (!sent)
-        self->m_store.composer()->setChatError(agentId, sent.error().message);
+        self->m_context.setChatError(agentId, sent.error().message);
     emit self->chatRequestEnded(agentId);
 }
 
@@ -202,15 +201,15 @@ ApiTask<Ignored> AgentOperations::startNewSession(QString agentId, bool notes)
     if (!client())
         co_return OstrelError::notConnected();
     QPointer<AgentOperations> self(this);
-    const qint64 connection = m_store.connection();
+    const qint64 connection = m_context.connection();
     auto mark = co_await client()->startNewSession(agentId, notes);
     if (!mark)
         co_return mark.error();
     // After a reconnect the thread is read again anyway, mark and all.
-    if (!self || self->m_store.connection() != connection || !self->m_store.hasThread(agentId))
+    if (!self || self->m_context.connection() != connection)
         co_return Ignored{};
-    MessageListModel* model = self->m_store.thread(agentId);
-    if (model->lastRowOf(mark->id) < 0)
+    MessageListModel* model = self->m_context.heldThread(agentId);
+    if (model && model->lastRowOf(mark->id) < 0)
         model->append(std::move(mark).value());
     co_return Ignored{};
 }

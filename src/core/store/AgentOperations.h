@@ -2,7 +2,8 @@
 // AgentOperations: what a view asks of one store's agents: the agent editor's
 // requests, look access, reordering the rail with its delayed save, stop,
 // lead, clearing a chat and new sessions. Owned by its OstrelStore
-// (`store.agentOps`), lives on the main thread and never outlives the store.
+// (`store.agentOps`), which it sees through its context; lives on the main
+// thread and never outlives the store.
 //
 // Operations that relay one request fail with "Ostrel is not connected."
 // when the store has no client and leave the store as it was; the server's
@@ -24,10 +25,11 @@
 #include "model/AgentRuntime.h"
 #include "model/ServerSettings.h"
 #include "platform/BrokerLink.h"
+#include "store/StoreContext.h"
 
 namespace ostrel {
 
-class OstrelStore;
+class MessageListModel;
 
 class AgentOperations : public QObject {
     Q_OBJECT
@@ -35,7 +37,25 @@ class AgentOperations : public QObject {
     QML_UNCREATABLE("A store makes its own agent operations.")
 
 public:
-    explicit AgentOperations(OstrelStore& store);
+    // What the agent operations see of their store.
+    class Context : public StoreContext {
+    public:
+        virtual const QList<Agent>& agents() const = 0;
+        virtual bool isServerOnThisMachine() const = 0;
+        // Shows the agents in this order at once.
+        virtual void applyAgentOrder(const QList<QString>& ids) = 0;
+        // Reads the server's snapshot again, on the present connection.
+        virtual QCoro::Task<> refreshState() = 0;
+        // The agent's chat while the store holds it, else none.
+        virtual MessageListModel* heldThread(const QString& agentId) const = 0;
+        // Shows a sentence in the agent's chat; none clears it.
+        virtual void setChatError(const QString& agentId, std::optional<QString> sentence) = 0;
+
+    protected:
+        ~Context() override = default;
+    };
+
+    AgentOperations(Context& context, QObject* parent);
 
     // Agents, for the agent editor.
     ApiTask<CheckResult> loadAgentModels(QString agentId);
@@ -82,7 +102,7 @@ private:
     static QCoro::Task<> sendAgentOrder(QPointer<AgentOperations> self, QList<QString> ids,
                                         std::shared_ptr<OrderSave> save);
 
-    OstrelStore& m_store;
+    Context& m_context;
     std::shared_ptr<OrderSave> m_orderSave;
 };
 

@@ -1,22 +1,21 @@
 // ChatComposer: the composer's state per agent, the delivery of a finished
-// message and what becomes of one the server did not take, the upload of each
-// attached file, and the operations on one message of a chat.
+// message and what becomes of one the server did not take, and the upload of
+// each attached file.
 
-#include "api/ApiPath.h"
 #include "api/OstrelClient.h"
 #include "model/MediaTypes.h"
 #include "platform/OffThread.h"
 #include "store/ChatComposer.h"
 #include "store/ComposerRules.h"
-#include "store/OstrelStore.h"
+#include "store/StoreContext.h"
 
 namespace ostrel {
 
-ChatComposer::ChatComposer(OstrelStore& store) : QObject(&store), m_store(store) {}
+ChatComposer::ChatComposer(const StoreContext& context, QObject* parent) : QObject(parent), m_context(context) {}
 
 OstrelClient* ChatComposer::client() const
 {
-    return m_store.client();
+    return m_context.client();
 }
 
 
@@ -126,6 +125,11 @@ void ChatComposer::setChatError(const QString& agentId, std::optional<QString> s
 {
     if (putEntry(m_chatErrors, agentId, std::move(sentence)))
         emit chatErrorsChanged();
+}
+
+void ChatComposer::setPendingFiles(const QString& agentId, QList<PendingFile> files)
+{
+    setPendingEntry(agentId, std::move(files));
 }
 
 void ChatComposer::setDraft(const QString& agentId, const QString& text)
@@ -304,29 +308,6 @@ void ChatComposer::resendUnsent(const UnsentMessage& message, const QString& age
     deliver(message, agentId);
 }
 
-// ---- queued messages ---------------------------------------------------------------
-
-QString ChatComposer::removalQuestion(const Message& message) const
-{
-    if (message.role == MessageRole::user) {
-        if (composerIsEmpty(message.agentId))
-            return {};
-        return QStringLiteral("Remove this message? It won’t be sent, and with the message box in use its text "
-                              "won’t go back there.");
-    }
-    const std::optional<Agent> from = m_store.findAgent(message.fromAgentId);
-    return QStringLiteral("Remove this message from ") + (from ? from->name : QStringLiteral("another agent"))
-        + QStringLiteral("? It won’t be delivered.");
-}
-
-void ChatComposer::takeBackQueued(const Message& message)
-{
-    if (message.role == MessageRole::user && composerIsEmpty(message.agentId))
-        editQueued(message);
-    else
-        cancelQueued(message);
-}
-
 // ---- attaching files ---------------------------------------------------------------
 
 void ChatComposer::attachFiles(const QList<OutgoingFile>& files, const QString& agentId)
@@ -403,190 +384,6 @@ void ChatComposer::removePendingFile(const PendingFile& file, const QString& age
     // A file still uploading is deleted by its upload when that ends.
     if (file.attachment && client())
         deleteUploadedAttachment(QPointer<OstrelClient>(client()), file.attachment->id);
-}
-
-
-
-void ChatComposer::resendMessage(const Message& message)
-{
-    startMessageAction(message, MessageAction::resend);
-}
-
-void ChatComposer::retryMessage(const Message& message)
-{
-    startMessageAction(message, MessageAction::retry);
-}
-
-void ChatComposer::sendNow(const Message& message)
-{
-    startMessageAction(message, MessageAction::sendNow);
-}
-
-void ChatComposer::cancelQueued(const Message& message)
-{
-    startMessageAction(message, MessageAction::cancel);
-}
-
-void ChatComposer::startMessageAction(const Message& message, MessageAction action)
-{
-    if (!client())
-        return;
-    setChatError(message.agentId, std::nullopt);
-    runMessageAction(QPointer<ChatComposer>(this), QPointer<OstrelClient>(client()), message.id,
-                     message.agentId, action);
-}
-
-QCoro::Task<> ChatComposer::runMessageAction(QPointer<ChatComposer> self, QPointer<OstrelClient> client,
-                                            QString messageId, QString agentId, MessageAction action)
-{
-    if (!client)
-        co_return;
-    // The answers are not used: the server's events change the thread.
-    std::optional<OstrelError> failure;
-    switch (action) {
-    case MessageAction::resend: {
-        auto done = co_await client->resendMessage(messageId);
-        if (!done)
-            failure = done.error();
-        break;
-    }
-    case MessageAction::retry: {
-        auto done = co_await client->retryMessage(messageId);
-        if (!done)
-            failure = done.error();
-        break;
-    }
-    case MessageAction::sendNow: {
-        auto done = co_await client->sendMessageNow(messageId);
-        if (!done)
-            failure = done.error();
-        break;
-    }
-    case MessageAction::cancel: {
-        auto done = co_await client->cancelMessage(messageId, false);
-        if (!done)
-            failure = done.error();
-        break;
-    }
-    }
-    if (self && failure)
-        self->setChatError(agentId, failure->message);
-}
-
-void ChatComposer::editQueued(const Message& message)
-{
-    if (!client())
-        return;
-    setChatError(message.agentId, std::nullopt);
-    runEditQueued(QPointer<ChatComposer>(this), QPointer<OstrelClient>(client()), message);
-}
-
-QCoro::Task<> ChatComposer::runEditQueued(QPointer<ChatComposer> self, QPointer<OstrelClient> client, Message message)
-{
-    if (!client)
-        co_return;
-    const QString agentId = message.agentId;
-    auto cancelled = co_await client->cancelMessage(message.id, true);
-    if (!self)
-        co_return;
-    if (!cancelled) {
-        self->setChatError(agentId, cancelled.error().message);
-        co_return;
-    }
-    // The server no longer holds the message: from here on the composer is
-    // its only home, so everything that came back goes there at once, and
-    // whatever did not is named. Previews are extras, loaded afterwards.
-    // No connection check: dropping this answer would lose the message.
-    const Message taken = std::move(cancelled).value();
-    TakeBackShortfall shortfall;
-
-    self->setDraftEntry(agentId, draftAfterTakeBack(taken.text, self->m_drafts.value(agentId)));
-    if (taken.quote) {
-        auto held = self->m_quotes.constFind(agentId);
-        if (held == self->m_quotes.constEnd())
-            self->setQuoteEntry(agentId, taken.quote);
-        else if (*held != *taken.quote)
-            shortfall.quoteNotRestored = true;
-    }
-
-    QList<PendingFile> restored;
-    for (const FileAttachment& attachment : taken.attachments) {
-        if (attachment.removed.value_or(false)) {
-            shortfall.removedFiles.append(attachment.name);
-            continue;
-        }
-        PendingFile file;
-        file.id = QUuid::createUuid();
-        file.name = attachment.name;
-        file.size = attachment.size;
-        file.attachment = attachment;
-        restored.append(std::move(file));
-    }
-    if (!restored.isEmpty())
-        self->setPendingEntry(agentId, restored + self->m_pending.value(agentId));
-    const std::optional<QString> notice = shortfall.notice();
-    if (notice)
-        self->setChatError(agentId, notice);
-
-    // One picture at a time, each put into its file only while that file is
-    // still in the composer.
-    auto stillPending = [&](const QUuid& id) {
-        const QList<PendingFile> files = self->m_pending.value(agentId);
-        return std::any_of(files.begin(), files.end(), [&](const PendingFile& f) { return f.id == id; });
-    };
-    for (const PendingFile& file : std::as_const(restored)) {
-        if (!imageMimeTypes().contains(file.attachment->type))
-            continue;
-        std::optional<QByteArray> bytes;
-        auto path = apiPath(u"/attachments/%1", {file.attachment->id});
-        if (path && client) {
-            auto response = co_await client->performAuthorized(ApiRequest::get(*path));
-            if (!self)
-                co_return;
-            if (response && response->status == 200)
-                bytes = response->body;
-        }
-        if (!stillPending(file.id))
-            continue;
-        if (!bytes) {
-            shortfall.unloadedPreviews.append(file.name);
-            continue;
-        }
-        QList<PendingFile> files = self->m_pending.value(agentId);
-        for (PendingFile& held : files) {
-            if (held.id == file.id)
-                held.preview = std::move(*bytes);
-        }
-        self->setPendingEntry(agentId, std::move(files));
-    }
-
-    // A sentence that arrived meanwhile (a send, an attach) is newer than
-    // this one and stays.
-    if (!shortfall.unloadedPreviews.isEmpty()) {
-        const auto shown = self->m_chatErrors.constFind(agentId);
-        const bool untouched = notice ? (shown != self->m_chatErrors.constEnd() && *shown == *notice)
-                                      : shown == self->m_chatErrors.constEnd();
-        if (untouched)
-            self->setChatError(agentId, shortfall.notice());
-    }
-}
-
-QCoro::Task<std::optional<OstrelError>> ChatComposer::answerPrompt(Message message, QString promptId,
-                                                                  std::optional<PromptAnswers> answers)
-{
-    if (!client())
-        co_return OstrelError::notConnected();
-    QPointer<ChatComposer> self(this);
-    const qint64 connection = m_store.connection();
-    auto placed = co_await client()->answerPrompt(message.id, promptId, std::move(answers));
-    if (!placed)
-        co_return placed.error();
-    if (!self || self->m_store.connection() != connection)
-        co_return std::nullopt; // the chat is read again after a reconnect
-    const PromptPart* prompt = placed->part.as<PromptPart>();
-    if (prompt && prompt->id == promptId)
-        self->m_store.applyAnsweredPart(message.agentId, message.id, promptId, *placed);
-    co_return std::nullopt;
 }
 
 bool ChatComposer::quoteMessage(const QString& text, const QString& agentId)

@@ -2,15 +2,17 @@
 // ChatComposer: what the user writes to each agent of one store and what
 // became of it: the draft, quote and pending files of every agent's composer,
 // the messages that could not be sent, the chat's error line, and the
-// operations that send, take back or act on messages. Owned by its
-// OstrelStore (`store.composer`), lives on the main thread and never outlives
-// the store. Per-agent maps are keyed by agent id.
+// delivery and uploads that send them. Owned by its OstrelStore
+// (`store.composer`), lives on the main thread and never outlives the store;
+// it sees the store only through its context (the client). Per-agent maps are
+// keyed by agent id. The operations on a message of the chat are in
+// MessageActions, which writes into this composer.
 //
 // Operations that act for the user without answering do nothing without a
 // client, clear the agent's `chatErrors` entry before they start and put a
 // failure's sentence there. Their tasks are not kept: each holds the composer
 // weakly and finds its state again after every wait. Replies do not change
-// threads; the server's events do (the answered prompt is the one exception).
+// threads; the server's events do.
 
 #include <optional>
 
@@ -27,14 +29,13 @@
 #include "api/OstrelError.h"
 #include "api/OutgoingFile.h"
 #include "model/Message.h"
-#include "model/PromptAnswers.h"
 #include "store/PendingFile.h"
 #include "store/UnsentMessage.h"
 
 namespace ostrel {
 
 class OstrelClient;
-class OstrelStore;
+class StoreContext;
 
 class ChatComposer : public QObject {
     Q_OBJECT
@@ -48,7 +49,7 @@ class ChatComposer : public QObject {
     Q_PROPERTY(QVariantMap chatErrors READ chatErrorsMap NOTIFY chatErrorsChanged)
 
 public:
-    explicit ChatComposer(OstrelStore& store);
+    ChatComposer(const StoreContext& context, QObject* parent);
 
     const QHash<QString, QString>& drafts() const { return m_drafts; }
     const QHash<QString, Quote>& quotes() const { return m_quotes; }
@@ -58,6 +59,8 @@ public:
     const QHash<QString, QString>& chatErrors() const { return m_chatErrors; }
     // Shows a sentence in the agent's chat; none clears it.
     void setChatError(const QString& agentId, std::optional<QString> sentence);
+    // Replaces the agent's pending files; an empty list stays as an entry.
+    void setPendingFiles(const QString& agentId, QList<PendingFile> files);
 
     // The composer's own writes.
     Q_INVOKABLE void setDraft(const QString& agentId, const QString& text);
@@ -94,26 +97,8 @@ public:
     void deliver(UnsentMessage message, const QString& agentId);
     void handleDeliverFailure(UnsentMessage message, const QString& agentId, const QString& sentence);
 
-    // The question to ask before a queued message is taken back; empty when
-    // none is needed.
-    Q_INVOKABLE QString removalQuestion(const ostrel::Message& message) const;
-    // Takes a queued message off the server's queue: the user's own into the
-    // composer while that is empty, any other cancelled outright.
-    Q_INVOKABLE void takeBackQueued(const ostrel::Message& message);
-    Q_INVOKABLE void resendMessage(const ostrel::Message& message);
-    Q_INVOKABLE void retryMessage(const ostrel::Message& message);
-    Q_INVOKABLE void sendNow(const ostrel::Message& message);
-    Q_INVOKABLE void cancelQueued(const ostrel::Message& message);
-    // The server cancels the message for editing; its text, quote and files
-    // come back into the composer at once, picture previews after.
-    Q_INVOKABLE void editQueued(const ostrel::Message& message);
     // Puts a note's text into an untouched composer; false when it is in use.
     Q_INVOKABLE bool quoteMessage(const QString& text, const QString& agentId);
-
-    // Answers a prompt of a message, or dismisses it with none, and puts the
-    // answered prompt into the message. Gives the failure, if any.
-    QCoro::Task<std::optional<OstrelError>> answerPrompt(Message message, QString promptId,
-                                                         std::optional<PromptAnswers> answers);
 
 signals:
     void draftsChanged();
@@ -138,10 +123,6 @@ private:
     OstrelClient* client() const;
     // The files that passed the checks on this device, then the limits.
     void attachChecked(const QList<LocalFileRead>& files, const QString& agentId);
-    // The four requests on one message whose answer is not used.
-    enum class MessageAction { resend, retry, sendNow, cancel };
-    void startMessageAction(const Message& message, MessageAction action);
-
     static QCoro::Task<> runDelivery(QPointer<ChatComposer> self, QPointer<OstrelClient> client,
                                      UnsentMessage message, QString agentId);
     static QCoro::Task<> uploadPendingFile(QPointer<ChatComposer> self, QPointer<OstrelClient> client,
@@ -149,11 +130,8 @@ private:
     static QCoro::Task<> deleteUploadedAttachment(QPointer<OstrelClient> client, QString attachmentId);
     static QCoro::Task<> readAndAttach(QPointer<ChatComposer> self, QList<QUrl> files, qsizetype room,
                                        QString agentId);
-    static QCoro::Task<> runMessageAction(QPointer<ChatComposer> self, QPointer<OstrelClient> client,
-                                          QString messageId, QString agentId, MessageAction action);
-    static QCoro::Task<> runEditQueued(QPointer<ChatComposer> self, QPointer<OstrelClient> client, Message message);
 
-    OstrelStore& m_store;
+    const StoreContext& m_context;
     QHash<QString, QString> m_drafts;
     QHash<QString, Quote> m_quotes;
     QHash<QString, QList<PendingFile>> m_pending;

@@ -9,7 +9,6 @@
 #include "api/OstrelClient.h"
 #include "platform/OffThread.h"
 #include "settings/SystemAppearance.h"
-#include "store/OstrelStore.h"
 #include "model/LookRequest.h"
 
 namespace ostrel {
@@ -40,16 +39,16 @@ QCoro::Task<std::optional<QImage>> fetchPicture(QUrl url)
 
 void LookOrders::start(const LookRequest& request)
 {
-    OstrelClient* client = m_store.client();
-    const OstrelStore::Services& services = m_store.services();
-    const std::optional<WorkspaceInfo>& info = m_store.workspace();
+    OstrelClient* client = m_context.client();
+    const StoreServiceSet& services = m_context.services();
+    const std::optional<WorkspaceInfo>& info = m_context.workspace();
     if (!client || !services.looks || !info)
         return;
     const QUrl workspace(info->url, QUrl::StrictMode);
     if (!workspace.isValid() || workspace.isEmpty())
         return; // the server gets no answer and gives up on the look itself
 
-    const ServerSettings& settings = m_store.settings();
+    const ServerSettings& settings = m_context.settings();
     bool dark = false;
     switch (settings.appearance) {
     case Appearance::dark:
@@ -66,7 +65,7 @@ void LookOrders::start(const LookRequest& request)
     LookOrder order;
     order.workspace = workspace;
     order.dark = dark;
-    order.backdrop = [settings, background = m_store.makeBackgroundURL(), dark,
+    order.backdrop = [settings, background = m_context.makeBackgroundURL(), dark,
                       renderer = services.lookRenderer](LookJob job, std::optional<LookPlace> place) {
         return drawBackdrop(settings, background, dark, renderer, std::move(job), std::move(place));
     };

@@ -2,7 +2,8 @@
 // LookOrders: turns the pictures of the Workspace that a server on this
 // machine asks for into orders for the app's look maker: the backdrop the
 // look is drawn over and the delivery of its outcome back to the server.
-// Owned by its OstrelStore (plain, not seen by views), main thread only.
+// Owned by its OstrelStore (plain, not seen by views), which it sees through
+// its context; main thread only.
 
 #include <optional>
 
@@ -17,17 +18,30 @@
 
 #include "common/Result.h"
 #include "model/ServerSettings.h"
+#include "model/WorkspaceRecords.h"
+#include "store/StoreContext.h"
 #include "store/StoreServices.h"
 
 namespace ostrel {
 
 class OstrelClient;
-class OstrelStore;
 struct LookRequest;
 
 class LookOrders {
 public:
-    explicit LookOrders(OstrelStore& store) : m_store(store) {}
+    // What the look orders see of their store.
+    class Context : public StoreContext {
+    public:
+        virtual const std::optional<WorkspaceInfo>& workspace() const = 0;
+        virtual const ServerSettings& settings() const = 0;
+        // Where the custom background picture is loaded from; none without one.
+        virtual std::optional<QUrl> makeBackgroundURL() const = 0;
+
+    protected:
+        ~Context() override = default;
+    };
+
+    explicit LookOrders(const Context& context) : m_context(context) {}
 
     // Draws the picture of the Workspace the server asked for and posts it
     // back; without a client, a look maker or a Workspace nothing is drawn.
@@ -42,7 +56,7 @@ private:
     static QCoro::Task<> postResult(QPointer<OstrelClient> client, QString lookId, bool dark,
                                     Result<QByteArray, QString> outcome);
 
-    OstrelStore& m_store;
+    const Context& m_context;
 };
 
 } // namespace ostrel

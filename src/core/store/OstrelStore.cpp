@@ -9,9 +9,10 @@
 #include "store/AgentListModel.h"
 #include "store/AgentOperations.h"
 #include "store/ChatComposer.h"
-#include "store/PromptForms.h"
 #include "store/LookOrders.h"
+#include "store/MessageActions.h"
 #include "store/MessageListModel.h"
+#include "store/PromptForms.h"
 #include "store/ServerDataOperations.h"
 #include "store/ChatThreads.h"
 
@@ -45,17 +46,86 @@ private:
     bool m_closed = false;
 };
 
+// The store as its collaborators see it: one object that gives each of them
+// its narrow context and nothing else of the store.
+class OstrelStore::Links final : public MessageActions::Context,
+                                 public AgentOperations::Context,
+                                 public ServerDataOperations::Context,
+                                 public LookOrders::Context {
+public:
+    explicit Links(OstrelStore& store) : m_store(store) {}
+
+    // every context
+    OstrelClient* client() const override { return m_store.client(); }
+    qint64 connection() const override { return m_store.connection(); }
+    const StoreServiceSet& services() const override { return m_store.m_services; }
+    const StoreContext& common() const { return static_cast<const LookOrders::Context&>(*this); }
+
+    // message actions
+    std::optional<Agent> findAgent(const std::optional<QString>& agentId) const override
+    {
+        return m_store.findAgent(agentId);
+    }
+    void applyAnsweredPart(const QString& agentId, const QString& messageId, const QString& promptId,
+                           const PlacedPart& returned) override
+    {
+        m_store.applyAnsweredPart(agentId, messageId, promptId, returned);
+    }
+
+    // agent operations
+    const QList<Agent>& agents() const override { return m_store.agents(); }
+    bool isServerOnThisMachine() const override { return m_store.isServerOnThisMachine(); }
+    void applyAgentOrder(const QList<QString>& ids) override { m_store.applyAgentOrder(ids); }
+    QCoro::Task<> refreshState() override { return m_store.refreshAfterOpen(std::nullopt); }
+    MessageListModel* heldThread(const QString& agentId) const override { return m_store.heldThread(agentId); }
+    void setChatError(const QString& agentId, std::optional<QString> sentence) override
+    {
+        m_store.m_composer->setChatError(agentId, std::move(sentence));
+    }
+
+    // server data
+    const std::optional<UsageReport>& usageReport() const override { return m_store.usageReport(); }
+    ServerFiles serverFiles() const override { return m_store.serverFiles(); }
+    EnvironmentMoment captureMoment() const override { return m_store.captureMoment(); }
+    void applyUsage(const UsageReport& report) override { m_store.applyUsage(report); }
+    void showPush(const PushStatus& push) override { m_store.showPush(push); }
+    void showUpdate(const UpdateInfo& update) override { m_store.showUpdate(update); }
+    void showHealth(const HealthStatus& health) override { m_store.showHealth(health); }
+    std::optional<QString> queueShortcuts(ShortcutOverrides overrides) override
+    {
+        ShortcutSettings* shortcuts = m_store.m_services.shortcutSettings;
+        if (!shortcuts)
+            return OstrelError::notConnected().message;
+        return shortcuts->setShortcuts(m_store, std::move(overrides));
+    }
+
+    // look orders
+    const std::optional<WorkspaceInfo>& workspace() const override { return m_store.workspace(); }
+    const ServerSettings& settings() const override { return m_store.settings(); }
+    std::optional<QUrl> makeBackgroundURL() const override { return m_store.makeBackgroundURL(); }
+
+private:
+    OstrelStore& m_store;
+};
+
 OstrelStore::OstrelStore(std::optional<QUrl> serverURL, QString scope, Services services,
                          std::shared_ptr<DeviceSession> device, QObject* parent)
     : QObject(parent), m_serverURL(std::move(serverURL)), m_scope(std::move(scope)), m_services(services)
 {
     Q_ASSERT(m_services.defaults && m_services.scheduler);
     m_agentList = new AgentListModel(this);
-    m_composer = new ChatComposer(*this);
-    m_agentOps = new AgentOperations(*this);
-    m_prompts = new PromptForms(*this);
-    m_serverData = new ServerDataOperations(*this);
-    m_looks = std::make_unique<LookOrders>(*this);
+    m_links = std::make_unique<Links>(*this);
+    m_composer = new ChatComposer(m_links->common(), this);
+    m_messageActions = new MessageActions(*m_links, *m_composer, this);
+    m_agentOps = new AgentOperations(*m_links, this);
+    MessageActions* actions = m_messageActions;
+    m_prompts = new PromptForms(
+        [actions](Message message, QString promptId, std::optional<PromptAnswers> answers) {
+            return actions->answerPrompt(std::move(message), std::move(promptId), std::move(answers));
+        },
+        this);
+    m_serverData = new ServerDataOperations(*m_links, this);
+    m_looks = std::make_unique<LookOrders>(*m_links);
     m_ownSettingsQueue = std::make_unique<OwnSettingsQueue>(*this);
     m_settingsQueue = m_ownSettingsQueue.get();
     m_visitSource = [] { return std::optional<qint64>(0); };

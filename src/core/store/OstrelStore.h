@@ -20,9 +20,14 @@
 // What views do besides watching is in the store's collaborators, each owned
 // by the store and exposed as a constant property: `composer` (drafts,
 // quotes, pending files, unsent messages, chat errors and sending),
-// `agentOps` (what a view asks of the agents), `serverData` (the records
-// read or changed on demand) and `prompts` (the state of the prompts' forms
-// and the private notes beside them). The looks a server asks for go to `looks`.
+// `messageActions` (what the user does to one message: take back, resend,
+// retry, send now, cancel, edit, answer a prompt), `agentOps` (what a view
+// asks of the agents), `serverData` (the records read or changed on demand)
+// and `prompts` (the state of the prompts' forms and the private notes beside
+// them). The looks a server asks for go to `looks`. Each sees the store only
+// through its narrow context (StoreContext.h), which the store implements
+// privately; the calls that apply events and replies are the dispatcher's
+// alone.
 //
 // Callers must call `stop()` before dropping a store that was started; the
 // destructor also ends a running loop so that no coroutine outlives it.
@@ -57,6 +62,7 @@
 #include "store/PendingFile.h"
 #include "store/UnsentMessage.h"
 #include "settings/LaunchGuard.h"
+#include "store/StoreContext.h"
 #include "store/StoreServices.h"
 #include "api/OstrelClient.h"
 
@@ -65,6 +71,7 @@ namespace ostrel {
 class AgentListModel;
 class AgentOperations;
 class ChatComposer;
+class MessageActions;
 class PromptForms;
 class Defaults;
 class LookOrders;
@@ -75,19 +82,9 @@ class Scheduler;
 class SystemAppearance;
 struct ServerEvent;
 
-// Whether the server offers actions on the files that messages name, and
-// pictures of them.
-struct ServerFiles {
-    Q_GADGET
-    QML_VALUE_TYPE(serverFiles)
-    Q_PROPERTY(bool actions MEMBER actions)
-    Q_PROPERTY(bool pictures MEMBER pictures)
-
-public:
-    bool actions = false;
-    bool pictures = false;
-    bool operator==(const ServerFiles&) const = default;
-};
+namespace test {
+class StoreProbe;
+}
 
 class OstrelStore : public QObject {
     Q_OBJECT
@@ -121,9 +118,11 @@ class OstrelStore : public QObject {
     Q_PROPERTY(bool onScreen READ onScreen WRITE setOnScreen NOTIFY onScreenChanged)
     Q_MOC_INCLUDE("store/AgentOperations.h")
     Q_MOC_INCLUDE("store/ChatComposer.h")
+    Q_MOC_INCLUDE("store/MessageActions.h")
     Q_MOC_INCLUDE("store/ServerDataOperations.h")
     Q_MOC_INCLUDE("store/PromptForms.h")
     Q_PROPERTY(ostrel::ChatComposer* composer READ composer CONSTANT)
+    Q_PROPERTY(ostrel::MessageActions* messageActions READ messageActions CONSTANT)
     Q_PROPERTY(ostrel::AgentOperations* agentOps READ agentOps CONSTANT)
     Q_PROPERTY(ostrel::ServerDataOperations* serverData READ serverData CONSTANT)
     Q_PROPERTY(ostrel::PromptForms* prompts READ prompts CONSTANT)
@@ -135,34 +134,11 @@ public:
     // The preferences the store keeps per environment.
     enum class DefaultsKind { selectedAgent, theme, appearance, uiFont, fontSizes, dismissedServerUpdate };
 
-    using LookConfirmer = std::function<QCoro::Task<Result<BrokerDone, BrokerCallFailure>>(QString, LookAccess)>;
-    using UsageReader = std::function<QCoro::Task<Result<UsageReport, OstrelError>>(bool)>;
-    using StateReader = std::function<QCoro::Task<Result<AppInfo, OstrelError>>()>;
-
-    // What the store is made with besides its address. `defaults` and
-    // `scheduler` are required; the neighbours may be left out, and each
-    // outlives the store.
-    struct Services {
-        Defaults* defaults = nullptr;
-        Scheduler* scheduler = nullptr;
-        HostedFolderSource* hosted = nullptr;
-        StoreNotifications* notifications = nullptr;
-        LookMaker* looks = nullptr;
-        // Without a broker, look access on this machine fails as unreachable.
-        BrokerLink* broker = nullptr;
-        // Without a renderer or a system appearance, looks have no backdrop
-        // and "system" counts as light.
-        LookRenderer* lookRenderer = nullptr;
-        SystemAppearance* systemAppearance = nullptr;
-        ShortcutSettings* shortcutSettings = nullptr;
-        // Replacements of the owner's confirmation of a look-access change
-        // and of the client's usage and state reads; empty uses the real ones.
-        LookConfirmer confirmLook;
-        UsageReader readUsage;
-        StateReader readState;
-        // The launch mode; none means this process's own.
-        std::optional<LaunchGuard::Mode::Kind> launchMode;
-    };
+    // What the store is made with besides its address: StoreContext.h.
+    using Services = StoreServiceSet;
+    using LookConfirmer = StoreServiceSet::LookConfirmer;
+    using UsageReader = StoreServiceSet::UsageReader;
+    using StateReader = StoreServiceSet::StateReader;
 
     // `serverURL` none makes the idle store, which has no client. `scope` is
     // the environment's id, empty for the idle store. `device` is the session
@@ -200,6 +176,7 @@ public:
     bool onScreen() const { return m_onScreen; }
     void setOnScreen(bool onScreen);
     ChatComposer* composer() const { return m_composer; }
+    MessageActions* messageActions() const { return m_messageActions; }
     AgentOperations* agentOps() const { return m_agentOps; }
     ServerDataOperations* serverData() const { return m_serverData; }
     // What the user picked, typed and noted in the chats' prompts.
@@ -212,7 +189,7 @@ public:
     // The agent's thread, empty when none is held.
     QList<Message> threadMessages(const QString& agentId) const;
 
-    // ---- bookkeeping (plain, for the store's neighbours and tests) ------------
+    // ---- bookkeeping (plain, for the views' state objects and tests) ---------
 
     qint64 connection() const { return m_connection; }
     qint64 loadsStarted() const { return m_loadsStarted; }
@@ -240,44 +217,8 @@ public:
     Q_INVOKABLE void start();
     // Ends the event loop and closes the settings queue.
     Q_INVOKABLE void stop();
-    // A new opening of the stream: resets the per-connection state and gives
-    // the new connection number.
-    qint64 handleStreamOpen();
-    // The server no longer knows this device: ends the loop and empties the store.
-    void goUnpaired();
-    // Reads the snapshot, the selected chat, Health and push again. With a
-    // connection number, answers that arrive after a newer connection opened
-    // are dropped; none means the present connection.
-    QCoro::Task<> refreshAfterOpen(std::optional<qint64> connection = std::nullopt);
-    void applyState(const AppInfo& info, std::optional<qint64> read);
-
-    // ---- events ----------------------------------------------------------------
-
-    // Decodes and applies one event of the current connection. Unknown names
-    // and payloads that do not decode change nothing.
-    void handleEvent(const ServerEvent& event);
-    // The sequence gate of chat events.
-    bool acceptEvent(std::optional<qint64> eventId, const QString& agentId);
-    void recordChange(const QString& agentId, const QString& messageId, std::optional<qint64> at, Change change);
-    // The edits of streamed message events, each through the sequence gate
-    // with the event's id `at`.
-    void putMessage(const Message& message, std::optional<qint64> at);
-    void appendDelta(const QString& agentId, const QString& messageId, const QString& text, std::optional<qint64> at);
-    void applyActivity(const QString& agentId, const QString& messageId, const Activity& activity,
-                       std::optional<qint64> at);
-    void applyPart(const QString& agentId, const QString& messageId, const PlacedPart& part, std::optional<qint64> at);
-    // The part the server returned for an answered prompt of a message.
-    void applyAnsweredPart(const QString& agentId, const QString& messageId, const QString& promptId,
-                           const PlacedPart& returned);
-    void applyAgentOrder(const QList<QString>& ids);
-    // Takes a usage report unless it is older than the one held.
-    void applyUsage(const UsageReport& report);
-    // Replies of the server data operations that the store keeps.
-    void showPush(const PushStatus& push);
-    void showUpdate(const UpdateInfo& update);
     // Hides the server update of this version from now on; kept per environment.
     void dismissServerUpdate(const QString& version);
-    void showHealth(const HealthStatus& health);
 
     // Reads the state of the server at `address` with a client of its own and
     // no device session; a failure comes back as one sentence, without code.
@@ -289,15 +230,6 @@ public:
     // flight instead of starting one. Returns when that load has finished.
     QCoro::Task<> loadChat(QString agentId, bool force);
     void setThread(const QString& agentId, QList<Message> messages, bool olderOnServer);
-    // Selects the agent (or nothing) and loads its chat unless it is loaded
-    // and fresh.
-    void selectAndLoad(std::optional<QString> agentId);
-    // Makes the agent's thread from a freshly read page, the thread's messages
-    // older than `since`, and the changes recorded while the page was read.
-    void mergePage(const QString& agentId, const MessagePage& page, std::optional<qint64> since,
-                   const RecordedChanges& changes);
-    // Puts the older messages of a "before" page in front of the thread.
-    void applyEarlierPage(const MessagePage& page, const QString& agentId);
     // The page before the oldest loaded message. Gives the failure, if any.
     QCoro::Task<std::optional<OstrelError>> loadEarlier(QString agentId);
     // The messages after `seq`, of which those older than the loaded ones are added.
@@ -311,9 +243,6 @@ public:
     std::optional<QString> summarizeOtherAgents() const;
     Q_INVOKABLE QString otherAgentsNotice() const { return summarizeOtherAgents().value_or(QString()); }
     EnvironmentMoment captureMoment() const;
-    // The settings queue's show: holds a settings value and mirrors its
-    // appearance into this device's preferences.
-    void showSettings(const ServerSettings& settings);
 
     // ---- selection, lifecycle and derived answers ---------------------------------
 
@@ -373,6 +302,59 @@ signals:
 private:
     struct Loop;
     class OwnSettingsQueue;
+    class Links;
+    friend class test::StoreProbe;
+
+    // ---- the dispatcher: what the event loop applies --------------------------
+
+    // A new opening of the stream: resets the per-connection state and gives
+    // the new connection number.
+    qint64 handleStreamOpen();
+    // The server no longer knows this device: ends the loop and empties the store.
+    void goUnpaired();
+    // Reads the snapshot, the selected chat, Health and push again. With a
+    // connection number, answers that arrive after a newer connection opened
+    // are dropped; none means the present connection.
+    QCoro::Task<> refreshAfterOpen(std::optional<qint64> connection = std::nullopt);
+    void applyState(const AppInfo& info, std::optional<qint64> read);
+
+    // Decodes and applies one event of the current connection. Unknown names
+    // and payloads that do not decode change nothing.
+    void handleEvent(const ServerEvent& event);
+    // The sequence gate of chat events.
+    bool acceptEvent(std::optional<qint64> eventId, const QString& agentId);
+    void recordChange(const QString& agentId, const QString& messageId, std::optional<qint64> at, Change change);
+    // The edits of streamed message events, each through the sequence gate
+    // with the event's id `at`.
+    void putMessage(const Message& message, std::optional<qint64> at);
+    void appendDelta(const QString& agentId, const QString& messageId, const QString& text, std::optional<qint64> at);
+    void applyActivity(const QString& agentId, const QString& messageId, const Activity& activity,
+                       std::optional<qint64> at);
+    void applyPart(const QString& agentId, const QString& messageId, const PlacedPart& part, std::optional<qint64> at);
+    // The part the server returned for an answered prompt of a message.
+    void applyAnsweredPart(const QString& agentId, const QString& messageId, const QString& promptId,
+                           const PlacedPart& returned);
+    void applyAgentOrder(const QList<QString>& ids);
+    // Takes a usage report unless it is older than the one held.
+    void applyUsage(const UsageReport& report);
+    // Replies of the server data operations that the store keeps.
+    void showPush(const PushStatus& push);
+    void showUpdate(const UpdateInfo& update);
+    void showHealth(const HealthStatus& health);
+    // Selects the agent (or nothing) and loads its chat unless it is loaded
+    // and fresh.
+    void selectAndLoad(std::optional<QString> agentId);
+    // Makes the agent's thread from a freshly read page, the thread's messages
+    // older than `since`, and the changes recorded while the page was read.
+    void mergePage(const QString& agentId, const MessagePage& page, std::optional<qint64> since,
+                   const RecordedChanges& changes);
+    // Puts the older messages of a "before" page in front of the thread.
+    void applyEarlierPage(const MessagePage& page, const QString& agentId);
+    // The settings queue's show: holds a settings value and mirrors its
+    // appearance into this device's preferences.
+    void showSettings(const ServerSettings& settings);
+
+    // ---- the store's own ----------------------------------------------------------
 
     // Stores `value` and emits `changed` only when it differs.
     template <class T>
@@ -492,7 +474,9 @@ private:
     bool m_started = false;
     bool m_selectionCleared = false;
     std::shared_ptr<Loop> m_loop;
+    std::unique_ptr<Links> m_links;
     ChatComposer* m_composer = nullptr;
+    MessageActions* m_messageActions = nullptr;
     AgentOperations* m_agentOps = nullptr;
     PromptForms* m_prompts = nullptr;
     ServerDataOperations* m_serverData = nullptr;

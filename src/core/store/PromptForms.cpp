@@ -1,11 +1,8 @@
 #include "store/PromptForms.h"
 
-#include "store/ChatComposer.h"
-#include "store/OstrelStore.h"
-
 namespace ostrel {
 
-PromptForms::PromptForms(OstrelStore& store) : QObject(&store), m_store(store) {}
+PromptForms::PromptForms(Answerer answer, QObject* parent) : QObject(parent), m_answer(std::move(answer)) {}
 
 QString PromptForms::noteKey(const QString& messageId, const QString& questionId)
 {
@@ -112,8 +109,7 @@ QCoro::Task<> PromptForms::runSubmit(QPointer<PromptForms> self, Message message
                                      std::optional<PromptAnswers> answers)
 {
     const bool dismissal = !answers.has_value();
-    const std::optional<OstrelError> failure =
-        co_await self->m_store.composer()->answerPrompt(message, prompt.id, std::move(answers));
+    const std::optional<OstrelError> failure = co_await self->m_answer(message, prompt.id, std::move(answers));
     if (!self)
         co_return;
     PromptFormState state = self->form(message.id, prompt.id);

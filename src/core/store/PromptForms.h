@@ -6,7 +6,8 @@
 // prompt id; and the private notes beside the questions, keyed by message id
 // + "/" + question id. Notes are never sent with an answer.
 //
-// Owned by its OstrelStore (`store.prompts`), main thread only, memory only:
+// Owned by its OstrelStore (`store.prompts`), which hands it the one call it
+// needs (the answer to a prompt), main thread only, memory only:
 // nothing here is written to the preferences or printed, since a typed answer
 // can be a secret. A form's typed texts go once its answer or dismissal
 // succeeded.
@@ -15,6 +16,7 @@
 // again by key when the reply comes, so it completes (and the store puts the
 // answered prompt into the message) even when no view shows the prompt.
 
+#include <functional>
 #include <optional>
 
 #include <QHash>
@@ -30,8 +32,6 @@
 #include "model/PromptAnswers.h"
 
 namespace ostrel {
-
-class OstrelStore;
 
 // One prompt's form.
 struct PromptFormState {
@@ -50,7 +50,12 @@ class PromptForms : public QObject {
     Q_PROPERTY(QVariantMap notes READ notesMap NOTIFY notesChanged)
 
 public:
-    explicit PromptForms(OstrelStore& store);
+    // Sends the answers of a prompt of a message (none dismisses it) and
+    // gives the failure, if any.
+    using Answerer =
+        std::function<QCoro::Task<std::optional<OstrelError>>(Message, QString, std::optional<PromptAnswers>)>;
+
+    PromptForms(Answerer answer, QObject* parent);
 
     static QString noteKey(const QString& messageId, const QString& questionId);
 
@@ -92,7 +97,7 @@ private:
     static QCoro::Task<> runSubmit(QPointer<PromptForms> self, Message message, PromptPart prompt,
                                    std::optional<PromptAnswers> answers);
 
-    OstrelStore& m_store;
+    Answerer m_answer;
     QHash<QString, PromptFormState> m_forms;
     QHash<QString, QString> m_notes;
 };

@@ -2,7 +2,6 @@
 
 #include "store/ServerDataOperations.h"
 
-#include "store/OstrelStore.h"
 #include "store/StoreServices.h"
 #include "store/ViaClient.h"
 
@@ -17,11 +16,13 @@ OstrelError movedOn()
 
 } // namespace
 
-ServerDataOperations::ServerDataOperations(OstrelStore& store) : QObject(&store), m_store(store) {}
+ServerDataOperations::ServerDataOperations(Context& context, QObject* parent) : QObject(parent), m_context(context)
+{
+}
 
 OstrelClient* ServerDataOperations::client() const
 {
-    return m_store.client();
+    return m_context.client();
 }
 
 // ---- requests that give their reply --------------------------------------------------
@@ -94,10 +95,10 @@ QCoro::Task<Result<QList<SearchMatch>, OstrelError>> ServerDataOperations::searc
 ApiTask<Ignored> ServerDataOperations::loadUsage(bool refresh)
 {
     QPointer<ServerDataOperations> self(this);
-    const std::optional<UsageReport>& held = m_store.usageReport();
+    const std::optional<UsageReport>& held = m_context.usageReport();
     const std::optional<QString> earlier = held ? held->boot : std::nullopt;
     std::optional<Result<UsageReport, OstrelError>> read;
-    if (OstrelStore::UsageReader reader = m_store.services().readUsage) {
+    if (StoreServiceSet::UsageReader reader = m_context.services().readUsage) {
         read.emplace(co_await reader(refresh));
     } else if (client()) {
         read.emplace(co_await client()->fetchUsage(refresh));
@@ -110,10 +111,10 @@ ApiTask<Ignored> ServerDataOperations::loadUsage(bool refresh)
         co_return Ignored{};
     // A usage event of another server boot that came in meanwhile is newer
     // than this read.
-    const std::optional<UsageReport>& now = self->m_store.usageReport();
+    const std::optional<UsageReport>& now = self->m_context.usageReport();
     const std::optional<QString> boot = now ? now->boot : std::nullopt;
     if (boot == earlier || boot == (*read)->boot)
-        self->m_store.applyUsage(read->value());
+        self->m_context.applyUsage(read->value());
     co_return Ignored{};
 }
 
@@ -127,7 +128,7 @@ ApiTask<T> ServerDataOperations::keepReply(Call call, Keep keep, Give give)
     if (!reply)
         co_return reply.error();
     if (self)
-        keep(self->m_store, *reply);
+        keep(self->m_context, *reply);
     T given = give(*reply);
     co_return given;
 }
@@ -136,7 +137,7 @@ template <class Call>
 ApiTask<Ignored> ServerDataOperations::updatePush(Call call)
 {
     return keepReply<Ignored>(
-        std::move(call), [](OstrelStore& store, const PushStatus& push) { store.showPush(push); },
+        std::move(call), [](Context& store, const PushStatus& push) { store.showPush(push); },
         [](const PushStatus&) { return Ignored{}; });
 }
 
@@ -164,7 +165,7 @@ ApiTask<QList<PushResult>> ServerDataOperations::sendTestPush()
 {
     return keepReply<QList<PushResult>>(
         [](OstrelClient& client) { return client.sendTestPush(); },
-        [](OstrelStore& store, const auto& reply) { store.showPush(reply.status); },
+        [](Context& store, const auto& reply) { store.showPush(reply.status); },
         [](const auto& reply) { return reply.results; });
 }
 
@@ -172,7 +173,7 @@ ApiTask<UpdateInfo> ServerDataOperations::checkServerUpdate()
 {
     return keepReply<UpdateInfo>(
         [](OstrelClient& client) { return client.checkServerUpdate(); },
-        [](OstrelStore& store, const UpdateInfo& update) { store.showUpdate(update); },
+        [](Context& store, const UpdateInfo& update) { store.showUpdate(update); },
         [](const UpdateInfo& update) { return update; });
 }
 
@@ -180,7 +181,7 @@ ApiTask<Ignored> ServerDataOperations::resetHealth()
 {
     return keepReply<Ignored>(
         [](OstrelClient& client) { return client.deleteHealthData(); },
-        [](OstrelStore& store, const HealthStatus& health) { store.showHealth(health); },
+        [](Context& store, const HealthStatus& health) { store.showHealth(health); },
         [](const HealthStatus&) { return Ignored{}; });
 }
 
@@ -188,7 +189,7 @@ ApiTask<Ignored> ServerDataOperations::saveShortcuts(ShortcutOverrides overrides
 {
     // Without the settings subsystem nothing can be checked or queued,
     // which is as much as not being connected.
-    ShortcutSettings* shortcuts = m_store.services().shortcutSettings;
+    ShortcutSettings* shortcuts = m_context.services().shortcutSettings;
     if (!shortcuts)
         co_return OstrelError::notConnected();
     auto normalised = shortcuts->validateOverrides(overrides);
@@ -196,72 +197,73 @@ ApiTask<Ignored> ServerDataOperations::saveShortcuts(ShortcutOverrides overrides
         co_return OstrelError::plain(normalised.error());
     if (!client())
         co_return OstrelError::notConnected();
-    if (std::optional<QString> refused = shortcuts->setShortcuts(m_store, std::move(normalised).value()))
+    if (std::optional<QString> refused = m_context.queueShortcuts(std::move(normalised).value()))
         co_return OstrelError::plain(*refused);
     co_return Ignored{};
 }
 
 // ---- relative files ---------------------------------------------------------------------
 
-ApiTask<QMap<QString, RelativeFilesKind>> ServerDataOperations::checkRelativeFiles(QPointer<OstrelStore> store,
-                                                                                  QList<QString> paths)
+ApiTask<QMap<QString, RelativeFilesKind>> ServerDataOperations::checkRelativeFiles(Weak self, QList<QString> paths)
 {
-    if (!store)
+    if (!self)
         co_return movedOn();
-    if (!store->client())
+    if (!self->client())
         co_return OstrelError::notConnected();
-    co_return co_await store->client()->checkFiles(paths);
+    co_return co_await self->client()->checkFiles(paths);
 }
 
-ApiTask<RelativeFilesPreviewable> ServerDataOperations::loadPreviewableFiles(QPointer<OstrelStore> store,
-                                                                             QString messageId, QList<QString> paths)
+ApiTask<RelativeFilesPreviewable> ServerDataOperations::loadPreviewableFiles(Weak self, QString messageId,
+                                                                             QList<QString> paths)
 {
-    if (!store)
+    if (!self)
         co_return movedOn();
-    if (!store->client())
+    if (!self->client())
         co_return OstrelError::notConnected();
-    co_return co_await store->client()->fetchPreviewableFiles(messageId, paths);
+    co_return co_await self->client()->fetchPreviewableFiles(messageId, paths);
 }
 
-ApiTask<Ignored> ServerDataOperations::actOnRelativeFile(QPointer<OstrelStore> store, RelativeFilesAction action,
-                                                         QString path)
+ApiTask<Ignored> ServerDataOperations::actOnRelativeFile(Weak self, RelativeFilesAction action, QString path)
 {
-    if (!store)
+    if (!self)
         co_return movedOn();
-    if (!store->client())
+    if (!self->client())
         co_return OstrelError::notConnected();
-    co_return co_await store->client()->openFile(action, path);
+    co_return co_await self->client()->openFile(action, path);
 }
 
-std::optional<QUrl> ServerDataOperations::relativeFileImageURL(const QPointer<OstrelStore>& store,
-                                                               const QString& messageId, const QString& path)
+std::optional<QUrl> ServerDataOperations::relativeFileImageURL(const Weak& self, const QString& messageId,
+                                                               const QString& path)
 {
-    if (!store || !store->client())
+    if (!self || !self->client())
         return std::nullopt;
-    return store->client()->fileImageURL(messageId, path);
+    return self->client()->fileImageURL(messageId, path);
 }
 
-std::optional<RelativeFilesPermit> ServerDataOperations::relativeFilesPermit(const QPointer<OstrelStore>& store)
+std::optional<RelativeFilesPermit> ServerDataOperations::relativeFilesPermit(const Weak& self)
 {
-    if (!store || !store->isServerOnThisMachine() || !store->serverFiles().actions)
+    if (!self)
         return std::nullopt;
-    const EnvironmentMoment moment = store->captureMoment();
+    const Context& store = self->m_context;
+    if (!store.isServerOnThisMachine() || !store.serverFiles().actions)
+        return std::nullopt;
+    const EnvironmentMoment moment = store.captureMoment();
     if (!moment.ready || !moment.visit)
         return std::nullopt;
-    return RelativeFilesPermit{moment, store->serverFiles().pictures};
+    return RelativeFilesPermit{moment, store.serverFiles().pictures};
 }
 
 // ---- the settings queue's read ------------------------------------------------------------
 
-ApiTask<ServerSettings> ServerDataOperations::readServerSettings(QPointer<OstrelStore> store)
+ApiTask<ServerSettings> ServerDataOperations::readServerSettings(Weak self)
 {
-    if (!store)
+    if (!self)
         co_return OstrelError::plain(QStringLiteral("This Ostrel was removed, so nothing more is saved to it."));
     std::optional<Result<AppInfo, OstrelError>> state;
-    if (OstrelStore::StateReader reader = store->services().readState) {
+    if (StoreServiceSet::StateReader reader = self->m_context.services().readState) {
         state.emplace(co_await reader());
-    } else if (store->client()) {
-        state.emplace(co_await store->client()->fetchState());
+    } else if (self->client()) {
+        state.emplace(co_await self->client()->fetchState());
     } else {
         co_return OstrelError::notConnected();
     }

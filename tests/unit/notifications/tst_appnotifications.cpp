@@ -113,7 +113,8 @@ struct Rig {
         QJsonArray list;
         for (const auto& [agent, state] : states)
             list.append(agentJson(agent, agent, state));
-        store(id).applyState(appInfo(stateJson({}, std::nullopt, {{QStringLiteral("agents"), list}})), std::nullopt);
+        dispatcher(store(id)).applyState(appInfo(stateJson({}, std::nullopt, {{QStringLiteral("agents"), list}})),
+                                         std::nullopt);
     }
 
 private:

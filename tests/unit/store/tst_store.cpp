@@ -73,7 +73,7 @@ private slots:
         settings.customTheme.base = ThemeName::ember;
         settings.appearance = Appearance::dark;
         settings.fontSizes.chat = 130;
-        rig.store->showSettings(settings);
+        dispatcher(*rig.store).showSettings(settings);
         QCOMPARE(rig.defaults->value(QStringLiteral("ostrel.theme.E7")).toString(), QStringLiteral("ember"));
 
         rig.remake(kLocal, QStringLiteral("E7"));
@@ -98,8 +98,8 @@ private slots:
         forest[QStringLiteral("theme")] = QStringLiteral("forest");
         state[QStringLiteral("settings")] = forest;
         state[QStringLiteral("local")] = true;
-        store.applyState(appInfo(state), 1);
-        store.applyState(appInfo(state), 2);
+        dispatcher(store).applyState(appInfo(state), 1);
+        dispatcher(store).applyState(appInfo(state), 2);
         store.setOnScreen(true);
 
         QCOMPARE(status.count(), 1);
@@ -114,8 +114,8 @@ private slots:
     {
         StoreRig rig(kLocal);
         OstrelStore& store = *rig.store;
-        store.applyState(appInfo(stateJson({"a1"}, std::nullopt, {{"machine", ""}, {"build", QJsonValue::Null}})),
-                         1);
+        dispatcher(store).applyState(
+            appInfo(stateJson({"a1"}, std::nullopt, {{"machine", ""}, {"build", QJsonValue::Null}})), 1);
         QVERIFY(!store.serverMachine());
         QVERIFY(!store.serverFiles().actions && !store.serverFiles().pictures);
         QVERIFY(!store.serverIsService());
@@ -127,10 +127,10 @@ private slots:
 
         // A second snapshot: already ready, and the folder's answer is known.
         rig.neighbours.answerFor = store.captureMoment();
-        store.applyState(appInfo(stateJson({"a1"}, std::nullopt,
-                                           {{"machine", "Studio"}, {"local", true}, {"filePreviews", true},
-                                            {"service", true}})),
-                         2);
+        dispatcher(store).applyState(appInfo(stateJson({"a1"}, std::nullopt,
+                                                       {{"machine", "Studio"}, {"local", true}, {"filePreviews", true},
+                                                        {"service", true}})),
+                                     2);
         QCOMPARE(store.serverMachine().value_or(QString()), QStringLiteral("Studio"));
         QVERIFY(store.serverFiles().actions && store.serverFiles().pictures);
         QVERIFY(store.serverIsService());
@@ -147,8 +147,8 @@ private slots:
         QJsonObject settings = ServerSettings{}.toJson();
         settings[QStringLiteral("theme")] = QStringLiteral("plum");
         newer[QStringLiteral("settings")] = settings;
-        store.applyState(appInfo(newer), 5);
-        store.applyState(appInfo(stateJson({})), 4);
+        dispatcher(store).applyState(appInfo(newer), 5);
+        dispatcher(store).applyState(appInfo(stateJson({})), 4);
         QCOMPARE(store.settings().theme, ThemeName::plum);
     }
 
@@ -180,8 +180,9 @@ private slots:
             rig.defaults->setValue(QStringLiteral("ostrel.selectedAgent.E1"), saved);
         OstrelStore& store = *rig.store;
         if (!selected.isEmpty())
-            store.applyState(appInfo(stateJson({selected}, selected)), 1);
-        store.applyState(appInfo(stateJson(agents, lead.isEmpty() ? std::nullopt : std::optional<QString>(lead))), 2);
+            dispatcher(store).applyState(appInfo(stateJson({selected}, selected)), 1);
+        dispatcher(store).applyState(
+            appInfo(stateJson(agents, lead.isEmpty() ? std::nullopt : std::optional<QString>(lead))), 2);
         QCOMPARE(store.selectedID().value_or(QString()), expected);
         // The snapshot never rewrites the saved choice.
         QCOMPARE(rig.defaults->value(QStringLiteral("ostrel.selectedAgent.E1")).toString(), saved);
@@ -191,14 +192,14 @@ private slots:
     {
         StoreRig rig(kLocal);
         OstrelStore& store = *rig.store;
-        store.applyState(appInfo(stateJson({"a1", "a2"}, "a1")), 1);
+        dispatcher(store).applyState(appInfo(stateJson({"a1", "a2"}, "a1")), 1);
         store.setThread("a1", {}, true);
         store.setThread("a2", {}, true);
-        store.handleStreamOpen(); // both threads become stale
-        QVERIFY(store.acceptEvent(7, "a2"));
+        dispatcher(store).handleStreamOpen(); // both threads become stale
+                    QVERIFY(dispatcher(store).acceptEvent(7, "a2"));
         QCOMPARE(store.shownUpTo("a2"), std::optional<qint64>(7));
 
-        store.applyState(appInfo(stateJson({"a1"}, "a1")), 2);
+        dispatcher(store).applyState(appInfo(stateJson({"a1"}, "a1")), 2);
         QVERIFY(store.hasThread("a1"));
         QVERIFY(!store.hasThread("a2"));
         QVERIFY(!store.thread("a2")->isLoaded());
@@ -212,36 +213,37 @@ private slots:
         StoreRig rig(kLocal);
         OstrelStore& store = *rig.store;
         // A chat that was never opened: events pass, nothing is recorded.
-        QVERIFY(store.acceptEvent(50, "a1"));
+        QVERIFY(dispatcher(store).acceptEvent(50, "a1"));
         QVERIFY(!store.shownUpTo("a1"));
 
         store.setThread("a1", {}, false);
-        QVERIFY(store.acceptEvent(50, "a1"));
-        QVERIFY(!store.acceptEvent(50, "a1"));
-        QVERIFY(!store.acceptEvent(49, "a1"));
-        QVERIFY(store.acceptEvent(std::nullopt, "a1"));
-        QVERIFY(store.acceptEvent(51, "a1"));
+        QVERIFY(dispatcher(store).acceptEvent(50, "a1"));
+        QVERIFY(!dispatcher(store).acceptEvent(50, "a1"));
+        QVERIFY(!dispatcher(store).acceptEvent(49, "a1"));
+        QVERIFY(dispatcher(store).acceptEvent(std::nullopt, "a1"));
+        QVERIFY(dispatcher(store).acceptEvent(51, "a1"));
         QCOMPARE(store.shownUpTo("a1"), std::optional<qint64>(51));
 
         // A reopening forgets the marks.
-        store.handleStreamOpen();
-        QVERIFY(store.acceptEvent(20, "a1"));
+        dispatcher(store).handleStreamOpen();
+        QVERIFY(dispatcher(store).acceptEvent(20, "a1"));
     }
 
     void onScreenReadsTheSelectedChat()
     {
         StoreRig rig(kLocal);
         OstrelStore& store = *rig.store;
-        store.applyState(appInfo(stateJson({"a1", "a2"}, "a1")), 1);
+        dispatcher(store).applyState(appInfo(stateJson({"a1", "a2"}, "a1")), 1);
         store.setOnScreen(false);
-        store.handleEvent(serverEvent("message.upsert", messageJson("m1", "a1", 1, "hi")));
-        store.handleEvent(serverEvent("message.upsert", messageJson("m2", "a2", 1, "yo")));
-        store.handleEvent(serverEvent("message.upsert", messageJson("m3", "a2", 2, "...", "agent", "streaming")));
+        dispatcher(store).handleEvent(serverEvent("message.upsert", messageJson("m1", "a1", 1, "hi")));
+        dispatcher(store).handleEvent(serverEvent("message.upsert", messageJson("m2", "a2", 1, "yo")));
+        dispatcher(store).handleEvent(
+            serverEvent("message.upsert", messageJson("m3", "a2", 2, "...", "agent", "streaming")));
         QCOMPARE(store.unread(), (QSet<QString>{"a1", "a2"}));
         store.setOnScreen(true);
         QCOMPARE(store.unread(), QSet<QString>{"a2"});
         // On screen, the selected chat is never marked.
-        store.handleEvent(serverEvent("message.upsert", messageJson("m4", "a1", 2, "again")));
+        dispatcher(store).handleEvent(serverEvent("message.upsert", messageJson("m4", "a1", 2, "again")));
         QCOMPARE(store.unread(), QSet<QString>{"a2"});
     }
 
@@ -274,10 +276,10 @@ private slots:
         for (int i = 0; i < states.size(); ++i)
             agents.append(agentJson(QStringLiteral("a%1").arg(i + 1), {}, states.at(i)));
         state[QStringLiteral("agents")] = agents;
-        store.applyState(appInfo(state), 1);
+        dispatcher(store).applyState(appInfo(state), 1);
         store.setOnScreen(false);
         for (const QString& id : unread)
-            store.handleEvent(serverEvent("message.upsert", messageJson("m-" + id, id, 1, "x")));
+            dispatcher(store).handleEvent(serverEvent("message.upsert", messageJson("m-" + id, id, 1, "x")));
         QCOMPARE(store.otherAgentsNotice(), expected);
     }
 
@@ -308,7 +310,7 @@ private slots:
                 report.boot = spec.section(u'/', 0, 0);
             if (spec.section(u'/', 1) != u"-")
                 report.seq = spec.section(u'/', 1).toLongLong();
-            store.applyUsage(report);
+            dispatcher(store).applyUsage(report);
         }
         QVERIFY(store.usageReport());
         const UsageReport& held = *store.usageReport();
@@ -338,8 +340,9 @@ private slots:
         QFETCH(bool, started);
 
         StoreRig rig(url, {}, fixture ? LaunchGuard::Mode::Kind::fixture : LaunchGuard::Mode::Kind::normal);
-        rig.store->applyState(appInfo(stateJson({})), std::nullopt); // a Workspace to draw
-        rig.store->handleEvent(serverEvent("workspace.look", {{"id", "L1"}, {"start", "2024-05-01T10:00:00Z"}}));
+        dispatcher(*rig.store).applyState(appInfo(stateJson({})), std::nullopt); // a Workspace to draw
+                    dispatcher(*rig.store).handleEvent(
+                        serverEvent("workspace.look", {{"id", "L1"}, {"start", "2024-05-01T10:00:00Z"}}));
         QCOMPARE(rig.neighbours.looksStarted, started ? QStringList{"L1"} : QStringList{});
     }
 };
