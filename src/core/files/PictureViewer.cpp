@@ -13,6 +13,7 @@
 #include "files/PictureDownload.h"
 #include "platform/OffThread.h"
 #include "window/AppUI.h"
+#include "window/Following.h"
 #include "store/OstrelStore.h"
 
 namespace ostrel {
@@ -48,11 +49,8 @@ void PictureViewer::setUi(AppUI* ui)
 {
     if (m_ui == ui)
         return;
-    if (m_ui)
-        disconnect(m_ui, nullptr, this, nullptr);
     m_ui = ui;
-    if (m_ui)
-        connect(m_ui, &AppUI::galleryChanged, this, &PictureViewer::galleryChanged);
+    follow(m_uiConnections, ui, this, &PictureViewer::galleryChanged, &AppUI::galleryChanged);
     emit uiChanged();
     galleryChanged();
 }
