@@ -7,13 +7,13 @@
 #include "chat/ChatRules.h"
 #include "chat/ChatSearch.h"
 #include "chat/ChatViewState.h"
+#include "common/Following.h"
 #include "platform/OffThread.h"
 #include "platform/Scheduler.h"
 #include "store/Completion.h"
 #include "store/OstrelStore.h"
 #include "store/ServerDataOperations.h"
 #include "window/AppUI.h"
-#include "window/Following.h"
 
 using namespace std::chrono_literals;
 

@@ -2,11 +2,11 @@
 
 #include <QTimer>
 
+#include "common/Following.h"
 #include "platform/Scheduler.h"
 #include "store/ChatComposer.h"
 #include "store/OstrelStore.h"
 #include "window/AppUI.h"
-#include "window/Following.h"
 
 using namespace std::chrono_literals;
 

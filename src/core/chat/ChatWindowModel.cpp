@@ -1,7 +1,7 @@
 #include "chat/ChatWindowModel.h"
 
 #include "chat/ChatRules.h"
-#include "window/Following.h"
+#include "common/Following.h"
 
 namespace ostrel {
 

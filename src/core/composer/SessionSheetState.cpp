@@ -1,6 +1,6 @@
 #include "composer/SessionSheetState.h"
 
-#include "window/Following.h"
+#include "common/Following.h"
 #include "store/AgentOperations.h"
 #include "store/OstrelStore.h"
 

@@ -3,7 +3,7 @@
 #include <QVariantMap>
 
 #include "api/OstrelClient.h"
-#include "window/Following.h"
+#include "common/Following.h"
 
 namespace ostrel {
 

@@ -2,8 +2,8 @@
 
 #include <qcoro/qcorotimer.h>
 
+#include "common/Following.h"
 #include "environments/Environments.h"
-#include "window/Following.h"
 
 namespace ostrel {
 

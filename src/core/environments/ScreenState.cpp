@@ -3,8 +3,8 @@
 #include <QVariantMap>
 
 #include "api/OstrelClient.h"
+#include "common/Following.h"
 #include "services/LocalServerControl.h"
-#include "window/Following.h"
 
 namespace ostrel {
 

@@ -1,7 +1,7 @@
 #include "environments/WelcomeScreen.h"
 
+#include "common/Following.h"
 #include "environments/EnvironmentActions.h"
-#include "window/Following.h"
 
 namespace ostrel {
 

@@ -5,16 +5,16 @@
 #include <QGuiApplication>
 
 #include "api/OstrelClient.h"
+#include "common/Following.h"
 #include "files/FileLinkResolver.h"
 #include "files/FileLinks.h"
 #include "files/FileOpening.h"
 #include "files/PictureRules.h"
 #include "platform/FileDesk.h"
 #include "platform/OffThread.h"
+#include "store/OstrelStore.h"
 #include "window/AppUI.h"
 #include "window/Clipboard.h"
-#include "window/Following.h"
-#include "store/OstrelStore.h"
 
 namespace ostrel {
 

@@ -9,12 +9,12 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include "common/Following.h"
 #include "files/FileOpening.h"
 #include "files/PictureDownload.h"
 #include "platform/OffThread.h"
-#include "window/AppUI.h"
-#include "window/Following.h"
 #include "store/OstrelStore.h"
+#include "window/AppUI.h"
 
 namespace ostrel {
 

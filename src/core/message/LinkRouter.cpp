@@ -2,8 +2,8 @@
 
 #include <QDesktopServices>
 
+#include "common/Following.h"
 #include "message/InternalLinks.h"
-#include "window/Following.h"
 
 namespace ostrel {
 

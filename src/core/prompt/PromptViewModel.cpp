@@ -1,9 +1,9 @@
 #include "prompt/PromptViewModel.h"
 
-#include "window/Clipboard.h"
-#include "window/Following.h"
+#include "common/Following.h"
 #include "store/ChatComposer.h"
 #include "store/PromptForms.h"
+#include "window/Clipboard.h"
 
 namespace ostrel {
 

@@ -1,12 +1,12 @@
 #include "updates/UpdatePillState.h"
 
+#include "common/Following.h"
 #include "environments/Environments.h"
 #include "settings/Defaults.h"
-#include "window/AppUI.h"
-#include "window/Following.h"
 #include "store/OstrelStore.h"
 #include "updates/AppUpdater.h"
 #include "updates/UpdateLabelLayout.h"
+#include "window/AppUI.h"
 
 namespace ostrel {
 

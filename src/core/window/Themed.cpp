@@ -1,6 +1,6 @@
 #include "window/Themed.h"
 
-#include "window/Following.h"
+#include "common/Following.h"
 
 namespace ostrel {
 

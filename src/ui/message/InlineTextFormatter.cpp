@@ -6,8 +6,8 @@
 #include <QTextLayout>
 #include <QTextDocument>
 
+#include "common/Following.h"
 #include "message/TextMatch.h"
-#include "window/Following.h"
 
 namespace ostrel {
 
