@@ -83,8 +83,8 @@ TestCase {
         verify(!findChild(w.chat, "goToNewest").shown);
         // The map of the user's own messages shows; every row leans right of it.
         verify(findChild(w.chat, "messageMap").visible);
-        compare(w.state.marks.length, 100);
-        compare(w.state.currentMark, "m199");
+        compare(w.state.map.marks.length, 100);
+        compare(w.state.map.currentMark, "m199");
     }
 
     function test_aGrowingLastRowStaysPinned() {
@@ -173,7 +173,7 @@ TestCase {
         TestShell.advance(200);
         tryCompare(findChild(w.chat, "searchCounter"), "text", "3 of 3", 5000);
         tryVerify(() => onScreen(w, "m190"), 5000, "the newest match is not shown");
-        compare(w.state.highlight, "needle");
+        compare(w.state.search.highlight, "needle");
 
         keyClick(Qt.Key_Return); // the older match
         tryCompare(findChild(w.chat, "searchCounter"), "text", "2 of 3");
@@ -192,12 +192,12 @@ TestCase {
         keyClick(Qt.Key_Escape);
         compare(w.ui.searching, "");
         tryVerify(() => findChild(w.chat, "composer").field.activeFocus, 2000);
-        compare(w.state.highlight, "");
+        compare(w.state.search.highlight, "");
     }
 
     function test_twoKeystrokesWithinTheDebounceMakeOneRequest() {
         const w = open({ needles: [190] });
-        w.state.openSearch();
+        w.state.search.open();
         typeQuery(w, "n");
         TestShell.advance(100);
         keyClick("e");
@@ -208,18 +208,18 @@ TestCase {
         tryVerify(() => requests(w, "/api/agents/a1/search").length === 1, 5000);
         compare(requests(w, "/api/agents/a1/search")[0].target, "/api/agents/a1/search?q=ne");
         // The counter shows only once the results belong to what is typed.
-        tryVerify(() => w.state.matchCount >= 0, 5000);
+        tryVerify(() => w.state.search.matchCount >= 0, 5000);
         verify(TestEnvironments.barrier(w.address));
         compare(requests(w, "/api/agents/a1/search").length, 1);
     }
 
     function test_aFailedSearchLooksThroughTheLoadedMessages() {
         const w = open({ needles: [150, 190], searchFails: true });
-        w.state.openSearch();
+        w.state.search.open();
         typeQuery(w, "NEEDLE");
         TestShell.advance(200);
         tryCompare(findChild(w.chat, "searchCounter"), "text", "2 of 2", 5000);
-        compare(w.state.match, "m190");
+        compare(w.state.search.match, "m190");
     }
 
     function test_aConnectorAgentShowsItsSetup() {
@@ -300,7 +300,7 @@ TestCase {
         TestShell.setReduceMotion(true);
         const w = open({ firstPage: 60, needles: [180, 190] });
         w.ui.workspaceHidden = true;
-        w.state.openSearch();
+        w.state.search.open();
         typeQuery(w, "needle");
         TestShell.advance(200);
         tryCompare(findChild(w.chat, "searchCounter"), "text", "2 of 2", 5000);

@@ -1,19 +1,13 @@
 #include "chat/ChatViewState.h"
 
-#include <memory>
-
 #include <QTimer>
 
-#include "chat/ChatSearch.h"
-#include "model/TimeTexts.h"
-#include "platform/OffThread.h"
+#include "common/Following.h"
 #include "platform/Scheduler.h"
-#include "window/AppUI.h"
 #include "store/ChatComposer.h"
-#include "store/Completion.h"
 #include "store/MessageActions.h"
 #include "store/OstrelStore.h"
-#include "store/ServerDataOperations.h"
+#include "window/AppUI.h"
 
 using namespace std::chrono_literals;
 
@@ -21,21 +15,16 @@ namespace ostrel {
 
 namespace {
 
-constexpr auto searchPause = 200ms;
 constexpr auto jumpSettles = 450ms;
 constexpr auto flashLasts = 1100ms;
 
-// Resumes after `delay` on the views' clock.
-QCoro::Task<> pause(std::chrono::milliseconds delay)
-{
-    auto done = std::make_shared<Completion>();
-    Scheduler::views().after(delay, nullptr, [done] { done->complete(); });
-    co_await *done;
-}
-
 } // namespace
 
-ChatViewState::ChatViewState(QObject* parent) : QObject(parent), m_window(new ChatWindowModel(this)) {}
+ChatViewState::ChatViewState(QObject* parent)
+    : QObject(parent), m_window(new ChatWindowModel(this)), m_search(new ChatSearchState(*this)),
+      m_map(new MessageMapState(this))
+{
+}
 
 ChatViewState::~ChatViewState()
 {
@@ -57,19 +46,9 @@ void ChatViewState::setUi(AppUI* ui)
 {
     if (m_ui == ui)
         return;
-    if (m_ui)
-        disconnect(m_ui, nullptr, this, nullptr);
     m_ui = ui;
-    if (m_ui) {
-        connect(m_ui, &AppUI::searchingChanged, this, [this] {
-            emit searchingHereChanged();
-            emit resultsChanged();
-            searchKeyChanged();
-        });
-    }
     emit uiChanged();
-    emit searchingHereChanged();
-    searchKeyChanged();
+    m_search->followUi();
 }
 
 void ChatViewState::setAgentId(const QString& agentId)
@@ -83,14 +62,13 @@ void ChatViewState::setAgentId(const QString& agentId)
 
 void ChatViewState::bindStore()
 {
-    for (const auto& c : m_storeConnections)
-        disconnect(c);
-    m_storeConnections.clear();
-    if (m_store) {
-        m_storeConnections << connect(m_store, &OstrelStore::agentsChanged, this, &ChatViewState::refreshAgent);
-        m_storeConnections << connect(m_store, &OstrelStore::leadAgentIDChanged, this, &ChatViewState::agentChanged);
-        m_storeConnections << connect(m_store, &OstrelStore::olderOnServerChanged, this, &ChatViewState::windowChanged);
-    }
+    follow(m_storeConnections, m_store.data(), [this](OstrelStore* store) {
+        return Connections{
+            connect(store, &OstrelStore::agentsChanged, this, &ChatViewState::refreshAgent),
+            connect(store, &OstrelStore::leadAgentIDChanged, this, &ChatViewState::agentChanged),
+            connect(store, &OstrelStore::olderOnServerChanged, this, &ChatViewState::windowChanged),
+        };
+    });
     refreshAgent();
     bindThread();
 }
@@ -109,30 +87,28 @@ void ChatViewState::refreshAgent()
 
 void ChatViewState::bindThread()
 {
-    for (const auto& c : m_threadConnections)
-        disconnect(c);
-    m_threadConnections.clear();
     m_thread = m_store && !m_agentId.isEmpty() ? m_store->thread(m_agentId) : nullptr;
     m_window->setThread(m_thread);
-    if (m_thread) {
+    follow(m_threadConnections, m_thread.data(), [this](MessageListModel* thread) {
         const auto changed = [this] { threadUpdated(); };
-        m_threadConnections << connect(m_thread, &MessageListModel::countChanged, this, changed);
-        m_threadConnections << connect(m_thread, &MessageListModel::loadedChanged, this, changed);
-        m_threadConnections << connect(m_thread, &QAbstractItemModel::modelReset, this, changed);
-        m_threadConnections << connect(m_thread, &QAbstractItemModel::layoutChanged, this, changed);
-        m_threadConnections << connect(m_thread, &QAbstractItemModel::dataChanged, this,
-                                       [this](const QModelIndex& first, const QModelIndex& last) {
-                                           // A streamed delta changes the last row: it only matters to
-                                           // the marks while the last mark waits for its reply, and to
-                                           // the search once the reply settles.
-                                           const int n = m_thread->count();
-                                           if (first.row() == n - 1 && last.row() == n - 1 && !m_settled
-                                               && (m_marks.isEmpty() || !m_marks.last().reply.isEmpty())
-                                               && m_thread->messages().last().status == MessageStatus::streaming)
-                                               return;
-                                           threadUpdated();
-                                       });
-    }
+        return Connections{
+            connect(thread, &MessageListModel::countChanged, this, changed),
+            connect(thread, &MessageListModel::loadedChanged, this, changed),
+            connect(thread, &QAbstractItemModel::modelReset, this, changed),
+            connect(thread, &QAbstractItemModel::layoutChanged, this, changed),
+            connect(thread, &QAbstractItemModel::dataChanged, this,
+                    [this](const QModelIndex& first, const QModelIndex& last) {
+                        // A streamed delta changes the last row: it only matters to the marks
+                        // while the last mark waits for its reply, and to the search once the
+                        // reply settles.
+                        const int n = m_thread->count();
+                        if (first.row() == n - 1 && last.row() == n - 1 && !m_settled && !m_map->waitsForReply()
+                            && m_thread->messages().last().status == MessageStatus::streaming)
+                            return;
+                        threadUpdated();
+                    }),
+        };
+    });
     threadUpdated();
 }
 
@@ -166,36 +142,17 @@ void ChatViewState::threadUpdated()
     m_newest = newest;
     emit threadChanged();
     emit windowChanged();
-    refreshMarks();
+    m_map->update(threadMessages(), m_pinned, m_visible);
     if (newestMoved && follows()) {
         setFrom(std::nullopt);
         emit scrollToEndRequested();
     }
-    searchKeyChanged();
-}
-
-void ChatViewState::refreshMarks()
-{
-    QList<MapMark> next = messagemap::userMessageMarks(threadMessages());
-    if (next != m_marks) {
-        m_marks = std::move(next);
-        emit marksChanged();
-    }
-    refreshCurrentMark();
+    m_search->refresh();
 }
 
 void ChatViewState::refreshCurrentMark()
 {
-    QStringList ids;
-    ids.reserve(m_marks.size());
-    for (const MapMark& mark : std::as_const(m_marks))
-        ids.append(mark.id);
-    const QSet<QString> visible(m_visible.begin(), m_visible.end());
-    const QString next = chatrules::currentMark(threadMessages(), ids, m_pinned, visible).value_or(QString());
-    if (next == m_currentMark)
-        return;
-    m_currentMark = next;
-    emit currentMarkChanged();
+    m_map->updateCurrent(threadMessages(), m_pinned, m_visible);
 }
 
 bool ChatViewState::earlierOffered() const
@@ -225,43 +182,6 @@ QString ChatViewState::emptyNote() const
 QStringList ChatViewState::setupTexts() const
 {
     return chatrules::externalSetupTexts(m_agent.name, m_agent.mcpUrl.has_value());
-}
-
-bool ChatViewState::searchingHere() const
-{
-    return m_ui && !m_agentId.isEmpty() && m_ui->searching() == m_agentId;
-}
-
-void ChatViewState::setQuery(const QString& query)
-{
-    if (m_query == query)
-        return;
-    m_query = query;
-    emit queryChanged();
-    emit resultsChanged();
-    searchKeyChanged();
-}
-
-int ChatViewState::matchCount() const
-{
-    return m_query.trimmed() == m_searched ? int(m_found.size()) : -1;
-}
-
-int ChatViewState::matchIndex() const
-{
-    for (qsizetype i = 0; i < m_found.size(); ++i) {
-        if (m_found.at(i).id == m_match)
-            return int(i);
-    }
-    return -1;
-}
-
-QString ChatViewState::counter() const
-{
-    const int count = matchCount();
-    const int index = matchIndex();
-    return chatrules::matchCounter(m_query, count < 0 ? std::nullopt : std::optional<qsizetype>(count),
-                                   index < 0 ? std::nullopt : std::optional<qsizetype>(index));
 }
 
 // ---- following the end ---------------------------------------------------------------
@@ -484,107 +404,9 @@ void ChatViewState::flash(const QString& id)
     });
 }
 
-// ---- search ------------------------------------------------------------------------------
+// ---- search matches ----------------------------------------------------------------------
 
-void ChatViewState::openSearch()
-{
-    if (!m_ui)
-        return;
-    QPointer<OstrelStore> store = m_store;
-    m_ui->searchChat(m_agentId, [store](const QString& id) {
-        if (store)
-            store->selectAgent(id);
-    });
-}
-
-void ChatViewState::closeSearch()
-{
-    if (!m_ui)
-        return;
-    if (!m_ui->searching().isEmpty())
-        m_ui->setSearching(QString());
-    m_ui->requestMessageFocus();
-}
-
-void ChatViewState::setResults(QString searched, QList<SearchMatch> found, QString match)
-{
-    if (m_searched == searched && m_found == found && m_match == match)
-        return;
-    m_searched = std::move(searched);
-    m_found = std::move(found);
-    m_match = std::move(match);
-    emit resultsChanged();
-}
-
-void ChatViewState::searchKeyChanged()
-{
-    const QString q = searchingHere() ? m_query.trimmed() : QString();
-    const QString key = q + QChar(0) + m_newest + (m_settled ? u'1' : u'0');
-    if (key == m_searchKey)
-        return;
-    m_searchKey = key;
-    const qint64 generation = ++m_searches;
-    if (q.isEmpty()) {
-        if (!searchingHere() && !m_query.isEmpty()) {
-            m_query.clear();
-            emit queryChanged();
-        }
-        setResults(QString(), {}, QString());
-        return;
-    }
-    runSearch(QPointer<ChatViewState>(this), generation, q, q == m_searched);
-}
-
-QCoro::Task<> ChatViewState::runSearch(QPointer<ChatViewState> self, qint64 generation, QString query, bool keep)
-{
-    if (!keep) {
-        co_await pause(searchPause);
-        if (!self || self->m_searches != generation)
-            co_return;
-    }
-    if (!self->m_store)
-        co_return;
-    auto answer = co_await self->m_store->serverData()->searchChat(self->m_agentId, query);
-    if (!self || self->m_searches != generation)
-        co_return;
-    QList<SearchMatch> found;
-    if (answer) {
-        found = *answer;
-    } else {
-        // The server could not search: look through what is loaded here.
-        const QList<Message> thread = self->threadMessages();
-        auto local = [query, thread] { return chatsearch::messagesMatchingSearch(query, thread); };
-        const QStringList ids = co_await offMainThread(std::move(local));
-        if (!self || self->m_searches != generation)
-            co_return;
-        const QSet<QString> matching(ids.begin(), ids.end());
-        for (const Message& m : self->threadMessages()) {
-            if (matching.contains(m.id))
-                found.append(SearchMatch{m.id, m.seq});
-        }
-    }
-    if (keep && !self->m_match.isEmpty()
-        && std::any_of(found.begin(), found.end(), [&](const SearchMatch& m) { return m.id == self->m_match; })) {
-        self->setResults(query, found, self->m_match);
-        co_return;
-    }
-    const QString match = found.isEmpty() ? QString() : found.last().id;
-    self->setResults(query, found, match);
-    if (!found.isEmpty())
-        self->jumpToMatch(found.last());
-}
-
-void ChatViewState::stepMatch(int delta)
-{
-    if (m_found.isEmpty())
-        return;
-    const qsizetype next = chatrules::stepMatch(matchIndex(), m_found.size(), delta);
-    const SearchMatch target = m_found.at(next);
-    setResults(m_searched, m_found, target.id);
-    jumpToMatch(target);
-}
-
-void ChatViewState::jumpToMatch(const SearchMatch& found)
+void ChatViewState::showMatch(const SearchMatch& found)
 {
     cancelJumps();
     m_holding = false;
@@ -609,21 +431,16 @@ QCoro::Task<> ChatViewState::chaseMatch(QPointer<ChatViewState> self, qint64 tok
         if (failure)
             self->setChatError(failure->message);
     }
-    if (self->m_jumps != token || self->m_match != found.id)
+    if (self->m_jumps != token || self->m_search->match() != found.id)
         co_return;
     self->revealInWindow(found.id);
     double place = 0;
     for (const Message& m : self->threadMessages()) {
         if (m.id == found.id)
-            place = self->matchPlace(m);
+            place = self->m_search->matchPlace(m);
     }
     self->requestJump(found.id, Anchor::Place, place, false);
     self->finishJumpLater(token);
-}
-
-double ChatViewState::matchPlace(const Message& message) const
-{
-    return chatsearch::searchMatchPlace(m_searched, message.text, true);
 }
 
 // ---- rows --------------------------------------------------------------------------------
@@ -701,42 +518,6 @@ void ChatViewState::acceptDrop(const QList<QUrl>& urls)
     }
     if (!files.isEmpty() && m_store)
         m_store->composer()->attachLocalFiles(files, m_agentId);
-}
-
-// ---- the message map -----------------------------------------------------------------------
-
-double ChatViewState::mapSpacing(double height, int count, double pitch) const
-{
-    return messagemap::spacing(height, count, pitch);
-}
-
-int ChatViewState::mapIndexAt(double y, double spacing, int count) const
-{
-    return messagemap::indexAt(y, spacing, count);
-}
-
-MapMarkLook ChatViewState::mapMarkLook(bool expanded, bool active, bool current) const
-{
-    return messagemap::markLook(expanded, active, current);
-}
-
-int ChatViewState::markIndex(const QString& id) const
-{
-    for (qsizetype i = 0; i < m_marks.size(); ++i) {
-        if (m_marks.at(i).id == id)
-            return int(i);
-    }
-    return -1;
-}
-
-int ChatViewState::mapStep(int step) const
-{
-    return messagemap::adjusted(markIndex(m_currentMark), m_marks.size(), step);
-}
-
-QString ChatViewState::markTime(const QString& iso) const
-{
-    return dayAndTimeText(iso, QDateTime::currentDateTimeUtc(), CalendarSettings::current());
 }
 
 } // namespace ostrel

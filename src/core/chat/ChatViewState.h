@@ -3,22 +3,20 @@
 // The view makes one per shown agent (its identity is the agent's id, so
 // choosing another agent starts afresh) and gives it the store, the
 // window's AppUI and the agent's id. It holds the message window, whether
-// the list follows its end, the search (query, results, current match, the
-// debounced server search with its local fallback), the jump flash and the
-// marks of the message map, and it carries out the row actions.
+// the list follows its end, the jumps with their flash, and it carries out
+// the row actions and drops. The search (ChatSearchState) and the message
+// map (MessageMapState) are its parts, reached as `search` and `map`.
 //
 // Scrolling itself is the list view's: this object asks for it through the
 // signals `scrollToEndRequested`, `jumpRequested` and `holdRequested`, and
 // learns where the list stands through `reportGeometry` and
 // `reportVisibleRows`. Main thread; its tasks hold it weakly and compare a
-// generation after every wait, so a newer jump or search makes an older one
-// stop.
+// generation after every wait, so a newer jump makes an older one stop.
 
 #include <optional>
 
 #include <QObject>
 #include <QPointer>
-#include <QSet>
 #include <QStringList>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
@@ -26,8 +24,9 @@
 #include <QCoro/QCoroTask>
 
 #include "chat/ChatRules.h"
+#include "chat/ChatSearchState.h"
 #include "chat/ChatWindowModel.h"
-#include "chat/MessageMapRules.h"
+#include "chat/MessageMapState.h"
 #include "message/MessageRowLayout.h"
 #include "model/Agent.h"
 #include "model/Message.h"
@@ -47,6 +46,8 @@ class ChatViewState : public QObject {
     Q_PROPERTY(QString agentId READ agentId WRITE setAgentId NOTIFY agentIdChanged)
     Q_PROPERTY(ostrel::Agent agent READ agent NOTIFY agentChanged)
     Q_PROPERTY(ostrel::ChatWindowModel* window READ window CONSTANT)
+    Q_PROPERTY(ostrel::ChatSearchState* search READ search CONSTANT)
+    Q_PROPERTY(ostrel::MessageMapState* map READ map CONSTANT)
     Q_PROPERTY(bool loaded READ loaded NOTIFY threadChanged)
     Q_PROPERTY(int messageCount READ messageCount NOTIFY threadChanged)
     Q_PROPERTY(QString newestId READ newestId NOTIFY threadChanged)
@@ -60,16 +61,6 @@ class ChatViewState : public QObject {
     Q_PROPERTY(QStringList suggestions READ suggestions CONSTANT)
     Q_PROPERTY(QStringList setupTexts READ setupTexts NOTIFY agentChanged)
     Q_PROPERTY(QString setupAddress READ setupAddress NOTIFY agentChanged)
-    Q_PROPERTY(QList<ostrel::MapMark> marks READ marks NOTIFY marksChanged)
-    Q_PROPERTY(QString currentMark READ currentMark NOTIFY currentMarkChanged)
-    Q_PROPERTY(bool searchingHere READ searchingHere NOTIFY searchingHereChanged)
-    Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
-    Q_PROPERTY(QString searched READ searched NOTIFY resultsChanged)
-    Q_PROPERTY(QString highlight READ highlight NOTIFY resultsChanged)
-    Q_PROPERTY(int matchCount READ matchCount NOTIFY resultsChanged)
-    Q_PROPERTY(int matchIndex READ matchIndex NOTIFY resultsChanged)
-    Q_PROPERTY(QString match READ match NOTIFY resultsChanged)
-    Q_PROPERTY(QString counter READ counter NOTIFY resultsChanged)
     Q_PROPERTY(QString flashing READ flashing NOTIFY flashingChanged)
 
 public:
@@ -87,10 +78,14 @@ public:
     void setAgentId(const QString& agentId);
     Agent agent() const { return m_agent; }
     ChatWindowModel* window() const { return m_window; }
+    ChatSearchState* search() const { return m_search; }
+    MessageMapState* map() const { return m_map; }
 
     bool loaded() const;
     int messageCount() const;
     QString newestId() const;
+    // The newest message is not streaming any more.
+    bool settled() const { return m_settled; }
     bool pinned() const { return m_pinned; }
     void setPinned(bool pinned);
     bool leaving() const { return m_leaving; }
@@ -102,21 +97,7 @@ public:
     QStringList suggestions() const { return chatrules::suggestions(); }
     QStringList setupTexts() const;
     QString setupAddress() const { return m_agent.mcpUrl.value_or(QString()); }
-    QList<MapMark> marks() const { return m_marks; }
-    QString currentMark() const { return m_currentMark; }
-    bool searchingHere() const;
-    QString query() const { return m_query; }
-    void setQuery(const QString& query);
-    QString searched() const { return m_searched; }
-    // What rows highlight: the settled query while this chat's search is open.
-    QString highlight() const { return searchingHere() ? m_searched : QString(); }
-    // -1 while the typed query is not the settled one.
-    int matchCount() const;
-    int matchIndex() const;
-    QString match() const { return m_match; }
-    QString counter() const;
     QString flashing() const { return m_flashing; }
-    QList<SearchMatch> found() const { return m_found; }
     std::optional<qint64> from() const { return m_window->from(); }
 
     // ---- what the list reports -------------------------------------------------
@@ -136,9 +117,6 @@ public:
     // The composer's send: back to following the end.
     Q_INVOKABLE void followAfterSend();
     Q_INVOKABLE void jumpToMessage(const QString& id, ostrel::ChatViewState::Anchor anchor, bool flash);
-    Q_INVOKABLE void stepMatch(int delta);
-    Q_INVOKABLE void openSearch();
-    Q_INVOKABLE void closeSearch();
     // Keeps only files of this device and hands them to the composer.
     Q_INVOKABLE void acceptDrop(const QList<QUrl>& urls);
 
@@ -151,17 +129,9 @@ public:
     Q_INVOKABLE void reply(const ostrel::Message& message);
     Q_INVOKABLE void sendSuggestion(const QString& text);
 
-    // Where in the current match's row its first match lies (0 to 1).
-    Q_INVOKABLE double matchPlace(const ostrel::Message& message) const;
-
-    // ---- the message map's geometry ---------------------------------------------
-
-    Q_INVOKABLE double mapSpacing(double height, int count, double pitch) const;
-    Q_INVOKABLE int mapIndexAt(double y, double spacing, int count) const;
-    Q_INVOKABLE ostrel::MapMarkLook mapMarkLook(bool expanded, bool active, bool current) const;
-    Q_INVOKABLE int mapStep(int step) const;
-    Q_INVOKABLE int markIndex(const QString& id) const;
-    Q_INVOKABLE QString markTime(const QString& iso) const;
+    // Brings a search match to view, loading older messages when it lies
+    // before them.
+    void showMatch(const SearchMatch& found);
 
     // The thread the pane shows (empty when not loaded).
     QList<Message> threadMessages() const;
@@ -176,11 +146,6 @@ signals:
     void pinnedChanged();
     void leavingChanged();
     void loadingEarlierChanged();
-    void marksChanged();
-    void currentMarkChanged();
-    void searchingHereChanged();
-    void queryChanged();
-    void resultsChanged();
     void flashingChanged();
     // The list should show its last row's bottom at its bottom.
     void scrollToEndRequested();
@@ -197,12 +162,10 @@ private:
     void bindThread();
     void refreshAgent();
     void threadUpdated();
-    void refreshMarks();
     void refreshCurrentMark();
     void setFrom(std::optional<qint64> from);
     void setLeaving(bool leaving);
     void setLoadingEarlier(bool loading);
-    void setResults(QString searched, QList<SearchMatch> found, QString match);
     void cancelJumps();
     bool follows() const;
     void flash(const QString& id);
@@ -210,12 +173,9 @@ private:
     bool revealInWindow(const QString& id);
     void requestJump(const QString& id, Anchor anchor, double place, bool animated);
     void finishJumpLater(qint64 token);
-    void searchKeyChanged();
-    void jumpToMatch(const SearchMatch& found);
     void setChatError(const QString& sentence);
 
     static QCoro::Task<> loadEarlierPage(QPointer<ChatViewState> self, qint64 token, QString firstId);
-    static QCoro::Task<> runSearch(QPointer<ChatViewState> self, qint64 generation, QString query, bool keep);
     static QCoro::Task<> chaseMatch(QPointer<ChatViewState> self, qint64 token, SearchMatch found);
 
     QPointer<OstrelStore> m_store;
@@ -223,6 +183,8 @@ private:
     QString m_agentId;
     Agent m_agent;
     ChatWindowModel* m_window = nullptr;
+    ChatSearchState* m_search = nullptr;
+    MessageMapState* m_map = nullptr;
     QPointer<MessageListModel> m_thread;
     QList<QMetaObject::Connection> m_storeConnections;
     QList<QMetaObject::Connection> m_threadConnections;
@@ -238,18 +200,7 @@ private:
     QStringList m_visible;
     QString m_newest;
     bool m_settled = true;
-
-    QList<MapMark> m_marks;
-    QString m_currentMark;
-
-    QString m_query;
-    QString m_searched;
-    QList<SearchMatch> m_found;
-    QString m_match;
     QString m_flashing;
-    qint64 m_searches = 0;
-    QString m_searchKey; // the query part of the last search key
-    bool m_wasSearching = false;
 };
 
 } // namespace ostrel

@@ -1,6 +1,7 @@
 #include "chat/ChatWindowModel.h"
 
 #include "chat/ChatRules.h"
+#include "common/Following.h"
 
 namespace ostrel {
 
@@ -11,9 +12,8 @@ void ChatWindowModel::setThread(MessageListModel* thread)
     if (m_thread == thread)
         return;
     beginResetModel();
-    detach();
     m_thread = thread;
-    attach();
+    follow(m_connections, thread, [this](MessageListModel* followed) { return watch(followed); });
     m_start = m_thread ? chatrules::windowStart(m_thread->messages(), m_from) : 0;
     endResetModel();
     emit countChanged();
@@ -78,33 +78,24 @@ void ChatWindowModel::settleStart()
     emit startChanged();
 }
 
-void ChatWindowModel::detach()
+QList<QMetaObject::Connection> ChatWindowModel::watch(MessageListModel* t)
 {
-    for (const QMetaObject::Connection& c : m_connections)
-        disconnect(c);
-    m_connections.clear();
-}
-
-void ChatWindowModel::attach()
-{
-    MessageListModel* t = m_thread;
-    if (!t)
-        return;
+    QList<QMetaObject::Connection> connections;
     // Rows inserted after the first shown one are shown where they land;
     // rows at or before the start move it on, and the window then settles
     // on its rule, which shows those of them that belong (a page in front of
     // a frozen window shows nothing new, one in front of a full window does).
-    m_connections << connect(t, &QAbstractItemModel::rowsAboutToBeInserted, this,
-                             [this](const QModelIndex&, int first, int last) {
-                                 if (first > m_start) {
-                                     m_pendingFirst = first - m_start;
-                                     beginInsertRows({}, int(m_pendingFirst), int(m_pendingFirst + last - first));
-                                 } else {
-                                     m_pendingFirst = -1;
-                                 }
-                                 m_pendingCount = last - first + 1;
-                             });
-    m_connections << connect(t, &QAbstractItemModel::rowsInserted, this, [this] {
+    connections << connect(t, &QAbstractItemModel::rowsAboutToBeInserted, this,
+                           [this](const QModelIndex&, int first, int last) {
+                               if (first > m_start) {
+                                   m_pendingFirst = first - m_start;
+                                   beginInsertRows({}, int(m_pendingFirst), int(m_pendingFirst + last - first));
+                               } else {
+                                   m_pendingFirst = -1;
+                               }
+                               m_pendingCount = last - first + 1;
+                           });
+    connections << connect(t, &QAbstractItemModel::rowsInserted, this, [this] {
         if (m_pendingFirst >= 0) {
             endInsertRows();
             emit countChanged();
@@ -114,18 +105,18 @@ void ChatWindowModel::attach()
         m_pendingFirst = -1;
         settleStart();
     });
-    m_connections << connect(t, &QAbstractItemModel::rowsAboutToBeRemoved, this,
-                             [this](const QModelIndex&, int first, int last) {
-                                 const qsizetype from = std::max<qsizetype>(first, m_start);
-                                 m_pendingCount = std::max<qsizetype>(0, std::min<qsizetype>(last, m_start - 1) - first + 1);
-                                 if (last >= from) {
-                                     m_pendingFirst = from - m_start;
-                                     beginRemoveRows({}, int(m_pendingFirst), int(last - m_start));
-                                 } else {
-                                     m_pendingFirst = -1;
-                                 }
-                             });
-    m_connections << connect(t, &QAbstractItemModel::rowsRemoved, this, [this] {
+    connections << connect(t, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+                           [this](const QModelIndex&, int first, int last) {
+                               const qsizetype from = std::max<qsizetype>(first, m_start);
+                               m_pendingCount = std::max<qsizetype>(0, std::min<qsizetype>(last, m_start - 1) - first + 1);
+                               if (last >= from) {
+                                   m_pendingFirst = from - m_start;
+                                   beginRemoveRows({}, int(m_pendingFirst), int(last - m_start));
+                               } else {
+                                   m_pendingFirst = -1;
+                               }
+                           });
+    connections << connect(t, &QAbstractItemModel::rowsRemoved, this, [this] {
         // Rows removed before the window move its start back.
         m_start -= m_pendingCount;
         if (m_pendingFirst >= 0) {
@@ -151,18 +142,19 @@ void ChatWindowModel::attach()
         emit countChanged();
         emit startChanged();
     };
-    m_connections << connect(t, &QAbstractItemModel::modelAboutToBeReset, this, beginReset);
-    m_connections << connect(t, &QAbstractItemModel::modelReset, this, endReset);
-    m_connections << connect(t, &QAbstractItemModel::layoutAboutToBeChanged, this, beginReset);
-    m_connections << connect(t, &QAbstractItemModel::layoutChanged, this, endReset);
-    m_connections << connect(t, &QAbstractItemModel::dataChanged, this,
-                             [this](const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) {
-                                 const qsizetype first = std::max<qsizetype>(topLeft.row(), m_start);
-                                 const qsizetype last = bottomRight.row();
-                                 if (last < first)
-                                     return;
-                                 emit dataChanged(index(int(first - m_start)), index(int(last - m_start)), roles);
-                             });
+    connections << connect(t, &QAbstractItemModel::modelAboutToBeReset, this, beginReset);
+    connections << connect(t, &QAbstractItemModel::modelReset, this, endReset);
+    connections << connect(t, &QAbstractItemModel::layoutAboutToBeChanged, this, beginReset);
+    connections << connect(t, &QAbstractItemModel::layoutChanged, this, endReset);
+    connections << connect(t, &QAbstractItemModel::dataChanged, this,
+                           [this](const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) {
+                               const qsizetype first = std::max<qsizetype>(topLeft.row(), m_start);
+                               const qsizetype last = bottomRight.row();
+                               if (last < first)
+                                   return;
+                               emit dataChanged(index(int(first - m_start)), index(int(last - m_start)), roles);
+                           });
+    return connections;
 }
 
 } // namespace ostrel

@@ -48,8 +48,8 @@ signals:
     void startChanged();
 
 private:
-    void attach();
-    void detach();
+    // Follows the thread's rows.
+    QList<QMetaObject::Connection> watch(MessageListModel* thread);
     qsizetype sourceCount() const;
     // Moves the start to where the rules put it now.
     void settleStart();

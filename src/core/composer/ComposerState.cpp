@@ -5,17 +5,17 @@
 #include <QStandardPaths>
 
 #include "api/OstrelError.h"
+#include "common/Following.h"
 #include "composer/ClipboardFiles.h"
 #include "composer/PendingThumbnails.h"
 #include "model/TimeTexts.h"
 #include "platform/FileChooser.h"
 #include "platform/OffThread.h"
-#include "window/AppUI.h"
-#include "window/Following.h"
-#include "window/Clipboard.h"
 #include "store/AgentOperations.h"
 #include "store/ChatComposer.h"
 #include "store/OstrelStore.h"
+#include "window/AppUI.h"
+#include "window/Clipboard.h"
 
 namespace ostrel {
 

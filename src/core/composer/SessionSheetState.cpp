@@ -1,5 +1,6 @@
 #include "composer/SessionSheetState.h"
 
+#include "common/Following.h"
 #include "store/AgentOperations.h"
 #include "store/OstrelStore.h"
 
@@ -16,10 +17,8 @@ void SessionSheetState::setStore(OstrelStore* store)
 {
     if (m_store == store)
         return;
-    QObject::disconnect(m_agentsConnection);
     m_store = store;
-    if (store)
-        m_agentsConnection = connect(store, &OstrelStore::agentsChanged, this, &SessionSheetState::refresh);
+    follow(m_storeConnections, store, this, &SessionSheetState::refresh, &OstrelStore::agentsChanged);
     emit storeChanged();
     refresh();
 }

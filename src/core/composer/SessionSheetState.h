@@ -12,6 +12,7 @@
 
 #include <optional>
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -90,7 +91,7 @@ private:
 
     QPointer<OstrelStore> m_store;
     QString m_agentId;
-    QMetaObject::Connection m_agentsConnection;
+    QList<QMetaObject::Connection> m_storeConnections;
     std::optional<Agent> m_agent;
     SessionSheetTexts m_texts;
     SessionFullness m_fullness;

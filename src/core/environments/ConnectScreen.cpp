@@ -3,6 +3,7 @@
 #include <QVariantMap>
 
 #include "api/OstrelClient.h"
+#include "common/Following.h"
 
 namespace ostrel {
 
@@ -15,17 +16,12 @@ void ConnectScreen::setState(ScreenState* state)
 {
     if (m_state == state)
         return;
-    if (m_state)
-        disconnect(m_state, nullptr, this, nullptr);
     m_state = state;
-    if (state) {
-        // Every text here follows a handful of fields; one signal keeps the
-        // view's bindings simple and the screen is small.
-        for (auto signal : {&ScreenState::environmentsChanged, &ScreenState::selectedIdChanged,
-                            &ScreenState::activeChanged, &ScreenState::pinnedChanged, &ScreenState::unpairedChanged,
-                            &ScreenState::connectErrorChanged, &ScreenState::serverURLChanged})
-            connect(state, signal, this, &ConnectScreen::changed);
-    }
+    // Every text here follows a handful of fields; one signal keeps the
+    // view's bindings simple and the screen is small.
+    follow(m_stateConnections, state, this, &ConnectScreen::changed, &ScreenState::environmentsChanged,
+           &ScreenState::selectedIdChanged, &ScreenState::activeChanged, &ScreenState::pinnedChanged,
+           &ScreenState::unpairedChanged, &ScreenState::connectErrorChanged, &ScreenState::serverURLChanged);
     emit stateChanged();
     emit changed();
 }

@@ -6,6 +6,7 @@
 // Made by the connect view; follows its ScreenState. It never connects
 // anything itself. Main thread only.
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
@@ -90,6 +91,7 @@ signals:
 
 private:
     QPointer<ScreenState> m_state;
+    QList<QMetaObject::Connection> m_stateConnections;
 };
 
 } // namespace ostrel

@@ -2,6 +2,7 @@
 
 #include <qcoro/qcorotimer.h>
 
+#include "common/Following.h"
 #include "environments/Environments.h"
 
 namespace ostrel {
@@ -18,11 +19,8 @@ void LocalServerNotice::setServer(LocalServerControl* server)
 {
     if (m_server == server)
         return;
-    if (m_server)
-        disconnect(m_server, nullptr, this, nullptr);
     m_server = server;
-    if (server)
-        connect(server, &LocalServerControl::changed, this, &LocalServerNotice::changed);
+    follow(m_serverConnections, server, this, &LocalServerNotice::changed, &LocalServerControl::changed);
     emit serverChanged();
     emit changed();
 }
@@ -31,11 +29,8 @@ void LocalServerNotice::setState(ScreenState* state)
 {
     if (m_state == state)
         return;
-    if (m_state)
-        disconnect(m_state, nullptr, this, nullptr);
     m_state = state;
-    if (state)
-        connect(state, &ScreenState::connectErrorChanged, this, &LocalServerNotice::changed);
+    follow(m_stateConnections, state, this, &LocalServerNotice::changed, &ScreenState::connectErrorChanged);
     emit stateChanged();
     emit changed();
 }

@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
@@ -146,6 +147,8 @@ private:
 
     QPointer<LocalServerControl> m_server;
     QPointer<ScreenState> m_state;
+    QList<QMetaObject::Connection> m_serverConnections;
+    QList<QMetaObject::Connection> m_stateConnections;
     Pause m_pause;
     bool m_answering = false;
     std::optional<QString> m_log;

@@ -3,6 +3,7 @@
 #include <QVariantMap>
 
 #include "api/OstrelClient.h"
+#include "common/Following.h"
 #include "services/LocalServerControl.h"
 
 namespace ostrel {
@@ -30,11 +31,22 @@ void ScreenState::setSource(Environments* source)
 {
     if (m_source == source)
         return;
-    if (m_source) {
-        disconnect(m_source, nullptr, this, nullptr);
-        disconnect(this, nullptr, m_source, nullptr);
-    }
     m_source = source;
+    follow(m_sourceConnections, source, [this](Environments* followed) {
+        return Connections{
+            connect(followed, &Environments::listChanged, this, &ScreenState::followEnvironments),
+            connect(followed, &Environments::attentionChanged, this, &ScreenState::followEnvironments),
+            connect(followed, &Environments::selectionChanged, this, &ScreenState::followSelection),
+            connect(followed, &Environments::currentStoreChanged, this, &ScreenState::followStore),
+            connect(this, &ScreenState::selectRequested, followed,
+                    [followed](const QString& id) { followed->select(parseUuidText(id)); }),
+            connect(this, &ScreenState::removeRequested, followed,
+                    [followed](const QString& id) {
+                        if (auto uuid = parseUuidText(id))
+                            followed->remove(*uuid);
+                    }),
+        };
+    });
     emit sourceChanged();
     if (!source) {
         m_actions = nullptr;
@@ -43,16 +55,6 @@ void ScreenState::setSource(Environments* source)
     }
 
     m_actions = source;
-    connect(source, &Environments::listChanged, this, &ScreenState::followEnvironments);
-    connect(source, &Environments::attentionChanged, this, &ScreenState::followEnvironments);
-    connect(source, &Environments::selectionChanged, this, &ScreenState::followSelection);
-    connect(source, &Environments::currentStoreChanged, this, &ScreenState::followStore);
-    connect(this, &ScreenState::selectRequested, source,
-            [source](const QString& id) { source->select(parseUuidText(id)); });
-    connect(this, &ScreenState::removeRequested, source, [source](const QString& id) {
-        if (auto uuid = parseUuidText(id))
-            source->remove(*uuid);
-    });
     setLocalServer(&source->localServer());
     setPinned(source->isPinned());
     setNormalLaunch(source->launchMode() == LaunchGuard::Mode::Kind::normal);
@@ -66,16 +68,13 @@ void ScreenState::setLocalServer(LocalServerControl* server)
 {
     if (m_localServer == server)
         return;
-    if (m_localServer)
-        disconnect(m_localServer, nullptr, this, nullptr);
     m_localServer = server;
-    if (server) {
-        auto followServer = [this, server] {
-            setLocalServerMissing(server->state() == LocalServerControl::State::missing);
-        };
-        connect(server, &LocalServerControl::stateChanged, this, followServer);
+    const auto followServer = [this, server] {
+        setLocalServerMissing(server->state() == LocalServerControl::State::missing);
+    };
+    follow(m_localServerConnections, server, this, followServer, &LocalServerControl::stateChanged);
+    if (server)
         followServer();
-    }
     emit localServerChanged();
 }
 
@@ -107,11 +106,8 @@ void ScreenState::followFiles()
     const std::optional<QUuid> id = m_source->selection().id;
     HostedFolderReader* reader = id && m_store ? m_source->findReader(*id) : nullptr;
     if (m_reader != reader) {
-        if (m_reader)
-            disconnect(m_reader, nullptr, this, nullptr);
         m_reader = reader;
-        if (reader)
-            connect(reader, &HostedFolderReader::answerChanged, this, &ScreenState::followFiles);
+        follow(m_readerConnections, reader, this, &ScreenState::followFiles, &HostedFolderReader::answerChanged);
     }
     std::optional<HostedFolder> folder;
     if (reader && m_store)
@@ -135,17 +131,17 @@ void ScreenState::followStore()
 {
     OstrelStore* store = m_source ? m_source->currentStore() : nullptr;
     if (m_store != store) {
-        if (m_store)
-            disconnect(m_store, nullptr, this, nullptr);
         m_store = store;
-        if (store) {
+        follow(m_storeConnections, store, [this](OstrelStore* followed) {
+            Connections made;
             for (auto signal : {&OstrelStore::workspaceChanged, &OstrelStore::unpairedChanged,
                                 &OstrelStore::connectErrorChanged, &OstrelStore::serverURLChanged,
                                 &OstrelStore::settingsChanged})
-                connect(store, signal, this, &ScreenState::followStore);
+                made << connect(followed, signal, this, &ScreenState::followStore);
             // The folder counts only for the connection it was read under.
-            connect(store, &OstrelStore::statusChanged, this, &ScreenState::followFiles);
-        }
+            made << connect(followed, &OstrelStore::statusChanged, this, &ScreenState::followFiles);
+            return made;
+        });
         emit storeChanged();
     }
     followFiles();

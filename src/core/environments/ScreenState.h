@@ -188,6 +188,10 @@ private:
     bool m_serverOnThisComputer = false;
     QString m_workspaceFolder;
     QPointer<HostedFolderReader> m_reader;
+    QList<QMetaObject::Connection> m_sourceConnections;
+    QList<QMetaObject::Connection> m_storeConnections;
+    QList<QMetaObject::Connection> m_localServerConnections;
+    QList<QMetaObject::Connection> m_readerConnections;
 };
 
 } // namespace ostrel

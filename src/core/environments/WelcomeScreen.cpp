@@ -1,5 +1,6 @@
 #include "environments/WelcomeScreen.h"
 
+#include "common/Following.h"
 #include "environments/EnvironmentActions.h"
 
 namespace ostrel {
@@ -13,15 +14,12 @@ void WelcomeScreen::setState(ScreenState* state)
 {
     if (m_state == state)
         return;
-    if (m_state)
-        disconnect(m_state, nullptr, this, nullptr);
     m_state = state;
-    if (state) {
-        connect(state, &ScreenState::localServerMissingChanged, this, [this] {
-            emit canRunChanged();
-            emit runFootnoteChanged();
-        });
-    }
+    const auto runMoved = [this] {
+        emit canRunChanged();
+        emit runFootnoteChanged();
+    };
+    follow(m_stateConnections, state, this, runMoved, &ScreenState::localServerMissingChanged);
     emit stateChanged();
     emit canRunChanged();
     emit runFootnoteChanged();

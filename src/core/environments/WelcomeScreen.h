@@ -7,6 +7,7 @@
 // runs at a time (`busy`); a failed action shows its sentence in `error` until
 // the next one starts. Main thread only.
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
@@ -86,6 +87,7 @@ private:
     void setLooking(bool looking);
 
     QPointer<ScreenState> m_state;
+    QList<QMetaObject::Connection> m_stateConnections;
     QString m_address;
     bool m_busy = false;
     QString m_error;

@@ -5,15 +5,16 @@
 #include <QGuiApplication>
 
 #include "api/OstrelClient.h"
+#include "common/Following.h"
 #include "files/FileLinkResolver.h"
 #include "files/FileLinks.h"
 #include "files/FileOpening.h"
 #include "files/PictureRules.h"
 #include "platform/FileDesk.h"
 #include "platform/OffThread.h"
+#include "store/OstrelStore.h"
 #include "window/AppUI.h"
 #include "window/Clipboard.h"
-#include "store/OstrelStore.h"
 
 namespace ostrel {
 
@@ -35,28 +36,32 @@ void FileLinkHost::setRouter(LinkRouter* router)
 {
     if (m_router == router)
         return;
-    if (m_router) {
-        disconnect(m_router, nullptr, this, nullptr);
-        if (m_router->fileRules() == this)
-            m_router->setFileRules(nullptr);
-    }
+    if (m_router && m_router->fileRules() == this)
+        m_router->setFileRules(nullptr);
     m_router = router;
-    if (m_router) {
-        connect(m_router, &LinkRouter::fileLinkRequested, this,
-                [this](const QString& path) { activateFile(path, int(QGuiApplication::keyboardModifiers())); });
-        connect(m_router, &LinkRouter::messageFileRequested, this, [this](const QString& path, const Message& message) {
-            activateFile(path, int(QGuiApplication::keyboardModifiers()), message);
-        });
-        connect(m_router, &LinkRouter::pictureLinkRequested, this, [this](const QString& target, const QString& alt) {
-            activatePicture(target, alt, std::nullopt, QGuiApplication::keyboardModifiers() & Qt::ControlModifier);
-        });
-        connect(m_router, &LinkRouter::messagePictureRequested, this,
-                [this](const QString& target, const QString& alt, const Message& message) {
-                    activatePicture(target, alt, message, QGuiApplication::keyboardModifiers() & Qt::ControlModifier);
-                });
-        connect(m_router, &LinkRouter::pictureMenuRequested, this, &FileLinkHost::pictureMenu);
+    follow(m_routerConnections, router, [this](LinkRouter* followed) {
+        return Connections{
+            connect(followed, &LinkRouter::fileLinkRequested, this,
+                    [this](const QString& path) { activateFile(path, int(QGuiApplication::keyboardModifiers())); }),
+            connect(followed, &LinkRouter::messageFileRequested, this,
+                    [this](const QString& path, const Message& message) {
+                        activateFile(path, int(QGuiApplication::keyboardModifiers()), message);
+                    }),
+            connect(followed, &LinkRouter::pictureLinkRequested, this,
+                    [this](const QString& target, const QString& alt) {
+                        activatePicture(target, alt, std::nullopt,
+                                        QGuiApplication::keyboardModifiers() & Qt::ControlModifier);
+                    }),
+            connect(followed, &LinkRouter::messagePictureRequested, this,
+                    [this](const QString& target, const QString& alt, const Message& message) {
+                        activatePicture(target, alt, message,
+                                        QGuiApplication::keyboardModifiers() & Qt::ControlModifier);
+                    }),
+            connect(followed, &LinkRouter::pictureMenuRequested, this, &FileLinkHost::pictureMenu),
+        };
+    });
+    if (m_router)
         m_router->setFileRules(this);
-    }
     emit routerChanged();
 }
 
@@ -64,17 +69,15 @@ void FileLinkHost::setStore(OstrelStore* store)
 {
     if (m_store == store)
         return;
-    if (m_store)
-        disconnect(m_store, nullptr, this, nullptr);
-    disconnect(m_relativeConnection);
     m_store = store;
-    if (m_store) {
-        // The permit follows the server's flags and the store's moment.
-        connect(m_store, &OstrelStore::serverFilesChanged, this, &FileLinkHost::rulesChanged);
-        connect(m_store, &OstrelStore::statusChanged, this, &FileLinkHost::rulesChanged);
-        m_relativeConnection = connect(RelativeFiles::of(m_store), &RelativeFiles::kindsChanged, this,
-                                       &FileLinkHost::rulesChanged);
-    }
+    // The permit follows the server's flags and the store's moment.
+    follow(m_storeConnections, store, [this](OstrelStore* followed) {
+        return Connections{
+            connect(followed, &OstrelStore::serverFilesChanged, this, &FileLinkHost::rulesChanged),
+            connect(followed, &OstrelStore::statusChanged, this, &FileLinkHost::rulesChanged),
+            connect(RelativeFiles::of(followed), &RelativeFiles::kindsChanged, this, &FileLinkHost::rulesChanged),
+        };
+    });
     emit storeChanged();
     rulesChanged();
 }

@@ -128,7 +128,8 @@ private:
     QString m_environmentName = QStringLiteral("that Mac");
     QList<filelinkmenus::Item> m_menu;
     std::function<void(filelinkmenus::Action)> m_menuRun;
-    QMetaObject::Connection m_relativeConnection;
+    QList<QMetaObject::Connection> m_routerConnections;
+    QList<QMetaObject::Connection> m_storeConnections;
 };
 
 } // namespace ostrel

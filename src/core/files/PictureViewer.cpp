@@ -9,12 +9,13 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include "common/Following.h"
 #include "files/FileOpening.h"
 #include "files/PictureDownload.h"
 #include "platform/FileChooser.h"
 #include "platform/OffThread.h"
-#include "window/AppUI.h"
 #include "store/OstrelStore.h"
+#include "window/AppUI.h"
 
 namespace ostrel {
 
@@ -49,11 +50,8 @@ void PictureViewer::setUi(AppUI* ui)
 {
     if (m_ui == ui)
         return;
-    if (m_ui)
-        disconnect(m_ui, nullptr, this, nullptr);
     m_ui = ui;
-    if (m_ui)
-        connect(m_ui, &AppUI::galleryChanged, this, &PictureViewer::galleryChanged);
+    follow(m_uiConnections, ui, this, &PictureViewer::galleryChanged, &AppUI::galleryChanged);
     emit uiChanged();
     galleryChanged();
 }

@@ -13,6 +13,7 @@
 #include <optional>
 
 #include <QImage>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QSizeF>
@@ -149,6 +150,7 @@ private:
     QCoro::Task<> runSaveChooser(QString name, quint64 generation);
 
     QPointer<AppUI> m_ui;
+    QList<QMetaObject::Connection> m_uiConnections;
     QPointer<OstrelStore> m_store;
     QString m_shownId;
     quint64 m_generation = 0;

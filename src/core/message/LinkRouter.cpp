@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 
+#include "common/Following.h"
 #include "message/InternalLinks.h"
 
 namespace ostrel {
@@ -49,11 +50,8 @@ void LinkRouter::setUpstream(LinkRouter* upstream)
 {
     if (m_upstream == upstream || upstream == this)
         return;
-    if (m_upstream)
-        disconnect(m_upstream, nullptr, this, nullptr);
     m_upstream = upstream;
-    if (m_upstream)
-        connect(m_upstream, &LinkRouter::fileRulesChanged, this, &LinkRouter::fileRulesChanged);
+    follow(m_upstreamConnections, upstream, this, &LinkRouter::fileRulesChanged, &LinkRouter::fileRulesChanged);
     emit upstreamChanged();
     emit fileRulesChanged();
 }

@@ -13,6 +13,7 @@
 
 #include <optional>
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
@@ -80,6 +81,7 @@ private:
 
     bool m_opensDesktop = true;
     QPointer<LinkRouter> m_upstream;
+    QList<QMetaObject::Connection> m_upstreamConnections;
     std::optional<Message> m_message;
     const InlineFileRules* m_fileRules = nullptr;
 };

@@ -1,8 +1,9 @@
 #include "prompt/PromptViewModel.h"
 
-#include "window/Clipboard.h"
+#include "common/Following.h"
 #include "store/ChatComposer.h"
 #include "store/PromptForms.h"
+#include "window/Clipboard.h"
 
 namespace ostrel {
 
@@ -35,17 +36,17 @@ void PromptViewModel::setStore(OstrelStore* store)
 {
     if (m_store == store)
         return;
-    disconnect(m_formConnection);
-    disconnect(m_notesConnection);
     m_store = store;
-    if (PromptForms* f = forms()) {
-        m_formConnection = connect(f, &PromptForms::formChanged, this,
-                                   [this](const QString& messageId, const QString& promptId) {
-                                       if (messageId == m_message.id && promptId == m_prompt.id)
-                                           formMoved();
-                                   });
-        m_notesConnection = connect(f, &PromptForms::notesChanged, this, &PromptViewModel::formMoved);
-    }
+    follow(m_formsConnections, forms(), [this](PromptForms* followed) {
+        return Connections{
+            connect(followed, &PromptForms::formChanged, this,
+                    [this](const QString& messageId, const QString& promptId) {
+                        if (messageId == m_message.id && promptId == m_prompt.id)
+                            formMoved();
+                    }),
+            connect(followed, &PromptForms::notesChanged, this, &PromptViewModel::formMoved),
+        };
+    });
     emit storeChanged();
     relayout();
 }

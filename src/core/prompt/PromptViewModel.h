@@ -9,6 +9,7 @@
 // and notes are read through the functions below, which views bind to
 // together with `revision`, so a keystroke never rebuilds a field.
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
@@ -114,8 +115,7 @@ private:
     QList<QuestionBlock> m_blocks;
     QList<KeptNote> m_keptNotes;
     int m_revision = 0;
-    QMetaObject::Connection m_formConnection;
-    QMetaObject::Connection m_notesConnection;
+    QList<QMetaObject::Connection> m_formsConnections;
 };
 
 } // namespace ostrel

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "common/Following.h"
 #include "model/AgentStatusTexts.h"
-#include "window/Following.h"
-#include "window/ControlLooks.h"
 #include "store/OstrelStore.h"
+#include "window/ControlLooks.h"
 
 namespace ostrel {
 

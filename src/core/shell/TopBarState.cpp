@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "window/Following.h"
+#include "common/Following.h"
 #include "store/OstrelStore.h"
 
 namespace ostrel {

@@ -1,11 +1,12 @@
 #include "updates/UpdatePillState.h"
 
+#include "common/Following.h"
 #include "environments/Environments.h"
 #include "settings/Defaults.h"
-#include "window/AppUI.h"
 #include "store/OstrelStore.h"
 #include "updates/AppUpdater.h"
 #include "updates/UpdateLabelLayout.h"
+#include "window/AppUI.h"
 
 namespace ostrel {
 
@@ -20,7 +21,9 @@ void UpdatePillState::setStore(OstrelStore* store)
     if (m_store == store)
         return;
     m_store = store;
-    follow();
+    follow(m_storeConnections, store, this, &UpdatePillState::recompute, &OstrelStore::updateChanged,
+           &OstrelStore::serverMachineChanged, &OstrelStore::dismissedServerUpdateChanged, &QObject::destroyed);
+    inputMoved();
 }
 
 void UpdatePillState::setEnvironments(Environments* environments)
@@ -28,7 +31,9 @@ void UpdatePillState::setEnvironments(Environments* environments)
     if (m_environments == environments)
         return;
     m_environments = environments;
-    follow();
+    follow(m_environmentsConnections, environments, this, &UpdatePillState::recompute,
+           &Environments::selectionChanged, &Environments::listChanged);
+    inputMoved();
 }
 
 void UpdatePillState::setUpdater(AppUpdater* updater)
@@ -36,7 +41,8 @@ void UpdatePillState::setUpdater(AppUpdater* updater)
     if (m_updater == updater)
         return;
     m_updater = updater;
-    follow();
+    follow(m_updaterConnections, updater, this, &UpdatePillState::recompute, &AppUpdater::availableChanged);
+    inputMoved();
 }
 
 void UpdatePillState::setUi(AppUI* ui)
@@ -53,24 +59,8 @@ void UpdatePillState::setDefaults(Defaults* defaults)
     recompute();
 }
 
-void UpdatePillState::follow()
+void UpdatePillState::inputMoved()
 {
-    for (const auto& connection : std::as_const(m_followed))
-        disconnect(connection);
-    m_followed.clear();
-    auto again = [this] { recompute(); };
-    if (m_store) {
-        m_followed << connect(m_store, &OstrelStore::updateChanged, this, again)
-                   << connect(m_store, &OstrelStore::serverMachineChanged, this, again)
-                   << connect(m_store, &OstrelStore::dismissedServerUpdateChanged, this, again)
-                   << connect(m_store, &QObject::destroyed, this, again);
-    }
-    if (m_environments) {
-        m_followed << connect(m_environments, &Environments::selectionChanged, this, again)
-                   << connect(m_environments, &Environments::listChanged, this, again);
-    }
-    if (m_updater)
-        m_followed << connect(m_updater, &AppUpdater::availableChanged, this, again);
     emit inputsChanged();
     recompute();
 }

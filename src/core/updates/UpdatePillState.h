@@ -79,7 +79,8 @@ signals:
     void noticeChanged();
 
 private:
-    void follow();
+    // The store, the environments or the updater changed.
+    void inputMoved();
     void recompute();
 
     QPointer<OstrelStore> m_store;
@@ -87,7 +88,9 @@ private:
     QPointer<AppUpdater> m_updater;
     QPointer<AppUI> m_ui;
     Defaults* m_defaults = nullptr;
-    QList<QMetaObject::Connection> m_followed;
+    QList<QMetaObject::Connection> m_storeConnections;
+    QList<QMetaObject::Connection> m_environmentsConnections;
+    QList<QMetaObject::Connection> m_updaterConnections;
     std::optional<UpdateNotice> m_notice;
 };
 

@@ -1,5 +1,7 @@
 #include "window/Themed.h"
 
+#include "common/Following.h"
+
 namespace ostrel {
 
 Themed::Themed(QObject* parent)
@@ -21,19 +23,16 @@ void Themed::setSystemAppearance(SystemAppearance* system)
 {
     if (m_system == system)
         return;
-    for (const auto& connection : std::as_const(m_systemConnections))
-        disconnect(connection);
-    m_systemConnections.clear();
     const bool motion = reduceMotion();
     const bool transparency = reduceTransparency();
     m_system = system;
-    if (system) {
-        m_systemConnections = {
-            connect(system, &SystemAppearance::colorSchemeChanged, this, &Themed::update),
-            connect(system, &SystemAppearance::reduceMotionChanged, this, &Themed::reduceMotionChanged),
-            connect(system, &SystemAppearance::reduceTransparencyChanged, this, &Themed::reduceTransparencyChanged),
+    follow(m_systemConnections, system, [this](SystemAppearance* followed) {
+        return Connections{
+            connect(followed, &SystemAppearance::colorSchemeChanged, this, &Themed::update),
+            connect(followed, &SystemAppearance::reduceMotionChanged, this, &Themed::reduceMotionChanged),
+            connect(followed, &SystemAppearance::reduceTransparencyChanged, this, &Themed::reduceTransparencyChanged),
         };
-    }
+    });
     emit systemAppearanceChanged();
     if (motion != reduceMotion())
         emit reduceMotionChanged();

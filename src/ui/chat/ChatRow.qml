@@ -27,7 +27,7 @@ Item {
     property real leading: 16
     readonly property bool last: message.id === chat.newestId
     readonly property bool flashing: chat.flashing === message.id
-    readonly property bool current: chat.searchingHere && chat.match === message.id
+    readonly property bool current: chat.search.searchingHere && chat.search.match === message.id
     // Where the message starts below the row's top.
     readonly property real messageY: column.y + body.y
 
@@ -90,8 +90,8 @@ Item {
             agent: chatRow.chat.agent
             router: rowRouter
             paneFont: chatRow.paneFont
-            matched: chatRow.chat.highlight !== ""
-                     && MessageRules.matchesSearch(chatRow.chat.highlight, chatRow.message.text)
+            matched: chatRow.chat.search.highlight !== ""
+                     && MessageRules.matchesSearch(chatRow.chat.search.highlight, chatRow.message.text)
         }
     }
     Component {
@@ -107,7 +107,7 @@ Item {
             paneFont: chatRow.paneFont
             // What is offered depends on the agent and on which message is the newest.
             actions: chatRow.chat.agent, chatRow.chat.newestId, chatRow.chat.rowActions(chatRow.message)
-            highlight: chatRow.chat.highlight
+            highlight: chatRow.chat.search.highlight
             onRetryRequested: chatRow.chat.retry(chatRow.message)
             onResendRequested: chatRow.chat.resend(chatRow.message)
             onCancelRequested: chatRow.chat.cancel(chatRow.message)

@@ -10,9 +10,9 @@ Rectangle {
     id: bar
     objectName: "chatSearchBar"
     required property Themed theme
-    required property ChatViewState chat
+    required property ChatSearchState search
     required property AppUI ui
-    readonly property bool stepping: chat.matchCount > 0
+    readonly property bool stepping: search.matchCount > 0
     property alias field: field
 
     implicitHeight: row.implicitHeight + 12
@@ -48,7 +48,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             width: row.width - 13 - (counter.visible ? counter.implicitWidth : 0) - 3 * 30 - 5 * row.spacing
             placeholderText: "Search this chat"
-            text: bar.chat.query
+            text: bar.search.query
             font.pixelSize: TextStyle.body
             color: bar.theme.palette.ink
             placeholderTextColor: bar.theme.palette.faint
@@ -59,10 +59,10 @@ Rectangle {
             inputMethodHints: Qt.ImhNoPredictiveText
             background: Item {}
             Accessible.name: "Search this chat"
-            onTextEdited: bar.chat.query = text
-            Keys.onReturnPressed: event => bar.chat.stepMatch(event.modifiers & Qt.ShiftModifier ? 1 : -1)
-            Keys.onEnterPressed: event => bar.chat.stepMatch(event.modifiers & Qt.ShiftModifier ? 1 : -1)
-            Keys.onEscapePressed: bar.chat.closeSearch()
+            onTextEdited: bar.search.query = text
+            Keys.onReturnPressed: event => bar.search.step(event.modifiers & Qt.ShiftModifier ? 1 : -1)
+            Keys.onEnterPressed: event => bar.search.step(event.modifiers & Qt.ShiftModifier ? 1 : -1)
+            Keys.onEscapePressed: bar.search.close()
         }
         Text {
             id: counter
@@ -71,7 +71,7 @@ Rectangle {
             visible: text !== ""
             leftPadding: 4
             rightPadding: 4
-            text: bar.chat.counter
+            text: bar.search.counter
             textFormat: Text.PlainText
             font.pixelSize: TextStyle.caption
             color: bar.theme.palette.muted
@@ -87,7 +87,7 @@ Rectangle {
             size: 30
             iconSize: 13
             enabled: bar.stepping
-            onClicked: bar.chat.stepMatch(-1)
+            onClicked: bar.search.step(-1)
         }
         IconButton {
             objectName: "newerMatch"
@@ -98,7 +98,7 @@ Rectangle {
             size: 30
             iconSize: 13
             enabled: bar.stepping
-            onClicked: bar.chat.stepMatch(1)
+            onClicked: bar.search.step(1)
         }
         IconButton {
             objectName: "closeSearch"
@@ -108,7 +108,7 @@ Rectangle {
             label: "Close search"
             size: 30
             iconSize: 13
-            onClicked: bar.chat.closeSearch()
+            onClicked: bar.search.close()
         }
     }
     Rectangle {

@@ -33,8 +33,8 @@ Item {
     property bool dropping: false
     readonly property alias chat: chatState
     readonly property alias list: list
-    readonly property bool mapShown: chatState.marks.length >= 2
-    readonly property bool composerShown: !(chatState.searchingHere && !ui.wide)
+    readonly property bool mapShown: chatState.map.marks.length >= 2
+    readonly property bool composerShown: !(chatState.search.searchingHere && !ui.wide)
     // The chat pane's text size, for the messages and the message box.
     readonly property PaneFont paneFont: PaneFont {
         scale: view.store ? view.store.settings.fontSizes.chat / 100 : 1
@@ -203,10 +203,10 @@ Item {
         z: 2
         width: view.width
         height: item ? item.implicitHeight : 0
-        active: chatState.searchingHere
+        active: chatState.search.searchingHere
         sourceComponent: ChatSearchBar {
             theme: view.theme
-            chat: chatState
+            search: chatState.search
             ui: view.ui
         }
     }
@@ -376,7 +376,7 @@ Item {
 
     RoundButton {
         objectName: "searchButton"
-        visible: !chatState.searchingHere && chatState.messageCount > 0
+        visible: !chatState.search.searchingHere && chatState.messageCount > 0
         opacity: hover.hovered ? 0.6 : 0
         anchors.right: parent.right
         anchors.rightMargin: 12
@@ -385,7 +385,7 @@ Item {
         theme: view.theme
         systemImage: "magnifyingglass"
         label: "Search this chat"
-        onClicked: chatState.openSearch()
+        onClicked: chatState.search.open()
     }
 
     RoundButton {

@@ -17,8 +17,8 @@ Item {
     required property Themed theme
     required property ChatViewState chat
     property real pitch: 10
-    readonly property int count: chat.marks.length
-    readonly property real spacing: chat.mapSpacing(height, count, pitch)
+    readonly property int count: chat.map.marks.length
+    readonly property real spacing: chat.map.spacing(height, count, pitch)
     readonly property real columnHeight: count * spacing
     readonly property real columnTop: (height - columnHeight) / 2
     property int hovering: -1
@@ -27,8 +27,8 @@ Item {
     readonly property bool expanded: scrubbing || hovering >= 0
     readonly property int active: scrubbing ? under : hovering
     // Read with the marks: an earlier page moves the current mark down the list.
-    readonly property int current: chat.marks, chat.markIndex(chat.currentMark)
-    readonly property mapMarkLook restingLook: chat.mapMarkLook(expanded, false, false)
+    readonly property int current: chat.map.marks, chat.map.markIndex(chat.map.currentMark)
+    readonly property mapMarkLook restingLook: chat.map.markLook(expanded, false, false)
 
     width: 26
     Accessible.role: Accessible.Slider
@@ -38,16 +38,16 @@ Item {
     Accessible.onDecreaseAction: step(-1)
 
     function step(by) {
-        const to = chat.mapStep(by);
+        const to = chat.map.step(by);
         if (to >= 0)
-            chat.jumpToMessage(chat.marks[to].id, ChatViewState.Top, true);
+            chat.jumpToMessage(chat.map.marks[to].id, ChatViewState.Top, true);
     }
     function scrubTo(y) {
-        const index = chat.mapIndexAt(y - columnTop, spacing, count);
+        const index = chat.map.indexAt(y - columnTop, spacing, count);
         if (index < 0 || index === under)
             return;
         under = index;
-        chat.jumpToMessage(chat.marks[index].id, ChatViewState.Top, false);
+        chat.jumpToMessage(chat.map.marks[index].id, ChatViewState.Top, false);
     }
     // Tones: 0 ink, 1 muted, 2 faint.
     function toneColor(tone) {
@@ -89,14 +89,14 @@ Item {
     // New marks are new rows: they start in their look, without motion.
     function raiseAfresh() {
         raised.clear();
-        raise(chat.markIndex(chat.currentMark), false);
+        raise(chat.map.markIndex(chat.map.currentMark), false);
         raise(active, false);
         leaveGaps();
     }
     onActiveChanged: raise(active, true)
     onCurrentChanged: raise(current, true)
     Connections {
-        target: map.chat
+        target: map.chat.map
         function onMarksChanged() {
             map.raiseAfresh();
         }
@@ -146,7 +146,7 @@ Item {
                 required property bool moving
                 readonly property bool isActive: mark === map.active
                 readonly property bool isCurrent: mark === map.current
-                readonly property mapMarkLook look: map.chat.mapMarkLook(map.expanded, isActive, isCurrent)
+                readonly property mapMarkLook look: map.chat.map.markLook(map.expanded, isActive, isCurrent)
                 // In the resting look and size again, as the picture would draw it.
                 readonly property bool resting: !isActive && !isCurrent && capsule.width === look.width
                                                 && look.width === marks.markWidth
@@ -187,9 +187,9 @@ Item {
                 if (pressed)
                     map.scrubTo(mouse.y + map.columnTop);
                 else
-                    map.hovering = map.chat.mapIndexAt(mouse.y, map.spacing, map.count);
+                    map.hovering = map.chat.map.indexAt(mouse.y, map.spacing, map.count);
             }
-            onEntered: map.hovering = map.chat.mapIndexAt(mouseY, map.spacing, map.count)
+            onEntered: map.hovering = map.chat.map.indexAt(mouseY, map.spacing, map.count)
             onExited: map.hovering = -1
             onPressed: mouse => {
                 map.scrubbing = true;
@@ -197,7 +197,7 @@ Item {
             }
             onReleased: {
                 if (map.scrubbing && map.under >= 0 && map.under < map.count)
-                    map.chat.jumpToMessage(map.chat.marks[map.under].id, ChatViewState.Top, true);
+                    map.chat.jumpToMessage(map.chat.map.marks[map.under].id, ChatViewState.Top, true);
                 map.scrubbing = false;
                 map.under = -1;
             }
@@ -213,7 +213,7 @@ Item {
         id: card
         objectName: "mapCard"
         readonly property bool shown: map.active >= 0 && map.active < map.count
-        readonly property var mark: shown ? map.chat.marks[map.active] : null
+        readonly property var mark: shown ? map.chat.map.marks[map.active] : null
         visible: shown
         x: map.width + 2
         y: column.y + (map.active + 0.5) * map.spacing - height / 2
@@ -233,7 +233,7 @@ Item {
             spacing: 4
             Text {
                 width: parent.width
-                text: card.mark ? map.chat.markTime(card.mark.sentAt) : ""
+                text: card.mark ? map.chat.map.markTime(card.mark.sentAt) : ""
                 textFormat: Text.PlainText
                 font.pixelSize: TextStyle.caption
                 color: map.theme.palette.muted

@@ -103,7 +103,7 @@ Item {
     component MenuEntry: MenuItem {
         id: entry
         required property string symbol
-        icon.source: "image://symbol/" + symbol + "/" + composer.theme.palette.ink.toString().slice(1)
+        icon.source: Symbols.source(symbol, composer.theme.palette.ink)
         icon.width: 14
         icon.height: 14
         Accessible.name: text

@@ -17,6 +17,6 @@ Item {
         sourceSize.height: Math.ceil(icon.size * 2)
         fillMode: Image.PreserveAspectFit
         smooth: true
-        source: icon.symbol === "" ? "" : "image://symbol/" + icon.symbol + "/" + icon.color.toString().slice(1)
+        source: icon.symbol === "" ? "" : Symbols.source(icon.symbol, icon.color)
     }
 }

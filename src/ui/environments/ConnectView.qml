@@ -146,7 +146,7 @@ ConnectPage {
                         id: entry
                         required property var modelData
                         text: modelData.title
-                        icon.source: "image://symbol/" + modelData.symbol + "/" + view.theme.palette.ink.toString().slice(1)
+                        icon.source: Symbols.source(modelData.symbol, view.theme.palette.ink)
                         onTriggered: view.screen.select(modelData.id)
                         // The title holds an environment's name: shown as it is, never as markup.
                         contentItem: Row {

@@ -6,6 +6,7 @@
 #include <QTextLayout>
 #include <QTextDocument>
 
+#include "common/Following.h"
 #include "message/TextMatch.h"
 
 namespace ostrel {
@@ -110,12 +111,9 @@ void InlineTextFormatter::setRouter(LinkRouter* router)
 {
     if (m_router == router)
         return;
-    if (m_router)
-        disconnect(m_router, nullptr, this, nullptr);
     m_router = router;
     // Paths become links (or stop being links) as the file rules learn more.
-    if (m_router)
-        connect(m_router, &LinkRouter::fileRulesChanged, this, &InlineTextFormatter::render);
+    follow(m_routerConnections, router, this, &InlineTextFormatter::render, &LinkRouter::fileRulesChanged);
     emit routerChanged();
     if (m_router && m_router->fileRules())
         render();

@@ -10,6 +10,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QQuickTextDocument>
@@ -92,6 +93,7 @@ private:
     QColor m_mutedColor = Qt::gray;
     double m_codeSize = 0;
     QPointer<LinkRouter> m_router;
+    QList<QMetaObject::Connection> m_routerConnections;
     QString m_highlight;
     // The search highlight: 1.0, 0.84, 0.04 at half opacity, whatever the theme.
     QColor m_highlightColor = QColor::fromRgbF(1.0f, 0.84f, 0.04f, 0.5f);

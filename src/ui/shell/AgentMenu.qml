@@ -29,7 +29,7 @@ Menu {
         required property string symbol
         property bool destructive: false
         height: visible ? implicitHeight : 0
-        icon.source: "image://symbol/" + symbol + "/" + (destructive ? menu.theme.palette.danger : menu.theme.palette.ink).toString().slice(1)
+        icon.source: Symbols.source(symbol, destructive ? menu.theme.palette.danger : menu.theme.palette.ink)
         icon.width: 14
         icon.height: 14
         Accessible.name: text

@@ -100,7 +100,7 @@ Button {
             delegate: MenuItem {
                 required property var modelData
                 text: modelData.title
-                icon.source: "image://symbol/" + modelData.symbol + "/" + switcher.theme.palette.ink.toString().slice(1)
+                icon.source: Symbols.source(modelData.symbol, switcher.theme.palette.ink)
                 onTriggered: switcher.entries.select(modelData.id)
             }
             onObjectAdded: (index, object) => menu.insertItem(index, object)
@@ -112,13 +112,13 @@ Button {
             visible: !(switcher.screenState && switcher.screenState.pinned)
             height: visible ? implicitHeight : 0
             text: "Add Environment…"
-            icon.source: "image://symbol/plus/" + switcher.theme.palette.ink.toString().slice(1)
+            icon.source: Symbols.source("plus", switcher.theme.palette.ink)
             onTriggered: switcher.ui.showSheet(AppUI.SheetKind.AddEnvironment)
         }
         MenuItem {
             objectName: "manageEnvironmentsItem"
             text: "Manage Environments…"
-            icon.source: "image://symbol/slider.horizontal.3/" + switcher.theme.palette.ink.toString().slice(1)
+            icon.source: Symbols.source("slider.horizontal.3", switcher.theme.palette.ink)
             onTriggered: switcher.railState.manageEnvironments(switcher.ui)
         }
     }

@@ -1,0 +1,37 @@
+#pragma once
+// How a state object follows an object it reads: the connections made for
+// the object followed before are dropped, and the new one (when there is
+// one) is connected. Main thread only.
+
+#include <QList>
+#include <QObject>
+
+namespace ostrel {
+
+using Connections = QList<QMetaObject::Connection>;
+
+// For connections of several kinds: `connectTo(source)` makes them and
+// returns them.
+template <class Source, class Connect>
+void follow(Connections& connections, Source* source, Connect connectTo)
+{
+    for (const auto& connection : std::as_const(connections))
+        QObject::disconnect(connection);
+    connections.clear();
+    if (source)
+        connections = connectTo(source);
+}
+
+// Connects each of `changes` of `source` to `slot`: a member function of
+// `receiver`, or a function run with `receiver` as its context.
+template <class Source, class Receiver, class Slot, class... Signals>
+void follow(Connections& connections, Source* source, Receiver* receiver, Slot slot, Signals... changes)
+{
+    follow(connections, source, [&](Source* followed) {
+        Connections made;
+        (made.append(QObject::connect(followed, changes, receiver, slot)), ...);
+        return made;
+    });
+}
+
+} // namespace ostrel

@@ -1,0 +1,71 @@
+#include "chat/MessageMapState.h"
+
+#include <QDateTime>
+#include <QSet>
+
+#include "chat/ChatRules.h"
+#include "model/TimeTexts.h"
+
+namespace ostrel {
+
+MessageMapState::MessageMapState(QObject* parent) : QObject(parent) {}
+
+void MessageMapState::update(const QList<Message>& thread, bool pinned, const QStringList& visible)
+{
+    QList<MapMark> next = messagemap::userMessageMarks(thread);
+    if (next != m_marks) {
+        m_marks = std::move(next);
+        emit marksChanged();
+    }
+    updateCurrent(thread, pinned, visible);
+}
+
+void MessageMapState::updateCurrent(const QList<Message>& thread, bool pinned, const QStringList& visible)
+{
+    QStringList ids;
+    ids.reserve(m_marks.size());
+    for (const MapMark& mark : std::as_const(m_marks))
+        ids.append(mark.id);
+    const QSet<QString> shown(visible.begin(), visible.end());
+    const QString next = chatrules::currentMark(thread, ids, pinned, shown).value_or(QString());
+    if (next == m_currentMark)
+        return;
+    m_currentMark = next;
+    emit currentMarkChanged();
+}
+
+double MessageMapState::spacing(double height, int count, double pitch) const
+{
+    return messagemap::spacing(height, count, pitch);
+}
+
+int MessageMapState::indexAt(double y, double spacing, int count) const
+{
+    return messagemap::indexAt(y, spacing, count);
+}
+
+MapMarkLook MessageMapState::markLook(bool expanded, bool active, bool current) const
+{
+    return messagemap::markLook(expanded, active, current);
+}
+
+int MessageMapState::markIndex(const QString& id) const
+{
+    for (qsizetype i = 0; i < m_marks.size(); ++i) {
+        if (m_marks.at(i).id == id)
+            return int(i);
+    }
+    return -1;
+}
+
+int MessageMapState::step(int by) const
+{
+    return messagemap::adjusted(markIndex(m_currentMark), m_marks.size(), by);
+}
+
+QString MessageMapState::markTime(const QString& iso) const
+{
+    return dayAndTimeText(iso, QDateTime::currentDateTimeUtc(), CalendarSettings::current());
+}
+
+} // namespace ostrel

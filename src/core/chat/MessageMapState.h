@@ -1,0 +1,57 @@
+#pragma once
+// MessageMapState: the message map of one chat pane, made and owned by its
+// ChatViewState (`chat.map` in QML). It keeps one mark per message the user
+// sent and which of them is current, and answers the map's geometry. The
+// chat hands it the thread, whether the list follows its end and which rows
+// are on screen whenever one of them changes. Main thread.
+
+#include <QList>
+#include <QObject>
+#include <QStringList>
+#include <QtQml/qqmlregistration.h>
+
+#include "chat/MessageMapRules.h"
+#include "model/Message.h"
+
+namespace ostrel {
+
+class MessageMapState : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("A chat view makes its own message map.")
+    Q_PROPERTY(QList<ostrel::MapMark> marks READ marks NOTIFY marksChanged)
+    Q_PROPERTY(QString currentMark READ currentMark NOTIFY currentMarkChanged)
+
+public:
+    explicit MessageMapState(QObject* parent = nullptr);
+
+    QList<MapMark> marks() const { return m_marks; }
+    QString currentMark() const { return m_currentMark; }
+    // The newest mark still waits for the agent's reply.
+    bool waitsForReply() const { return !m_marks.isEmpty() && m_marks.last().reply.isEmpty(); }
+
+    // The thread changed: its marks, then the current mark.
+    void update(const QList<Message>& thread, bool pinned, const QStringList& visible);
+    // Whether the list follows its end or which rows are on screen changed.
+    void updateCurrent(const QList<Message>& thread, bool pinned, const QStringList& visible);
+
+    // ---- the map's geometry ------------------------------------------------------
+
+    Q_INVOKABLE double spacing(double height, int count, double pitch) const;
+    Q_INVOKABLE int indexAt(double y, double spacing, int count) const;
+    Q_INVOKABLE ostrel::MapMarkLook markLook(bool expanded, bool active, bool current) const;
+    // The mark an accessibility step from the current one lands on, or -1.
+    Q_INVOKABLE int step(int by) const;
+    Q_INVOKABLE int markIndex(const QString& id) const;
+    Q_INVOKABLE QString markTime(const QString& iso) const;
+
+signals:
+    void marksChanged();
+    void currentMarkChanged();
+
+private:
+    QList<MapMark> m_marks;
+    QString m_currentMark;
+};
+
+} // namespace ostrel
