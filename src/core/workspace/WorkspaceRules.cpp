@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <QQmlEngine>
+
 #include "model/WorkspaceRecords.h"
 #include "platform/Scheduler.h"
 #include "settings/LaunchGuard.h"
@@ -15,7 +17,10 @@ WorkspaceCanvas* WorkspaceRules::canvas(QObject* windowState)
         return nullptr;
     if (auto* existing = windowState->findChild<WorkspaceCanvas*>(QString(), Qt::FindDirectChildrenOnly))
         return existing;
-    return new WorkspaceCanvas(Scheduler::views(), windowState);
+    auto* canvas = new WorkspaceCanvas(Scheduler::views(), windowState);
+    // Handed to QML by value of a call: the window state keeps it.
+    QQmlEngine::setObjectOwnership(canvas, QQmlEngine::CppOwnership);
+    return canvas;
 }
 
 QString WorkspaceRules::panelTitle(int panel)
