@@ -5,6 +5,7 @@
 
 #include "platform/FileDesk.h"
 #include "platform/Scheduler.h"
+#include "store/OstrelStore.h"
 #include "workspace/WorkspacePolicy.h"
 
 namespace ostrel {
@@ -229,6 +230,18 @@ void WorkspaceCanvas::answer(bool ok)
     m_asking = false;
     emit askingChanged();
     emit answered(ok);
+}
+
+bool WorkspaceCanvas::reconnected(int oldStatus, int newStatus)
+{
+    const int ready = int(OstrelStore::Status::ready);
+    return newStatus == ready && oldStatus != ready;
+}
+
+void WorkspaceCanvas::statusChanged(int oldStatus, int newStatus)
+{
+    if (reconnected(oldStatus, newStatus))
+        m_loader->retryNow();
 }
 
 void WorkspaceCanvas::watchLoad()

@@ -83,6 +83,10 @@ public:
     Q_INVOKABLE void progressChanged(int percent);
     Q_INVOKABLE void urlChanged();
     Q_INVOKABLE void renderProcessEnded();
+    // The store's connection status changed (OstrelStore.Status): a page
+    // that failed while the server was away loads again once it is back.
+    Q_INVOKABLE void statusChanged(int oldStatus, int newStatus);
+    static bool reconnected(int oldStatus, int newStatus);
 
     // The page's alert (not cancellable) or confirm, asked as a sheet of the
     // window; a web view in no window is answered false at once. The answer

@@ -7,7 +7,6 @@
 #include "model/WorkspaceRecords.h"
 #include "platform/Scheduler.h"
 #include "settings/LaunchGuard.h"
-#include "store/OstrelStore.h"
 
 namespace ostrel {
 
@@ -56,12 +55,6 @@ bool WorkspaceRules::pageAllowed(const QUrl& url)
     if (mode.kind == LaunchGuard::Mode::Kind::fixture)
         return false;
     return !url.isEmpty() && LaunchGuard::allows(url, mode);
-}
-
-bool WorkspaceRules::reconnected(int oldStatus, int newStatus)
-{
-    const int ready = int(OstrelStore::Status::ready);
-    return newStatus == ready && oldStatus != ready;
 }
 
 double WorkspaceRules::narrowPanelWidth(double windowWidth, double paneWidth)

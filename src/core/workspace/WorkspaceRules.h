@@ -47,10 +47,6 @@ public:
     // owner's launch, only what the launch guard lets through otherwise.
     Q_INVOKABLE static bool pageAllowed(const QUrl& url);
 
-    // A page that failed while the server was away loads again when the
-    // connection comes back: the status went to ready from another one.
-    Q_INVOKABLE static bool reconnected(int oldStatus, int newStatus);
-
     static double widePanelWidth() { return 360; }
     // The panel over the page in the narrow layout.
     Q_INVOKABLE static double narrowPanelWidth(double windowWidth, double paneWidth);

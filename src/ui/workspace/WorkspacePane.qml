@@ -228,8 +228,7 @@ Item {
         target: root.store
         function onStatusChanged() {
             const now = root.store.status;
-            if (WorkspaceRules.reconnected(root.lastStatus, now))
-                root.canvas.loader.retryNow();
+            root.canvas.statusChanged(root.lastStatus, now);
             root.lastStatus = now;
         }
     }

@@ -157,10 +157,10 @@ private slots:
         QVERIFY(!WorkspaceRules::pageAllowed(QUrl("http://127.0.0.1:8801")));
 
         using Status = OstrelStore::Status;
-        QVERIFY(WorkspaceRules::reconnected(int(Status::offline), int(Status::ready)));
-        QVERIFY(WorkspaceRules::reconnected(int(Status::connecting), int(Status::ready)));
-        QVERIFY(!WorkspaceRules::reconnected(int(Status::ready), int(Status::ready)));
-        QVERIFY(!WorkspaceRules::reconnected(int(Status::ready), int(Status::offline)));
+        QVERIFY(WorkspaceCanvas::reconnected(int(Status::offline), int(Status::ready)));
+        QVERIFY(WorkspaceCanvas::reconnected(int(Status::connecting), int(Status::ready)));
+        QVERIFY(!WorkspaceCanvas::reconnected(int(Status::ready), int(Status::ready)));
+        QVERIFY(!WorkspaceCanvas::reconnected(int(Status::ready), int(Status::offline)));
 
         QCOMPARE(WorkspaceRules::narrowPanelWidth(600, 600), 600.0);
         QCOMPARE(WorkspaceRules::narrowPanelWidth(601, 601), 380.0);
