@@ -17,6 +17,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 #include <QTimer>
 
@@ -207,6 +208,9 @@ int main(int argc, char* argv[])
     if (entry.exitStatus)
         return *entry.exitStatus;
 
+    // The Workspace's web engine shares the window's graphics contexts; it
+    // must say so before the application object exists.
+    QtWebEngineQuick::initialize();
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Ostrel"));
     QGuiApplication::setDesktopFileName(QString::fromLatin1(Defaults::appDomain));

@@ -195,6 +195,13 @@ void EnvironmentsFixture::pushEvent(const QString& address, const QString& name,
         server->pushEvent(name.toUtf8(), QJsonDocument(QJsonObject::fromVariantMap(data)).toJson(QJsonDocument::Compact));
 }
 
+void EnvironmentsFixture::serveJson(const QString& address, const QString& path, const QVariantMap& json)
+{
+    if (FakeServer* server = serverAt(address))
+        server->route("GET", path.toUtf8(),
+                      FakeReply::json(200, QJsonDocument(QJsonObject::fromVariantMap(json)).toJson(QJsonDocument::Compact)));
+}
+
 void EnvironmentsFixture::servePicture(const QString& address, const QString& path, int status, int delayMs)
 {
     FakeServer* server = serverAt(address);

@@ -48,6 +48,8 @@ public:
     // The server at `address` answers GET `path` with a 320 by 200 PNG when
     // `status` is 200, else with that status, after `delayMs`.
     Q_INVOKABLE void servePicture(const QString& address, const QString& path, int status, int delayMs);
+    // Answers GET `path` of the server at `address` with `json`.
+    Q_INVOKABLE void serveJson(const QString& address, const QString& path, const QVariantMap& json);
     // Sends an event to every stream of the server at `address`.
     Q_INVOKABLE void pushEvent(const QString& address, const QString& name, const QVariantMap& data);
     // The same barrier FakeServer gives: what was sent before has arrived.

@@ -76,12 +76,12 @@ TestCase {
         compare(w.ui.width, 900.5);
     }
 
-    // The palette, the picture viewer, the server banner and the Workspace
-    // keep their places empty until they arrive; with no update to announce
-    // the update pill takes no room.
+    // The palette, the picture viewer and the server banner keep their
+    // places empty until they arrive; with no update to announce the update
+    // pill takes no room.
     function test_slotsAreEmpty() {
         const w = connect();
-        for (const name of ["paletteSlot", "pictureViewerSlot", "serverBannerSlot", "workspaceSlot"]) {
+        for (const name of ["paletteSlot", "pictureViewerSlot", "serverBannerSlot"]) {
             const slot = findChild(w.view, name);
             verify(slot, name);
             compare(slot.children.length, 0, name);

@@ -88,10 +88,11 @@ Item {
             height: panes.height
             enabled: layout.workspaceShown
             Accessible.ignored: !layout.workspaceShown
-            // The Workspace pane takes this place when it arrives.
-            sourceComponent: Rectangle {
-                objectName: "workspaceSlot"
-                color: layout.theme.palette.bg
+            sourceComponent: WorkspacePane {
+                theme: layout.theme
+                ui: layout.ui
+                store: layout.store
+                shown: panes.shown > 0
             }
         }
     }

@@ -70,15 +70,17 @@ Item {
         ui: layout.ui
         chatWidth: chat.width
     }
-    // The Workspace pane takes this place when it arrives.
-    Rectangle {
-        objectName: "workspaceSlot"
+    WorkspacePane {
         readonly property real leftEdge: layout.panes === LayoutRules.Both ? divider.x + divider.width : chat.x + chat.width
         x: leftEdge
         visible: layout.panes !== LayoutRules.Chat
+        shown: visible
         width: layout.width - leftEdge
         height: layout.height
-        color: layout.theme.palette.bg
+        topSpace: layout.barHeight
+        theme: layout.theme
+        ui: layout.ui
+        store: layout.store
     }
 
     WindowBar {

@@ -1,0 +1,82 @@
+#pragma once
+// LogsPanelState: what the Workspace's logs panel shows, and its poll. While
+// the panel is on screen it asks the server for the Workspace logs at once
+// and then every 3 seconds; a change of the backend's state starts the poll
+// over, so the panel fetches at once. Failures are silent: the panel keeps
+// what it had (nothing before the first success).
+//
+// Made by the panel's view and destroyed with it, which ends its poll: a
+// reply that arrives after that is dropped. Main thread only; the pause
+// between fetches comes from the views' scheduler.
+
+#include <chrono>
+#include <optional>
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+#include <QCoro/QCoroTask>
+
+#include "model/WorkspaceRecords.h"
+
+namespace ostrel {
+
+class OstrelStore;
+class Scheduler;
+
+class LogsPanelState : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_MOC_INCLUDE("store/OstrelStore.h")
+    Q_PROPERTY(ostrel::OstrelStore* store READ store WRITE setStore NOTIFY storeChanged)
+    Q_PROPERTY(bool loaded READ loaded NOTIFY logsChanged)
+    Q_PROPERTY(QString statusLine READ statusLine NOTIFY logsChanged)
+    Q_PROPERTY(bool hasPageErrors READ hasPageErrors NOTIFY logsChanged)
+    Q_PROPERTY(QString pageErrorsText READ pageErrorsText NOTIFY logsChanged)
+    Q_PROPERTY(QString outputText READ outputText NOTIFY logsChanged)
+    Q_PROPERTY(int fetches READ fetches NOTIFY fetchesChanged)
+
+public:
+    static constexpr std::chrono::seconds pollInterval{3};
+
+    explicit LogsPanelState(QObject* parent = nullptr);
+    LogsPanelState(Scheduler& scheduler, QObject* parent = nullptr);
+
+    OstrelStore* store() const { return m_store; }
+    void setStore(OstrelStore* store);
+
+    const std::optional<WorkspaceLogs>& logs() const { return m_logs; }
+    bool loaded() const { return m_logs.has_value(); }
+    QString statusLine() const { return m_logs ? backendSummary(m_logs->backend) : QString(); }
+    bool hasPageErrors() const { return m_logs && !m_logs->pageErrors.isEmpty(); }
+    QString pageErrorsText() const;
+    QString outputText() const { return m_logs ? outputText(m_logs->logs) : QString(); }
+    // Fetches started, for tests.
+    int fetches() const { return m_fetches; }
+
+    static QString backendSummary(const BackendStatus& backend);
+    static QString pageErrorLine(const WorkspacePageError& error);
+    static QString outputText(const QList<QString>& lines);
+
+signals:
+    void storeChanged();
+    void logsChanged();
+    void fetchesChanged();
+
+private:
+    // The poll's key: the backend's state, none without Workspace information.
+    std::optional<BackendStatus::State> key() const;
+    void keyMaybeChanged();
+    void restart();
+    static QCoro::Task<> fetch(QPointer<LogsPanelState> self, quint64 generation);
+
+    Scheduler& m_scheduler;
+    QPointer<OstrelStore> m_store;
+    std::optional<std::optional<BackendStatus::State>> m_key;
+    std::optional<WorkspaceLogs> m_logs;
+    quint64 m_generation = 0;
+    int m_fetches = 0;
+};
+
+} // namespace ostrel

@@ -1,0 +1,262 @@
+#include "workspace/WorkspaceCanvas.h"
+
+#include <QQmlEngine>
+#include <QVariant>
+
+#include "platform/FileDesk.h"
+#include "platform/Scheduler.h"
+#include "store/OstrelStore.h"
+#include "workspace/WorkspacePolicy.h"
+
+namespace ostrel {
+
+namespace {
+
+QPointer<WorkspaceCanvas>& liveCanvas()
+{
+    static QPointer<WorkspaceCanvas> canvas;
+    return canvas;
+}
+
+// The words the desktop's browsers use for a load that gave up waiting.
+const QString timedOutText = QStringLiteral("The request timed out.");
+
+} // namespace
+
+WorkspaceCanvas::WorkspaceCanvas(Scheduler& scheduler, QObject* parent)
+    : QObject(parent)
+    , m_scheduler(scheduler)
+    , m_loader(new WorkspaceLoader(scheduler, this))
+    , m_bridge(new WorkspaceBridge(this))
+    , m_open([](const QUrl& url) {
+        if (FileDesk* desk = FileDesk::shared())
+            desk->open(url);
+    })
+{
+    QPointer<WorkspaceCanvas> self(this);
+    m_loader->setLoad([self] { return self && self->loadShown(); });
+    m_bridge->setPageUrl([self] {
+        if (!self || !self->m_webView)
+            return QUrl();
+        return self->m_webView->property("url").toUrl();
+    });
+}
+
+WorkspaceCanvas* WorkspaceCanvas::live()
+{
+    return liveCanvas();
+}
+
+void WorkspaceCanvas::adopt(QObject* webView)
+{
+    if (!webView || webView == m_webView)
+        return;
+    // One web view for the canvas's life.
+    if (m_webView)
+        return;
+    QQmlEngine::setObjectOwnership(webView, QQmlEngine::CppOwnership);
+    webView->setParent(this);
+    m_webView = webView;
+    emit webViewChanged();
+}
+
+void WorkspaceCanvas::attach(QObject* host)
+{
+    m_holder = host;
+    liveCanvas() = this;
+}
+
+void WorkspaceCanvas::update(QObject* host, const QUrl& url, int reloads)
+{
+    if (!m_webView || !isHolder(host) || url.isEmpty())
+        return;
+    const std::pair<QUrl, int> wanted{url, reloads};
+    if (m_shown == wanted)
+        return;
+    m_shown = wanted;
+    load(url);
+}
+
+void WorkspaceCanvas::setInWindow(bool inWindow)
+{
+    if (m_inWindow == inWindow)
+        return;
+    m_inWindow = inWindow;
+    if (!inWindow) {
+        m_wasHidden = true;
+        return;
+    }
+    const bool webViewLoading = m_webView && m_webView->property("loading").toBool();
+    m_loader->resume(m_wasHidden, webViewLoading);
+    m_wasHidden = false;
+}
+
+bool WorkspaceCanvas::loadShown()
+{
+    if (!m_webView || !m_inWindow || !m_shown)
+        return false;
+    load(m_shown->first);
+    return true;
+}
+
+void WorkspaceCanvas::load(const QUrl& url)
+{
+    if (!m_webView)
+        return;
+    // The same address again is a reload that skips the cache.
+    if (m_webView->property("url").toUrl() == url)
+        QMetaObject::invokeMethod(m_webView, "reloadAndBypassCache");
+    else
+        m_webView->setProperty("url", url);
+    ++m_loadRequests;
+    emit loadRequestsChanged();
+}
+
+bool WorkspaceCanvas::allowsNavigation(const QUrl& url, int navigationType, bool isMainFrame)
+{
+    const std::optional<QUrl> shown = m_shown ? std::optional<QUrl>(m_shown->first) : std::nullopt;
+    switch (WorkspacePolicy::navigation(url, WorkspacePolicy::Navigation(navigationType), isMainFrame, shown)) {
+    case WorkspacePolicy::Decision::allow:
+        return true;
+    case WorkspacePolicy::Decision::openOutside:
+        if (m_open)
+            m_open(url);
+        return false;
+    case WorkspacePolicy::Decision::cancel:
+        return false;
+    }
+    return false;
+}
+
+void WorkspaceCanvas::newWindowRequested(const QUrl& url, bool userInitiated)
+{
+    if (WorkspacePolicy::opensOutside(url, userInitiated) && m_open)
+        m_open(url);
+}
+
+bool WorkspaceCanvas::grantsFeature(int) const
+{
+    // Camera, microphone, screen capture, notifications and the engine's own
+    // location: the page gets none of them.
+    return false;
+}
+
+void WorkspaceCanvas::loadingChanged(int status, int errorDomain, int errorCode, const QString& errorString)
+{
+    using Domain = WorkspaceLoadFailure::Domain;
+    switch (LoadStatus(status)) {
+    case LoadStatus::started:
+        m_lastProgress = 0;
+        m_loader->started();
+        watchLoad();
+        return;
+    case LoadStatus::succeeded:
+        m_watch = 0;
+        commit();
+        m_loader->finished();
+        return;
+    case LoadStatus::stopped:
+        return;
+    case LoadStatus::failed:
+        break;
+    }
+    // An error status from the server is a page that arrived.
+    if (Domain(errorDomain) == Domain::httpStatus) {
+        m_watch = 0;
+        commit();
+        m_loader->finished();
+        return;
+    }
+    // An aborted load was replaced by a newer one, or stopped.
+    if (WorkspaceLoadFailure::isCancellation(errorCode))
+        return;
+    m_watch = 0;
+    const bool unreachable = WorkspaceLoadFailure::isUnreachable(Domain(errorDomain), errorCode);
+    if (m_loader->committed() && !unreachable) {
+        m_loader->setLoading(false);
+        return;
+    }
+    m_loader->fail(WorkspaceLoadFailure::make(errorString, unreachable));
+}
+
+void WorkspaceCanvas::progressChanged(int percent)
+{
+    if (!m_loader->loading() || percent <= m_lastProgress)
+        return;
+    m_lastProgress = percent;
+    watchLoad();
+}
+
+void WorkspaceCanvas::urlChanged()
+{
+    if (m_loader->loading() && !m_loader->committed())
+        commit();
+}
+
+void WorkspaceCanvas::commit()
+{
+    if (m_loader->committed())
+        return;
+    m_bridge->pageReset();
+    emit pageReset();
+    m_loader->setCommitted(true);
+}
+
+void WorkspaceCanvas::renderProcessEnded()
+{
+    m_bridge->pageReset();
+    emit pageReset();
+    m_loader->setLoading(false);
+    if (m_webView)
+        QMetaObject::invokeMethod(m_webView, "reload");
+}
+
+void WorkspaceCanvas::ask(const QString& message, bool cancellable, bool inWindow)
+{
+    if (!inWindow || m_asking) {
+        emit answered(false);
+        return;
+    }
+    m_asking = true;
+    m_askMessage = message;
+    m_askCancellable = cancellable;
+    emit askingChanged();
+}
+
+void WorkspaceCanvas::answer(bool ok)
+{
+    if (!m_asking)
+        return;
+    m_asking = false;
+    emit askingChanged();
+    emit answered(ok);
+}
+
+bool WorkspaceCanvas::reconnected(int oldStatus, int newStatus)
+{
+    const int ready = int(OstrelStore::Status::ready);
+    return newStatus == ready && oldStatus != ready;
+}
+
+void WorkspaceCanvas::statusChanged(int oldStatus, int newStatus)
+{
+    if (reconnected(oldStatus, newStatus))
+        m_loader->retryNow();
+}
+
+void WorkspaceCanvas::watchLoad()
+{
+    const quint64 number = ++m_watchCounter;
+    m_watch = number;
+    QPointer<WorkspaceCanvas> self(this);
+    m_scheduler.after(loadLimit, this, [self, number] {
+        if (!self || self->m_watch != number || !self->m_loader->loading())
+            return;
+        self->m_watch = 0;
+        if (self->m_webView)
+            QMetaObject::invokeMethod(self->m_webView, "stop");
+        self->m_loader->fail(WorkspaceLoadFailure::make(timedOutText, true));
+    });
+}
+
+} // namespace ostrel

@@ -1,0 +1,135 @@
+#pragma once
+// WorkspaceCanvas: the keeper of a window's one Workspace web view. The web
+// view is made by the first host view of the pane and then kept for the
+// canvas's life: every later host view takes the same one over, so the page,
+// its scroll position and its script state survive layout switches, panel
+// changes and hiding. It records the address and reload count it last loaded
+// (a host update with the same pair never reloads), owns the page's loader
+// and bridge, and makes the web view's decisions: the navigation policy, new
+// windows, permissions, and what a load's progress means to the loader.
+//
+// One per AppUI (`WorkspaceRules.canvas(ui)` makes it as the window state's
+// child, so a new environment gets a new canvas and a new web view). The web
+// view is a QML item the views make; the canvas reaches it only through its
+// QObject properties and methods. Main thread only.
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+
+#include "workspace/WorkspaceBridge.h"
+#include "workspace/WorkspaceLoader.h"
+
+namespace ostrel {
+
+class Scheduler;
+
+class WorkspaceCanvas : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made for a window by WorkspaceRules.canvas.")
+    Q_PROPERTY(QObject* webView READ webView NOTIFY webViewChanged)
+    Q_PROPERTY(ostrel::WorkspaceLoader* loader READ loader CONSTANT)
+    Q_PROPERTY(ostrel::WorkspaceBridge* bridge READ bridge CONSTANT)
+    Q_PROPERTY(int loadRequests READ loadRequests NOTIFY loadRequestsChanged)
+    Q_PROPERTY(bool asking READ asking NOTIFY askingChanged)
+    Q_PROPERTY(QString askMessage READ askMessage NOTIFY askingChanged)
+    Q_PROPERTY(bool askCancellable READ askCancellable NOTIFY askingChanged)
+
+public:
+    // A load with no progress for this long is given up as unreachable.
+    static constexpr std::chrono::seconds loadLimit{60};
+
+    explicit WorkspaceCanvas(Scheduler& scheduler, QObject* parent = nullptr);
+
+    QObject* webView() const { return m_webView; }
+    WorkspaceLoader* loader() const { return m_loader; }
+    WorkspaceBridge* bridge() const { return m_bridge; }
+    const std::optional<std::pair<QUrl, int>>& shown() const { return m_shown; }
+    // Loads the canvas started (for tests and the look service).
+    int loadRequests() const { return m_loadRequests; }
+
+    // The canvas whose web view was last put into a new host view.
+    static WorkspaceCanvas* live();
+
+    // Where addresses that leave the Workspace go; the desktop's default
+    // applications unless a test puts its own in place.
+    void setOpener(std::function<void(const QUrl&)> open) { m_open = std::move(open); }
+
+    // The web view the views made; the canvas keeps it from now on.
+    Q_INVOKABLE void adopt(QObject* webView);
+    // A new host view took the web view over; older ones lose their rights.
+    Q_INVOKABLE void attach(QObject* host);
+    Q_INVOKABLE bool isHolder(QObject* host) const { return host && host == m_holder; }
+    // A host view's update: loads unless that address and count are shown.
+    Q_INVOKABLE void update(QObject* host, const QUrl& url, int reloads);
+    // The web view entered or left a window.
+    Q_INVOKABLE void setInWindow(bool inWindow);
+    // The loader's load: the shown address again; false without a web view
+    // in a window or before anything was shown.
+    bool loadShown();
+
+    // The web view's reports.
+    Q_INVOKABLE bool allowsNavigation(const QUrl& url, int navigationType, bool isMainFrame);
+    Q_INVOKABLE void newWindowRequested(const QUrl& url, bool userInitiated);
+    Q_INVOKABLE bool grantsFeature(int feature) const;
+    // `status` and `errorDomain` are the web engine's LoadStatus and ErrorDomain.
+    Q_INVOKABLE void loadingChanged(int status, int errorDomain, int errorCode, const QString& errorString);
+    Q_INVOKABLE void progressChanged(int percent);
+    Q_INVOKABLE void urlChanged();
+    Q_INVOKABLE void renderProcessEnded();
+    // The store's connection status changed (OstrelStore.Status): a page
+    // that failed while the server was away loads again once it is back.
+    Q_INVOKABLE void statusChanged(int oldStatus, int newStatus);
+    static bool reconnected(int oldStatus, int newStatus);
+
+    // The page's alert (not cancellable) or confirm, asked as a sheet of the
+    // window; a web view in no window is answered false at once. The answer
+    // comes back through `answered`.
+    Q_INVOKABLE void ask(const QString& message, bool cancellable, bool inWindow);
+    Q_INVOKABLE void answer(bool ok);
+    bool asking() const { return m_asking; }
+    QString askMessage() const { return m_askMessage; }
+    bool askCancellable() const { return m_askCancellable; }
+
+    // The web engine's LoadStatus.
+    enum class LoadStatus { started, stopped, succeeded, failed };
+
+signals:
+    void webViewChanged();
+    void loadRequestsChanged();
+    // A new document replaced the page, or its process ended.
+    void pageReset();
+    void askingChanged();
+    // The answer to the page's open dialog: true for its first button.
+    void answered(bool ok);
+
+private:
+    void load(const QUrl& url);
+    void commit();
+    void watchLoad();
+
+    Scheduler& m_scheduler;
+    WorkspaceLoader* m_loader;
+    WorkspaceBridge* m_bridge;
+    QPointer<QObject> m_webView;
+    QPointer<QObject> m_holder;
+    std::optional<std::pair<QUrl, int>> m_shown;
+    bool m_inWindow = false;
+    bool m_wasHidden = false;
+    int m_loadRequests = 0;
+    int m_lastProgress = 0;
+    quint64 m_watch = 0; // the load the no-progress limit watches; 0 none
+    quint64 m_watchCounter = 0;
+    std::function<void(const QUrl&)> m_open;
+    bool m_asking = false;
+    QString m_askMessage;
+    bool m_askCancellable = false;
+};
+
+} // namespace ostrel

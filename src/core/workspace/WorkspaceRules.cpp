@@ -1,0 +1,65 @@
+#include "workspace/WorkspaceRules.h"
+
+#include <algorithm>
+
+#include <QQmlEngine>
+
+#include "model/WorkspaceRecords.h"
+#include "platform/Scheduler.h"
+#include "settings/LaunchGuard.h"
+
+namespace ostrel {
+
+WorkspaceCanvas* WorkspaceRules::canvas(QObject* windowState)
+{
+    if (!windowState)
+        return nullptr;
+    if (auto* existing = windowState->findChild<WorkspaceCanvas*>(QString(), Qt::FindDirectChildrenOnly))
+        return existing;
+    auto* canvas = new WorkspaceCanvas(Scheduler::views(), windowState);
+    // Handed to QML by value of a call: the window state keeps it.
+    QQmlEngine::setObjectOwnership(canvas, QQmlEngine::CppOwnership);
+    return canvas;
+}
+
+QString WorkspaceRules::panelTitle(int panel)
+{
+    switch (panel) {
+    case 1:
+        return QStringLiteral("Version history");
+    case 2:
+        return QStringLiteral("Logs");
+    default:
+        return {};
+    }
+}
+
+bool WorkspaceRules::fixtureLaunch()
+{
+    return LaunchGuard::current().kind == LaunchGuard::Mode::Kind::fixture;
+}
+
+QUrl WorkspaceRules::pageUrl(const QVariant& workspace)
+{
+    if (workspace.metaType() != QMetaType::fromType<WorkspaceInfo>())
+        return {};
+    const QUrl url(workspace.value<WorkspaceInfo>().url, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme().isEmpty())
+        return {};
+    return url;
+}
+
+bool WorkspaceRules::pageAllowed(const QUrl& url)
+{
+    const LaunchGuard::Mode& mode = LaunchGuard::current();
+    if (mode.kind == LaunchGuard::Mode::Kind::fixture)
+        return false;
+    return !url.isEmpty() && LaunchGuard::allows(url, mode);
+}
+
+double WorkspaceRules::narrowPanelWidth(double windowWidth, double paneWidth)
+{
+    return windowWidth > 600 ? std::min(380.0, paneWidth) : paneWidth;
+}
+
+} // namespace ostrel

@@ -1,0 +1,59 @@
+import QtQuick
+import Ostrel.Core
+import Ostrel.Ui
+
+// One side panel of the Workspace: a header with its title and a close
+// button, and the panel itself.
+Rectangle {
+    id: panel
+    objectName: "workspacePanel"
+    required property Themed theme
+    required property AppUI ui
+    property OstrelStore store: null
+    // Room left at the top for the window bar.
+    property real topSpace: 0
+
+    color: theme.palette.panel
+
+    Item {
+        id: header
+        y: panel.topSpace
+        width: panel.width
+        height: close.height + 20
+
+        Text {
+            objectName: "workspacePanelTitle"
+            x: 16
+            anchors.verticalCenter: parent.verticalCenter
+            text: WorkspaceRules.panelTitle(panel.ui.panel)
+            textFormat: Text.PlainText
+            font.pixelSize: 14
+            font.bold: true
+            color: panel.theme.palette.ink
+        }
+        IconButton {
+            id: close
+            objectName: "workspacePanelClose"
+            anchors.right: parent.right
+            anchors.rightMargin: 10
+            anchors.verticalCenter: parent.verticalCenter
+            theme: panel.theme
+            systemImage: "xmark"
+            label: WorkspaceRules.closePanelText
+            size: 30
+            iconSize: 13
+            onClicked: panel.ui.panel = AppUI.Panel.None
+        }
+    }
+
+    Loader {
+        y: header.y + header.height
+        width: panel.width
+        height: panel.height - y
+        active: panel.ui.panel === AppUI.Panel.Logs
+        sourceComponent: LogsPanel {
+            theme: panel.theme
+            store: panel.store
+        }
+    }
+}

@@ -1,0 +1,235 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Ostrel.Core
+import Ostrel.Ui
+
+// The Workspace: the server's page through the window's canvas, the failure
+// view over it when it did not load, and one side panel (version history or
+// logs) beside it in the wide layout or sliding over it in the narrow one.
+// A fixture launch shows a sentence and makes no web view.
+Item {
+    id: root
+    objectName: "workspacePane"
+    required property Themed theme
+    required property AppUI ui
+    property OstrelStore store: null
+    // Whether the pane is on screen now; the web view is hidden while not.
+    property bool shown: true
+    // Room left at the top for the window bar.
+    property real topSpace: 0
+
+    readonly property WorkspaceCanvas canvas: WorkspaceRules.canvas(ui)
+    // The store's Workspace address, and whether this launch may load it.
+    property url pageUrl: store ? WorkspaceRules.pageUrl(store.workspace) : ""
+    property bool pageAllowed: WorkspaceRules.pageAllowed(pageUrl)
+    readonly property bool hasPage: !WorkspaceRules.fixtureLaunch && pageAllowed && pageUrl.toString() !== ""
+    readonly property bool hasPanel: ui.panel !== AppUI.Panel.None
+    readonly property bool panelBeside: ui.wide && hasPanel
+
+    PaneBackground {
+        anchors.fill: parent
+        theme: root.theme
+        store: root.store
+        pane: PaneStyle.Workspace
+    }
+
+    Item {
+        id: pageArea
+        objectName: "workspacePageArea"
+        width: root.width - (root.panelBeside ? WorkspaceRules.widePanelWidth : 0)
+        height: root.height
+
+        Text {
+            objectName: "workspaceFixtureText"
+            visible: WorkspaceRules.fixtureLaunch
+            anchors.centerIn: parent
+            width: Math.min(implicitWidth, parent.width - 48)
+            text: WorkspaceRules.fixtureText
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignHCenter
+            font.pixelSize: TextStyle.body
+            color: root.theme.palette.muted
+        }
+
+        Loader {
+            id: page
+            active: root.hasPage
+            x: 0
+            y: root.topSpace
+            width: pageArea.width
+            height: pageArea.height - root.topSpace
+            sourceComponent: WebCanvas {
+                canvas: root.canvas
+                url: root.pageUrl
+                reloads: root.ui.reloads
+                shown: root.shown
+            }
+        }
+
+        // Fades the pane's background in under the window bar.
+        Rectangle {
+            visible: root.hasPage && root.topSpace > 0
+            width: pageArea.width
+            height: root.topSpace
+            gradient: Gradient {
+                GradientStop {
+                    position: 0
+                    color: root.theme.palette.bg
+                }
+                GradientStop {
+                    position: 1
+                    color: Qt.rgba(root.theme.palette.bg.r, root.theme.palette.bg.g, root.theme.palette.bg.b, 0)
+                }
+            }
+        }
+
+        Rectangle {
+            objectName: "workspaceFailure"
+            visible: root.hasPage && root.canvas.loader.failed
+            anchors.fill: parent
+            color: root.theme.palette.bg
+
+            Column {
+                anchors.centerIn: parent
+                width: parent.width - 48
+                spacing: 10
+
+                Text {
+                    width: parent.width
+                    text: WorkspaceRules.failureTitle
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    horizontalAlignment: Text.AlignHCenter
+                    font.pixelSize: TextStyle.headline
+                    font.weight: Font.DemiBold
+                    color: root.theme.palette.ink
+                }
+                Text {
+                    objectName: "workspaceFailureMessage"
+                    width: parent.width
+                    text: root.canvas.loader.failureMessage
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    horizontalAlignment: Text.AlignHCenter
+                    font.pixelSize: TextStyle.footnote
+                    color: root.theme.palette.muted
+                }
+                ChipButton {
+                    objectName: "workspaceTryAgain"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    theme: root.theme
+                    text: WorkspaceRules.tryAgainText
+                    onClicked: root.ui.reloads = root.ui.reloads + 1
+                }
+            }
+        }
+    }
+
+    // Beside the page in the wide layout.
+    Loader {
+        active: root.panelBeside
+        x: pageArea.width
+        width: WorkspaceRules.widePanelWidth
+        height: root.height
+        sourceComponent: PanelView {
+            theme: root.theme
+            ui: root.ui
+            store: root.store
+            topSpace: root.topSpace
+
+            Rectangle {
+                width: 1
+                height: parent.height
+                color: root.theme.palette.line
+            }
+        }
+    }
+
+    // Over the page in the narrow layout, sliding in from the trailing edge.
+    Loader {
+        id: overPanel
+        active: !root.ui.wide && root.hasPanel
+        readonly property real panelWidth: WorkspaceRules.narrowPanelWidth(root.ui.width, root.width)
+        width: panelWidth
+        height: root.height
+        x: root.width - panelWidth
+        onLoaded: slideIn.restart()
+        sourceComponent: PanelView {
+            theme: root.theme
+            ui: root.ui
+            store: root.store
+            layer.enabled: true
+        }
+        NumberAnimation {
+            id: slideIn
+            target: overPanel
+            property: "x"
+            from: root.width
+            to: root.width - overPanel.panelWidth
+            duration: 260
+            easing.type: Easing.BezierSpline
+            easing.bezierCurve: [0.32, 0.72, 0, 1, 1, 1]
+        }
+    }
+
+    Sheet {
+        id: dialog
+        objectName: "workspaceDialog"
+        theme: root.theme
+        width: Math.min(420, root.width - 40)
+        closePolicy: Popup.CloseOnEscape
+        onClosed: root.canvas.answer(false)
+
+        Column {
+            width: parent.width
+            spacing: 16
+            Text {
+                width: parent.width
+                text: root.canvas.askMessage
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font.pixelSize: TextStyle.body
+                color: root.theme.palette.ink
+            }
+            Row {
+                anchors.right: parent.right
+                spacing: 8
+                PlainButton {
+                    visible: root.canvas.askCancellable
+                    theme: root.theme
+                    text: "Cancel"
+                    onClicked: root.canvas.answer(false)
+                }
+                PrimaryButton {
+                    theme: root.theme
+                    text: "OK"
+                    onClicked: root.canvas.answer(true)
+                }
+            }
+        }
+    }
+    Connections {
+        target: root.canvas
+        function onAskingChanged() {
+            if (root.canvas.asking)
+                dialog.open();
+            else
+                dialog.close();
+        }
+    }
+
+    // A page that failed while the server was away loads again as soon as
+    // the connection is back.
+    property int lastStatus: -1
+    Component.onCompleted: lastStatus = store ? store.status : -1
+    onStoreChanged: lastStatus = store ? store.status : -1
+    Connections {
+        target: root.store
+        function onStatusChanged() {
+            const now = root.store.status;
+            root.canvas.statusChanged(root.lastStatus, now);
+            root.lastStatus = now;
+        }
+    }
+}

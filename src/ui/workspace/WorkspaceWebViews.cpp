@@ -1,0 +1,28 @@
+#include "workspace/WorkspaceWebViews.h"
+
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QVariantMap>
+
+namespace ostrel {
+
+QObject* WorkspaceWebViews::webViewFor(WorkspaceCanvas* canvas, QObject* host)
+{
+    if (!canvas)
+        return nullptr;
+    if (canvas->webView())
+        return canvas->webView();
+    QQmlEngine* engine = host ? qmlEngine(host) : nullptr;
+    if (!engine)
+        return nullptr;
+    QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/qt/qml/Ostrel/Ui/workspace/WorkspaceWebView.qml")));
+    QObject* view = component.createWithInitialProperties({{QStringLiteral("canvas"), QVariant::fromValue(canvas)}},
+                                                          engine->rootContext());
+    if (!view)
+        return nullptr;
+    canvas->adopt(view);
+    return view;
+}
+
+} // namespace ostrel

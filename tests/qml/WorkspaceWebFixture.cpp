@@ -1,0 +1,70 @@
+#include "WorkspaceWebFixture.h"
+
+#include <QJsonObject>
+
+using namespace ostrel;
+using namespace ostrel::test;
+
+QString WorkspaceWebFixture::servePage(const QString& html, const QString& path)
+{
+    auto server = std::make_unique<FakeServer>();
+    FakeReply page = FakeReply::empty(200).withHeader("Content-Type", "text/html; charset=utf-8");
+    page.body = html.toUtf8();
+    server->route("GET", path.toUtf8(), page);
+    const QString address = server->address();
+    m_servers.push_back(std::move(server));
+    return address;
+}
+
+void WorkspaceWebFixture::dropNext(const QString& address, const QString& path)
+{
+    if (FakeServer* server = serverAt(address))
+        server->queue("GET", path.toUtf8(), FakeReply::drop());
+}
+
+int WorkspaceWebFixture::requestCount(const QString& address, const QString& path) const
+{
+    FakeServer* server = serverAt(address);
+    if (!server)
+        return -1;
+    int count = 0;
+    for (const RecordedRequest& request : server->requests())
+        if (request.method == "GET" && request.path() == path.toUtf8())
+            ++count;
+    return count;
+}
+
+bool WorkspaceWebFixture::barrier(const QString& address)
+{
+    FakeServer* server = serverAt(address);
+    return server && server->barrier();
+}
+
+void WorkspaceWebFixture::prepare(WorkspaceCanvas* canvas)
+{
+    if (!canvas)
+        return;
+    m_opened.clear();
+    m_handled = 0;
+    canvas->setOpener([this](const QUrl& url) { m_opened.append(url.toString()); });
+    WorkspaceBridge::Handler handler;
+    handler.name = QStringLiteral("ostrelTest");
+    handler.withReply = true;
+    handler.refusalScript = QStringLiteral("function () { return { state: 'refused' }; }");
+    handler.refusal = [](const QJsonValue&) { return QJsonObject{{QStringLiteral("state"), QStringLiteral("refused")}}; };
+    handler.handle = [this](const WorkspaceBridgeMessage& message, const WorkspaceBridge::Reply& reply) {
+        ++m_handled;
+        reply(QJsonObject{{QStringLiteral("echo"), message.body},
+                          {QStringLiteral("pageUrl"), message.pageUrl.toString()},
+                          {QStringLiteral("frameUrl"), message.frame.url.toString()}});
+    };
+    canvas->bridge()->addHandler(handler);
+}
+
+FakeServer* WorkspaceWebFixture::serverAt(const QString& address) const
+{
+    for (const auto& server : m_servers)
+        if (server->address() == address)
+            return server.get();
+    return nullptr;
+}

@@ -1,0 +1,39 @@
+#pragma once
+// What the Workspace web view tests need: pages served on 127.0.0.1 with a
+// count of their requests, an opener that records what would leave for the
+// desktop's browser, and a bridge handler that answers what it was sent.
+
+#include <memory>
+#include <vector>
+
+#include <QObject>
+#include <QStringList>
+
+#include "support/FakeServer.h"
+#include "workspace/WorkspaceCanvas.h"
+
+class WorkspaceWebFixture : public QObject {
+    Q_OBJECT
+
+public:
+    // Serves `html` at `path` of a new server; its address.
+    Q_INVOKABLE QString servePage(const QString& html, const QString& path = QStringLiteral("/"));
+    // The next request for `path` of the server at `address` loses its connection.
+    Q_INVOKABLE void dropNext(const QString& address, const QString& path = QStringLiteral("/"));
+    Q_INVOKABLE int requestCount(const QString& address, const QString& path = QStringLiteral("/")) const;
+    Q_INVOKABLE bool barrier(const QString& address);
+
+    // Starts the records afresh, makes `canvas` open outside addresses here and gives it the test
+    // handler "ostrelTest", which answers {"echo", "pageUrl", "frameUrl"} and
+    // is refused in subframes with {"state": "refused"}.
+    Q_INVOKABLE void prepare(ostrel::WorkspaceCanvas* canvas);
+    Q_INVOKABLE QStringList opened() const { return m_opened; }
+    Q_INVOKABLE int handled() const { return m_handled; }
+
+private:
+    ostrel::test::FakeServer* serverAt(const QString& address) const;
+
+    std::vector<std::unique_ptr<ostrel::test::FakeServer>> m_servers;
+    QStringList m_opened;
+    int m_handled = 0;
+};
