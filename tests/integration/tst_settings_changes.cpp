@@ -69,7 +69,7 @@ private slots:
             << Setter([](SettingsChanges& c) {
                    return c.setCustomTheme(CustomTheme{ThemeName::forest, QStringLiteral("#112233"), std::nullopt});
                })
-            << compact(R"({"customTheme":{"base":"forest","accent":"#112233","tint":null}})");
+            << compact("{\"customTheme\":{\"base\":\"forest\",\"accent\":\"#112233\",\"tint\":null}}");
         QTest::newRow("shortcuts")
             << Setter([](SettingsChanges& c) {
                    return c.setShortcuts({{QStringLiteral("chat.new"), QStringLiteral("cmd+n")},

@@ -227,8 +227,9 @@ private slots:
         QCOMPARE(rig.abandoned, 1);
         QVERIFY(rig.reads.isEmpty()); // no re-read while the cut-off request runs
 
-        // A refused save during the check.
-        QVERIFY(!rig.saveTheme(ThemeName::plum, QStringLiteral("refused")));
+        // A save during the check is refused.
+        QCOMPARE(rig.queue->save(kWrap, {}, {}, rig.send(QStringLiteral("refused"))).error(),
+                 SettingsFailure::saveRefused());
 
         // The late answer is ignored; its end starts the re-read at once.
         rig.answer(0, withTheme(ThemeName::ocean));
