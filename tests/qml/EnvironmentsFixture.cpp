@@ -58,6 +58,27 @@ QString EnvironmentsFixture::serverWithAgents(const QStringList& names)
     return address;
 }
 
+QString EnvironmentsFixture::serverWithSettings(const QVariantMap& settings, int saveDelayMs)
+{
+    auto server = std::make_unique<FakeServer>();
+    auto current = std::make_shared<QJsonObject>(ServerSettings{}.toJson());
+    for (auto it = settings.begin(); it != settings.end(); ++it)
+        current->insert(it.key(), QJsonValue::fromVariant(it.value()));
+    server->route("GET", "/api/events", FakeReply::eventStream());
+    server->route("GET", "/api/state", [current](const RecordedRequest&) {
+        return FakeReply::json(200, bytes(stateJson({}, std::nullopt, {{QStringLiteral("settings"), *current}})));
+    });
+    server->route("PATCH", "/api/settings", [current, saveDelayMs](const RecordedRequest& request) {
+        const QJsonObject change = QJsonDocument::fromJson(request.body).object();
+        for (auto it = change.begin(); it != change.end(); ++it)
+            current->insert(it.key(), it.value());
+        return FakeReply::json(200, bytes(*current)).withDelay(std::chrono::milliseconds(saveDelayMs));
+    });
+    const QString address = server->address();
+    m_servers.push_back(std::move(server));
+    return address;
+}
+
 QString EnvironmentsFixture::pairingCode(Environments* environments)
 {
     for (auto& rig : m_rigs) {

@@ -30,6 +30,9 @@ public:
     Q_INVOKABLE ostrel::Environments* make(const QVariantList& saved);
     Q_INVOKABLE QString unreachableAddress();
     Q_INVOKABLE QString serverWithAgents(const QStringList& names);
+    // A server without agents whose settings have `settings` laid over the
+    // defaults; a settings change answers after `saveDelayMs` with the change applied.
+    Q_INVOKABLE QString serverWithSettings(const QVariantMap& settings, int saveDelayMs);
     // A pairing code of a new fake server that these environments accept and
     // that keeps the claim waiting until answerPairing() gives its state
     // ("approved", "expired", "cancelled").

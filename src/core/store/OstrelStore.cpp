@@ -18,33 +18,28 @@
 
 namespace ostrel {
 
-// Without a settings queue of its own making, the store shows every server
-// value that is newer than the newest read it has taken.
-class OstrelStore::OwnSettingsQueue final : public SettingsQueue {
-public:
-    explicit OwnSettingsQueue(OstrelStore& store) : m_store(store) {}
+namespace {
 
-    qint64 beginRead() override { return ++m_reads; }
-    void receive(const ServerSettings& settings, std::optional<qint64> read) override
-    {
-        if (m_closed)
-            return;
-        if (read) {
-            if (m_newest && *read <= *m_newest)
-                return;
-            m_newest = read;
-        }
-        m_store.showSettings(settings);
+// The read of the save queue: the settings of a fresh state snapshot.
+QCoro::Task<> readSettings(QPointer<OstrelStore> store, SettingsSaves::Done done)
+{
+    if (!store) {
+        done(SettingsFailure::storeGone());
+        co_return;
     }
-    void handleReconnect() override {}
-    void close() override { m_closed = true; }
+    OstrelClient* client = store->client();
+    if (!client) {
+        done(SettingsFailure::request(OstrelError::notConnected().message));
+        co_return;
+    }
+    auto state = co_await client->fetchState();
+    if (!state)
+        done(SettingsFailure::request(state.error().message));
+    else
+        done(state->settings);
+}
 
-private:
-    OstrelStore& m_store;
-    qint64 m_reads = 0;
-    std::optional<qint64> m_newest;
-    bool m_closed = false;
-};
+} // namespace
 
 // The store as its collaborators see it: one object that gives each of them
 // its narrow context and nothing else of the store.
@@ -126,13 +121,25 @@ OstrelStore::OstrelStore(std::optional<QUrl> serverURL, QString scope, Services 
         this);
     m_serverData = new ServerDataOperations(*m_links, this);
     m_looks = std::make_unique<LookOrders>(*m_links);
-    m_ownSettingsQueue = std::make_unique<OwnSettingsQueue>(*this);
-    m_settingsQueue = m_ownSettingsQueue.get();
     m_visitSource = [] { return std::optional<qint64>(0); };
     m_fixtureLaunch = m_services.launchMode.value_or(LaunchGuard::current().kind) == LaunchGuard::Mode::Kind::fixture;
     if (m_serverURL)
         m_client = std::make_unique<OstrelClient>(*m_serverURL, std::move(device));
     readPresetSettings();
+    QPointer<OstrelStore> self(this);
+    SettingsSaves::Context saves;
+    saves.preset = m_settings;
+    saves.scheduler = m_services.scheduler;
+    saves.fetch = [self](SettingsSaves::Done done) -> SettingsSaves::Abandon {
+        readSettings(self, std::move(done));
+        return {};
+    };
+    saves.show = [self](const ServerSettings& value, const SettingsSaving& saving, const SettingsProblems& problems) {
+        if (self)
+            self->showSettingsState(value, saving, problems);
+    };
+    m_settingsSaves = std::make_unique<SettingsSaves>(std::move(saves));
+    m_settingsQueue = m_settingsSaves.get();
     m_dismissedServerUpdate = m_services.defaults->get<QString>(makeDefaultsKey(DefaultsKind::dismissedServerUpdate));
 }
 
@@ -267,7 +274,7 @@ void OstrelStore::showHealth(const HealthStatus& health)
 
 void OstrelStore::setSettingsQueue(SettingsQueue* queue)
 {
-    m_settingsQueue = queue ? queue : m_ownSettingsQueue.get();
+    m_settingsQueue = queue ? queue : m_settingsSaves.get();
 }
 
 // ---- threads -----------------------------------------------------------------
@@ -511,6 +518,22 @@ void OstrelStore::readPresetSettings()
     if (decoded)
         preset.fontSizes = *decoded;
     m_settings = preset;
+}
+
+void OstrelStore::showSettingsState(const ServerSettings& settings, const SettingsSaving& saving,
+                                    const SettingsProblems& problems)
+{
+    showSettings(settings);
+    assign(m_settingsSaving, saving, &OstrelStore::settingsSavingChanged);
+    assign(m_settingsProblems, problems, &OstrelStore::settingsProblemsChanged);
+}
+
+QVariantMap OstrelStore::settingsProblemsMap() const
+{
+    QVariantMap map;
+    for (auto it = m_settingsProblems.begin(); it != m_settingsProblems.end(); ++it)
+        map.insert(it.key().key(), it.value());
+    return map;
 }
 
 void OstrelStore::showSettings(const ServerSettings& settings)

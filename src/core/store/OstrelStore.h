@@ -63,6 +63,7 @@
 #include "store/UnsentMessage.h"
 #include "settings/LaunchGuard.h"
 #include "store/StoreContext.h"
+#include "store/SettingsSaves.h"
 #include "store/StoreServices.h"
 #include "api/OstrelClient.h"
 
@@ -99,6 +100,9 @@ class OstrelStore : public QObject {
     Q_PROPERTY(ostrel::AgentListModel* agentList READ agentList CONSTANT)
     Q_PROPERTY(QString leadAgentID READ leadAgentIDText NOTIFY leadAgentIDChanged)
     Q_PROPERTY(ostrel::ServerSettings settings READ settings NOTIFY settingsChanged)
+    Q_PROPERTY(ostrel::SettingsSaving settingsSaving READ settingsSaving NOTIFY settingsSavingChanged)
+    Q_PROPERTY(QVariantMap settingsProblems READ settingsProblemsMap NOTIFY settingsProblemsChanged)
+    Q_PROPERTY(ostrel::SettingsSaves* settingsSaves READ settingsSaves CONSTANT)
     Q_PROPERTY(QVariant workspace READ workspaceValue NOTIFY workspaceChanged)
     Q_PROPERTY(ostrel::Installed installed READ installed NOTIFY installedChanged)
     Q_PROPERTY(QString serverVersion READ serverVersionText NOTIFY serverVersionChanged)
@@ -157,6 +161,13 @@ public:
     AgentListModel* agentList() const { return m_agentList; }
     const std::optional<QString>& leadAgentID() const { return m_leadAgentID; }
     const ServerSettings& settings() const { return m_settings; }
+    // The save queue's state and its sentence per failed field, as last shown.
+    const SettingsSaving& settingsSaving() const { return m_settingsSaving; }
+    const SettingsProblems& settingsProblems() const { return m_settingsProblems; }
+    // The problems by field key ("theme", "pane.chat").
+    QVariantMap settingsProblemsMap() const;
+    // Every change of a server-kept setting goes through it.
+    SettingsSaves* settingsSaves() const { return m_settingsSaves.get(); }
     const std::optional<WorkspaceInfo>& workspace() const { return m_workspace; }
     const Installed& installed() const { return m_installed; }
     const std::optional<QString>& serverVersion() const { return m_serverVersion; }
@@ -205,7 +216,7 @@ public:
     OstrelClient* client() const { return m_client.get(); }
     const Services& services() const { return m_services; }
 
-    // Replaces the settings queue; the store's own shows newer values at once.
+    // Replaces the settings queue that learns the server's values; none puts the store's own back.
     void setSettingsQueue(SettingsQueue* queue);
     // Gives the selection's visit while this environment is the selected one.
     void setVisitSource(std::function<std::optional<qint64>()> visit) { m_visitSource = std::move(visit); }
@@ -281,6 +292,8 @@ signals:
     void agentsChanged();
     void leadAgentIDChanged();
     void settingsChanged();
+    void settingsSavingChanged();
+    void settingsProblemsChanged();
     void workspaceChanged();
     void installedChanged();
     void serverVersionChanged();
@@ -301,7 +314,6 @@ signals:
 
 private:
     struct Loop;
-    class OwnSettingsQueue;
     class Links;
     friend class test::StoreProbe;
 
@@ -353,6 +365,8 @@ private:
     // The settings queue's show: holds a settings value and mirrors its
     // appearance into this device's preferences.
     void showSettings(const ServerSettings& settings);
+    void showSettingsState(const ServerSettings& settings, const SettingsSaving& saving,
+                           const SettingsProblems& problems);
 
     // ---- the store's own ----------------------------------------------------------
 
@@ -439,6 +453,8 @@ private:
     AgentListModel* m_agentList = nullptr;
     std::optional<QString> m_leadAgentID;
     ServerSettings m_settings;
+    SettingsSaving m_settingsSaving;
+    SettingsProblems m_settingsProblems;
     std::optional<WorkspaceInfo> m_workspace;
     Installed m_installed;
     std::optional<QString> m_serverVersion;
@@ -463,7 +479,7 @@ private:
     Services m_services;
     bool m_fixtureLaunch = false;
     std::unique_ptr<OstrelClient> m_client;
-    std::unique_ptr<SettingsQueue> m_ownSettingsQueue;
+    std::unique_ptr<SettingsSaves> m_settingsSaves;
     SettingsQueue* m_settingsQueue = nullptr;
     std::function<std::optional<qint64>()> m_visitSource;
     std::optional<QString> m_usageBootBefore; // the boot of a report that a newer boot replaced

@@ -141,6 +141,13 @@ QStringList AppUI::hushedSessionList() const
     return list;
 }
 
+void AppUI::setSettingsTabIndex(int index)
+{
+    const QList<SettingsTab> tabs = SettingsTabs::all();
+    if (index >= 0 && index < tabs.size())
+        setSettingsTab(tabs.at(index));
+}
+
 void AppUI::setSettingsTab(SettingsTab tab)
 {
     assign(this, m_settingsTab, tab, &AppUI::settingsTabChanged);

@@ -86,6 +86,8 @@ private:
     Q_PROPERTY(QString clearingId READ clearingId NOTIFY clearingChanged)
     Q_PROPERTY(QString clearingName READ clearingName NOTIFY clearingChanged)
     Q_PROPERTY(bool galleryOpen READ galleryOpen NOTIFY galleryChanged)
+    // The settings tab as its place in the list, for the views.
+    Q_PROPERTY(int settingsTabIndex READ settingsTabIndex WRITE setSettingsTabIndex NOTIFY settingsTabChanged)
 
 public:
     // Reads the stored widths and hidden flags from the app's defaults.
@@ -143,6 +145,8 @@ public:
     // The settings sheet's open tab, and where in it to scroll.
     SettingsTab settingsTab() const { return m_settingsTab; }
     void setSettingsTab(SettingsTab tab);
+    int settingsTabIndex() const { return int(m_settingsTab); }
+    void setSettingsTabIndex(int index);
     std::optional<SettingsSection> settingsSection() const { return m_settingsSection; }
     void setSettingsSection(std::optional<SettingsSection> section);
 

@@ -76,6 +76,17 @@ constexpr std::array table{
     std::pair{"photo", "image-x-generic-symbolic.svg"},
     std::pair{"safari", "web-browser-symbolic.svg"},
     std::pair{"square.and.arrow.down", "document-save-symbolic.svg"},
+    std::pair{"paintpalette", "preferences-desktop-appearance-symbolic.svg"},
+    std::pair{"bell", "preferences-system-notifications-symbolic.svg"},
+    std::pair{"keyboard", "input-keyboard-symbolic.svg"},
+    std::pair{"heart.text.square", "emblem-favorite-symbolic.svg"},
+    std::pair{"gauge.with.needle", "power-profile-performance-symbolic.svg"},
+    std::pair{"internaldrive", "drive-harddisk-symbolic.svg"},
+    std::pair{"square.stack.3d.up", "view-app-grid-symbolic.svg"},
+    std::pair{"iphone", "phone-symbolic.svg"},
+    std::pair{"arrow.down.circle", "folder-download-symbolic.svg"},
+    std::pair{"xmark.circle.fill", "edit-clear-symbolic.svg"},
+    std::pair{"lock", "changes-prevent-symbolic.svg"},
 };
 
 } // namespace

@@ -113,4 +113,21 @@ Item {
             }
         }
     }
+    Loader {
+        objectName: "settingsSheetHost"
+        anchors.fill: parent
+        active: appUI.sheetKind === AppUI.SheetKind.Settings && root.screenState !== null
+                && root.screenState.store !== null
+        sourceComponent: Item {
+            SettingsSheet {
+                theme: root.theme
+                ui: appUI
+                store: root.screenState.store
+                environments: root.screenState.source
+                environmentId: root.screenState.selectedId
+                Component.onCompleted: open()
+                onClosed: appUI.closeSheet()
+            }
+        }
+    }
 }

@@ -12,7 +12,7 @@ using namespace ostrel;
 
 namespace {
 
-Agent agent(const QString& id, AgentState state)
+Agent barAgent(const QString& id, AgentState state)
 {
     Agent a;
     a.id = id;
@@ -97,12 +97,12 @@ private slots:
         QTest::addColumn<QStringList>("unread");
         QTest::addColumn<bool>("waiting");
 
-        QTest::newRow("none") << QList<Agent>{agent("a", AgentState::idle)} << QStringList{} << false;
-        QTest::newRow("asking") << QList<Agent>{agent("a", AgentState::idle), agent("b", AgentState::asking)}
+        QTest::newRow("none") << QList<Agent>{barAgent("a", AgentState::idle)} << QStringList{} << false;
+        QTest::newRow("asking") << QList<Agent>{barAgent("a", AgentState::idle), barAgent("b", AgentState::asking)}
                                 << QStringList{} << true;
-        QTest::newRow("idle and unread") << QList<Agent>{agent("a", AgentState::idle)} << QStringList{"a"} << true;
+        QTest::newRow("idle and unread") << QList<Agent>{barAgent("a", AgentState::idle)} << QStringList{"a"} << true;
         QTest::newRow("working and unread is not waiting")
-            << QList<Agent>{agent("a", AgentState::working)} << QStringList{"a"} << false;
+            << QList<Agent>{barAgent("a", AgentState::working)} << QStringList{"a"} << false;
     }
 
     void waiting()

@@ -1,0 +1,260 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Ostrel.Core
+import Ostrel.Ui
+
+// The General page: which server this is, and its Workspace.
+ColumnLayout {
+    id: page
+    objectName: "generalSections"
+    required property Themed theme
+    required property OstrelStore store
+    property Environments environments: null
+    property SettingsSheetModel navigator: null
+    readonly property GeneralPageModel logic: general
+
+    spacing: 18
+    visible: general.shown
+
+    GeneralPageModel {
+        id: general
+        store: page.store
+        environments: page.environments
+    }
+    CopyConfirmation {
+        id: copier
+        label: "Copy Path"
+    }
+
+    component RowLabel: Text {
+        textFormat: Text.PlainText
+        font.pixelSize: TextStyle.body
+        color: page.theme.palette.ink
+    }
+    component Footnote: Text {
+        Layout.fillWidth: true
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        font.pixelSize: TextStyle.footnote
+        color: page.theme.palette.muted
+    }
+    component ValueRow: RowLayout {
+        id: valueRow
+        required property string name
+        required property string value
+        Layout.fillWidth: true
+        Layout.topMargin: 6
+        Layout.bottomMargin: 6
+        spacing: 8
+        Accessible.role: Accessible.StaticText
+        Accessible.name: name + ", " + value
+        RowLabel {
+            text: valueRow.name
+            Accessible.ignored: true
+        }
+        Text {
+            Layout.fillWidth: true
+            text: valueRow.value
+            textFormat: Text.PlainText
+            horizontalAlignment: Text.AlignRight
+            elide: Text.ElideRight
+            font.pixelSize: TextStyle.body
+            color: page.theme.palette.muted
+            Accessible.ignored: true
+        }
+    }
+
+    SettingsSection {
+        theme: page.theme
+        title: "This Ostrel"
+
+        RowLayout {
+            objectName: "runsOnRow"
+            Layout.fillWidth: true
+            Layout.topMargin: 6
+            Layout.bottomMargin: 6
+            spacing: 8
+            Accessible.role: Accessible.StaticText
+            Accessible.name: "Runs on, " + general.runsOn
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 2
+                RowLabel {
+                    text: "Runs on"
+                    Accessible.ignored: true
+                }
+                Footnote {
+                    objectName: "runsOnExplanation"
+                    visible: text !== ""
+                    text: general.runsOnExplanation
+                    Accessible.ignored: true
+                }
+            }
+            Text {
+                objectName: "runsOnValue"
+                Layout.alignment: Qt.AlignTop
+                text: general.runsOn
+                textFormat: Text.PlainText
+                font.pixelSize: TextStyle.body
+                color: page.theme.palette.muted
+                Accessible.ignored: true
+            }
+        }
+        SettingsLinkRow {
+            theme: page.theme
+            navigator: page.navigator
+            name: "Environment"
+            value: general.environmentName
+            tab: 8
+        }
+        SettingsLinkRow {
+            theme: page.theme
+            navigator: page.navigator
+            name: "Address"
+            value: general.address
+            tab: 9
+            monospaced: true
+        }
+        SettingsLinkRow {
+            objectName: "versionRow"
+            theme: page.theme
+            navigator: page.navigator
+            name: "Version"
+            value: general.version
+            tab: 11
+        }
+    }
+
+    SettingsSection {
+        theme: page.theme
+        title: "Workspace"
+        footer: general.footer
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.topMargin: 6
+            spacing: 8
+            RowLabel {
+                text: "Reload"
+            }
+            Item {
+                Layout.fillWidth: true
+            }
+            Row {
+                objectName: "reloadPicker"
+                spacing: 0
+                Accessible.role: Accessible.PageTabList
+                Accessible.name: "Reload"
+                Repeater {
+                    model: ["Automatically", "When I click Reload"]
+                    delegate: Button {
+                        id: segment
+                        required property int index
+                        required property string modelData
+                        objectName: "reloadSegment" + index
+                        // Not checkable: the chosen segment always follows the store's value,
+                        // also after a refused or failed save.
+                        readonly property bool chosen: general.reloadIndex === index
+                        enabled: general.reloadEnabled
+                        text: modelData
+                        padding: 0
+                        leftPadding: 12
+                        rightPadding: 12
+                        topPadding: 5
+                        bottomPadding: 5
+                        font.pixelSize: TextStyle.footnote
+                        opacity: enabled ? 1 : 0.5
+                        Accessible.role: Accessible.RadioButton
+                        Accessible.name: modelData
+                        Accessible.checkable: true
+                        Accessible.checked: chosen
+                        onClicked: general.chooseReload(index)
+                        contentItem: Text {
+                            text: segment.text
+                            textFormat: Text.PlainText
+                            font: segment.font
+                            color: segment.chosen ? page.theme.palette.ink : page.theme.palette.muted
+                            horizontalAlignment: Text.AlignHCenter
+                            verticalAlignment: Text.AlignVCenter
+                        }
+                        background: Rectangle {
+                            radius: 7
+                            color: segment.chosen ? page.theme.palette.hover : "transparent"
+                            border.width: 1
+                            border.color: segment.chosen ? page.theme.palette.line : "transparent"
+                        }
+                    }
+                }
+            }
+        }
+        Footnote {
+            objectName: "reloadExplanation"
+            text: general.reloadExplanation
+        }
+        SettingsSaveStatus {
+            theme: page.theme
+            store: page.store
+            fields: ["workspaceUpdates"]
+        }
+        ValueRow {
+            objectName: "filesRow"
+            name: "Files"
+            value: general.files
+        }
+        LockLine {
+            visible: !general.here
+            theme: page.theme
+            text: general.lockLine
+        }
+        Rectangle {
+            visible: general.here
+            Layout.fillWidth: true
+            implicitHeight: folderText.implicitHeight + 14
+            radius: 6
+            color: page.theme.palette.hover
+            TextEdit {
+                id: folderText
+                objectName: "workspaceFolder"
+                x: 9
+                y: 7
+                width: parent.width - 18
+                text: general.folder
+                textFormat: TextEdit.PlainText
+                readOnly: true
+                selectByMouse: true
+                wrapMode: TextEdit.WrapAnywhere
+                font.family: "monospace"
+                font.pixelSize: TextStyle.callout
+                color: page.theme.palette.ink
+                Accessible.name: "Workspace folder"
+                Accessible.description: text
+            }
+        }
+        RowLayout {
+            visible: general.here
+            Layout.bottomMargin: 6
+            spacing: 8
+            SmallButton {
+                objectName: "showInFolder"
+                theme: page.theme
+                text: "Show in Folder"
+                enabled: !general.revealing
+                onClicked: general.reveal()
+            }
+            SmallButton {
+                objectName: "copyPath"
+                theme: page.theme
+                text: "Copy Path"
+                onClicked: copier.press(general.folder)
+            }
+        }
+        Notice {
+            visible: general.here && general.revealFailure !== ""
+            Layout.fillWidth: true
+            theme: page.theme
+            text: general.revealFailure
+            ok: false
+        }
+    }
+}
