@@ -235,7 +235,7 @@ Item {
                             }
                             MenuEntry {
                                 objectName: "photoLibraryItem"
-                                text: "Photo Library"
+                                text: "Pictures…"
                                 symbol: "photo.on.rectangle"
                                 onTriggered: photoDialog.open()
                             }
@@ -420,7 +420,7 @@ Item {
     FileDialog {
         id: photoDialog
         objectName: "photoDialog"
-        title: "Photo Library"
+        title: "Pictures"
         fileMode: FileDialog.OpenFiles
         currentFolder: composerState.picturesFolder()
         nameFilters: ["Pictures (*.png *.jpg *.jpeg *.gif *.webp *.heic *.heif *.tif *.tiff *.bmp)"]
