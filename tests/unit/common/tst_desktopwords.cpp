@@ -57,15 +57,15 @@ private slots:
     {
         QTest::addColumn<QString>("source");
         QTest::addColumn<QStringList>("found");
-        QTest::newRow("a title") << R"(return QStringLiteral("Run Ostrel on This Mac");)" << QStringList{"Run Ostrel on This Mac"};
-        QTest::newRow("a QML text") << R"(text: "Reveal in Finder")" << QStringList{"Reveal in Finder"};
-        QTest::newRow("a word split off") << R"(QStringLiteral("This ") + QStringLiteral("Mac"))" << QStringList{"Mac"};
+        QTest::newRow("a title") << "return QStringLiteral(\"Run Ostrel on This Mac\");" << QStringList{"Run Ostrel on This Mac"};
+        QTest::newRow("a QML text") << "text: \"Reveal in Finder\"" << QStringList{"Reveal in Finder"};
+        QTest::newRow("a word split off") << "QStringLiteral(\"This \") + QStringLiteral(\"Mac\")" << QStringList{"Mac"};
         QTest::newRow("the system and its pages")
-            << R"(f("macOS needs it", "System Settings → Login Items", "Touch ID", "Photo Library"))"
+            << "f(\"macOS needs it\", \"System Settings → Login Items\", \"Touch ID\", \"Photo Library\")"
             << QStringList{"macOS needs it", "System Settings → Login Items", "Touch ID", "Photo Library"};
-        QTest::newRow("an escaped quote inside") << R"(x = "a \"quoted\" Mac";)" << QStringList{R"(a \"quoted\" Mac)"};
+        QTest::newRow("an escaped quote inside") << "x = \"a \\\"quoted\\\" Mac\";" << QStringList{"a \\\"quoted\\\" Mac"};
         QTest::newRow("comments") << "// the \"Mac\" it runs on\n  * \"Finder\"" << QStringList{};
-        QTest::newRow("other words") << R"(r.required("mac"); QTextBoundaryFinder f; s = "Machine, iPhone";)" << QStringList{};
+        QTest::newRow("other words") << "r.required(\"mac\"); QTextBoundaryFinder f; s = \"Machine, iPhone\";" << QStringList{};
     }
     void scanner()
     {
