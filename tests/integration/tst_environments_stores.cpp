@@ -116,7 +116,7 @@ private slots:
 
         auto added = finishTask(env.add(m_firstServer->address(), QString()));
         QVERIFY(added);
-        QCOMPARE(added->name, QStringLiteral("This Mac (%1)").arg(m_firstServer->port()));
+        QCOMPARE(added->name, QStringLiteral("This Computer (%1)").arg(m_firstServer->port()));
         OstrelStore* store = env.findStore(added->id);
         QCOMPARE(env.currentStore(), store);
         QTRY_COMPARE(store->status(), OstrelStore::Status::ready);

@@ -89,8 +89,8 @@ private slots:
                                            << "Not for you." << "not-paired";
         QTest::newRow("403 without one") << 403 << QByteArray("Forbidden")
                                          << "Ostrel refused this address. Use the one set for other devices on the "
-                                            "Mac it runs on (Settings → Server), or http://127.0.0.1:8800 on that "
-                                            "Mac itself."
+                                            "computer it runs on (Settings → Server), or http://127.0.0.1:8800 on that "
+                                            "computer itself."
                                          << "";
         QTest::newRow("500") << 500 << QByteArray(R"({"error":"x"})") << "x" << "";
         // A body past the bound is not read to its end, nor taken for a record.

@@ -44,7 +44,7 @@ private slots:
         const QString notUnderstood = QStringLiteral("Ostrel sent an answer this app does not understand. The app and "
                                                      "the server may be different versions.");
         QTest::newRow("404 without a body")
-            << FakeReply::empty(404) << "The Ostrel at this address cannot pair devices yet. Update it on the Mac first."
+            << FakeReply::empty(404) << "The Ostrel at this address cannot pair devices yet. Update it on the computer first."
             << "";
         QTest::newRow("404 with the server's words")
             << FakeReply::json(404, R"({"error":"This claim is not known.","code":"unknown-claim"})")
@@ -100,7 +100,7 @@ private slots:
         // This device's clock is far from the server's; only the claim's length counts.
         const PairingClient client(kit.origin(), kit.instanceID, &PairingNetwork::send, fixedClock(5000));
 
-        const auto claim = awaitTask(client.claim(invitationOf(kit), *key, "Kitchen", "Mac"));
+        const auto claim = awaitTask(client.claim(invitationOf(kit), *key, "Kitchen", "Linux"));
         QVERIFY(claim);
         QVERIFY2(*claim, qPrintable(claim->ok() ? QString() : claim->error().message));
         QCOMPARE((*claim)->id, kit.claimID);
@@ -124,7 +124,7 @@ private slots:
         QCOMPARE(claims->value("instance").toString(), kit.instanceID);
         QCOMPARE(claims->value("invitation").toString(), kit.invitationID);
         QCOMPARE(claims->value("label").toString(), QStringLiteral("Kitchen"));
-        QCOMPARE(claims->value("platform").toString(), QStringLiteral("Mac"));
+        QCOMPARE(claims->value("platform").toString(), QStringLiteral("Linux"));
         QCOMPARE(claims->value("iat").toInteger(), qint64(1893456000));
 
         const QByteArray proofInput = "ostrel-pair-claim-v1" + QByteArray(1, '\0') + token.toUtf8();
@@ -157,7 +157,7 @@ private slots:
         server.route("POST", "/api/pair/claim",
                      FakeReply::json(200, kit.claimReply(proof.isEmpty() ? QString::fromLatin1(kit.serverProof()) : proof)));
         const auto claim = awaitTask(PairingClient(kit.origin(), kit.instanceID)
-                                         .claim(invitationOf(kit), *DeviceKey::create(), "Kitchen", "Mac"));
+                                         .claim(invitationOf(kit), *DeviceKey::create(), "Kitchen", "Linux"));
         QVERIFY(claim && !*claim);
         QCOMPARE(claim->error().code, QStringLiteral("refused"));
     }

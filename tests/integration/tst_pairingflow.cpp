@@ -137,6 +137,9 @@ private slots:
         QCOMPARE(f.count("/api/pair/cancel"), 0);
         QCOMPARE(claimsOf(f.kit.requestsTo("/api/pair/claim").first()).value("label").toString(),
                  QStringLiteral("Kitchen"));
+        // The host lists this device as a Linux computer.
+        QCOMPARE(claimsOf(f.kit.requestsTo("/api/pair/claim").first()).value("platform").toString(),
+                 QStringLiteral("Linux"));
     }
 
     void readingAndNaming_data()
@@ -144,7 +147,7 @@ private slots:
         QTest::addColumn<double>("pastExpiry");
         QTest::addColumn<QString>("problem");
         QTest::newRow("299 seconds past expiry") << 299.0 << "";
-        QTest::newRow("301 seconds past expiry") << 301.0 << "This code is no longer valid. Make a new one on the Mac.";
+        QTest::newRow("301 seconds past expiry") << 301.0 << "This code is no longer valid. Make a new one on the computer.";
     }
 
     void readingAndNaming()
@@ -190,24 +193,24 @@ private slots:
 
         QTest::newRow("expired") << QByteArray("/api/pair/status")
                                  << FakeReply::json(200, PairingServerKit::stateReply("expired"))
-                                 << "Nobody approved this device in time. Make a new code on the Mac and try again." << 0;
-        QTest::newRow("cancelled on the Mac")
+                                 << "Nobody approved this device in time. Make a new code on the computer and try again." << 0;
+        QTest::newRow("cancelled on the computer")
             << QByteArray("/api/pair/status") << FakeReply::json(200, PairingServerKit::stateReply("cancelled"))
-            << "Pairing was canceled on the Mac. Nothing changed on this device." << 0;
+            << "Pairing was canceled on the computer. Nothing changed on this device." << 0;
         QTest::newRow("claim refused")
             << QByteArray("/api/pair/claim")
             << FakeReply::json(409, R"({"error":"This code was used already.","code":"code-used"})")
             << "This code was used already." << 0;
         QTest::newRow("server without the secret")
             << QByteArray("/api/pair/claim") << FakeReply::json(200, R"({"claim":"c","proof":"x","expiresAt":"y"})")
-            << "Ostrel could not be checked. Make a new code on the Mac and try again." << 0;
+            << "Ostrel could not be checked. Make a new code on the computer and try again." << 0;
         QTest::newRow("poll refused")
             << QByteArray("/api/pair/status") << FakeReply::json(403, R"({"error":"Not allowed.","code":"forbidden"})")
             << "Not allowed." << 1;
         QTest::newRow("sign-in not paired")
             << QByteArray("/api/device/session")
             << FakeReply::json(401, R"({"error":"Unknown device.","code":"not-paired"})")
-            << "This device was not paired. Make a new code on the Mac and try again." << 0;
+            << "This device was not paired. Make a new code on the computer and try again." << 0;
         QTest::newRow("sign-in refused")
             << QByteArray("/api/device/session")
             << FakeReply::json(403, R"({"error":"Device removed.","code":"removed"})") << "Device removed." << 0;

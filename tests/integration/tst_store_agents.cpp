@@ -27,7 +27,7 @@ const QString kNotConnected = QStringLiteral("Ostrel is not connected.");
 const QString kNotConfirmed = QStringLiteral("Not confirmed, so what it can see did not change.");
 const QString kNeedsOwnServer = QStringLiteral(
     "Changing what an agent can see needs Ostrel’s server to be started by this app. Turn on “Run Ostrel’s server "
-    "on this Mac” in Settings under Server.");
+    "on this computer” in Settings under Server.");
 
 QString order(const OstrelStore& store)
 {
@@ -139,7 +139,7 @@ private slots:
         if (broker == u"canceled")
             link.failure = BrokerCallFailure{"Cancelled.", false, true};
         else if (broker == u"unreachable")
-            link.failure = BrokerCallFailure{"Ostrel’s server on this Mac did not answer.", true, false};
+            link.failure = BrokerCallFailure{"Ostrel’s server on this computer did not answer.", true, false};
         else if (broker != u"ok" && broker != u"none")
             link.failure = BrokerCallFailure{broker, false, false};
         if (broker != u"none")

@@ -181,7 +181,7 @@ private slots:
         PortalFileChooser chooser(app());
 
         FileChooserRequest photos;
-        photos.title = QStringLiteral("Photo Library");
+        photos.title = QStringLiteral("Pictures");
         photos.multiple = true;
         photos.folder = QUrl::fromLocalFile(QStringLiteral("/home/u/Bilder und Fotos"));
         photos.filterName = QStringLiteral("Pictures");

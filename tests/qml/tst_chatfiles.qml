@@ -98,7 +98,7 @@ TestCase {
         // The header is the path shortened to 27 characters, an ellipsis and 28.
         compare(titles[0].length, 56);
         verify(titles[0].endsWith("…" + "rom-the-long-afternoon-meeting.txt".slice(-28)), titles[0]);
-        compare(titles.slice(1), ["Open", "Reveal in Finder", "", "Copy Path"]);
+        compare(titles.slice(1), ["Open", "Show in Folder", "", "Copy Path"]);
         // Wider than the least width, so the header shows whole.
         verify(menu.width > 220);
         for (let i = 0; i < menu.count; ++i) {

@@ -47,6 +47,26 @@ TestCase {
         tryCompare(findChild(welcome, "lookingIndicator"), "visible", false);
         verify(findChild(welcome, "connectButton").visible);
         compare(environments.count, 0);
+        compare(findChild(welcome, "runButton").text, "Run Ostrel on This Computer");
+        compare(welcome.screen.addressLabel, "Another computer’s Ostrel address");
+        waitForRendering(root);
+        grabImage(scene).save(TestEnvironments.screenshotPath("welcome.png"));
+    }
+
+    function test_connectScreenOfADeviceNoLongerPaired() {
+        const environments = TestEnvironments.make([{ name: "Studio", url: TestEnvironments.unreachableAddress() }]);
+        const root = makeRoot(environments);
+        const view = findChild(root, "connectView");
+        verify(view);
+        root.screenState.unpaired = true;
+        const notice = findChild(view, "unpairedNotice");
+        tryCompare(notice, "visible", true);
+        compare(notice.text, "This computer is no longer paired with this Ostrel. Pair it again to use it here.");
+        const pair = findChild(view, "pairButton");
+        verify(pair.visible);
+        compare(pair.text, "Pair with the Computer…");
+        waitForRendering(root);
+        grabImage(scene).save(TestEnvironments.screenshotPath("connect-unpaired.png"));
     }
 
     function test_connectScreenWhileTheServerCannotBeReached() {

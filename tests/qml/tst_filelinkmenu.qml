@@ -59,7 +59,7 @@ Item {
             tryVerify(() => m.menu.count === 5, 5000);
             const t = titles(m.menu);
             verify(t[0].endsWith("/notes.txt"), t[0]);
-            compare(t.slice(1), ["Open", "Reveal in Finder", "", "Copy Path"]);
+            compare(t.slice(1), ["Open", "Show in Folder", "", "Copy Path"]);
             compare(m.menu.itemAt(1).Accessible.name, "Open");
             verify(m.menu.itemAt(1).enabled);
 
@@ -78,7 +78,7 @@ Item {
             const m = make(true);
             m.host.activateFile("gone.txt:12", 0);
             tryVerify(() => m.menu.opened && m.menu.count === 4, 5000);
-            compare(m.menu.itemAt(1).text, "File not found on this Mac");
+            compare(m.menu.itemAt(1).text, "File not found on this computer");
             verify(!m.menu.itemAt(1).enabled);
             compare(m.menu.itemAt(3).text, "Copy Path");
         }

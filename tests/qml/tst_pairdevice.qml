@@ -4,8 +4,8 @@ import Ostrel.Core
 import Ostrel.Ui
 import Ostrel.TestSupport
 
-// The "Pair with a Mac" sheet over real environments and a fake server that
-// plays the other Mac.
+// The pairing sheet over real environments and a fake server that
+// plays the other computer.
 Item {
     id: scene
     width: 520
@@ -56,6 +56,11 @@ Item {
             compare(findChild(sheet, "cancelButton").text, "Cancel");
             verify(!shown(sheet, "doneButton"));
             verify(!findChild(sheet, "continueButton").enabled);
+            compare(sheet.screen.title, "Pair with a Computer");
+            compare(findChild(sheet, "footer").text, "On the computer Ostrel runs on, open Settings, choose Devices and "
+                    + "press “Pair device”. Then press “Copy code”, and paste it here.");
+            waitForRendering(sheet);
+            grabImage(sheet).save(TestEnvironments.screenshotPath("pair-device-reading.png"));
 
             // An unreadable code shows the problem and stays.
             findChild(sheet, "codeField").forceActiveFocus();
@@ -69,7 +74,7 @@ Item {
             compare(sheet.step, DevicePairingFlow.Naming);
             verify(!shown(sheet, "problemNotice"));
             compare(findChild(sheet, "serverName").text, "127.0.0.1");
-            compare(findChild(sheet, "footer").text, "The other Mac lists this Mac under this name.");
+            compare(findChild(sheet, "footer").text, "The other computer lists this computer under this name.");
 
             const name = findChild(sheet, "nameField");
             name.forceActiveFocus();
@@ -96,7 +101,7 @@ Item {
             verify(!shown(sheet, "cancelButton"));
             compare(findChild(sheet, "doneButton").text, "Done");
             // The new environment has the default name of its address.
-            verify(/^This Mac is paired with This Mac \(\d+\)\.$/.test(findChild(sheet, "doneNotice").text),
+            verify(/^This computer is paired with This Computer \(\d+\)\.$/.test(findChild(sheet, "doneNotice").text),
                    findChild(sheet, "doneNotice").text);
             compare(environments.count, 1);
             grabImage(sheet).save(TestEnvironments.screenshotPath("pair-device-done.png"));
@@ -112,7 +117,7 @@ Item {
             TestEnvironments.answerPairing("cancelled");
             tryCompare(sheet, "step", DevicePairingFlow.Failed, 5000);
             compare(findChild(sheet, "failedNotice").text,
-                    "Pairing was canceled on the Mac. Nothing changed on this device.");
+                    "Pairing was canceled on the computer. Nothing changed on this device.");
             const again = findChild(sheet, "failedButton");
             compare(again.text, "Enter a new code");
             mouseClick(again);

@@ -70,7 +70,7 @@ TestCase {
     function test_desktopChooser_data() {
         return [
             { tag: "files", entry: "chooseFilesItem", title: "Choose Files", photos: false },
-            { tag: "photos", entry: "photoLibraryItem", title: "Photo Library", photos: true },
+            { tag: "photos", entry: "photoLibraryItem", title: "Pictures", photos: true },
         ];
     }
     function test_desktopChooser(data) {

@@ -128,7 +128,7 @@ public:
     void release() { emit released(); }
 
     QList<QJsonObject> requests;
-    Result<QJsonValue, QString> reply = QStringLiteral("Ostrel’s server on this Mac did not answer.");
+    Result<QJsonValue, QString> reply = QStringLiteral("Ostrel’s server on this computer did not answer.");
     bool hold = false;
     std::optional<BrokerCallFailure> failure;
     QList<QMap<QString, QString>> actions;

@@ -13,8 +13,8 @@ OstrelError OstrelError::fromFailedResponse(int status, const QByteArray& body)
         return OstrelError{failure->error, failure->code, std::nullopt};
     const std::optional<QString> code = failure ? failure->code : std::nullopt;
     if (status == 403) {
-        return OstrelError{QStringLiteral("Ostrel refused this address. Use the one set for other devices on the Mac it "
-                                          "runs on (Settings → Server), or http://127.0.0.1:8800 on that Mac itself."),
+        return OstrelError{QStringLiteral("Ostrel refused this address. Use the one set for other devices on the computer it "
+                                          "runs on (Settings → Server), or http://127.0.0.1:8800 on that computer itself."),
                            code, std::nullopt};
     }
     return OstrelError{QStringLiteral("The request failed (%1).").arg(status), code, std::nullopt};

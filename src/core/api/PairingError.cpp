@@ -15,25 +15,25 @@ OstrelError make(QString message, std::optional<QString> code = std::nullopt)
 
 OstrelError PairingError::unreadable()
 {
-    return make(QStringLiteral("That is not a Ostrel pairing code. Press “Pair device” in Ostrel’s Settings on the Mac "
+    return make(QStringLiteral("That is not a Ostrel pairing code. Press “Pair device” in Ostrel’s Settings on the computer "
                                "it runs on, and use the code it shows."),
                 QStringLiteral("unreadable"));
 }
 
 OstrelError PairingError::codeEnded()
 {
-    return make(QStringLiteral("This code is no longer valid. Make a new one on the Mac."), QStringLiteral("code-ended"));
+    return make(QStringLiteral("This code is no longer valid. Make a new one on the computer."), QStringLiteral("code-ended"));
 }
 
 OstrelError PairingError::refused()
 {
-    return make(QStringLiteral("Ostrel could not be checked. Make a new code on the Mac and try again."),
+    return make(QStringLiteral("Ostrel could not be checked. Make a new code on the computer and try again."),
                 QStringLiteral("refused"));
 }
 
 OstrelError PairingError::notPaired()
 {
-    return make(QStringLiteral("This device no longer has its key for this Ostrel. Pair it again on the Mac."),
+    return make(QStringLiteral("This device no longer has its key for this Ostrel. Pair it again on the computer."),
                 QStringLiteral("not-paired"));
 }
 
@@ -57,7 +57,7 @@ OstrelError PairingError::notUnderstood()
 OstrelError PairingError::unexpectedStatus(int status)
 {
     if (status == 404)
-        return make(QStringLiteral("The Ostrel at this address cannot pair devices yet. Update it on the Mac first."));
+        return make(QStringLiteral("The Ostrel at this address cannot pair devices yet. Update it on the computer first."));
     return make(QStringLiteral("Ostrel did not answer as expected (%1).").arg(status));
 }
 

@@ -185,7 +185,7 @@ QStringList externalSetupTexts(const QString& agentName, bool hasAddress)
                                      "like a password: it gives access to your workspace.")};
     return {QStringLiteral("**") + name
                 + QStringLiteral(" connects from its own app.** Its address works like a password, so it is not shown "
-                                 "here. To copy it, open this chat on the Mac Ostrel runs on, or in the Ostrel app on a "
+                                 "here. To copy it, open this chat on the computer Ostrel runs on, or in the Ostrel app on a "
                                  "paired device."),
             QStringLiteral("Messages you send here wait until ") + name
                 + QStringLiteral(" checks in. Ask it to “read my Ostrel inbox” to collect them.")};

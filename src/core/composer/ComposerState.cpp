@@ -306,7 +306,7 @@ QCoro::Task<> ComposerState::runChooser(QPointer<ComposerState> self, QPointer<O
     FileChooserRequest request;
     request.multiple = true;
     if (chooser == Chooser::Photos) {
-        request.title = QStringLiteral("Photo Library");
+        request.title = QStringLiteral("Pictures");
         if (self)
             request.folder = self->picturesFolder();
         request.filterName = QStringLiteral("Pictures");

@@ -111,7 +111,7 @@ public:
     // empty clipboard is reported in the chat error.
     Q_INVOKABLE bool paste(bool fromKey);
     bool pasteFrom(const QMimeData* data, bool fromKey);
-    // "Choose Files" and "Photo Library": the desktop's own chooser where one
+    // "Choose Files" and "Pictures…": the desktop's own chooser where one
     // answers, else `ownChooserNeeded` asks the view for its own dialog. What
     // is chosen goes to the agent the chooser was opened for; a chooser that
     // fails says so in the chat error. One chooser at a time.

@@ -58,9 +58,9 @@ void AddEnvironmentForm::add()
 
 QString AddEnvironmentForm::footer() const
 {
-    return QStringLiteral("The address the other Mac’s Ostrel is reachable at from this device, such as its Tailscale "
-                          "address. That Mac shows it in Ostrel’s Settings, under Server. Its agents, chats and "
-                          "Workspace stay on that Mac, apart from the ones here.");
+    return QStringLiteral("The address the other computer’s Ostrel is reachable at from this device, such as its Tailscale "
+                          "address. That computer shows it in Ostrel’s Settings, under Server. Its agents, chats and "
+                          "Workspace stay on that computer, apart from the ones here.");
 }
 
 QCoro::Task<> AddEnvironmentForm::perform(QString address, QString name)

@@ -50,8 +50,7 @@ QString ConnectScreen::statusText() const
 {
     switch (status()) {
     case Status::Unpaired:
-        return QStringLiteral("This ") + QStringLiteral("Mac")
-            + QStringLiteral(" is no longer paired with this Ostrel. Pair it again to use it here.");
+        return QStringLiteral("This computer is no longer paired with this Ostrel. Pair it again to use it here.");
     case Status::Failed:
         return m_state->connectError();
     case Status::LocalServer:

@@ -72,7 +72,7 @@ public:
     // The menu entries as {id, title, symbol, selected}.
     QVariantList menu() const;
 
-    QString pairTitle() const { return QStringLiteral("Pair with the Mac…"); }
+    QString pairTitle() const { return QStringLiteral("Pair with the Computer…"); }
     QString switchTitle() const { return QStringLiteral("Switch"); }
     QString addTitle() const { return QStringLiteral("Add Environment…"); }
     QString removeButtonTitle() const { return QStringLiteral("Remove"); }

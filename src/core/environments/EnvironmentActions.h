@@ -27,7 +27,7 @@ public:
     virtual ~EnvironmentActions() = default;
 
     // Turns on the server of this computer and selects its environment,
-    // making it as "This Mac" when it is not saved yet. The error's sentence
+    // making it as "This Computer" when it is not saved yet. The error's sentence
     // on failure.
     virtual QCoro::Task<std::optional<QString>> runOnThisComputer() = 0;
 

@@ -76,7 +76,7 @@ public:
     // server or pairing in it is lost when the list is written again.
     static constexpr auto unreadableListKey = "ostrel.environments.unreadable";
 
-    // The server on this computer, and "This Mac".
+    // The server on this computer, and "This Computer".
     static QUrl localURL();
 
     // What the environments are made with. The first four are required and

@@ -177,8 +177,8 @@ QString Environments::defaultName(const QUrl& address)
     const QString host = address.host(QUrl::FullyEncoded);
     if (OstrelClient::isLoopback(address)) {
         if (address == localURL())
-            return QStringLiteral("This Mac");
-        return QStringLiteral("This Mac (%1)").arg(address.port(80));
+            return QStringLiteral("This Computer");
+        return QStringLiteral("This Computer (%1)").arg(address.port(80));
     }
     const QString start = host.isEmpty() ? QStringLiteral("Ostrel") : host;
     if (std::all_of(start.begin(), start.end(), [](QChar c) { return c.isNumber() || c == u'.'; }))

@@ -71,10 +71,9 @@ LocalServerNotice::Kind LocalServerNotice::kind() const
     switch (m_server->state()) {
     case LocalServerControl::State::on:
         return m_server->stuck() && !m_answering ? Kind::DidNotStart : Kind::Starting;
-    case LocalServerControl::State::needsApproval:
-        return Kind::NeedsApproval;
     case LocalServerControl::State::missing:
         return Kind::Missing;
+    case LocalServerControl::State::needsApproval:
     case LocalServerControl::State::off:
         break;
     }
@@ -90,8 +89,6 @@ QString LocalServerNotice::mainText() const
         return startingText;
     case Kind::DidNotStart:
         return didNotStartText;
-    case Kind::NeedsApproval:
-        return approvalText;
     case Kind::Missing:
         return missingText;
     case Kind::Off:

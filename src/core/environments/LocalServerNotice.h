@@ -30,7 +30,7 @@ class LocalServerNotice : public QObject {
     QML_ELEMENT
 
 public:
-    enum class Kind { Starting, DidNotStart, NeedsApproval, Missing, Off };
+    enum class Kind { Starting, DidNotStart, Missing, Off };
     Q_ENUM(Kind)
 
 private:
@@ -55,7 +55,6 @@ private:
     Q_PROPERTY(QString serverLogTitle READ serverLogTitle CONSTANT)
     Q_PROPERTY(QString startTitle READ startTitle CONSTANT)
     Q_PROPERTY(QString startFootnote READ startFootnote CONSTANT)
-    Q_PROPERTY(QString openLoginItemsTitle READ openLoginItemsTitle CONSTANT)
     Q_PROPERTY(QString forceStopQuestion READ forceStopQuestion CONSTANT)
     Q_PROPERTY(QString forceStopMessage READ forceStopMessage CONSTANT)
     Q_PROPERTY(QString forceStopAction READ forceStopAction CONSTANT)
@@ -80,6 +79,8 @@ public:
     QString error() const { return m_error; }
     void setError(const QString& error);
 
+    // A login item waiting for the user's approval has no page to approve it
+    // on this desktop, so that state reads as off: the user can start it.
     Kind kind() const;
     QString mainText() const;
     bool showsSpinner() const { return kind() == Kind::Starting; }
@@ -106,7 +107,6 @@ public:
     QString serverLogTitle() const { return QStringLiteral("Show Server Log"); }
     QString startTitle() const { return QStringLiteral("Start Ostrel’s Server"); }
     QString startFootnote() const { return QStringLiteral("It starts now and each time you log in."); }
-    QString openLoginItemsTitle() const { return QStringLiteral("Open Login Items"); }
     QString forceStopQuestion() const { return QStringLiteral("Force Ostrel’s old server to stop?"); }
     QString forceStopMessage() const
     {
@@ -119,21 +119,16 @@ public:
     Q_INVOKABLE void startServer();
     Q_INVOKABLE void showLog();
     Q_INVOKABLE void forceStop();
-    // The desktop has no page to approve login items; nothing to open.
-    Q_INVOKABLE void openLoginItems() {}
 
-    static inline const QString startingText = QStringLiteral("Starting Ostrel on this Mac…");
+    static inline const QString startingText = QStringLiteral("Starting Ostrel on this computer…");
     static inline const QString restartNeededText = QStringLiteral("Ostrel’s server needs a restart to finish updating.");
-    static inline const QString unreadableText = QStringLiteral("Ostrel on this Mac answers, but this window cannot read it.");
+    static inline const QString unreadableText = QStringLiteral("Ostrel on this computer answers, but this window cannot read it.");
     static inline const QString didNotStartText = QStringLiteral("Ostrel’s server did not start. Its log may say why.");
-    static inline const QString approvalText = QStringLiteral(
-        "macOS needs your go-ahead to let Ostrel run its server. Turn Ostrel on in System Settings → General → Login "
-        "Items.");
     static inline const QString missingText = QStringLiteral(
-        "Ostrel is not running on this Mac, and this copy of the app has no server inside it. Start one with “bun run "
+        "Ostrel is not running on this computer, and this copy of the app has no server inside it. Start one with “bun run "
         "app” in the Ostrel folder and this window connects by itself.");
     static inline const QString stoppingText = QStringLiteral("Ostrel’s server is stopping…");
-    static inline const QString notRunningText = QStringLiteral("Ostrel’s server is not running on this Mac.");
+    static inline const QString notRunningText = QStringLiteral("Ostrel’s server is not running on this computer.");
 
 signals:
     void serverChanged();

@@ -49,7 +49,7 @@ bool WelcomeScreen::canConnect() const
 QString WelcomeScreen::intro() const
 {
     return QStringLiteral("Your agents, their chats and the Workspace live in a Ostrel server. "
-                          "Run it on this Mac, or connect to another Mac that runs it.");
+                          "Run it on this computer, or connect to another computer that runs it.");
 }
 
 QString WelcomeScreen::runFootnote() const

@@ -56,9 +56,9 @@ public:
 
     QString title() const { return QStringLiteral("Ostrel"); }
     QString intro() const;
-    QString runTitle() const { return QStringLiteral("Run Ostrel on This Mac"); }
+    QString runTitle() const { return QStringLiteral("Run Ostrel on This Computer"); }
     QString orText() const { return QStringLiteral("or"); }
-    QString addressLabel() const { return QStringLiteral("Another Mac’s Ostrel address"); }
+    QString addressLabel() const { return QStringLiteral("Another computer’s Ostrel address"); }
     QString addressPlaceholder() const { return QStringLiteral("https://studio.example.com:8800"); }
 
     // Looks for a server already running on this computer, once per showing.

@@ -138,7 +138,7 @@ LocalFileContext FileLinkHost::context() const
     if (!m_workspaceFolder.isEmpty())
         c.workspaceFolder = m_workspaceFolder;
     c.relative = relative();
-    c.environmentName = m_environmentName.isEmpty() ? QStringLiteral("that Mac") : m_environmentName;
+    c.environmentName = m_environmentName.isEmpty() ? QStringLiteral("that computer") : m_environmentName;
     return c;
 }
 

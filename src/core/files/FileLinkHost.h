@@ -125,7 +125,7 @@ private:
     QPointer<AppUI> m_ui;
     bool m_isLocal = false;
     QString m_workspaceFolder;
-    QString m_environmentName = QStringLiteral("that Mac");
+    QString m_environmentName = QStringLiteral("that computer");
     QList<filelinkmenus::Item> m_menu;
     std::function<void(filelinkmenus::Action)> m_menuRun;
     QList<QMetaObject::Connection> m_routerConnections;

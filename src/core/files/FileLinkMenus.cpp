@@ -58,7 +58,7 @@ Item openItem(bool directory)
 
 Item revealItem()
 {
-    return Item{Item::Type::item, QStringLiteral("Reveal in Finder"), QStringLiteral("folder"), true, Action::reveal};
+    return Item{Item::Type::item, QStringLiteral("Show in Folder"), QStringLiteral("folder"), true, Action::reveal};
 }
 
 } // namespace
@@ -111,7 +111,7 @@ QList<Item> localMenu(const QString& clicked, const std::optional<filelinks::Res
             items.append(openItem(found->isDirectory));
             items.append(revealItem());
         } else {
-            items.append(disabled(QStringLiteral("File not found on this Mac")));
+            items.append(disabled(QStringLiteral("File not found on this computer")));
         }
     } else {
         items.append(header(QStringLiteral("On ") + environmentName));

@@ -18,7 +18,7 @@ struct LocalFileContext {
     bool isLocal = false;
     std::optional<QString> workspaceFolder;
     QPointer<RelativeFiles> relative;
-    QString environmentName = QStringLiteral("that Mac");
+    QString environmentName = QStringLiteral("that computer");
 
     // Relative paths go to the server: no folder here, but a checker.
     bool asksServer() const { return !workspaceFolder && relative; }

@@ -236,7 +236,7 @@ std::optional<QString> placeLabel(const QString& target, const std::optional<Loc
         return std::nullopt;
     if (!filelinks::candidate(t))
         return std::nullopt;
-    return context ? QStringLiteral("on ") + context->environmentName : QStringLiteral("on your Mac");
+    return context ? QStringLiteral("on ") + context->environmentName : QStringLiteral("on your computer");
 }
 
 QList<QString> relativePicturePaths(const Message& message)

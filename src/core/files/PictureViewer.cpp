@@ -156,7 +156,7 @@ QString PictureViewer::unavailableButton() const
 {
     const QString kind = sourceKind();
     if (kind == u"file")
-        return QStringLiteral("Open on This Mac");
+        return QStringLiteral("Open on This Computer");
     if (kind == u"remote")
         return QStringLiteral("Open in Browser");
     return {};
@@ -176,7 +176,7 @@ QVariantList PictureViewer::toolbar() const
     const QString kind = sourceKind();
     if (kind == u"file") {
         items.append(button(QStringLiteral("open"), QStringLiteral("Open"), QStringLiteral("arrow.up.right.square")));
-        items.append(button(QStringLiteral("reveal"), QStringLiteral("Reveal in Finder"), QStringLiteral("folder")));
+        items.append(button(QStringLiteral("reveal"), QStringLiteral("Show in Folder"), QStringLiteral("folder")));
     } else {
         if (kind == u"remote")
             items.append(button(QStringLiteral("open"), QStringLiteral("Open in Browser"), QStringLiteral("safari")));

@@ -23,7 +23,7 @@ struct TailscaleInfo {
     Q_PROPERTY(QList<QString> commands MEMBER commands)
     Q_PROPERTY(bool forwarded MEMBER forwarded)
 public:
-    QString name; // the Mac's name on the network
+    QString name; // the computer's name on the network
     QString publicUrl;
     QString workspacePublicUrl;
     QList<QString> commands; // run once in a terminal so the addresses are passed on
@@ -42,7 +42,7 @@ struct NetworkInfo {
     Q_PROPERTY(bool fixed MEMBER fixed)
     Q_PROPERTY(std::optional<ostrel::TailscaleInfo> tailscale MEMBER tailscale)
 public:
-    std::optional<QString> publicUrl; // none while the server answers only on its own Mac
+    std::optional<QString> publicUrl; // none while the server answers only on its own computer
     std::optional<QString> workspacePublicUrl;
     bool fixed = false; // set where the server is started; the app cannot change them
     std::optional<TailscaleInfo> tailscale;

@@ -171,7 +171,7 @@ QString workspaceUpdatesExplanationText(const std::optional<QString>& version)
     const QString subject = version ? QStringLiteral("Ostrel v") + *version
                                     : QStringLiteral("The Ostrel this app is connected to");
     return subject
-        + QStringLiteral(" always reloads the Workspace by itself when its files change. Update Ostrel on that Mac to choose.");
+        + QStringLiteral(" always reloads the Workspace by itself when its files change. Update Ostrel on that computer to choose.");
 }
 
 } // namespace ostrel

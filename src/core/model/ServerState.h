@@ -1,7 +1,7 @@
 #pragma once
 // The server's report of its own state: the state document read after every
 // connection (agents, settings, version, Workspace, the agent programs found
-// on its Mac), its update state, and the notices it pushes for local
+// on its computer), its update state, and the notices it pushes for local
 // notifications. Decoded strictly: one bad agent, channel or backend state
 // fails the whole document. Plain values; written back only for fixtures and
 // fakes.
@@ -51,7 +51,7 @@ public:
     bool operator==(const UpdateInfo&) const = default;
 };
 
-// Which agent programs the server found on its Mac; missing means not found.
+// Which agent programs the server found on its computer; missing means not found.
 struct Installed {
     Q_GADGET
     QML_VALUE_TYPE(installed)
@@ -96,8 +96,8 @@ public:
     ServerSettings settings;
     std::optional<QString> version;
     std::optional<QString> build;   // absent for a server run from source
-    std::optional<QString> machine; // the name of the server's Mac
-    // The server lets this app act on files of its Mac that messages name.
+    std::optional<QString> machine; // the name of the server's computer
+    // The server lets this app act on files of its computer that messages name.
     std::optional<bool> local;
     // The server can show pictures of files that messages name.
     std::optional<bool> filePreviews;

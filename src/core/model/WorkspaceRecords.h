@@ -56,7 +56,7 @@ struct WorkspaceInfo {
 
 public:
     QString url;                   // the pages the Workspace pane loads
-    std::optional<QString> folder; // on the server's Mac
+    std::optional<QString> folder; // on the server's computer
     BackendStatus backend;
 
     static json::Decoded<WorkspaceInfo> fromJson(const QJsonValue& value);

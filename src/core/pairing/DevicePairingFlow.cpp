@@ -210,11 +210,11 @@ DevicePairingFlow::awaitApproval(quint64 run, PairingClient client, QString clai
                 co_return Approval::approved;
             case PairingClient::ClaimState::expired:
                 m_leaving.reset();
-                failWith(QStringLiteral("Nobody approved this device in time. Make a new code on the Mac and try again."));
+                failWith(QStringLiteral("Nobody approved this device in time. Make a new code on the computer and try again."));
                 co_return Approval::ended;
             case PairingClient::ClaimState::cancelled:
                 m_leaving.reset();
-                failWith(QStringLiteral("Pairing was canceled on the Mac. Nothing changed on this device."));
+                failWith(QStringLiteral("Pairing was canceled on the computer. Nothing changed on this device."));
                 co_return Approval::ended;
             case PairingClient::ClaimState::waiting:
                 break;
@@ -281,7 +281,7 @@ QCoro::Task<> DevicePairingFlow::finish(PairingClient client, DeviceKey key)
         }
         m_unfinished.reset();
         if (failure->code == QStringLiteral("not-paired"))
-            failWith(QStringLiteral("This device was not paired. Make a new code on the Mac and try again."));
+            failWith(QStringLiteral("This device was not paired. Make a new code on the computer and try again."));
         else
             fail(*failure, address);
         co_return;

@@ -73,7 +73,7 @@ public:
     void setProblem(const QString& problem);
     QString label() const { return m_label; }
     void setLabel(const QString& label);
-    QString platform() const { return QStringLiteral("Mac"); }
+    QString platform() const { return QStringLiteral("Linux"); }
     bool hasUnfinished() const { return m_unfinished.has_value(); }
 
     // The step's payload: the code read (naming), the number and the claim's

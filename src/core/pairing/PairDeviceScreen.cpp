@@ -118,10 +118,10 @@ QString PairDeviceScreen::footer() const
         return {};
     switch (m_flow->step()) {
     case Step::Reading:
-        return QStringLiteral("On the Mac Ostrel runs on, open Settings, choose Devices and press “Pair device”. Then "
+        return QStringLiteral("On the computer Ostrel runs on, open Settings, choose Devices and press “Pair device”. Then "
                               "press “Copy code”, and paste it here.");
     case Step::Naming:
-        return QStringLiteral("The other Mac lists this %1 under this name.").arg(m_flow->platform());
+        return QStringLiteral("The other computer lists this computer under this name.");
     case Step::Comparing:
         return QStringLiteral("If the numbers differ, press “Cancel” on both.");
     case Step::Claiming:
@@ -167,7 +167,7 @@ QString PairDeviceScreen::progressText() const
 
 QString PairDeviceScreen::numberCaption() const
 {
-    return QStringLiteral("Check that the other Mac shows the same number, then press “Pair device” there.");
+    return QStringLiteral("Check that the other computer shows the same number, then press “Pair device” there.");
 }
 
 QString PairDeviceScreen::numberText() const
@@ -192,7 +192,7 @@ QString PairDeviceScreen::doneText() const
         if (auto active = m_environments->activeEnvironment())
             name = active->name;
     }
-    return QStringLiteral("This %1 is paired with %2.").arg(m_flow ? m_flow->platform() : QStringLiteral("Mac"), name);
+    return QStringLiteral("This computer is paired with %1.").arg(name);
 }
 
 QString PairDeviceScreen::countdownText(double secondsLeft)

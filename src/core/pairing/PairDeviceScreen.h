@@ -1,5 +1,5 @@
 #pragma once
-// What the "Pair with a Mac" sheet shows: the texts, the enabled states and
+// What the pairing sheet shows: the texts, the enabled states and
 // the countdown of each step of its pairing flow, and the actions its
 // controls call. The sheet itself only lays these out.
 //
@@ -55,7 +55,7 @@ public:
     void setPasted(const QString& pasted);
     void setClock(Clock now);
 
-    QString title() const { return QStringLiteral("Pair with a Mac"); }
+    QString title() const { return QStringLiteral("Pair with a Computer"); }
     QString closeTitle() const;
     QString footer() const;
     bool canContinue() const;

@@ -36,9 +36,9 @@ public:
     static constexpr auto leavingKey = "ostrel.server.leaving";
 
     static inline const QString outsideText
-        = QStringLiteral("A Ostrel started outside this app already runs on this Mac. Stop that one first.");
+        = QStringLiteral("A Ostrel started outside this app already runs on this computer. Stop that one first.");
     static inline const QString couldNotEndText
-        = QStringLiteral("macOS could not end Ostrel’s old server. Restarting the Mac will.");
+        = QStringLiteral("The system could not end Ostrel’s old server. Restarting the computer will.");
 
     // Loads the processes of an old server kept by an earlier run and starts
     // reading the state; nothing else starts.

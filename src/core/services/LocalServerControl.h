@@ -76,8 +76,8 @@ public:
 
     static inline const QString noServerText = QStringLiteral("This copy of Ostrel has no server inside it.");
     static inline const QString portText = QStringLiteral(
-        "Something on this Mac still uses Ostrel’s port, perhaps its old server. Ostrel’s server can be turned on "
-        "once that has ended; if it does not end, restart the Mac.");
+        "Something on this computer still uses Ostrel’s port, perhaps its old server. Ostrel’s server can be turned on "
+        "once that has ended; if it does not end, restart the computer.");
     static inline const QString oldServerText
         = QStringLiteral("Ostrel’s old server is still stopping. It can be turned on again once that one has ended.");
     static inline const QString forceStopText = QStringLiteral(

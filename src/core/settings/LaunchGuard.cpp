@@ -34,14 +34,14 @@ QString domainReason()
 
 QString isolationReason(const QString& finding)
 {
-    return QStringLiteral("A test or simulator launch runs only on a disposable Mac made for it (apple/README, Tests). ")
+    return QStringLiteral("A test or simulator launch runs only on a disposable computer made for it (apple/README, Tests). ")
         + finding;
 }
 
 QString fixtureReason()
 {
     return QStringLiteral("A test or simulator launch needs the Ostrel made for it (OSTREL_FIXTURE_URL), as "
-                          "http://127.0.0.1:<port>, with the port the disposable Mac lets through. The ports of the "
+                          "http://127.0.0.1:<port>, with the port the disposable computer lets through. The ports of the "
                           "owner’s Ostrel and of Ostrel Preview are refused.");
 }
 

@@ -14,14 +14,13 @@
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
+#include "environments/Environments.h"
 #include "environments/HostedFolder.h"
 #include "model/ServerSettings.h"
+#include "store/OstrelStore.h"
 #include "store/SettingsField.h"
 
 namespace ostrel {
-
-class Environments;
-class OstrelStore;
 
 // What the page is drawn from.
 struct GeneralPageInputs {

@@ -94,7 +94,7 @@ ApiTask<Ignored> AgentOperations::setLookAccess(QString agentId, LookAccess acce
     if (failure.unreachable)
         co_return OstrelError::plain(QStringLiteral(
             "Changing what an agent can see needs Ostrel’s server to be started by this app. Turn on “Run "
-            "Ostrel’s server on this Mac” in Settings under Server."));
+            "Ostrel’s server on this computer” in Settings under Server."));
     co_return OstrelError::plain(failure.message);
 }
 
@@ -103,7 +103,7 @@ QCoro::Task<Result<BrokerDone, BrokerCallFailure>> AgentOperations::confirmLookA
 {
     BrokerLink* broker = m_context.services().broker;
     if (!broker)
-        co_return BrokerCallFailure{QStringLiteral("Ostrel’s server on this Mac did not answer."), true, false};
+        co_return BrokerCallFailure{QStringLiteral("Ostrel’s server on this computer did not answer."), true, false};
     QMap<QString, QString> action{
         {QStringLiteral("type"), QStringLiteral("agent.look")},
         {QStringLiteral("agentId"), agentId},

@@ -31,7 +31,7 @@ QString UpdateNotice::composeText() const
     if (target == Target::app)
         return head + QStringLiteral(" is available");
     if (!name)
-        return head + QStringLiteral(" is available for the server. Update the Ostrel app on its Mac.");
+        return head + QStringLiteral(" is available for the server. Update the Ostrel app on its computer.");
     return head + QStringLiteral(" is available for ") + *name + QStringLiteral(". Update the Ostrel app on ") + *name
         + u'.';
 }

@@ -27,7 +27,7 @@ public:
         QString brokerPath; // the one program accepted at the other end
     };
 
-    static inline const QString unreachableText = QStringLiteral("Ostrel’s server on this Mac did not answer.");
+    static inline const QString unreachableText = QStringLiteral("Ostrel’s server on this computer did not answer.");
     static inline const QString refusedText = QStringLiteral("Ostrel refused that.");
 
     explicit BrokerClient(Options options);

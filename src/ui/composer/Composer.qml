@@ -248,7 +248,7 @@ Item {
                             }
                             MenuEntry {
                                 objectName: "photoLibraryItem"
-                                text: "Photo Library"
+                                text: "Pictures…"
                                 symbol: "photo.on.rectangle"
                                 onTriggered: composerState.choose(ComposerState.Photos)
                             }
@@ -433,7 +433,7 @@ Item {
     FileDialog {
         id: photoDialog
         objectName: "photoDialog"
-        title: "Photo Library"
+        title: "Pictures"
         fileMode: FileDialog.OpenFiles
         currentFolder: composerState.picturesFolder()
         nameFilters: ["Pictures (*.png *.jpg *.jpeg *.gif *.webp *.heic *.heif *.tif *.tiff *.bmp)"]

@@ -96,7 +96,7 @@ Dialog {
             Field {
                 objectName: "nameField"
                 Accessible.name: "Name"
-                placeholderText: "Optional, such as Studio Mac"
+                placeholderText: "Optional, such as Studio PC"
                 onTextEdited: sheet.form.name = text
             }
         }

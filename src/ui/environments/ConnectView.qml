@@ -18,7 +18,7 @@ ConnectPage {
     }
     // The add-environment sheet opens from this once it exists.
     property bool adding: false
-    // The "Pair with a Mac" sheet is shown.
+    // The pairing sheet is shown.
     property bool pairing: false
 
     BrandMark {
@@ -41,6 +41,7 @@ ConnectPage {
 
     // Not paired any more.
     Notice {
+        objectName: "unpairedNotice"
         Layout.fillWidth: true
         visible: view.screen.status === ConnectScreen.Unpaired
         theme: view.theme

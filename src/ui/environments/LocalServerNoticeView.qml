@@ -124,16 +124,6 @@ ColumnLayout {
         text: view.notice.serverLogTitle
         onClicked: view.notice.showLog()
     }
-    PrimaryButton {
-        objectName: "openLoginItemsButton"
-        Layout.alignment: Qt.AlignHCenter
-        visible: view.notice.kind === LocalServerNotice.NeedsApproval
-        theme: view.theme
-        leftPadding: 18
-        rightPadding: 18
-        text: view.notice.openLoginItemsTitle
-        onClicked: view.notice.openLoginItems()
-    }
     RowLayout {
         Layout.alignment: Qt.AlignHCenter
         visible: view.notice.showsServerLog && view.notice.kind === LocalServerNotice.Off

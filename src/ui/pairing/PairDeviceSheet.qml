@@ -6,7 +6,7 @@ import QtQuick.Layouts
 import Ostrel.Core
 import Ostrel.Ui
 
-// "Pair with a Mac": paste the code the other Mac shows, name this device,
+// "Pair with a Computer": paste the code the other computer shows, name this device,
 // compare the number both show, see the result. One section per step of the
 // pairing flow; every rule and text comes from PairDeviceScreen. Closing the
 // sheet, however it happens, leaves the flow (a pending claim is cancelled).

@@ -263,7 +263,7 @@ Item {
                 objectName: "secretFootnote"
                 visible: view.face.footnote && !view.face.oneTap
                 width: parent.width
-                text: "Saved in Ostrel on your Mac. It never appears in the chat."
+                text: "Saved in Ostrel on your computer. It never appears in the chat."
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.pixelSize: view.paneFont.caption

@@ -116,7 +116,7 @@ private slots:
         QTest::newRow("loopback") << "http://127.0.0.1:8800" << "/events?looks=1";
         QTest::newRow("localhost") << "http://localhost:8800" << "/events?looks=1";
         QTest::newRow("IPv6 loopback") << "http://[::1]:8800" << "/events?looks=1";
-        QTest::newRow("this Mac on the LAN") << "https://192.168.1.20:8800" << "/events";
+        QTest::newRow("this computer on the LAN") << "https://192.168.1.20:8800" << "/events";
     }
 
     void eventsPath()

@@ -11,8 +11,8 @@ namespace {
 const QString kNotUnderstood = QStringLiteral(
     "Ostrel sent an answer this app does not understand. The app and the server may be different versions.");
 const QString kRefused = QStringLiteral(
-    "Ostrel refused this address. Use the one set for other devices on the Mac it runs on (Settings → Server), or "
-    "http://127.0.0.1:8800 on that Mac itself.");
+    "Ostrel refused this address. Use the one set for other devices on the computer it runs on (Settings → Server), or "
+    "http://127.0.0.1:8800 on that computer itself.");
 
 struct Named {
     QString name;

@@ -44,7 +44,7 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("footnote");
 
-        const QString unpairedText = QStringLiteral("This Mac is no longer paired with this Ostrel. Pair it again to use it here.");
+        const QString unpairedText = QStringLiteral("This computer is no longer paired with this Ostrel. Pair it again to use it here.");
         const QString still = QStringLiteral("Still trying. This window connects as soon as Ostrel answers.");
         QTest::newRow("connecting") << "https://studio:8800" << false << "" << "https://studio:8800"
                                     << ConnectScreen::Status::Connecting << "Connecting to https://studio:8800…" << "";

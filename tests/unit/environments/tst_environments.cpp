@@ -42,7 +42,7 @@ QJsonArray threeSaved()
     return {savedJson(A, QStringLiteral("Studio"), QStringLiteral("https://studio.example.com:8800"),
                       pairingJson(QStringLiteral("key-a"), QStringLiteral("https://studio.example.com:8800"))),
             savedJson(B, QStringLiteral("Lab"), QStringLiteral("https://lab.example.com:8800")),
-            savedJson(C, QStringLiteral("This Mac"), QStringLiteral("http://127.0.0.1:8800"))};
+            savedJson(C, QStringLiteral("This Computer"), QStringLiteral("http://127.0.0.1:8800"))};
 }
 
 const QJsonValue kAbsent(QJsonValue::Undefined);
@@ -83,7 +83,7 @@ private slots:
         rig.keep(kept);
         Environments& env = rig.make();
 
-        QCOMPARE(names(env), withList ? (QStringList{"Studio", "Lab", "This Mac"}) : QStringList{"lab"});
+        QCOMPARE(names(env), withList ? (QStringList{"Studio", "Lab", "This Computer"}) : QStringList{"lab"});
         QCOMPARE(env.selection().visit, 1);
         QCOMPARE(env.selection().id, env.list().first().id);
         QCOMPARE(rig.file().value(QStringLiteral("ostrel.serverURL")), kAbsent);
@@ -202,7 +202,7 @@ private slots:
         Environments& env = rig.make({QStringLiteral("-ostrel.serverURL"), QStringLiteral("127.0.0.1:9000")});
 
         QVERIFY(env.isTemporary());
-        QCOMPARE(names(env), QStringList{"This Mac (9000)"});
+        QCOMPARE(names(env), QStringList{"This Computer (9000)"});
         QCOMPARE(env.list().first().url, QUrl(QStringLiteral("http://127.0.0.1:9000")));
         QCOMPARE(env.selection().id, env.list().first().id);
         QCOMPARE(env.selection().visit, 1);
@@ -222,7 +222,7 @@ private slots:
         rig.keep({{QStringLiteral("ostrel.environments"), threeSaved()}});
         Environments& env = rig.make({QStringLiteral("-ostrel.serverURL"), QStringLiteral("ftp://nowhere")});
         QVERIFY(!env.isTemporary());
-        QCOMPARE(names(env), (QStringList{"Studio", "Lab", "This Mac"}));
+        QCOMPARE(names(env), (QStringList{"Studio", "Lab", "This Computer"}));
         // A kept value under the same key is no argument.
         QCOMPARE(Environments::readServerArgument(*rig.defaults), QStringLiteral("ftp://nowhere"));
         rig.keep({{QStringLiteral("ostrel.serverURL"), QStringLiteral("lab.example.com")}});
@@ -256,7 +256,7 @@ private slots:
 
         // Without a saved one, a new environment stands for the pinned server.
         rig.keep({});
-        QCOMPARE(names(rig.make({}, LaunchGuard::Mode::Kind::fixture, pinned)), QStringList{"This Mac (41234)"});
+        QCOMPARE(names(rig.make({}, LaunchGuard::Mode::Kind::fixture, pinned)), QStringList{"This Computer (41234)"});
     }
 
     // ---- adding, renaming, cycling --------------------------------------------
@@ -335,7 +335,7 @@ private slots:
         QVERIFY(!refused);
         QCOMPARE(refused.error().message, message);
         QCOMPARE(listed.count(), 0);
-        QCOMPARE(names(env), (QStringList{"Studio", "Lab", "This Mac"}));
+        QCOMPARE(names(env), (QStringList{"Studio", "Lab", "This Computer"}));
         QCOMPARE(rig.fileBytes(), before);
     }
 
@@ -344,7 +344,7 @@ private slots:
         EnvironmentsRig rig;
         Environments& env = rig.make();
         const SavedEnvironment made = env.useThisComputer();
-        QCOMPARE(made.name, QStringLiteral("This Mac"));
+        QCOMPARE(made.name, QStringLiteral("This Computer"));
         QCOMPARE(made.url, Environments::localURL());
         QCOMPARE(env.useThisComputer().id, made.id);
         // Typed without a scheme, the local address is the same environment.
@@ -358,11 +358,11 @@ private slots:
     {
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("name");
-        QTest::newRow("the local address") << "http://127.0.0.1:8800" << "This Mac";
-        QTest::newRow("localhost on the same port") << "http://localhost:8800" << "This Mac (8800)";
-        QTest::newRow("another local port") << "http://127.0.0.1:9000" << "This Mac (9000)";
-        QTest::newRow("localhost without a port") << "http://localhost" << "This Mac (80)";
-        QTest::newRow("IPv6 loopback over https") << "https://[::1]" << "This Mac (80)";
+        QTest::newRow("the local address") << "http://127.0.0.1:8800" << "This Computer";
+        QTest::newRow("localhost on the same port") << "http://localhost:8800" << "This Computer (8800)";
+        QTest::newRow("another local port") << "http://127.0.0.1:9000" << "This Computer (9000)";
+        QTest::newRow("localhost without a port") << "http://localhost" << "This Computer (80)";
+        QTest::newRow("IPv6 loopback over https") << "https://[::1]" << "This Computer (80)";
         QTest::newRow("IPv4 over https") << "https://192.168.1.20:8800" << "192.168.1.20";
         QTest::newRow("IPv6") << "https://[fe80::1]:8800" << "fe80::1";
         QTest::newRow("several labels") << "https://studio.tail1234.ts.net:8800" << "studio";
@@ -535,7 +535,7 @@ private slots:
         rig.localServer.failure.reset();
         QCOMPARE(finishTask(env.runOnThisComputer()), std::nullopt);
         QCOMPARE(rig.localServer.turnedOn.last(), Environments::localURL());
-        QCOMPARE(names(env), QStringList{"This Mac"});
+        QCOMPARE(names(env), QStringList{"This Computer"});
     }
 
     void runningServerIsAdoptedOnlyInANormalLaunch_data()
@@ -621,7 +621,7 @@ private slots:
         QVERIFY(!refused);
         QCOMPARE(refused.error().code, QStringLiteral("refused"));
         QCOMPARE(refused.error().message,
-                 QStringLiteral("Ostrel could not be checked. Make a new code on the Mac and try again."));
+                 QStringLiteral("Ostrel could not be checked. Make a new code on the computer and try again."));
         QCOMPARE(env.list().size(), 4);
     }
 };

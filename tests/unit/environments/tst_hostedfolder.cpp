@@ -141,7 +141,7 @@ private slots:
         QCOMPARE(reader->currentAnswer(offline), std::nullopt);
 
         // A failed lookup clears what was kept.
-        m_broker.reply = QStringLiteral("Ostrel’s server on this Mac did not answer.");
+        m_broker.reply = QStringLiteral("Ostrel’s server on this computer did not answer.");
         QCOMPARE(finishTask(reader->refreshNow()), std::nullopt);
         QVERIFY(!reader->answer());
     }

@@ -70,9 +70,10 @@ private slots:
         QTest::newRow("stuck but answering") << State::on << Phase::none << true << false << false << false << true
                                              << QString() << NoticeKind::Starting << LocalServerNotice::startingText
                                              << QString() << QString() << lines << false << false << false;
-        QTest::newRow("needs approval") << State::needsApproval << Phase::none << false << false << false << false
-                                        << false << QString() << NoticeKind::NeedsApproval << LocalServerNotice::approvalText
-                                        << QString() << QString() << lines << false << false << false;
+        QTest::newRow("waits for approval: no page for it here, reads as off")
+            << State::needsApproval << Phase::none << false << false << false << false << false << QString()
+            << NoticeKind::Off << LocalServerNotice::notRunningText << QString() << QString() << lines << false << false
+            << true;
         QTest::newRow("missing") << State::missing << Phase::none << false << false << false << false << false
                                  << QString() << NoticeKind::Missing << LocalServerNotice::missingText << QString()
                                  << QString() << lines << false << false << false;
@@ -133,7 +134,7 @@ private slots:
         FakeLocalServer server;
         LocalServerNotice notice;
         notice.setServer(&server);
-        server.setProblem(QStringLiteral("macOS could not end Ostrel’s old server. Restarting the Mac will."));
+        server.setProblem(QStringLiteral("The system could not end Ostrel’s old server. Restarting the computer will."));
         QCOMPARE(notice.bottomNotice(), server.problem());
         server.failure = OstrelError{QStringLiteral("Could not start Ostrel’s server: denied"), {}, {}};
         notice.startServer();

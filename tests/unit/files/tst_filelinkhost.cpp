@@ -224,7 +224,7 @@ private slots:
         };
 
         menuOfShot();
-        QCOMPARE(titles(), (QStringList{"Preview", "Open", "Reveal in Finder", "Copy Path"}));
+        QCOMPARE(titles(), (QStringList{"Preview", "Open", "Show in Folder", "Copy Path"}));
         host.choose(2);
         QCOMPARE(m_desk.revealed, QList<QUrl>{QUrl::fromLocalFile(m_root + QStringLiteral("/shot.png"))});
         menuOfShot();

@@ -238,7 +238,7 @@ private slots:
         QCOMPARE(found[0].title, QStringLiteral("~/a.txt"));
         QCOMPARE(found[1].title, QStringLiteral("Open"));
         QCOMPARE(found[1].action, Action::open);
-        QCOMPARE(found[2].title, QStringLiteral("Reveal in Finder"));
+        QCOMPARE(found[2].title, QStringLiteral("Show in Folder"));
         QCOMPARE(found[3].type, Type::separator);
         QCOMPARE(found[4].title, QStringLiteral("Copy Path"));
 
@@ -249,7 +249,7 @@ private slots:
         const auto missing = filelinkmenus::localMenu(QStringLiteral("x.txt"), Resolved{home, false, false}, true,
                                                       QStringLiteral("Studio"), home);
         QCOMPARE(missing[0].title, QStringLiteral("~"));
-        QCOMPARE(missing[1].title, QStringLiteral("File not found on this Mac"));
+        QCOMPARE(missing[1].title, QStringLiteral("File not found on this computer"));
         QVERIFY(!missing[1].enabled);
 
         const auto remote = filelinkmenus::localMenu(QStringLiteral("/home/me/b.txt"), std::nullopt, false,
@@ -268,7 +268,7 @@ private slots:
         QCOMPARE(workspace[1].title, QStringLiteral("File not found in the Workspace"));
         const auto workspaceFolder = filelinkmenus::workspaceMenu(QStringLiteral("a/b"), RelativeFilesKind::directory);
         QCOMPARE(workspaceFolder[1].title, QStringLiteral("Open Folder"));
-        QCOMPARE(workspaceFolder[2].title, QStringLiteral("Reveal in Finder"));
+        QCOMPARE(workspaceFolder[2].title, QStringLiteral("Show in Folder"));
     }
 
     void pictureMenus_data()
@@ -280,7 +280,7 @@ private slots:
         // Spaces, a number sign and non-ASCII text must survive as the file system and the web write them.
         QTest::newRow("file")
             << PreviewImage::Source{PreviewImage::File{QUrl::fromLocalFile(QStringLiteral("/home/me/shots/a b#1 é.png"))}}
-            << QStringList{"Preview|eye|preview", "Open|arrow.up.right.square|open", "Reveal in Finder|folder|reveal",
+            << QStringList{"Preview|eye|preview", "Open|arrow.up.right.square|open", "Show in Folder|folder|reveal",
                            "Copy Path|link|copy"}
             << QStringLiteral("/home/me/shots/a b#1 é.png");
         QTest::newRow("web")

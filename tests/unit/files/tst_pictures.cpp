@@ -159,7 +159,7 @@ private slots:
         // An http scheme without a host goes through the file rules, which refuse it.
         QVERIFY(!picturerules::sourceForMarkdownTarget(QStringLiteral("http:x.png"), local, {}));
 
-        QCOMPARE(picturerules::placeLabel(QStringLiteral("/tmp/a.png"), std::nullopt), std::optional<QString>("on your Mac"));
+        QCOMPARE(picturerules::placeLabel(QStringLiteral("/tmp/a.png"), std::nullopt), std::optional<QString>("on your computer"));
         const LocalFileContext away{false, std::nullopt, nullptr, QStringLiteral("Studio")};
         QCOMPARE(picturerules::placeLabel(QStringLiteral("/tmp/a.png"), away), std::optional<QString>("on Studio"));
         QCOMPARE(picturerules::placeLabel(QStringLiteral("/tmp/a.png"), local), std::nullopt);

@@ -242,10 +242,10 @@ private slots:
                  (QList<UpdateChannel>{UpdateChannel::stable, UpdateChannel::beta, UpdateChannel::dev}));
         QCOMPARE(workspaceUpdatesExplanationText(std::nullopt),
                  QStringLiteral("The Ostrel this app is connected to always reloads the Workspace by itself when its "
-                                "files change. Update Ostrel on that Mac to choose."));
+                                "files change. Update Ostrel on that computer to choose."));
         QCOMPARE(workspaceUpdatesExplanationText(QStringLiteral(" 1.4.0")),
                  QStringLiteral("Ostrel v 1.4.0 always reloads the Workspace by itself when its files change. Update "
-                                "Ostrel on that Mac to choose."));
+                                "Ostrel on that computer to choose."));
     }
 
     // The dev feed, token and all, lives in the secret store.

@@ -71,7 +71,7 @@ private slots:
         screen.setFlow(flow);
         screen.setClock([] { return 2000.0; });
 
-        QVERIFY(screen.footer().startsWith(QStringLiteral("On the Mac Ostrel runs on, open Settings")));
+        QVERIFY(screen.footer().startsWith(QStringLiteral("On the computer Ostrel runs on, open Settings")));
         QVERIFY(!screen.canContinue());
         screen.setPasted(QStringLiteral(" \n "));
         QVERIFY(!screen.canContinue());
@@ -86,7 +86,7 @@ private slots:
         QCOMPARE(flow->step(), Step::Naming);
         QCOMPARE(flow->problem(), QString());
         QCOMPARE(screen.serverName(), QStringLiteral("studio.example.com"));
-        QCOMPARE(screen.footer(), QStringLiteral("The other Mac lists this Mac under this name."));
+        QCOMPARE(screen.footer(), QStringLiteral("The other computer lists this computer under this name."));
         QVERIFY(screen.canContinue());
         flow->setLabel(QStringLiteral("   "));
         QVERIFY(!screen.canContinue());
@@ -100,7 +100,7 @@ private slots:
         QCOMPARE(screen.pasted(), QString());
         QCOMPARE(flow->problem(), QString());
         QCOMPARE(screen.failedButtonTitle(), QStringLiteral("Enter a new code"));
-        QCOMPARE(screen.doneText(), QStringLiteral("This Mac is paired with Ostrel."));
+        QCOMPARE(screen.doneText(), QStringLiteral("This computer is paired with Ostrel."));
     }
 
     void fixtureLaunchKeepsNoKeys()

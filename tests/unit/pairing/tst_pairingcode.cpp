@@ -14,7 +14,7 @@ using ostrel::test::PairingServerKit;
 namespace {
 
 const QString unreadable = QStringLiteral("That is not a Ostrel pairing code. Press “Pair device” in Ostrel’s Settings on "
-                                          "the Mac it runs on, and use the code it shows.");
+                                          "the computer it runs on, and use the code it shows.");
 
 QJsonObject body(const QString& origin = QStringLiteral("https://studio.example.com"))
 {

@@ -18,11 +18,11 @@ const QString kDomainReason = QStringLiteral(
     "A test or simulator launch has to name its preference domain (OSTREL_FIXTURE_DOMAIN), and it has to be this "
     "app’s own.");
 const QString kLiveIsolationReason = QStringLiteral(
-    "A test or simulator launch runs only on a disposable Mac made for it (apple/README, Tests). Such launches are "
+    "A test or simulator launch runs only on a disposable computer made for it (apple/README, Tests). Such launches are "
     "not approved.");
 const QString kFixtureReason = QStringLiteral(
     "A test or simulator launch needs the Ostrel made for it (OSTREL_FIXTURE_URL), as http://127.0.0.1:<port>, with "
-    "the port the disposable Mac lets through. The ports of the owner’s Ostrel and of Ostrel Preview are refused.");
+    "the port the disposable computer lets through. The ports of the owner’s Ostrel and of Ostrel Preview are refused.");
 
 Fixture fixtureAt(int port)
 {

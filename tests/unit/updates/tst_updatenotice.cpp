@@ -100,7 +100,7 @@ private slots:
         using T = UpdateNotice::Target;
         QTest::newRow("app") << UpdateNotice{T::app, std::nullopt, "1.4"} << "Ostrel v1.4 is available";
         QTest::newRow("unnamed server") << UpdateNotice{T::server, std::nullopt, "1.4"}
-                                        << "Ostrel v1.4 is available for the server. Update the Ostrel app on its Mac.";
+                                        << "Ostrel v1.4 is available for the server. Update the Ostrel app on its computer.";
         QTest::newRow("named server") << UpdateNotice{T::server, QStringLiteral("Office"), "1.4"}
                                       << "Ostrel v1.4 is available for Office. Update the Ostrel app on Office.";
     }
