@@ -147,7 +147,7 @@ private slots:
         QVERIFY(saved);
         QTRY_VERIFY(saved.value()->isResolved());
         const QString text = QStringLiteral("The Ostrel this app is connected to always reloads the Workspace by "
-                                            "itself when its files change. Update Ostrel on that Mac to choose.");
+                                            "itself when its files change. Update Ostrel on that computer to choose.");
         QCOMPARE(saved.value()->result()->error(), SettingsFailure::settings(text));
         QCOMPARE(rig.store->settingsProblems().value(SettingsField::of(SettingsField::Kind::workspaceUpdates)), text);
         QCOMPARE(rig.store->settings().workspaceUpdates, std::nullopt);

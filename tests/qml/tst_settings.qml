@@ -107,8 +107,8 @@ TestCase {
 
     function test_noMatchKeepsThePage() {
         const w = openSettings();
-        w.sheet.searchField.forceActiveFocus();
-        type("zzz");
+        // Set whole: typing it would pass through "z", which matches "text size".
+        w.sheet.logic.query = "zzz";
         const none = findChild(w.sheet, "noMatch");
         verify(none.visible);
         compare(none.text, "No settings match.");
@@ -172,7 +172,7 @@ TestCase {
     function test_reloadChoiceIsEnabledOnlyWhenItCanBeSaved_data() {
         return [
             { tag: "older server", settings: {}, enabled: false,
-              explanation: "The Ostrel this app is connected to" },
+              explanation: "Ostrel v1.4.0 always reloads the Workspace by itself" },
             { tag: "server knows it", settings: { workspaceUpdates: "manual" }, enabled: true,
               explanation: "When an agent’s turn ends, the Workspace offers a reload and waits for you to click it." }
         ];

@@ -135,7 +135,7 @@ Sheet {
                                 id: slashText
                                 anchors.centerIn: parent
                                 text: "/"
-                                font.pixelSize: 11.5
+                                font.pixelSize: 11
                                 color: sheet.theme.palette.muted
                             }
                         }
