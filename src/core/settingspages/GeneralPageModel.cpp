@@ -1,5 +1,6 @@
 #include "settingspages/GeneralPageModel.h"
 
+#include "common/Following.h"
 #include "environments/Environments.h"
 #include "environments/HostedFolderReader.h"
 #include "settingspages/SettingsChanges.h"
@@ -58,16 +59,11 @@ void GeneralPageModel::setStore(OstrelStore* store)
 {
     if (store == m_store)
         return;
-    if (m_store)
-        m_store->disconnect(this);
     m_store = store;
-    if (store) {
-        for (auto signal : {&OstrelStore::statusChanged, &OstrelStore::serverVersionChanged,
-                            &OstrelStore::serverBuildChanged, &OstrelStore::serverMachineChanged,
-                            &OstrelStore::settingsChanged, &OstrelStore::settingsSavingChanged,
-                            &OstrelStore::workspaceChanged, &OstrelStore::serverURLChanged})
-            connect(store, signal, this, &GeneralPageModel::update);
-    }
+    follow(m_storeConnections, store, this, &GeneralPageModel::update, &OstrelStore::statusChanged,
+           &OstrelStore::serverVersionChanged, &OstrelStore::serverBuildChanged, &OstrelStore::serverMachineChanged,
+           &OstrelStore::settingsChanged, &OstrelStore::settingsSavingChanged, &OstrelStore::workspaceChanged,
+           &OstrelStore::serverURLChanged);
     emit inputsChanged();
     update();
 }
@@ -76,13 +72,9 @@ void GeneralPageModel::setEnvironments(Environments* environments)
 {
     if (environments == m_environments)
         return;
-    if (m_environments)
-        m_environments->disconnect(this);
     m_environments = environments;
-    if (environments) {
-        connect(environments, &Environments::selectionChanged, this, &GeneralPageModel::update);
-        connect(environments, &Environments::listChanged, this, &GeneralPageModel::update);
-    }
+    follow(m_environmentsConnections, environments, this, &GeneralPageModel::update, &Environments::selectionChanged,
+           &Environments::listChanged);
     emit inputsChanged();
     update();
 }

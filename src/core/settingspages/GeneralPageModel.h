@@ -122,6 +122,8 @@ private:
 
     QPointer<OstrelStore> m_store;
     QPointer<Environments> m_environments;
+    QList<QMetaObject::Connection> m_storeConnections;
+    QList<QMetaObject::Connection> m_environmentsConnections;
     GeneralPageTexts m_texts;
     std::optional<HostedFolder> m_answer;
     bool m_revealing = false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/Following.h"
 #include "store/OstrelStore.h"
 
 namespace ostrel {
@@ -47,13 +48,9 @@ void SettingsSaveStatusModel::setStore(OstrelStore* store)
 {
     if (store == m_store)
         return;
-    if (m_store)
-        m_store->disconnect(this);
     m_store = store;
-    if (store) {
-        connect(store, &OstrelStore::settingsSavingChanged, this, &SettingsSaveStatusModel::update);
-        connect(store, &OstrelStore::settingsProblemsChanged, this, &SettingsSaveStatusModel::update);
-    }
+    follow(m_storeConnections, store, this, &SettingsSaveStatusModel::update, &OstrelStore::settingsSavingChanged,
+           &OstrelStore::settingsProblemsChanged);
     emit storeChanged();
     update();
 }

@@ -65,6 +65,7 @@ private:
     void update();
 
     QPointer<OstrelStore> m_store;
+    QList<QMetaObject::Connection> m_storeConnections;
     QStringList m_fields;
     bool m_quiet = false;
     SettingsStatusLines m_lines;
