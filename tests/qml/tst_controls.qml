@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import QtTest
 import Ostrel.Core
 import Ostrel.Ui
@@ -59,6 +60,33 @@ TestCase {
         id: panelComponent
         ControlsScene {}
     }
+    Component {
+        id: tipHostComponent
+        Rectangle {
+            property alias tip: plainTip
+            width: 120
+            height: 40
+            PlainToolTip {
+                id: plainTip
+                delay: 0
+            }
+        }
+    }
+    Component {
+        id: menuComponent
+        Menu {
+            property alias entry: plainEntry
+            PlainMenuItem {
+                id: plainEntry
+            }
+        }
+    }
+    Component {
+        id: plainTextComponent
+        Text {
+            textFormat: Text.PlainText
+        }
+    }
 
     function theme(dark) {
         return dark === true ? darkTheme : lightTheme;
@@ -67,6 +95,36 @@ TestCase {
     function cleanup() {
         TestShell.setReduceMotion(false);
         TestShell.setReduceTransparency(false);
+    }
+
+    // A name that looks like markup is shown with its tags, in a tooltip as
+    // in a menu entry; and nothing is made for a tooltip until it is wanted.
+    function test_tooltipAndMenuItemShowNamesAsTheyAre() {
+        const name = "<b>x</b><img src=\"http://127.0.0.1:1/p.png\">";
+        const host = createTemporaryObject(tipHostComponent, scene);
+        compare(host.tip.tip, null);
+        host.tip.text = name;
+        compare(host.tip.tip, null);
+        host.tip.shown = true;
+        verify(host.tip.tip);
+        tryCompare(host.tip.tip, "opened", true);
+        const tipText = host.tip.tip.contentItem;
+        compare(tipText.text, name);
+        compare(tipText.textFormat, Text.PlainText);
+        const reference = createTemporaryObject(plainTextComponent, scene, { text: name, font: tipText.font });
+        compare(tipText.implicitWidth, reference.implicitWidth);
+        host.tip.shown = false;
+        tryCompare(host.tip.tip, "visible", false);
+
+        const menu = createTemporaryObject(menuComponent, scene);
+        menu.entry.text = name;
+        menu.open();
+        tryCompare(menu, "opened", true);
+        const label = findChild(menu.entry, "plainMenuItemText");
+        compare(label.text, name);
+        compare(label.textFormat, Text.PlainText);
+        compare(menu.entry.Accessible.name, name);
+        menu.close();
     }
 
     function test_dotLabels_data() {

@@ -100,21 +100,13 @@ Item {
         }
     }
 
-    component MenuEntry: MenuItem {
-        id: entry
+    component MenuEntry: PlainMenuItem {
         required property string symbol
         icon.source: Symbols.source(symbol, composer.theme.palette.ink)
         icon.width: 14
         icon.height: 14
-        Accessible.name: text
-        contentItem: Text {
-            leftPadding: entry.icon.width + 8
-            text: entry.text
-            textFormat: Text.PlainText
-            font.pixelSize: TextStyle.body
-            color: composer.theme.palette.ink
-            verticalAlignment: Text.AlignVCenter
-        }
+        font.pixelSize: TextStyle.body
+        textColor: composer.theme.palette.ink
     }
 
     Column {
@@ -337,9 +329,10 @@ Item {
                         objectName: "sessionButton"
                         Layout.alignment: Qt.AlignBottom
                         label: composer.layout.sessionLabel
-                        ToolTip.visible: hovered
-                        ToolTip.text: composer.layout.sessionHelp
-                        ToolTip.delay: 600
+                        PlainToolTip {
+                            shown: parent.hovered
+                            text: composer.layout.sessionHelp
+                        }
                         contentItem: Item {
                             SessionRing {
                                 anchors.centerIn: parent
@@ -360,9 +353,10 @@ Item {
                         symbolColor: composer.theme.palette.ink
                         fill: composer.theme.palette.hover
                         label: "Stop"
-                        ToolTip.visible: hovered
-                        ToolTip.text: "Stop"
-                        ToolTip.delay: 600
+                        PlainToolTip {
+                            shown: parent.hovered
+                            text: "Stop"
+                        }
                         onClicked: composerState.stop()
                     }
                     SymbolButton {
@@ -374,9 +368,10 @@ Item {
                         opacity: enabled ? 1 : 0.45
                         symbol: "clock"
                         label: "Queue for later"
-                        ToolTip.visible: hovered
-                        ToolTip.text: "Queue for later"
-                        ToolTip.delay: 600
+                        PlainToolTip {
+                            shown: parent.hovered
+                            text: "Queue for later"
+                        }
                         onClicked: composerState.send(true)
                     }
                     // The help shows while Send is disabled too: it says why.

@@ -34,9 +34,10 @@ Item {
         Accessible.role: Accessible.Button
         Accessible.name: chip.file.name
         Accessible.description: "Shows the picture large"
-        ToolTip.visible: hovered
-        ToolTip.text: chip.file.name
-        ToolTip.delay: 600
+        PlainToolTip {
+            shown: parent.hovered
+            text: chip.file.name
+        }
         background: Item {}
         contentItem: Image {
             source: chip.thumbnail

@@ -73,9 +73,10 @@ Item {
         hoverEnabled: true
         Accessible.role: Accessible.Button
         Accessible.name: "Stop replying to this message"
-        ToolTip.visible: hovered
-        ToolTip.text: "Don't reply to this"
-        ToolTip.delay: 600
+        PlainToolTip {
+            shown: parent.hovered
+            text: "Don't reply to this"
+        }
         background: Item {}
         contentItem: Item {
             SymbolIcon {

@@ -63,9 +63,10 @@ Rectangle {
             hoverEnabled: true
             Accessible.role: Accessible.Button
             Accessible.name: "Not now"
-            ToolTip.visible: hovered
-            ToolTip.text: "Not now"
-            ToolTip.delay: 600
+            PlainToolTip {
+                shown: parent.hovered
+                text: "Not now"
+            }
             background: Item {}
             contentItem: Item {
                 SymbolIcon {

@@ -21,9 +21,10 @@ Button {
     opacity: look.opacity
     hoverEnabled: true
     Accessible.name: text
-    ToolTip.visible: hovered && help !== ""
-    ToolTip.text: help
-    ToolTip.delay: 600
+    PlainToolTip {
+        shown: parent.hovered && button.help !== ""
+        text: button.help
+    }
 
     contentItem: Row {
         spacing: 5

@@ -18,9 +18,10 @@ Button {
     padding: 0
     hoverEnabled: true
     Accessible.name: confirmation.accessibleName
-    ToolTip.visible: hovered && label !== ""
-    ToolTip.text: label
-    ToolTip.delay: 600
+    PlainToolTip {
+        shown: parent.hovered && button.label !== ""
+        text: button.label
+    }
     onClicked: confirmation.press(button.text)
 
     CopyConfirmation {

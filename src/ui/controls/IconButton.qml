@@ -24,9 +24,10 @@ Button {
     Accessible.name: label
     Accessible.selectable: true
     Accessible.selected: active
-    ToolTip.visible: hovered && label !== ""
-    ToolTip.text: label
-    ToolTip.delay: 600
+    PlainToolTip {
+        shown: parent.hovered && button.label !== ""
+        text: button.label
+    }
 
     contentItem: Item {
         SymbolIcon {

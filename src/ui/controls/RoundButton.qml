@@ -15,9 +15,10 @@ Basic.Button {
     padding: 0
     hoverEnabled: true
     Accessible.name: label
-    Basic.ToolTip.visible: hovered && label !== ""
-    Basic.ToolTip.text: label
-    Basic.ToolTip.delay: 600
+    PlainToolTip {
+        shown: parent.hovered && button.label !== ""
+        text: button.label
+    }
 
     contentItem: Item {
         SymbolIcon {

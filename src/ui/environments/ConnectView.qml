@@ -143,28 +143,14 @@ ConnectPage {
 
                 Instantiator {
                     model: view.screen.menu
-                    delegate: MenuItem {
-                        id: entry
+                    delegate: PlainMenuItem {
                         required property var modelData
                         text: modelData.title
                         icon.source: Symbols.source(modelData.symbol, view.theme.palette.ink)
+                        icon.width: 16
+                        icon.height: 16
+                        textColor: view.theme.palette.ink
                         onTriggered: view.screen.select(modelData.id)
-                        // The title holds an environment's name: shown as it is, never as markup.
-                        contentItem: Row {
-                            spacing: 8
-                            Image {
-                                anchors.verticalCenter: parent.verticalCenter
-                                source: entry.icon.source
-                                sourceSize: Qt.size(16, 16)
-                            }
-                            Text {
-                                anchors.verticalCenter: parent.verticalCenter
-                                text: entry.text
-                                textFormat: Text.PlainText
-                                font: entry.font
-                                color: view.theme.palette.ink
-                            }
-                        }
                     }
                     onObjectAdded: (index, object) => switchMenu.insertItem(index, object)
                     onObjectRemoved: (index, object) => switchMenu.removeItem(object)

@@ -57,7 +57,7 @@ Menu {
 
     Instantiator {
         model: menu.host ? menu.host.menu : []
-        delegate: MenuItem {
+        delegate: PlainMenuItem {
             id: entry
             // The menu goes before its entries when the chat closes.
             readonly property var colors: menu ? menu.colors : null

@@ -352,9 +352,10 @@ FocusScope {
             focusPolicy: Qt.NoFocus
             Accessible.role: Accessible.Button
             Accessible.name: entry.text || ""
-            ToolTip.visible: hovered
-            ToolTip.text: entry.text || ""
-            ToolTip.delay: 600
+            PlainToolTip {
+                shown: parent.hovered
+                text: entry.text || ""
+            }
             background: Rectangle {
                 radius: 8
                 color: barButton.hovered ? overlay.palette.hover : "transparent"
@@ -384,9 +385,10 @@ FocusScope {
         focusPolicy: Qt.NoFocus
         Accessible.role: Accessible.Button
         Accessible.name: name
-        ToolTip.visible: hovered
-        ToolTip.text: help
-        ToolTip.delay: 600
+        PlainToolTip {
+            shown: parent.hovered
+            text: side.help
+        }
         background: Rectangle {
             radius: 18
             color: overlay.palette.panel

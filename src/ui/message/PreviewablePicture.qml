@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import Ostrel.Core
+import Ostrel.Ui
 
 // A picture shown in a message: a click opens it large among the message's
 // pictures (with Ctrl, outside the app), a right click offers its menu.
@@ -15,9 +16,10 @@ MouseArea {
     cursorShape: Qt.PointingHandCursor
     acceptedButtons: Qt.LeftButton | Qt.RightButton
     hoverEnabled: true
-    ToolTip.visible: containsMouse && name !== ""
-    ToolTip.text: name
-    ToolTip.delay: 600
+    PlainToolTip {
+        shown: area.containsMouse && area.name !== ""
+        text: area.name
+    }
     Accessible.role: Accessible.Button
     Accessible.name: name
     Accessible.description: "Shows the picture large"

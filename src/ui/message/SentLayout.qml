@@ -223,9 +223,10 @@ Column {
             hoverEnabled: true
             text: "Send now"
             Accessible.name: text
-            ToolTip.visible: hovered
-            ToolTip.text: row.layout.sendNowHelp
-            ToolTip.delay: 600
+            PlainToolTip {
+                shown: parent.hovered
+                text: row.layout.sendNowHelp
+            }
             onClicked: row.sendNowRequested()
             contentItem: Row {
                 spacing: 3

@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic
+import Ostrel.Ui
 
 // Hover help over an area that takes no clicks of its own.
 Item {
@@ -8,7 +8,8 @@ Item {
     HoverHandler {
         id: hover
     }
-    ToolTip.visible: hover.hovered && text !== ""
-    ToolTip.text: text
-    ToolTip.delay: 600
+    PlainToolTip {
+        shown: hover.hovered && area.text !== ""
+        text: area.text
+    }
 }

@@ -50,9 +50,10 @@ FieldBox {
             hoverEnabled: true
             Accessible.role: Accessible.Button
             Accessible.name: PromptRules.secretToggleName(secret.shown)
-            ToolTip.visible: hovered
-            ToolTip.text: PromptRules.secretToggleHelp(secret.shown)
-            ToolTip.delay: 600
+            PlainToolTip {
+                shown: parent.hovered
+                text: PromptRules.secretToggleHelp(secret.shown)
+            }
             onClicked: secret.shown = !secret.shown
             contentItem: Item {
                 SymbolIcon {

@@ -24,23 +24,15 @@ Menu {
         border.color: menu.theme.palette.line
     }
 
-    component Entry: MenuItem {
-        id: entry
+    component Entry: PlainMenuItem {
         required property string symbol
         property bool destructive: false
         height: visible ? implicitHeight : 0
         icon.source: Symbols.source(symbol, destructive ? menu.theme.palette.danger : menu.theme.palette.ink)
         icon.width: 14
         icon.height: 14
-        Accessible.name: text
-        contentItem: Text {
-            leftPadding: entry.icon.width + 8
-            text: entry.text
-            font.pixelSize: TextStyle.body
-            color: entry.destructive ? menu.theme.palette.danger : menu.theme.palette.ink
-            opacity: entry.enabled ? 1 : 0.45
-            verticalAlignment: Text.AlignVCenter
-        }
+        font.pixelSize: TextStyle.body
+        textColor: destructive ? menu.theme.palette.danger : menu.theme.palette.ink
     }
 
     Entry {

@@ -201,9 +201,10 @@ Item {
         onClicked: row.ui.showSheet(AppUI.SheetKind.Edit, row.agentId)
     }
 
-    ToolTip.visible: mouse.containsMouse && row.help !== ""
-    ToolTip.text: row.help
-    ToolTip.delay: 600
+    PlainToolTip {
+        shown: mouse.containsMouse && row.help !== ""
+        text: row.help
+    }
 
     AgentMenu {
         id: menu

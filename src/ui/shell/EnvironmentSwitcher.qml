@@ -30,9 +30,10 @@ Button {
     hoverEnabled: true
     Accessible.name: LayoutRules.switcherAccessibleName(screenState !== null && screenState.hasActive,
                                                            screenState ? screenState.activeName : "")
-    ToolTip.visible: hovered
-    ToolTip.text: "Switch environment"
-    ToolTip.delay: 600
+    PlainToolTip {
+        shown: parent.hovered
+        text: "Switch environment"
+    }
     onClicked: menu.open()
 
     background: Item {}
@@ -97,28 +98,31 @@ Button {
 
         Instantiator {
             model: switcher.entries.menu
-            delegate: MenuItem {
+            delegate: PlainMenuItem {
                 required property var modelData
                 text: modelData.title
                 icon.source: Symbols.source(modelData.symbol, switcher.theme.palette.ink)
+                textColor: switcher.theme.palette.ink
                 onTriggered: switcher.entries.select(modelData.id)
             }
             onObjectAdded: (index, object) => menu.insertItem(index, object)
             onObjectRemoved: (index, object) => menu.removeItem(object)
         }
         MenuSeparator {}
-        MenuItem {
+        PlainMenuItem {
             objectName: "addEnvironmentItem"
             visible: !(switcher.screenState && switcher.screenState.pinned)
             height: visible ? implicitHeight : 0
             text: "Add Environment…"
             icon.source: Symbols.source("plus", switcher.theme.palette.ink)
+            textColor: switcher.theme.palette.ink
             onTriggered: switcher.ui.showSheet(AppUI.SheetKind.AddEnvironment)
         }
-        MenuItem {
+        PlainMenuItem {
             objectName: "manageEnvironmentsItem"
             text: "Manage Environments…"
             icon.source: Symbols.source("slider.horizontal.3", switcher.theme.palette.ink)
+            textColor: switcher.theme.palette.ink
             onTriggered: switcher.railState.manageEnvironments(switcher.ui)
         }
     }

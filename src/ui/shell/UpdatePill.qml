@@ -57,9 +57,10 @@ Item {
             hoverEnabled: true
             Accessible.role: Accessible.Button
             Accessible.name: pill.pillState.accessibleName
-            ToolTip.visible: hovered
-            ToolTip.text: pill.pillState.helpText
-            ToolTip.delay: 600
+            PlainToolTip {
+                shown: parent.hovered
+                text: pill.pillState.helpText
+            }
             onClicked: pill.pillState.open()
 
             contentItem: Row {
@@ -177,9 +178,10 @@ Item {
             hoverEnabled: true
             Accessible.role: Accessible.Button
             Accessible.name: "Dismiss update notice"
-            ToolTip.visible: hovered
-            ToolTip.text: "Dismiss update notice"
-            ToolTip.delay: 600
+            PlainToolTip {
+                shown: parent.hovered
+                text: "Dismiss update notice"
+            }
             onClicked: pill.pillState.dismiss()
             contentItem: Item {
                 SymbolIcon {

@@ -1,0 +1,42 @@
+import QtQuick
+import QtQuick.Controls.Basic
+
+// Hover help whose text is always shown as it is: a file, agent or
+// environment name such as "<b>x</b>" shows its tags, never markup. Put it
+// inside the item it explains. The tip itself is made the first time it is
+// shown, so a list of rows does not pay for one popup per row.
+Item {
+    id: host
+    property string text
+    property bool shown: false
+    property int delay: 600
+    // The tip once made; null before it was first shown.
+    property ToolTip tip: null
+
+    readonly property bool wanted: shown && text !== ""
+
+    width: 0
+    height: 0
+    onWantedChanged: {
+        if (wanted && !tip && host.parent)
+            tip = tipComponent.createObject(host.parent);
+    }
+
+    Component {
+        id: tipComponent
+        ToolTip {
+            id: popup
+            objectName: "plainToolTip"
+            text: host.text
+            delay: host.delay
+            visible: host.wanted
+            contentItem: Text {
+                text: popup.text
+                textFormat: Text.PlainText
+                font: popup.font
+                wrapMode: Text.Wrap
+                color: popup.palette.toolTipText
+            }
+        }
+    }
+}
