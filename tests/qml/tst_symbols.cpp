@@ -35,6 +35,57 @@ private slots:
         }
     }
 
+    // The choice, check and progress symbols show what they stand for: an
+    // open ring for a choice not taken (never a busy spinner), a filled
+    // centre for one taken, an empty box for an unticked check, a broken
+    // ring for the session gauge, a question in a bubble for a question.
+    void symbolsShowWhatTheyMean_data()
+    {
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<QString>("icon");
+        QTest::addColumn<bool>("centreFilled");
+        QTest::addColumn<bool>("edgeDrawn");
+
+        QTest::newRow("choice not taken") << "circle" << "circle-symbolic.svg" << false << true;
+        QTest::newRow("choice taken") << "largecircle.fill.circle" << "radio-checked-symbolic.svg" << true << true;
+        QTest::newRow("check not ticked") << "square" << "square-symbolic.svg" << false << true;
+        QTest::newRow("check ticked") << "checkmark.square.fill" << "checkbox-checked-symbolic.svg" << true << true;
+        QTest::newRow("session gauge") << "circle.dashed" << "circle-dashed-symbolic.svg" << false << true;
+        QTest::newRow("question") << "questionmark.bubble" << "help-faq-symbolic.svg" << true << false;
+    }
+
+    void symbolsShowWhatTheyMean()
+    {
+        QFETCH(QString, symbol);
+        QFETCH(QString, icon);
+        QFETCH(bool, centreFilled);
+        QFETCH(bool, edgeDrawn);
+        QCOMPARE(SymbolIcons::resourceFor(symbol).section(u'/', -1), icon);
+
+        SymbolIcons icons;
+        const QImage image = icons.requestImage(symbol + QStringLiteral("/000000"), nullptr, QSize(64, 64));
+        // The middle quarter: empty in an outline, not in a mark.
+        const auto opaqueNear = [&image](int cx, int cy) {
+            for (int y = cy - 8; y <= cy + 8; ++y) {
+                for (int x = cx - 8; x <= cx + 8; ++x) {
+                    if (image.pixelColor(x, y).alpha() > 128)
+                        return true;
+                }
+            }
+            return false;
+        };
+        QCOMPARE(opaqueNear(32, 32), centreFilled);
+        if (edgeDrawn) {
+            // Somewhere along the left edge's middle third the outline shows.
+            bool edge = false;
+            for (int x = 2; x < 12 && !edge; ++x) {
+                for (int y = 22; y < 42 && !edge; ++y)
+                    edge = image.pixelColor(x, y).alpha() > 128;
+            }
+            QVERIFY(edge);
+        }
+    }
+
     void unknownSymbolDrawsNothing()
     {
         SymbolIcons icons;
