@@ -89,6 +89,37 @@ TestCase {
         compare(findChild(blockItem(view, 5), "codeLabel").text, "js")
     }
 
+    // Numbers stand right-aligned in one column: "10." ends where "9." does,
+    // and the items' texts start at one place.
+    function test_orderedListNumbersShareAColumn() {
+        let text = ""
+        for (let i = 1; i <= 10; ++i)
+            text += i + ". item " + i + "\n"
+        const view = createTemporaryObject(markdownComponent, scene, { text: text })
+        const list = blockItem(view, 0)
+        compare(list.objectName, "list")
+        const items = []
+        for (let i = 0; i < list.children.length; ++i) {
+            if (list.children[i].objectName === "listItem")
+                items.push(list.children[i])
+        }
+        compare(items.length, 10)
+        waitForRendering(view)
+        const ends = items.map(item => {
+            const marker = findChild(item, "listMarker")
+            return marker.mapToItem(list, marker.width, 0).x
+        })
+        const starts = items.map(item => item.children[1].mapToItem(list, 0, 0).x)
+        for (let i = 1; i < 10; ++i) {
+            compare(ends[i], ends[0], "marker " + (i + 1))
+            compare(starts[i], starts[0], "text " + (i + 1))
+        }
+        const nine = findChild(items[8], "listMarker")
+        const ten = findChild(items[9], "listMarker")
+        verify(ten.implicitWidth > nine.implicitWidth)
+        compare(nine.width, ten.width)
+    }
+
     function test_streamedTextKeepsEarlierBlocks() {
         const view = createTemporaryObject(markdownComponent, scene, { text: "# Title\n\nfirst" })
         const heading = blockItem(view, 0)

@@ -121,7 +121,7 @@ TestCase {
         tryCompare(findChild(row, "promptSummary"), "visible", true)
         compare(TestPrompts.answerBodies(),
                 ['{"answers":{"when":{"options":[],"text":"now"},"where":{"options":["staging"]}}}'])
-        compare(findChild(row, "summaryText").text, "Where should it go?: Staging · When?: “now”")
+        compare(findChild(row, "summaryText").text, "·  Where should it go?: Staging · When?: “now”")
         grabImage(chat).save(TestEnvironments.screenshotPath("prompt-answered.png"))
     }
 
@@ -175,7 +175,7 @@ TestCase {
         keyClick(Qt.Key_Return)
         tryCompare(findChild(row, "promptSummary"), "visible", true)
         compare(TestPrompts.answerBodies(), ['{"answers":{"token":{"options":[],"text":"x7"}}}'])
-        compare(findChild(row, "summaryText").text, "Saved")
+        compare(findChild(row, "summaryText").text, "·  Saved")
         verify(!TestPrompts.preferencesHold("x7"))
     }
 

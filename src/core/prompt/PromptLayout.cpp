@@ -200,6 +200,20 @@ QString noteAccessibleName(const QString& question)
     return QStringLiteral("Note for the chat, not part of the answer: ") + question;
 }
 
+QString summaryTail(const QString& summary)
+{
+    return summary.isEmpty() ? QString() : QStringLiteral("·  ") + summary;
+}
+
+QString summaryAccessibleName(const QString& title, const QString& summary)
+{
+    if (summary.isEmpty())
+        return title;
+    if (title.isEmpty())
+        return summary;
+    return title + QStringLiteral(" · ") + summary;
+}
+
 bool noteIsEmpty(const QString& note)
 {
     return note.trimmed().isEmpty();

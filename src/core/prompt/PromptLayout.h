@@ -167,6 +167,14 @@ QString optionSymbol(bool multiple, bool picked);
 QList<KeptNote> keptNotes(const QString& messageId, const PromptPart& prompt, const QHash<QString, QString>& notes,
                           const TypedTexts& typed, bool busy);
 
+// ---- the closed summary's line ---------------------------------------------
+
+// The run after the title: the separator and the summary together, so that a
+// wrapped line never ends in the separator; nothing when there is no summary.
+QString summaryTail(const QString& summary);
+// The line as one text for screen readers.
+QString summaryAccessibleName(const QString& title, const QString& summary);
+
 // ---- the note box ---------------------------------------------------------
 
 QString noteCaption(bool kept, const QString& question);

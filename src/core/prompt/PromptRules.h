@@ -29,6 +29,11 @@ public:
     {
         return promptlayout::noteButtonOpacity(empty, enabled);
     }
+    Q_INVOKABLE static QString summaryTail(const QString& summary) { return promptlayout::summaryTail(summary); }
+    Q_INVOKABLE static QString summaryAccessibleName(const QString& title, const QString& summary)
+    {
+        return promptlayout::summaryAccessibleName(title, summary);
+    }
     Q_INVOKABLE static QString putFeedback(bool done) { return promptlayout::putFeedback(done); }
     Q_INVOKABLE static QString secretToggleSymbol(bool shown) { return promptlayout::secretToggleSymbol(shown); }
     Q_INVOKABLE static QString secretToggleHelp(bool shown) { return promptlayout::secretToggleHelp(shown); }

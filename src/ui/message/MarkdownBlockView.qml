@@ -71,7 +71,11 @@ Loader {
     Component {
         id: list
         Column {
+            id: listColumn
             objectName: "list"
+            // One column for the markers, as wide as the widest, so that "10."
+            // and "9." end at the same place.
+            property real markerWidth: 16
             width: blockView.width
             spacing: 5
             Accessible.role: Accessible.List
@@ -86,7 +90,10 @@ Loader {
                     Accessible.role: Accessible.ListItem
                     Text {
                         id: marker
-                        width: Math.max(16, implicitWidth)
+                        objectName: "listMarker"
+                        width: listColumn.markerWidth
+                        onImplicitWidthChanged: listColumn.markerWidth = Math.max(listColumn.markerWidth, implicitWidth)
+                        Component.onCompleted: listColumn.markerWidth = Math.max(listColumn.markerWidth, implicitWidth)
                         text: itemRow.modelData.marker
                         textFormat: Text.PlainText
                         horizontalAlignment: Text.AlignRight

@@ -296,7 +296,7 @@ Item {
             border.width: 1
             border.color: view.theme.palette.lineSoft
             Accessible.role: Accessible.StaticText
-            Accessible.name: view.prompt.title + " · " + view.face.summaryText
+            Accessible.name: PromptRules.summaryAccessibleName(view.prompt.title, view.face.summaryText)
 
             SymbolIcon {
                 id: summaryIcon
@@ -312,7 +312,7 @@ Item {
                 x: summaryIcon.x + summaryIcon.width + 8
                 y: 8
                 width: parent.width - x - 12
-                spacing: 0
+                spacing: Math.round(view.paneFont.footnote * 0.6)
                 Text {
                     objectName: "summaryTitle"
                     text: view.prompt.title
@@ -324,15 +324,10 @@ Item {
                     Accessible.ignored: true
                 }
                 Text {
-                    text: "  ·  "
-                    textFormat: Text.PlainText
-                    font.pixelSize: view.paneFont.footnote
-                    color: view.theme.palette.faint
-                    Accessible.ignored: true
-                }
-                Text {
                     objectName: "summaryText"
-                    text: view.face.summaryText
+                    // The separator leads the summary, so a row never ends in it.
+                    visible: text !== ""
+                    text: PromptRules.summaryTail(view.face.summaryText)
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     font.pixelSize: view.paneFont.footnote

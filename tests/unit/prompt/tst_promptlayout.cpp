@@ -197,6 +197,26 @@ private slots:
         QCOMPARE(got.join(u' '), expected);
     }
 
+    void summaryLine_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("summary");
+        QTest::addColumn<QString>("tail");
+        QTest::addColumn<QString>("accessible");
+        QTest::newRow("both") << "Deploy?" << "Yes" << "·  Yes" << "Deploy? · Yes";
+        QTest::newRow("no summary: no separator") << "Table details" << "" << "" << "Table details";
+        QTest::newRow("no title") << "" << "Answered" << "·  Answered" << "Answered";
+    }
+    void summaryLine()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, summary);
+        QFETCH(QString, tail);
+        QFETCH(QString, accessible);
+        QCOMPARE(promptlayout::summaryTail(summary), tail);
+        QCOMPARE(promptlayout::summaryAccessibleName(title, summary), accessible);
+    }
+
     void noteBoxTexts()
     {
         QCOMPARE(promptlayout::noteCaption(true, QStringLiteral("Which?")), QStringLiteral("Not sent: your words about “Which?”"));
