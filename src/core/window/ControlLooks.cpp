@@ -1,5 +1,8 @@
 #include "ControlLooks.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace ostrel {
 
 double ControlLooks::textButtonOpacity(ButtonStyle style, bool enabled, bool pressed)
@@ -13,6 +16,54 @@ double ControlLooks::textButtonOpacity(ButtonStyle style, bool enabled, bool pre
         break;
     }
     return 1.0;
+}
+
+namespace {
+
+double channel(double c)
+{
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+double luminance(const QColor& c)
+{
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+QColor mix(const QColor& from, const QColor& to, double t)
+{
+    return QColor::fromRgbF(float(from.redF() + (to.redF() - from.redF()) * t),
+                            float(from.greenF() + (to.greenF() - from.greenF()) * t),
+                            float(from.blueF() + (to.blueF() - from.blueF()) * t));
+}
+
+} // namespace
+
+double ControlLooks::contrast(const QColor& a, const QColor& b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor ControlLooks::legible(const QColor& text, const QColor& background, double minimum)
+{
+    if (contrast(text, background) >= minimum)
+        return text;
+    // Black on a light background, white on a dark one: whichever reads better.
+    const QColor end = contrast(Qt::black, background) >= contrast(Qt::white, background) ? QColor(Qt::black)
+                                                                                          : QColor(Qt::white);
+    if (contrast(end, background) < minimum)
+        return end;
+    double low = 0;
+    double high = 1;
+    for (int i = 0; i < 24; ++i) {
+        const double t = (low + high) / 2;
+        (contrast(mix(text, end, t), background) >= minimum ? high : low) = t;
+    }
+    QColor out = mix(text, end, high);
+    out.setAlphaF(text.alphaF());
+    return out;
 }
 
 TextButtonLook ControlLooks::textButton(const Palette& palette, ButtonStyle style, bool enabled, bool pressed, bool danger)

@@ -78,6 +78,14 @@ public:
     Q_INVOKABLE static ostrel::IconButtonLook iconButton(const ostrel::Palette& palette, bool active, bool marked,
                                                          bool enabled, bool hovering, bool pressed);
 
+    // The contrast ratio of two opaque colours, from 1 (the same) to 21
+    // (black on white), as text legibility is measured.
+    static double contrast(const QColor& a, const QColor& b);
+    // `text` when it reads on `background` at `minimum` contrast or better;
+    // otherwise `text` moved the least way towards black (on a light
+    // background) or white (on a dark one) that reaches it.
+    Q_INVOKABLE static QColor legible(const QColor& text, const QColor& background, double minimum);
+
     // The round button's icon and ring colours.
     Q_INVOKABLE static QColor roundButtonIcon(const ostrel::Palette& palette, bool hovering);
     Q_INVOKABLE static QColor roundButtonRing(const ostrel::Palette& palette, bool hovering);

@@ -42,7 +42,8 @@ Item {
         font.weight: Font.DemiBold
         font.letterSpacing: 0.66
         font.capitalization: Font.AllUppercase
-        color: rail.theme.palette.faint
+        // The header is small: it reads at 4.5:1 on the rail, whatever the theme.
+        color: ControlLooks.legible(rail.theme.palette.faint, rail.theme.palette.rail, 4.5)
         Accessible.role: Accessible.Heading
         Accessible.name: text
     }

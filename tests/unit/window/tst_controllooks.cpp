@@ -33,6 +33,41 @@ class TestControlLooks : public QObject {
     const Palette m_palette = Palette::make(u"forest", true);
 
 private slots:
+    // Small text that falls short of 4.5:1 on its background is moved the
+    // least way that reaches it, in every theme and look; text that reads
+    // already keeps its colour.
+    void legibleText_data()
+    {
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<bool>("dark");
+        for (const char* theme : {"mono", "forest", "ocean", "ember", "plum"}) {
+            QTest::addRow("%s light", theme) << QString::fromLatin1(theme) << false;
+            QTest::addRow("%s dark", theme) << QString::fromLatin1(theme) << true;
+        }
+    }
+    void legibleText()
+    {
+        QFETCH(QString, theme);
+        QFETCH(bool, dark);
+        const Palette p = Palette::make(theme, dark);
+        const QColor header = ControlLooks::legible(p.faint, p.rail, 4.5);
+        QVERIFY2(ControlLooks::contrast(header, p.rail) >= 4.5, qPrintable(header.name()));
+        // The least move: it lands just past the line, not on black or white.
+        QVERIFY(ControlLooks::contrast(header, p.rail) < 4.6);
+        QCOMPARE(ControlLooks::legible(p.ink, p.rail, 4.5), p.ink);
+    }
+
+    void contrastRatios()
+    {
+        QCOMPARE(qRound(ControlLooks::contrast(Qt::black, Qt::white) * 100), 2100);
+        QCOMPARE(ControlLooks::contrast(QColor(0x777777), QColor(0x777777)), 1.0);
+        // The rail header's colour as the theme gives it reads at about 2.3:1.
+        const Palette mono = Palette::make(u"mono", false);
+        QVERIFY(ControlLooks::contrast(mono.faint, mono.rail) < 2.5);
+        // Nothing reaches 22:1: the best there is comes back.
+        QCOMPARE(ControlLooks::legible(QColor(0x808080), Qt::white, 22), QColor(Qt::black));
+    }
+
     void textButtons_data()
     {
         QTest::addColumn<ControlLooks::ButtonStyle>("style");
