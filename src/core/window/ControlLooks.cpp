@@ -66,6 +66,22 @@ QColor ControlLooks::legible(const QColor& text, const QColor& background, doubl
     return out;
 }
 
+QColor ControlLooks::selection(const Palette& palette)
+{
+    constexpr double minimum = 1.5;
+    if (contrast(palette.accentWash, palette.surface) >= minimum)
+        return palette.accentWash;
+    if (contrast(palette.accent, palette.surface) < minimum)
+        return palette.accent;
+    double low = 0;
+    double high = 1;
+    for (int i = 0; i < 24; ++i) {
+        const double t = (low + high) / 2;
+        (contrast(mix(palette.accentWash, palette.accent, t), palette.surface) >= minimum ? high : low) = t;
+    }
+    return mix(palette.accentWash, palette.accent, high);
+}
+
 TextButtonLook ControlLooks::textButton(const Palette& palette, ButtonStyle style, bool enabled, bool pressed, bool danger)
 {
     TextButtonLook look;

@@ -86,6 +86,11 @@ public:
     // background) or white (on a dark one) that reaches it.
     Q_INVOKABLE static QColor legible(const QColor& text, const QColor& background, double minimum);
 
+    // The background of selected text: the theme's accent wash, deepened
+    // towards the accent only as far as it takes to stand out from the
+    // surface (1.5:1), so a selection is seen in every theme.
+    Q_INVOKABLE static QColor selection(const ostrel::Palette& palette);
+
     // The round button's icon and ring colours.
     Q_INVOKABLE static QColor roundButtonIcon(const ostrel::Palette& palette, bool hovering);
     Q_INVOKABLE static QColor roundButtonRing(const ostrel::Palette& palette, bool hovering);

@@ -288,7 +288,7 @@ Item {
                             wrapMode: TextEdit.Wrap
                             font.pixelSize: composer.paneFont.body
                             color: composer.theme.palette.ink
-                            selectionColor: composer.theme.palette.accentWash
+                            selectionColor: ControlLooks.selection(composer.theme.palette)
                             selectedTextColor: composer.theme.palette.ink
                             leftPadding: 4
                             rightPadding: 4

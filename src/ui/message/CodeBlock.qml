@@ -76,7 +76,7 @@ Rectangle {
             font.family: "monospace"
             font.pixelSize: block.paneFont.callout
             color: block.theme.palette.ink
-            selectionColor: block.theme.palette.accentWash
+            selectionColor: ControlLooks.selection(block.theme.palette)
             selectedTextColor: block.theme.palette.ink
         }
     }

@@ -22,7 +22,7 @@ TextEdit {
     textFormat: TextEdit.PlainText
     wrapMode: TextEdit.Wrap
     color: theme.palette.ink
-    selectionColor: theme.palette.accentWash
+    selectionColor: ControlLooks.selection(theme.palette)
     selectedTextColor: theme.palette.ink
     font.pixelSize: paneFont.body
     Accessible.role: Accessible.StaticText

@@ -27,7 +27,7 @@ Rectangle {
         font.family: "monospace"
         font.pixelSize: TextStyle.caption
         color: block.theme.palette.ink
-        selectionColor: block.theme.palette.accentWash
+        selectionColor: ControlLooks.selection(block.theme.palette)
         Accessible.role: Accessible.StaticText
         Accessible.name: block.text
     }

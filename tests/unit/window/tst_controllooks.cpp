@@ -55,6 +55,11 @@ private slots:
         // The least move: it lands just past the line, not on black or white.
         QVERIFY(ControlLooks::contrast(header, p.rail) < 4.6);
         QCOMPARE(ControlLooks::legible(p.ink, p.rail, 4.5), p.ink);
+
+        // A selection stands out from the surface and its text still reads.
+        const QColor selected = ControlLooks::selection(p);
+        QVERIFY2(ControlLooks::contrast(selected, p.surface) >= 1.5, qPrintable(selected.name()));
+        QVERIFY2(ControlLooks::contrast(p.ink, selected) >= 4.5, qPrintable(selected.name()));
     }
 
     void contrastRatios()
