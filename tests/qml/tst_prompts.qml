@@ -140,6 +140,13 @@ TestCase {
         compare(before, [font.headline, font.body, font.subheadline, font.footnote, font.callout, font.callout])
         const height = row.implicitHeight
 
+        // Dismiss stands as tall as Submit beside it, on the same line.
+        const submit = findChild(row, "submit")
+        const dismiss = findChild(findChild(row, "submitRow"), "dismissChip")
+        compare(dismiss.height, submit.height)
+        compare(dismiss.y, submit.y)
+        compare(dismiss.font.pixelSize, font.footnote)
+
         font.scale = 2
         compare(sizes(), before.map(size => size * 2))
         tryVerify(() => row.implicitHeight > height * 1.3, 2000, "the prompt grows with its text")

@@ -214,6 +214,10 @@ Item {
                     ChipButton {
                         objectName: "dismissChip"
                         theme: view.theme
+                        // As tall as the buttons beside it, in the pane's text size.
+                        font.pixelSize: view.paneFont.footnote
+                        topPadding: 7
+                        bottomPadding: 7
                         text: "Dismiss"
                         help: "Close this without answering. Nothing picked or typed here is sent, and the agent carries on without it."
                         onClicked: vm.dismiss()
@@ -254,6 +258,9 @@ Item {
                     objectName: "dismissChip"
                     visible: view.face.dismissChip
                     theme: view.theme
+                    font.pixelSize: view.paneFont.footnote
+                    topPadding: 7
+                    bottomPadding: 7
                     text: "Dismiss"
                     help: "Close this without answering. Nothing picked or typed here is sent, and the agent carries on without it."
                     onClicked: vm.dismiss()
