@@ -251,6 +251,16 @@ TestCase {
         const w = connect();
         const sheet = openAddForm(w);
         const add = findChild(sheet, "addButton");
+        // Both fields start at one place and read from the left; the sheet
+        // is as tall as what it holds.
+        const addressField = findChild(sheet, "addressField");
+        const nameField = findChild(sheet, "nameField");
+        waitForRendering(w.root);
+        compare(addressField.mapToItem(sheet.contentItem, 0, 0).x, nameField.mapToItem(sheet.contentItem, 0, 0).x);
+        compare(addressField.horizontalAlignment, TextInput.AlignLeft);
+        compare(sheet.height, sheet.implicitHeight);
+        verify(sheet.contentItem.height - add.mapToItem(sheet.contentItem, 0, add.height).y < 4);
+        grabImage(w.root).save(TestEnvironments.screenshotPath("add-environment-form.png"));
         verify(!add.enabled);
         type(findChild(sheet, "addressField"), "  ");
         verify(!add.enabled);

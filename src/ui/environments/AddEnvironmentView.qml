@@ -19,7 +19,6 @@ Dialog {
 
     anchors.centerIn: parent
     width: Math.min(460, parent ? parent.width - 40 : 460)
-    height: Math.min(300, parent ? parent.height - 40 : 300)
     modal: true
     padding: 20
     title: form.title
@@ -40,27 +39,7 @@ Dialog {
         color: sheet.theme.palette.ink
     }
 
-    component LabelledRow: RowLayout {
-        id: row
-        required property string label
-        default property alias field: slot.data
-        Layout.fillWidth: true
-        spacing: 12
-        Text {
-            textFormat: Text.PlainText
-            text: row.label
-            font.pixelSize: TextStyle.body
-            color: sheet.theme.palette.ink
-        }
-        Item {
-            id: slot
-            Layout.fillWidth: true
-            implicitHeight: childrenRect.height
-        }
-    }
     component Field: TextField {
-        width: parent ? parent.width : implicitWidth
-        horizontalAlignment: TextInput.AlignRight
         placeholderTextColor: sheet.theme.palette.faint
         color: sheet.theme.palette.ink
         selectionColor: sheet.theme.palette.accent
@@ -78,11 +57,23 @@ Dialog {
     contentItem: ColumnLayout {
         spacing: 10
 
-        LabelledRow {
-            label: "Address"
+        // Labels in one column, so both fields start at one place.
+        GridLayout {
+            objectName: "fieldsGrid"
+            Layout.fillWidth: true
+            columns: 2
+            columnSpacing: 12
+            rowSpacing: 10
+            Text {
+                textFormat: Text.PlainText
+                text: "Address"
+                font.pixelSize: TextStyle.body
+                color: sheet.theme.palette.ink
+            }
             Field {
                 id: address
                 objectName: "addressField"
+                Layout.fillWidth: true
                 Accessible.name: "Address"
                 placeholderText: sheet.form.addressPlaceholder
                 inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText | Qt.ImhUrlCharactersOnly
@@ -90,11 +81,15 @@ Dialog {
                 onTextEdited: sheet.form.address = text
                 onAccepted: sheet.form.add()
             }
-        }
-        LabelledRow {
-            label: "Name"
+            Text {
+                textFormat: Text.PlainText
+                text: "Name"
+                font.pixelSize: TextStyle.body
+                color: sheet.theme.palette.ink
+            }
             Field {
                 objectName: "nameField"
+                Layout.fillWidth: true
                 Accessible.name: "Name"
                 placeholderText: "Optional, such as Studio PC"
                 onTextEdited: sheet.form.name = text
@@ -132,10 +127,8 @@ Dialog {
             text: sheet.form.error
             ok: false
         }
-        Item {
-            Layout.fillHeight: true
-        }
         RowLayout {
+            Layout.topMargin: 6
             Layout.alignment: Qt.AlignRight
             spacing: 8
             PlainButton {
