@@ -132,7 +132,13 @@ TestCase {
         tryVerify(() => viewer.viewer.loaded, 10000, "the picture did not load");
         verify(findChild(viewer, "previousPicture").visible);
         waitForRendering(w.root);
-        grabImage(w.root).save(TestFiles.screenshotPath("chat-picture-viewer.png"));
+        const shot = grabImage(w.root);
+        shot.save(TestFiles.screenshotPath("chat-picture-viewer.png"));
+        // The cover is whole: beside the picture, where the chat's text
+        // lies beneath, every pixel is the backdrop's.
+        const backdrop = shot.pixel(220, 318);
+        for (let x = 221; x < 380; ++x)
+            verify(Qt.colorEqual(shot.pixel(x, 318), backdrop), "the chat shows through at " + x);
 
         keyClick(Qt.Key_Escape);
         verify(!w.ui.galleryOpen);

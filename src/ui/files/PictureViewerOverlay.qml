@@ -54,8 +54,8 @@ FocusScope {
     Rectangle {
         anchors.fill: parent
         color: overlay.palette.bg
-        // No blurring material underneath here, so the cover is a little denser.
-        opacity: overlay.palette.dark ? 0.94 : 0.96
+        // Nothing blurs what lies beneath here, so the cover is whole: the
+        // chat's text never shows through around the picture.
         Accessible.ignored: true
         MouseArea {
             anchors.fill: parent
