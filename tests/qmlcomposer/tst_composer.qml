@@ -175,6 +175,29 @@ TestCase {
         compare(w.field.cursorPosition, 8);
     }
 
+    // Tab indents a bullet line; elsewhere Tab and Shift+Tab move the focus
+    // out of the box and back, and no tab is typed.
+    function test_tabLeavesTheBoxOutsideBullets() {
+        const w = open();
+        type("- apple");
+        tryCompare(w.field, "text", "• apple");
+        keyClick(Qt.Key_Tab);
+        compare(w.field.text, "• apple\t");
+        verify(w.field.activeFocus);
+
+        w.field.text = "";
+        type("plain");
+        // Another control of the window that takes the focus by Tab.
+        const decoy = createTemporaryObject(decoyComponent, scene, { activeFocusOnTab: true });
+        keyClick(Qt.Key_Tab);
+        compare(w.field.text, "plain");
+        verify(!w.field.activeFocus, "Tab stayed in the box");
+        verify(decoy.activeFocus);
+        keyClick(Qt.Key_Backtab, Qt.ShiftModifier);
+        tryVerify(() => w.field.activeFocus, 1000, "Shift+Tab did not come back");
+        compare(w.field.text, "plain");
+    }
+
     function test_queueWhileTheAgentWorks() {
         const w = open({ busy: true, kind: "claude-code" });
         verify(child(w.box, "stopButton").visible);

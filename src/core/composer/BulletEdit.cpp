@@ -190,6 +190,17 @@ BulletReplacement bulletReplacement(const QString& current, const BulletEdit& ed
     return out;
 }
 
+bool onBulletLine(const QString& text, int caret)
+{
+    if (caret < 0 || caret > text.size())
+        return false;
+    const qsizetype start = caret == 0 ? 0 : text.lastIndexOf(u'\n', caret - 1) + 1;
+    qsizetype i = start;
+    while (i < text.size() && (text[i] == u' ' || text[i] == u'\t'))
+        ++i;
+    return QStringView(text).mid(i).startsWith(kPrefix);
+}
+
 std::optional<int> caretInCharacters(const QString& text, int utf16Position)
 {
     if (utf16Position < 0 || utf16Position > text.size())

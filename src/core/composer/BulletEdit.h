@@ -70,6 +70,11 @@ std::optional<BulletEdit> bulletEdit(const QString& before, const QString& after
 // prefix and, after it, the longest common suffix stay.
 BulletReplacement bulletReplacement(const QString& current, const BulletEdit& edit);
 
+// Whether the line holding the UTF-16 position `caret` is a bullet line:
+// after its indentation it begins with "• ". Tab indents there; elsewhere it
+// moves on to the next control.
+bool onBulletLine(const QString& text, int caret);
+
 // The number of characters of `text` before the UTF-16 position; none when
 // the position lies beyond the text.
 std::optional<int> caretInCharacters(const QString& text, int utf16Position);

@@ -86,6 +86,9 @@ public:
     // UTF-16; nothing is edited while text is selected or an input method
     // composes.
     Q_INVOKABLE QVariant editDraft(const QString& text, int caret, bool selecting, bool composing);
+    // Whether Tab at `caret` (UTF-16) indents a bullet line rather than
+    // moving on to the next control.
+    Q_INVOKABLE static bool tabIndents(const QString& text, int caret) { return onBulletLine(text, caret); }
     // While the view applies a bullet edit, its own text change is stored
     // but not looked at again.
     Q_INVOKABLE void setApplyingEdit(bool applying) { m_applyingEdit = applying; }

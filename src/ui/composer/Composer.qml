@@ -317,6 +317,18 @@ Item {
                                     event.accepted = action !== ComposerState.PassOn;
                                 } else if (event.key === Qt.Key_Escape) {
                                     event.accepted = composerState.pressEscape();
+                                } else if (event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab) {
+                                    // Tab indents a bullet line; anywhere else Tab and
+                                    // Shift+Tab move on, so the keyboard can leave the box.
+                                    const back = event.key === Qt.Key_Backtab || (event.modifiers & Qt.ShiftModifier) !== 0;
+                                    if (!back && composerState.tabIndents(field.text, field.cursorPosition)) {
+                                        event.accepted = false;
+                                        return;
+                                    }
+                                    const next = field.nextItemInFocusChain(!back);
+                                    if (next && next !== field)
+                                        next.forceActiveFocus(back ? Qt.BacktabFocusReason : Qt.TabFocusReason);
+                                    event.accepted = true;
                                 } else if (event.key === Qt.Key_V && event.modifiers === Qt.ControlModifier) {
                                     event.accepted = composerState.paste(true);
                                 }

@@ -14,6 +14,29 @@ class TestBulletEdit : public QObject {
     Q_OBJECT
 
 private slots:
+    // Where Tab indents (a bullet line) and where it moves on.
+    void tabOnBulletLines_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("caret");
+        QTest::addColumn<bool>("indents");
+        QTest::newRow("bullet line") << "• milk" << 6 << true;
+        QTest::newRow("indented bullet, caret at start") << "  • milk" << 0 << true;
+        QTest::newRow("plain line") << "milk" << 4 << false;
+        QTest::newRow("empty") << "" << 0 << false;
+        QTest::newRow("dash not yet a bullet") << "- milk" << 6 << false;
+        QTest::newRow("second line is the bullet") << "list:\n• milk" << 12 << true;
+        QTest::newRow("first line is plain") << "list:\n• milk" << 3 << false;
+        QTest::newRow("caret beyond the text") << "• milk" << 40 << false;
+    }
+    void tabOnBulletLines()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, caret);
+        QFETCH(bool, indents);
+        QCOMPARE(onBulletLine(text, caret), indents);
+    }
+
     void edits_data()
     {
         QTest::addColumn<QString>("before");
