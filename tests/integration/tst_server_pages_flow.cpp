@@ -48,12 +48,8 @@ int countOf(const FakeServer& server, const QByteArray& method)
     return n;
 }
 
-const char* const kNoAddresses = R"({"fixed":false})";
-const char* const kTailscale = R"({"publicUrl":"https://desk.tail.ts.net:8800",
-    "workspacePublicUrl":"https://desk.tail.ts.net:8801","fixed":false,
-    "tailscale":{"name":"desk","publicUrl":"https://desk.tail.ts.net:8800",
-    "workspacePublicUrl":"https://desk.tail.ts.net:8801",
-    "commands":["tailscale serve --bg 8800"],"forwarded":false}})";
+const char* const kNoAddresses = "{\"fixed\":false}";
+const char* const kTailscale = "{\"publicUrl\":\"https://desk.tail.ts.net:8800\",\"workspacePublicUrl\":\"https://desk.tail.ts.net:8801\",\"fixed\":false,\"tailscale\":{\"name\":\"desk\",\"publicUrl\":\"https://desk.tail.ts.net:8800\",\"workspacePublicUrl\":\"https://desk.tail.ts.net:8801\",\"commands\":[\"tailscale serve --bg 8800\"],\"forwarded\":false}}";
 
 } // namespace
 
@@ -183,8 +179,7 @@ private slots:
         FakeServer fake;
         fake.route("GET", "/api/network", FakeReply::json(200, kNoAddresses));
         fake.route("PUT", "/api/network",
-                   FakeReply::json(200, R"({"publicUrl":"https://desk.tail.ts.net:8800",
-                       "workspacePublicUrl":"https://desk.tail.ts.net:8801","fixed":false})"));
+                   FakeReply::json(200, "{\"publicUrl\":\"https://desk.tail.ts.net:8800\",\"workspacePublicUrl\":\"https://desk.tail.ts.net:8801\",\"fixed\":false}"));
         StoreRig rig(fake.url());
         OtherDevicesModel section;
         section.setStore(rig.store.get());
@@ -202,8 +197,7 @@ private slots:
         QVERIFY(!section.saveEnabled());
         QTRY_VERIFY(!section.busy());
         QCOMPARE(QJsonDocument(sentBody(fake, "PUT")).toJson(QJsonDocument::Compact),
-                 networkBody(R"({"publicUrl":"https://desk.tail.ts.net:8800",
-                     "workspacePublicUrl":"https://desk.tail.ts.net:8801"})"));
+                 networkBody("{\"publicUrl\":\"https://desk.tail.ts.net:8800\",\"workspacePublicUrl\":\"https://desk.tail.ts.net:8801\"}"));
         QCOMPARE(section.address(), QStringLiteral("https://desk.tail.ts.net:8800"));
         QCOMPARE(section.workspaceAddress(), QStringLiteral("https://desk.tail.ts.net:8801"));
         QVERIFY(!section.saveEnabled()); // nothing changed since
@@ -215,7 +209,7 @@ private slots:
         QTRY_COMPARE(countOf(fake, "PUT"), 2);
         QTRY_VERIFY(!section.busy());
         QCOMPARE(bodyOf(fake.requests().last()),
-                 QJsonDocument::fromJson(R"({"publicUrl":null,"workspacePublicUrl":null})").object());
+                 QJsonDocument::fromJson("{\"publicUrl\":null,\"workspacePublicUrl\":null}").object());
         QCOMPARE(section.address(), QString());
         QCOMPARE(section.workspaceAddress(), QString());
     }
@@ -249,7 +243,7 @@ private slots:
     {
         FakeServer fake;
         fake.route("GET", "/api/network", FakeReply::json(200, kNoAddresses));
-        fake.route("PUT", "/api/network", FakeReply::json(400, R"({"error":"That address is taken."})"));
+        fake.route("PUT", "/api/network", FakeReply::json(400, "{\"error\":\"That address is taken.\"}"));
         StoreRig rig(fake.url());
         OtherDevicesModel section;
         section.setStore(rig.store.get());
@@ -280,9 +274,7 @@ private slots:
 
         // Another address: the button, which saves Tailscale's pair.
         fake.route("GET", "/api/network",
-                   FakeReply::json(200, R"({"publicUrl":"https://other.example:8800","fixed":false,
-                       "tailscale":{"name":"desk","publicUrl":"https://desk.tail.ts.net:8800",
-                       "workspacePublicUrl":"https://desk.tail.ts.net:8801","commands":[],"forwarded":true}})"));
+                   FakeReply::json(200, "{\"publicUrl\":\"https://other.example:8800\",\"fixed\":false,\"tailscale\":{\"name\":\"desk\",\"publicUrl\":\"https://desk.tail.ts.net:8800\",\"workspacePublicUrl\":\"https://desk.tail.ts.net:8801\",\"commands\":[],\"forwarded\":true}}"));
         fake.route("PUT", "/api/network", FakeReply::json(200, kTailscale));
         section.load(); // "Check Again"
         QTRY_VERIFY(section.showsTailscaleButton());
@@ -290,8 +282,7 @@ private slots:
         section.useTailscale();
         QTRY_COMPARE(countOf(fake, "PUT"), 1);
         QCOMPARE(QJsonDocument(sentBody(fake, "PUT")).toJson(QJsonDocument::Compact),
-                 networkBody(R"({"publicUrl":"https://desk.tail.ts.net:8800",
-                     "workspacePublicUrl":"https://desk.tail.ts.net:8801"})"));
+                 networkBody("{\"publicUrl\":\"https://desk.tail.ts.net:8800\",\"workspacePublicUrl\":\"https://desk.tail.ts.net:8801\"}"));
     }
 
     void renameAndRemove()

@@ -319,7 +319,7 @@ void EnvironmentsFixture::setLocalServer(LocalServerControl* control, const QVar
         server->log = fields.value(QStringLiteral("log")).toString();
     server->answering = fields.value(QStringLiteral("answering")).toBool();
     server->logFile = fields.value(QStringLiteral("logFile")).toBool();
-    server->question = fields.value(QStringLiteral("question")) == u"portInUse"
+    server->question = fields.value(QStringLiteral("question")).toString() == u"portInUse"
         ? LocalServerControl::RestartQuestion::portInUse
         : LocalServerControl::RestartQuestion::idle;
 }

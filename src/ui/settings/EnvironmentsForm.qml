@@ -31,17 +31,10 @@ ColumnLayout {
         environments: page.environments
     }
 
-    component MenuEntry: MenuItem {
-        id: entry
+    component MenuEntry: PlainMenuItem {
         property bool destructive: false
-        Accessible.name: text
-        contentItem: Text {
-            text: entry.text
-            textFormat: Text.PlainText
-            font.pixelSize: TextStyle.body
-            color: entry.destructive ? page.theme.palette.danger : page.theme.palette.ink
-            verticalAlignment: Text.AlignVCenter
-        }
+        font.pixelSize: TextStyle.body
+        textColor: destructive ? page.theme.palette.danger : page.theme.palette.ink
     }
 
     KeptHereHeader {
