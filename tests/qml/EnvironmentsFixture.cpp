@@ -303,6 +303,8 @@ void EnvironmentsFixture::setLocalServer(LocalServerControl* control, const QVar
         return;
     using State = LocalServerControl::State;
     using Phase = LocalServerControl::Phase;
+    // Read when the fields below announce a change.
+    server->logFile = fields.value(QStringLiteral("logFile")).toBool();
     const QString state = fields.value(QStringLiteral("state"), QStringLiteral("off")).toString();
     server->setState(state == u"on"              ? State::on
                      : state == u"needsApproval" ? State::needsApproval
@@ -318,7 +320,6 @@ void EnvironmentsFixture::setLocalServer(LocalServerControl* control, const QVar
     if (fields.contains(QStringLiteral("log")))
         server->log = fields.value(QStringLiteral("log")).toString();
     server->answering = fields.value(QStringLiteral("answering")).toBool();
-    server->logFile = fields.value(QStringLiteral("logFile")).toBool();
     server->question = fields.value(QStringLiteral("question")).toString() == u"portInUse"
         ? LocalServerControl::RestartQuestion::portInUse
         : LocalServerControl::RestartQuestion::idle;

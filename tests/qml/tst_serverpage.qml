@@ -79,9 +79,11 @@ TestCase {
         compare(findChild(page, "thisComputerRow").visible, false);
         // On another port of this computer: no local server section, addresses editable.
         compare(findChild(page, "localServerHost").active, false);
-        const devices = findChild(page, "otherDevicesSection");
-        verify(devices !== null);
-        tryCompare(devices.logic, "loaded", true);
+        tryVerify(() => {
+            const found = findChild(w.sheet, "otherDevicesSection");
+            return found !== null && found.logic.loaded;
+        }, 5000, "the addresses were not read");
+        const devices = findChild(w.sheet, "otherDevicesSection");
         compare(devices.logic.readOnly, false);
         compare(devices.logic.tailscaleState, OtherDevicesModel.NotForwarded);
         compare(findChild(devices, "tailscaleCommands").visible, true);
@@ -126,7 +128,7 @@ TestCase {
         tryCompare(section.stopDialog, "opened", true);
         compare(section.stopDialog.title, "Stop Ostrel’s server on this computer?");
         compare(runSwitch.checked, true);
-        mouseClick(findChild(section.stopDialog.footer, "confirmCancel"));
+        mouseClick(section.stopDialog.cancelButton);
         tryCompare(section.stopDialog, "visible", false);
         compare(section.logic.stopping, false);
         compare(runSwitch.checked, true);
@@ -137,8 +139,8 @@ TestCase {
         mouseClick(restart);
         tryCompare(restart.dialog, "opened", true);
         compare(restart.dialog.title, "Something is still using Ostrel’s port. Restart anyway?");
-        compare(findChild(restart.dialog.footer, "confirmAction").text, "Restart anyway");
-        mouseClick(findChild(restart.dialog.footer, "confirmCancel"));
+        compare(restart.dialog.actionButton.text, "Restart anyway");
+        mouseClick(restart.dialog.cancelButton);
         tryCompare(restart.dialog, "visible", false);
         compare(restart.logic.asking, false);
 
@@ -198,17 +200,19 @@ TestCase {
         tryCompare(form.renameDialog, "opened", true);
         compare(form.renameDialog.contentItem.text, "Desk <i>x</i>");
         form.newName = "  Lab  ";
-        mouseClick(findChild(form.renameDialog.footer, "renameAction"));
+        mouseClick(form.renameButton);
         tryCompare(form.renameDialog, "visible", false);
         tryVerify(() => form.logic.rows[1].name === "Lab", 5000);
 
-        // Remove asks first, naming it.
-        mouseClick(findChild(second, "environmentMenuButton"));
-        tryCompare(menu, "opened", true);
-        mouseClick(menu.itemAt(1));
+        // Remove asks first, naming it. The rows were made again for the new name.
+        const renamed = findChild(form, "environmentRow1");
+        mouseClick(findChild(renamed, "environmentMenuButton"));
+        const again = findChild(renamed, "environmentMenu");
+        tryCompare(again, "opened", true);
+        mouseClick(again.itemAt(1));
         tryCompare(form.removeDialog, "opened", true);
         compare(form.removeDialog.title, "Remove Lab from this device?");
-        mouseClick(findChild(form.removeDialog.footer, "confirmAction"));
+        mouseClick(form.removeDialog.actionButton);
         tryVerify(() => form.logic.rows.length === 1, 5000);
         compare(w.environments.count, 1);
     }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import QtQuick.Layouts
 import Ostrel.Core
 import Ostrel.Ui
@@ -14,10 +15,12 @@ Dialog {
     property string message
     property string action
     property bool destructive: true
+    readonly property alias actionButton: actionButton
+    readonly property alias cancelButton: cancelButton
     signal confirmed()
     signal dismissed()
 
-    parent: Overlay.overlay
+    parent: T.Overlay.overlay
     anchors.centerIn: parent
     width: Math.min(420, parent ? parent.width - 40 : 420)
     modal: true
@@ -73,6 +76,7 @@ Dialog {
             Layout.fillWidth: true
         }
         PlainButton {
+            id: cancelButton
             objectName: "confirmCancel"
             Layout.bottomMargin: 20
             theme: dialog.theme
@@ -83,6 +87,7 @@ Dialog {
             onClicked: dialog.close()
         }
         PlainButton {
+            id: actionButton
             objectName: "confirmAction"
             Layout.bottomMargin: 20
             Layout.rightMargin: 20

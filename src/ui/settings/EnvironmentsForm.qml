@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import QtQuick.Layouts
 import Ostrel.Core
 import Ostrel.Ui
@@ -22,6 +23,7 @@ ColumnLayout {
     property string removingName
     readonly property EnvironmentsPageModel logic: listing
     readonly property alias renameDialog: renameDialog
+    readonly property alias renameButton: renameAction
     readonly property alias removeDialog: removeConfirm
 
     spacing: 6
@@ -158,7 +160,7 @@ ColumnLayout {
     Dialog {
         id: renameDialog
         objectName: "renameDialog"
-        parent: Overlay.overlay
+        parent: T.Overlay.overlay
         anchors.centerIn: parent
         width: Math.min(380, parent ? parent.width - 40 : 380)
         modal: true
@@ -243,7 +245,7 @@ ColumnLayout {
         objectName: "removeEnvironmentDialog"
         theme: page.theme
         shown: page.removingId !== ""
-        title: EnvironmentsPageModel.removeTitle(page.removingName)
+        title: listing.removeTitle(page.removingName)
         message: "Nothing on its server changes. You can add it again with its address at any time."
         action: "Remove"
         onConfirmed: {
@@ -265,7 +267,7 @@ ColumnLayout {
                 }
             }
             AddEnvironmentView {
-                parent: Overlay.overlay
+                parent: T.Overlay.overlay
                 theme: page.theme
                 environments: page.environments
                 Component.onCompleted: open()
@@ -276,7 +278,7 @@ ColumnLayout {
     Popup {
         id: pairPopup
         objectName: "pairPopup"
-        parent: Overlay.overlay
+        parent: T.Overlay.overlay
         anchors.centerIn: parent
         modal: true
         padding: 0

@@ -51,17 +51,21 @@ ColumnLayout {
                 id: runSwitch
                 objectName: "runServerSwitch"
                 // It shows the server's state: a click asks the model, which
-                // changes the state or asks first.
-                checkable: false
+                // changes the state or asks first, and the switch is bound
+                // back to the state the click took it from.
                 checked: model.switchOn
                 enabled: model.switchEnabled
                 Accessible.role: Accessible.CheckBox
                 Accessible.name: "Run Ostrel’s server on this computer"
                 Accessible.checkable: true
                 Accessible.checked: checked
-                Accessible.onToggleAction: model.toggle()
-                Accessible.onPressAction: model.toggle()
-                onClicked: model.toggle()
+                Accessible.onToggleAction: press()
+                Accessible.onPressAction: press()
+                onClicked: press()
+                function press() {
+                    runSwitch.checked = Qt.binding(() => model.switchOn);
+                    model.toggle();
+                }
                 indicator: Rectangle {
                     implicitWidth: 36
                     implicitHeight: 20

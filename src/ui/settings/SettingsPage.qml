@@ -19,8 +19,13 @@ Item {
     readonly property string identity: navigator ? navigator.pageIdentity(tab, environmentId) : String(tab)
     readonly property Item page: loader.item
 
-    onIdentityChanged: rebuild()
-    Component.onCompleted: rebuild()
+    // Built once everything it is given is set, not for each value on the way.
+    property bool ready: false
+    onIdentityChanged: if (ready) rebuild()
+    Component.onCompleted: {
+        ready = true;
+        rebuild();
+    }
 
     function rebuild() {
         loader.sourceComponent = null;
