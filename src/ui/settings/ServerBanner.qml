@@ -31,14 +31,18 @@ Item {
         store: banner.store
     }
 
-    Rectangle {
-        id: shadow
-        anchors.fill: card
-        anchors.topMargin: 8
-        anchors.bottomMargin: -8
-        radius: 12
-        color: Qt.rgba(0, 0, 0, 0.2)
-        opacity: 0.6
+    // A soft shadow below the card: rings of fading black, moved down.
+    Repeater {
+        model: 6
+        delegate: Rectangle {
+            required property int index
+            x: card.x - index * 2.5
+            y: card.y + 8 - index * 2.5
+            width: card.width + index * 5
+            height: card.height + index * 5
+            radius: 10 + index * 2.5
+            color: Qt.rgba(0, 0, 0, 0.2 / 6)
+        }
     }
     Rectangle {
         id: card
