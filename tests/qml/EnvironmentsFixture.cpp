@@ -223,6 +223,14 @@ void EnvironmentsFixture::serveJson(const QString& address, const QString& path,
                       FakeReply::json(200, QJsonDocument(QJsonObject::fromVariantMap(json)).toJson(QJsonDocument::Compact)));
 }
 
+void EnvironmentsFixture::routeJson(const QString& address, const QString& method, const QString& path,
+                                    const QVariantMap& json)
+{
+    if (FakeServer* server = serverAt(address))
+        server->route(method.toUtf8(), path.toUtf8(),
+                      FakeReply::json(200, QJsonDocument(QJsonObject::fromVariantMap(json)).toJson(QJsonDocument::Compact)));
+}
+
 void EnvironmentsFixture::servePicture(const QString& address, const QString& path, int status, int delayMs)
 {
     FakeServer* server = serverAt(address);
@@ -295,6 +303,8 @@ void EnvironmentsFixture::setLocalServer(LocalServerControl* control, const QVar
         return;
     using State = LocalServerControl::State;
     using Phase = LocalServerControl::Phase;
+    // Read when the fields below announce a change.
+    server->logFile = fields.value(QStringLiteral("logFile")).toBool();
     const QString state = fields.value(QStringLiteral("state"), QStringLiteral("off")).toString();
     server->setState(state == u"on"              ? State::on
                      : state == u"needsApproval" ? State::needsApproval
@@ -310,6 +320,9 @@ void EnvironmentsFixture::setLocalServer(LocalServerControl* control, const QVar
     if (fields.contains(QStringLiteral("log")))
         server->log = fields.value(QStringLiteral("log")).toString();
     server->answering = fields.value(QStringLiteral("answering")).toBool();
+    server->question = fields.value(QStringLiteral("question")).toString() == u"portInUse"
+        ? LocalServerControl::RestartQuestion::portInUse
+        : LocalServerControl::RestartQuestion::idle;
 }
 
 QString EnvironmentsFixture::screenshotPath(const QString& name) const

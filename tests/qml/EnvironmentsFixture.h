@@ -65,6 +65,9 @@ public:
     Q_INVOKABLE void advance(int milliseconds);
     // A fake manager of this computer's server, and a way to set its fields
     // ({state, phase, stuck, problem, stillStopping, canForceStop, needsRestart}).
+    // Answers `method` requests to `path` with `json`.
+    Q_INVOKABLE void routeJson(const QString& address, const QString& method, const QString& path,
+                               const QVariantMap& json);
     Q_INVOKABLE ostrel::LocalServerControl* makeLocalServer();
     Q_INVOKABLE void setLocalServer(ostrel::LocalServerControl* server, const QVariantMap& fields);
     // The app updater found `version` (empty: found nothing).

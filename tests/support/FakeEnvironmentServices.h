@@ -55,6 +55,8 @@ class FakeLocalServer final : public LocalServerControl {
     Q_OBJECT
 public:
     using LocalServerControl::setCanForceStop;
+    using LocalServerControl::setForcing;
+    using LocalServerControl::setRestartQuestion;
     using LocalServerControl::setNeedsRestart;
     using LocalServerControl::setOnlyPort;
     using LocalServerControl::setPhase;
@@ -90,6 +92,23 @@ public:
         ++forceStops;
         co_return;
     }
+    QCoro::Task<std::optional<OstrelError>> turnOff() override
+    {
+        ++turnOffs;
+        std::optional<OstrelError> result = stopFailure;
+        co_return result;
+    }
+    // Without force: asks `question` (when the state is on), else a forced
+    // restart that is recorded.
+    QCoro::Task<bool> restart(bool force, QUrl address) override
+    {
+        restarts.append({force, address});
+        if (force || state() != State::on)
+            co_return true;
+        setRestartQuestion(question);
+        co_return false;
+    }
+    bool hasLogFile() const override { return logFile; }
 
     QList<QUrl> checking;
     QList<QUrl> turnedOn;
@@ -100,6 +119,11 @@ public:
     int kickstarts = 0;
     int logsShown = 0;
     int forceStops = 0;
+    int turnOffs = 0;
+    std::optional<OstrelError> stopFailure;
+    RestartQuestion question = RestartQuestion::idle;
+    QList<std::pair<bool, QUrl>> restarts;
+    bool logFile = false;
 };
 
 // Answers every relayed call with `reply` (with `hold` set, calls wait for

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
@@ -173,6 +174,11 @@ void LocalServer::showLog()
 {
     if (!m_system.logPath.isEmpty() && m_system.open)
         m_system.open(m_system.logPath);
+}
+
+bool LocalServer::hasLogFile() const
+{
+    return !m_system.logPath.isEmpty() && QFileInfo::exists(m_system.logPath);
 }
 
 std::optional<QString> LocalServer::readLogTail(int lines) const

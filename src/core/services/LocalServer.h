@@ -60,11 +60,9 @@ public:
     QCoro::Task<bool> answers(QUrl address) override;
 
     // ---- actions -----------------------------------------------------------
-    QCoro::Task<std::optional<OstrelError>> turnOff();
-    // True when done with nothing to ask; false when `restartQuestion` is set
-    // and the user is to be asked before a forced restart. A forced restart's
-    // failure lands in `problem`.
-    QCoro::Task<bool> restart(bool force, QUrl address);
+    QCoro::Task<std::optional<OstrelError>> turnOff() override;
+    QCoro::Task<bool> restart(bool force, QUrl address) override;
+    bool hasLogFile() const override;
     // Ends the old server with TERM, then KILL; only once it is offered.
     QCoro::Task<> forceStop() override;
 

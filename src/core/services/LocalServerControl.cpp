@@ -45,4 +45,14 @@ QCoro::Task<> NoLocalServer::forceStop()
     co_return;
 }
 
+QCoro::Task<std::optional<OstrelError>> NoLocalServer::turnOff()
+{
+    co_return std::nullopt;
+}
+
+QCoro::Task<bool> NoLocalServer::restart(bool, QUrl)
+{
+    co_return true;
+}
+
 } // namespace ostrel

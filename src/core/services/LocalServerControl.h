@@ -73,6 +73,15 @@ public:
     virtual QCoro::Task<bool> answers(QUrl address) = 0;
     // Ends an old server that will not stop, once that is offered.
     virtual QCoro::Task<> forceStop() = 0;
+    // Stops the server and keeps it from starting at login. The failure's
+    // sentence, or none once it is off.
+    virtual QCoro::Task<std::optional<OstrelError>> turnOff() = 0;
+    // True when done with nothing to ask; false when `restartQuestion` is set
+    // and the user is to be asked before a forced restart. A forced restart's
+    // failure lands in `problem`.
+    virtual QCoro::Task<bool> restart(bool force, QUrl address) = 0;
+    // Whether the server's log file is there to show.
+    virtual bool hasLogFile() const = 0;
 
     static inline const QString noServerText = QStringLiteral("This copy of Ostrel has no server inside it.");
     static inline const QString portText = QStringLiteral(
@@ -141,6 +150,9 @@ public:
     void showLog() override {}
     QCoro::Task<bool> answers(QUrl address) override;
     QCoro::Task<> forceStop() override;
+    QCoro::Task<std::optional<OstrelError>> turnOff() override;
+    QCoro::Task<bool> restart(bool force, QUrl address) override;
+    bool hasLogFile() const override { return false; }
 };
 
 } // namespace ostrel

@@ -24,6 +24,7 @@ Button {
 
     contentItem: Text {
         text: button.text
+        textFormat: Text.PlainText
         font: button.font
         color: button.look.text
         horizontalAlignment: Text.AlignHCenter

@@ -58,6 +58,7 @@ constexpr std::array table{
     std::pair{"text.quote", "format-indent-more-symbolic.svg"},
     std::pair{"trash", "user-trash-symbolic.svg"},
     std::pair{"xmark", "window-close-symbolic.svg"},
+    std::pair{"ellipsis", "view-more-symbolic.svg"},
     std::pair{"hand.raised", "dialog-warning-symbolic.svg"},
     std::pair{"questionmark.bubble", "help-faq-symbolic.svg"},
     std::pair{"key", "dialog-password-symbolic.svg"},

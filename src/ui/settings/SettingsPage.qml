@@ -13,17 +13,35 @@ Item {
     required property int tab
     required property OstrelStore store
     property Environments environments: null
+    property LocalServerControl localServer: null
     property string environmentId
     property SettingsSheetModel navigator: null
     readonly property string identity: navigator ? navigator.pageIdentity(tab, environmentId) : String(tab)
     readonly property Item page: loader.item
 
-    onIdentityChanged: rebuild()
-    Component.onCompleted: rebuild()
+    // Built once everything it is given is set, not for each value on the way.
+    property bool ready: false
+    onIdentityChanged: if (ready) rebuild()
+    Component.onCompleted: {
+        ready = true;
+        rebuild();
+    }
 
     function rebuild() {
         loader.sourceComponent = null;
-        loader.sourceComponent = router.tab === 0 ? general : placeholder;
+        switch (router.tab) {
+        case 0:
+            loader.sourceComponent = general;
+            break;
+        case 8:
+            loader.sourceComponent = environmentsPage;
+            break;
+        case 9:
+            loader.sourceComponent = serverPage;
+            break;
+        default:
+            loader.sourceComponent = placeholder;
+        }
     }
 
     Loader {
@@ -49,6 +67,47 @@ Item {
                 store: router.store
                 environments: router.environments
                 navigator: router.navigator
+            }
+        }
+    }
+    Component {
+        id: serverPage
+        Flickable {
+            objectName: "settingsForm"
+            clip: true
+            contentWidth: width
+            contentHeight: serverForm.implicitHeight + 40
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {}
+            ServerSections {
+                id: serverForm
+                x: 24
+                y: 20
+                width: parent.width - 48
+                theme: router.theme
+                store: router.store
+                environments: router.environments
+                localServer: router.localServer
+                navigator: router.navigator
+            }
+        }
+    }
+    Component {
+        id: environmentsPage
+        Flickable {
+            objectName: "settingsForm"
+            clip: true
+            contentWidth: width
+            contentHeight: environmentsForm.implicitHeight + 40
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {}
+            EnvironmentsForm {
+                id: environmentsForm
+                x: 24
+                y: 20
+                width: parent.width - 48
+                theme: router.theme
+                environments: router.environments
             }
         }
     }

@@ -14,6 +14,7 @@ Sheet {
     required property AppUI ui
     required property OstrelStore store
     property Environments environments: null
+    property LocalServerControl localServer: null
     property string environmentId
     readonly property SettingsSheetModel logic: sheetModel
     readonly property alias searchField: search
@@ -277,6 +278,7 @@ Sheet {
                     tab: sheetModel.tab
                     store: sheet.store
                     environments: sheet.environments
+                    localServer: sheet.localServer
                     environmentId: sheet.environmentId
                     navigator: sheetModel
                 }

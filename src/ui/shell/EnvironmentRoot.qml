@@ -82,6 +82,13 @@ Item {
         }
     }
 
+    // Over the window's lower edge, about the server on this computer.
+    ServerBanner {
+        theme: root.theme
+        server: root.screenState ? root.screenState.localServer : null
+        store: root.screenState ? root.screenState.store : null
+    }
+
     // The window's sheets; the others take their places as they arrive.
     Loader {
         objectName: "addEnvironmentSheet"
@@ -124,6 +131,7 @@ Item {
                 ui: appUI
                 store: root.screenState.store
                 environments: root.screenState.source
+                localServer: root.screenState.localServer
                 environmentId: root.screenState.selectedId
                 Component.onCompleted: open()
                 onClosed: appUI.closeSheet()
