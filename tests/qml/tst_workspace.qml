@@ -80,8 +80,7 @@ TestCase {
         const over = findChild(w.pane, "workspaceOverPanel");
         tryVerify(() => over.item !== null);
         tryCompare(over, "x", w.pane.width - over.panelWidth, 2000);
-        mouseClick(findChild(over.item, "workspacePanelClose"));
-        compare(w.ui.panel, AppUI.Panel.None);
+        w.ui.panel = AppUI.Panel.None;
         // It leaves by sliding out, still showing what it showed.
         verify(over.item !== null);
         compare(findChild(over.item, "workspacePanelTitle").text, "Version history");

@@ -35,16 +35,19 @@ bool sameOrigin(const QUrl& a, const QUrl& b)
 QList<LookPageRules::Rule> LookPageRules::contentRules(const QUrl& look)
 {
     const QString pathStart = QStringLiteral("^[a-z]+://[^/]+/[^?#]*");
-    return {
-        {QStringLiteral("^https?://"), Action::block},
-        {QStringLiteral("^wss?://"), Action::block},
-        {QStringLiteral("^ftp://"), Action::block},
-        {originPattern(look), Action::ignorePreviousRules},
-        {pathStart + QStringLiteral("auth"), Action::block},
-        {pathStart + QStringLiteral("callback"), Action::block},
-        {pathStart + QStringLiteral("login"), Action::block},
-        {pathStart + QStringLiteral("sign-?in"), Action::block},
+    QList<Rule> rules{
+        {QStringLiteral("^https?://"), Action::block, {}},
+        {QStringLiteral("^wss?://"), Action::block, {}},
+        {QStringLiteral("^ftp://"), Action::block, {}},
+        {originPattern(look), Action::ignorePreviousRules, {}},
+        {pathStart + QStringLiteral("auth"), Action::block, {}},
+        {pathStart + QStringLiteral("callback"), Action::block, {}},
+        {pathStart + QStringLiteral("login"), Action::block, {}},
+        {pathStart + QStringLiteral("sign-?in"), Action::block, {}},
     };
+    for (Rule& rule : rules)
+        rule.compiled = QRegularExpression(rule.urlFilter, QRegularExpression::CaseInsensitiveOption);
+    return rules;
 }
 
 QString LookPageRules::contentRulesText(const QUrl& look)
@@ -65,7 +68,10 @@ bool LookPageRules::blocks(const QList<Rule>& rules, const QUrl& url)
     const QString address = url.toString(QUrl::FullyEncoded);
     bool blocked = false;
     for (const Rule& rule : rules) {
-        const QRegularExpression filter(rule.urlFilter, QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpression filter
+            = rule.compiled.pattern() == rule.urlFilter
+                  ? rule.compiled
+                  : QRegularExpression(rule.urlFilter, QRegularExpression::CaseInsensitiveOption);
         // A filter that does not compile matches nothing.
         if (!filter.isValid() || !filter.match(address).hasMatch())
             continue;

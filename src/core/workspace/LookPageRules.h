@@ -35,6 +35,8 @@ public:
     struct Rule {
         QString urlFilter;
         Action action = Action::block;
+        // The filter, compiled once: letter case does not count.
+        QRegularExpression compiled;
     };
 
     // The rules of a look at `look`, in the order they apply.

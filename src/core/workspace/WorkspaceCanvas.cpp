@@ -1,5 +1,6 @@
 #include "workspace/WorkspaceCanvas.h"
 
+#include <QJSValue>
 #include <QQmlEngine>
 #include <QVariant>
 
@@ -135,9 +136,12 @@ void WorkspaceCanvas::keptRead(int token, const QVariant& entries)
     std::shared_ptr<KeptRead> read = it->second;
     m_keptReads.erase(it);
     // Anything but a map of texts reads as nothing.
+    QVariant answer = entries;
+    if (answer.typeId() == qMetaTypeId<QJSValue>())
+        answer = answer.value<QJSValue>().toVariant();
     QMap<QString, QString> kept;
-    bool texts = entries.typeId() == QMetaType::QVariantMap;
-    const QVariantMap map = entries.toMap();
+    bool texts = answer.typeId() == QMetaType::QVariantMap;
+    const QVariantMap map = answer.toMap();
     for (auto entry = map.begin(); texts && entry != map.end(); ++entry) {
         if (entry.value().typeId() != QMetaType::QString)
             texts = false;

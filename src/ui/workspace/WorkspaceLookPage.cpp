@@ -223,15 +223,23 @@ QCoro::Task<WorkspaceLooks::Picture> WorkspaceLookPage::draw(std::optional<QImag
             co_await evaluate(LookPageRules::backdropScript(QString::fromLatin1(png->toBase64())), kBackdropWorld);
             // Painting waits for the picture to decode; a page that never
             // reports is drawn without it.
+            bool painted = false;
             for (int i = 0; i < kBackdropTries && self; ++i) {
                 const QVariant state
                     = co_await evaluate(QStringLiteral("window.__ostrelBackdrop"), kBackdropWorld);
-                if (!self || state.toString() != QLatin1String("painting"))
+                if (!self)
                     break;
+                if (state.toString() != QLatin1String("painting")) {
+                    painted = state.typeId() == QMetaType::Bool && state.toBool();
+                    break;
+                }
                 if (!co_await LookPageRules::sleep(m_scheduler, kBackdropWait, cancel))
                     co_return Picture(LookError::cancelled());
             }
             if (!self)
+                co_return Picture(LookError::cancelled());
+            // The engine shows the painted page a few frames later.
+            if (painted && !co_await LookPageRules::sleep(m_scheduler, LookPageRules::lastWait, cancel))
                 co_return Picture(LookError::cancelled());
         }
     }

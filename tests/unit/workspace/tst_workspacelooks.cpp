@@ -5,6 +5,7 @@
 #include "support/AwaitTask.h"
 #include "support/FakeScheduler.h"
 #include "support/TestMain.h"
+#include "workspace/LookBackdropPainter.h"
 #include "workspace/LookPageRules.h"
 #include "workspace/WorkspaceLooks.h"
 
@@ -218,6 +219,45 @@ private slots:
         QVERIFY(!lookPNGData(filled(QSize(10, 10), Qt::blue), 0, 10));
         QVERIFY(!lookPNGData(filled(QSize(10, 10), Qt::blue), 10, 8193));
         QVERIFY(!lookPNGData(QImage(), 10, 10));
+    }
+
+    // ---- the backdrop ----
+
+    void backdropShowsThePictureWhereItLies_data()
+    {
+        QTest::addColumn<QRectF>("place");
+        QTest::addColumn<QColor>("left");
+        QTest::addColumn<QColor>("right");
+        // A picture red on the left half and blue on the right, 200 by 100.
+        QTest::newRow("the job's own frame, cropped to fill") << QRectF(0, 0, 100, 100) << QColor(Qt::red)
+                                                             << QColor(Qt::blue);
+        QTest::newRow("the window's right half behind the pane") << QRectF(-100, 0, 200, 100) << QColor(Qt::blue)
+                                                                  << QColor(Qt::blue);
+    }
+
+    void backdropShowsThePictureWhereItLies()
+    {
+        QFETCH(QRectF, place);
+        QImage picture(200, 100, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::red);
+        for (int y = 0; y < 100; ++y)
+            for (int x = 100; x < 200; ++x)
+                picture.setPixelColor(x, y, Qt::blue);
+        LookBackdrop backdrop;
+        backdrop.settings.background = QStringLiteral("dunes.jpg");
+        backdrop.settings.panes.workspace.opacity = 0;
+        backdrop.settings.panes.workspace.blur = 0;
+        backdrop.picture = picture;
+        backdrop.pictureRect = place;
+        backdrop.size = QSize(100, 100);
+        const auto painted = LookBackdropPainter::paint(backdrop);
+        QVERIFY(painted);
+        QCOMPARE(painted->size(), QSize(100, 100));
+        QTEST(painted->pixelColor(10, 50), "left");
+        QTEST(painted->pixelColor(90, 50), "right");
+
+        backdrop.size = QSize(0, 100);
+        QVERIFY(!LookBackdropPainter::paint(backdrop));
     }
 
     // ---- the page's rules ----
