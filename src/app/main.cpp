@@ -55,6 +55,10 @@
 #include "settings/SystemAppearance.h"
 #include "shell/ProgramEntry.h"
 #include "store/OstrelStore.h"
+#include "workspace/LookBackdropPainter.h"
+#include "workspace/WorkspaceCanvas.h"
+#include "workspace/WorkspaceLookPage.h"
+#include "workspace/WorkspaceLooks.h"
 #include "updates/AppUpdater.h"
 
 Q_IMPORT_QML_PLUGIN(Ostrel_CorePlugin)
@@ -310,6 +314,14 @@ int main(int argc, char* argv[])
         static PortalFileChooser fileChooser(QDBusConnection::sessionBus());
         FileChooser::setShared(&fileChooser);
         inputs.notifications = notifications;
+        // Each store draws its looks one at a time, each in a page of its own.
+        auto* lookPages = new LookPages(Scheduler::system(), &app);
+        inputs.makeLooks = [lookPages]() -> std::unique_ptr<LookMaker> {
+            return std::make_unique<WorkspaceLooks>(lookPages->drawer(), &WorkspaceCanvas::livePlace);
+        };
+        inputs.systemAppearance = appearance;
+        static LookBackdropPainter backdropPainter;
+        inputs.lookRenderer = &backdropPainter;
         inputs.disableNotifications = [notifications](const QUuid& id) { notifications->disable(id); };
         environments = std::make_unique<Environments>(std::move(inputs));
         Environments::setShared(environments.get());

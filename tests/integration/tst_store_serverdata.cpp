@@ -485,7 +485,7 @@ private slots:
         QTest::addColumn<std::optional<LookPlace>>("place");
         QTest::addColumn<QRectF>("rect");
 
-        const LookPlace live{"/", QSizeF(300, 200), QPointF(120, 40), QSizeF(900, 600), true};
+        const LookPlace live{"/", QSizeF(300, 200), QPointF(120, 40), QSizeF(900, 600), {}};
         QTest::newRow("the live pane: the window's background behind it")
             << std::optional(live) << QRectF(-120, -40, 900, 600);
         LookPlace other = live;
@@ -501,7 +501,7 @@ private slots:
     {
         QFETCH(std::optional<LookPlace>, place);
         QFETCH(QRectF, rect);
-        const LookJob job{QUrl("http://127.0.0.1:8801"), QSize(300, 200), false, false};
+        const LookJob job{QUrl("http://127.0.0.1:8801"), QSize(300, 200), false, {}};
         QCOMPARE(LookOrders::placeLookPicture(job, place), rect);
     }
 
@@ -522,7 +522,7 @@ private:
         rig.store->looks().start(LookRequest{"L1", "2025-01-02T03:04:05Z", {}, {}, {}, {}});
         QCOMPARE(rig.neighbours.lookOrders.size(), 1);
 
-        const LookJob job{QUrl("http://127.0.0.1:8801"), QSize(300, 200), true, false};
+        const LookJob job{QUrl("http://127.0.0.1:8801"), QSize(300, 200), true, {}};
         auto drawn = awaitTask(rig.neighbours.lookOrders.first().backdrop(job, std::nullopt));
         QVERIFY(drawn && *drawn);
         QCOMPARE((*drawn)->size(), QSize(300, 200));

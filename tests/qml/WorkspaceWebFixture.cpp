@@ -68,3 +68,31 @@ FakeServer* WorkspaceWebFixture::serverAt(const QString& address) const
             return server.get();
     return nullptr;
 }
+
+void WorkspaceWebFixture::askPlace(WorkspaceCanvas* canvas, const QUrl& workspace)
+{
+    m_placed.clear();
+    auto ask = [](QPointer<WorkspaceWebFixture> self, QPointer<WorkspaceCanvas> asked,
+                  QUrl address) -> QCoro::Task<> {
+        if (!asked)
+            co_return;
+        const std::optional<LookPlace> place = co_await asked->place(address);
+        if (!self)
+            co_return;
+        QVariantMap answer{{QStringLiteral("found"), place.has_value()}};
+        if (place) {
+            answer.insert(QStringLiteral("path"), place->path);
+            answer.insert(QStringLiteral("width"), place->size ? place->size->width() : -1);
+            answer.insert(QStringLiteral("height"), place->size ? place->size->height() : -1);
+            answer.insert(QStringLiteral("x"), place->origin.x());
+            answer.insert(QStringLiteral("y"), place->origin.y());
+            answer.insert(QStringLiteral("windowWidth"), place->window ? place->window->width() : -1);
+            QVariantMap kept;
+            for (auto it = place->kept.begin(); it != place->kept.end(); ++it)
+                kept.insert(it.key(), it.value());
+            answer.insert(QStringLiteral("kept"), kept);
+        }
+        self->m_placed = answer;
+    };
+    ask(this, canvas, workspace);
+}

@@ -8,6 +8,8 @@
 
 #include <QObject>
 #include <QStringList>
+#include <QVariantMap>
+#include <qcoro/qcorotask.h>
 
 #include "support/FakeServer.h"
 #include "workspace/WorkspaceCanvas.h"
@@ -30,10 +32,17 @@ public:
     Q_INVOKABLE QStringList opened() const { return m_opened; }
     Q_INVOKABLE int handled() const { return m_handled; }
 
+    // Asks the canvas where the user is in its page when it shows the
+    // Workspace at `workspace`; `placed` holds the answer once it comes:
+    // {"found", "path", "width", "height", "x", "y", "windowWidth", "kept"}.
+    Q_INVOKABLE void askPlace(ostrel::WorkspaceCanvas* canvas, const QUrl& workspace);
+    Q_INVOKABLE QVariantMap placed() const { return m_placed; }
+
 private:
     ostrel::test::FakeServer* serverAt(const QString& address) const;
 
     std::vector<std::unique_ptr<ostrel::test::FakeServer>> m_servers;
     QStringList m_opened;
     int m_handled = 0;
+    QVariantMap m_placed;
 };

@@ -72,5 +72,20 @@ TestCase {
         compare(w.ui.panel, AppUI.Panel.None);
         tryVerify(() => findChild(w.pane, "workspacePanel") === null);
     }
+
+    function test_narrowPanelSlidesInAndOut() {
+        const w = connect();
+        w.ui.wide = false;
+        w.ui.panel = AppUI.Panel.History;
+        const over = findChild(w.pane, "workspaceOverPanel");
+        tryVerify(() => over.item !== null);
+        tryCompare(over, "x", w.pane.width - over.panelWidth, 2000);
+        w.ui.panel = AppUI.Panel.None;
+        // It leaves by sliding out, still showing what it showed.
+        verify(over.item !== null);
+        compare(findChild(over.item, "workspacePanelTitle").text, "Version history");
+        tryVerify(() => over.x > w.pane.width - over.panelWidth);
+        tryVerify(() => over.item === null, 2000);
+    }
 }
 }

@@ -73,6 +73,27 @@ TestCase {
         return result;
     }
 
+    function test_placeOfTheLivePageForLooks() {
+        const page = TestWeb.servePage("<script>localStorage.setItem('ostrel.theme', 'dark');"
+                                       + "localStorage.setItem('ostrel.spaces.active', 'work');"
+                                       + "localStorage.setItem('other', 'x');</script><p>Board</p>", "/board");
+        const w = open(page + "/board?space=home#top");
+        TestWeb.askPlace(w.canvas, page + "/");
+        tryVerify(() => TestWeb.placed().found !== undefined, 5000, "no place came");
+        const place = TestWeb.placed();
+        verify(place.found);
+        compare(place.path, "/board?space=home");
+        compare(place.width, scene.width);
+        compare(place.height, scene.height);
+        compare(place.windowWidth, w.view.Window.window.width);
+        compare(JSON.stringify(place.kept), JSON.stringify({ "ostrel.spaces.active": "work", "ostrel.theme": "dark" }));
+
+        // Another server's page is no place for this Workspace.
+        TestWeb.askPlace(w.canvas, "http://127.0.0.1:1/");
+        tryVerify(() => TestWeb.placed().found !== undefined, 5000, "no answer came");
+        verify(!TestWeb.placed().found);
+    }
+
     function test_newHostViewsTakeTheSameViewWithoutALoad() {
         const page = TestWeb.servePage("<p>Board</p>");
         const w = open(page + "/");

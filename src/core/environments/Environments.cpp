@@ -77,6 +77,11 @@ Environments::Slot Environments::makeSlot(std::optional<QUrl> url, QString scope
     services.hosted = slot.reader.get();
     services.launchMode = m_inputs.launchMode;
     services.notifications = m_inputs.notifications;
+    if (m_inputs.makeLooks)
+        slot.looks = m_inputs.makeLooks();
+    services.looks = slot.looks.get();
+    services.lookRenderer = m_inputs.lookRenderer;
+    services.systemAppearance = m_inputs.systemAppearance;
     // Owner-confirmed changes (what an agent may look at) go through the broker.
     services.broker = m_inputs.broker;
     slot.store = std::make_unique<OstrelStore>(std::move(url), std::move(scope), services, std::move(device));

@@ -95,6 +95,10 @@ public:
         ShortcutCheck checkShortcuts; // none keeps the saved shortcuts as they are
         std::function<void(const QUuid&)> disableNotifications;
         StoreNotifications* notifications = nullptr; // every store's notices and presence reports
+        // Makes each store's queue of Workspace looks; none draws no looks.
+        std::function<std::unique_ptr<LookMaker>()> makeLooks;
+        LookRenderer* lookRenderer = nullptr;         // the backdrops of looks; none draws none
+        SystemAppearance* systemAppearance = nullptr; // "system" counts as light without it
         Probe probe; // none: a real request for the server's state
     };
 
@@ -188,6 +192,8 @@ private:
     // A store and its reader; the store goes first.
     struct Slot {
         std::unique_ptr<HostedFolderReader> reader;
+        // The store's own queue of looks; it outlives the store.
+        std::unique_ptr<LookMaker> looks;
         std::unique_ptr<OstrelStore> store;
     };
 

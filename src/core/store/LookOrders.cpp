@@ -64,6 +64,7 @@ void LookOrders::start(const LookRequest& request)
 
     LookOrder order;
     order.workspace = workspace;
+    order.server = client->baseURL();
     order.dark = dark;
     order.backdrop = [settings, background = m_context.makeBackgroundURL(), dark,
                       renderer = services.lookRenderer](LookJob job, std::optional<LookPlace> place) {

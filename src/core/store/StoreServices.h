@@ -91,12 +91,12 @@ public:
 // The broker link: services/BrokerLink.h.
 
 // The picture a look draws: the Workspace at `url`, `size` points, dark or
-// light; `kept` when the user's own pane is the one drawn.
+// light, with `kept` put into the page's local storage before its scripts run.
 struct LookJob {
     QUrl url;
     QSize size;
     bool dark = false;
-    bool kept = false;
+    QMap<QString, QString> kept;
 };
 
 // Where the user's Workspace pane is in its window, when it shows the look's page.
@@ -105,12 +105,13 @@ struct LookPlace {
     std::optional<QSizeF> size;   // the pane's size
     QPointF origin;               // the pane's top-left corner in the window
     std::optional<QSizeF> window; // the window's size
-    bool kept = false;
+    QMap<QString, QString> kept;  // the page's theme and space entries of its local storage
 };
 
 // What the store hands the look maker with each look.
 struct LookOrder {
     QUrl workspace;
+    QUrl server; // the store's own server: looks are drawn from it or its Workspace only
     bool dark = false;
     // The app's own background behind the Workspace page; none draws the page alone.
     std::function<QCoro::Task<std::optional<QImage>>(LookJob, std::optional<LookPlace>)> backdrop;

@@ -1,11 +1,14 @@
 #include "workspace/WorkspaceCanvas.h"
 
+#include <QJSValue>
 #include <QQmlEngine>
 #include <QVariant>
 
 #include "platform/FileDesk.h"
 #include "platform/Scheduler.h"
 #include "store/OstrelStore.h"
+#include "store/Completion.h"
+#include "workspace/WorkspaceLooks.h"
 #include "workspace/WorkspacePolicy.h"
 
 namespace ostrel {
@@ -45,6 +48,109 @@ WorkspaceCanvas::WorkspaceCanvas(Scheduler& scheduler, QObject* parent)
 WorkspaceCanvas* WorkspaceCanvas::live()
 {
     return liveCanvas();
+}
+
+// ---- the place of a look ---------------------------------------------------------------
+
+struct WorkspaceCanvas::KeptRead {
+    Completion done;
+    QMap<QString, QString> entries;
+};
+
+QCoro::Task<std::optional<LookPlace>> WorkspaceCanvas::livePlace(QUrl workspace)
+{
+    QPointer<WorkspaceCanvas> canvas = live();
+    if (!canvas)
+        co_return std::nullopt;
+    std::optional<LookPlace> found = co_await canvas->place(std::move(workspace));
+    co_return found;
+}
+
+QCoro::Task<std::optional<LookPlace>> WorkspaceCanvas::place(QUrl workspace)
+{
+    if (!m_webView)
+        co_return std::nullopt;
+    const QUrl current = m_webView->property("url").toUrl();
+    if (current.isEmpty() || current.scheme() != workspace.scheme()
+        || current.host(QUrl::FullyEncoded) != workspace.host(QUrl::FullyEncoded) || current.port() != workspace.port())
+        co_return std::nullopt;
+
+    LookPlace place;
+    place.path = WorkspaceLooks::placePath(current);
+    QVariant answer;
+    QMetaObject::invokeMethod(m_webView, "placeFacts", Q_RETURN_ARG(QVariant, answer));
+    const QVariantMap facts = answer.toMap();
+    place.size = WorkspaceLooks::placeSize(facts.value(QStringLiteral("width")).toDouble(),
+                                           facts.value(QStringLiteral("height")).toDouble(), 0);
+    place.origin = QPointF(facts.value(QStringLiteral("x")).toDouble(), facts.value(QStringLiteral("y")).toDouble());
+    const double windowWidth = facts.value(QStringLiteral("windowWidth")).toDouble();
+    const double windowHeight = facts.value(QStringLiteral("windowHeight")).toDouble();
+    if (windowWidth > 0 && windowHeight > 0)
+        place.window = QSizeF(windowWidth, windowHeight);
+    QPointer<WorkspaceCanvas> self(this);
+    QMap<QString, QString> kept = co_await readKeptStorage();
+    if (!self)
+        co_return std::nullopt;
+    place.kept = std::move(kept);
+    co_return place;
+}
+
+QString WorkspaceCanvas::keptStorageReader()
+{
+    return QStringLiteral(
+        "(function () { const out = {}; try { for (let i = 0; i < localStorage.length; ++i) {"
+        " const key = localStorage.key(i);"
+        " if (key === 'ostrel.theme' || key.startsWith('ostrel.spaces.')) out[key] = localStorage.getItem(key); }"
+        " } catch (e) {} return out; })()");
+}
+
+QCoro::Task<QMap<QString, QString>> WorkspaceCanvas::readKeptStorage()
+{
+    if (!m_webView)
+        co_return QMap<QString, QString>();
+    const int token = ++m_keptTokens;
+    auto read = std::make_shared<KeptRead>();
+    m_keptReads[token] = read;
+    QPointer<WorkspaceCanvas> self(this);
+    // A page that never answers gives nothing after a second; a late answer is dropped.
+    m_scheduler.after(std::chrono::seconds(1), this, [self, token] {
+        if (!self)
+            return;
+        auto it = self->m_keptReads.find(token);
+        if (it == self->m_keptReads.end())
+            return;
+        it->second->done.complete();
+        self->m_keptReads.erase(it);
+    });
+    QMetaObject::invokeMethod(m_webView, "readKept", Q_ARG(QVariant, keptStorageReader()), Q_ARG(QVariant, token));
+    co_await read->done;
+    QMap<QString, QString> entries = read->entries;
+    co_return entries;
+}
+
+void WorkspaceCanvas::keptRead(int token, const QVariant& entries)
+{
+    auto it = m_keptReads.find(token);
+    if (it == m_keptReads.end())
+        return;
+    std::shared_ptr<KeptRead> read = it->second;
+    m_keptReads.erase(it);
+    // Anything but a map of texts reads as nothing.
+    QVariant answer = entries;
+    if (answer.typeId() == qMetaTypeId<QJSValue>())
+        answer = answer.value<QJSValue>().toVariant();
+    QMap<QString, QString> kept;
+    bool texts = answer.typeId() == QMetaType::QVariantMap;
+    const QVariantMap map = answer.toMap();
+    for (auto entry = map.begin(); texts && entry != map.end(); ++entry) {
+        if (entry.value().typeId() != QMetaType::QString)
+            texts = false;
+        else
+            kept.insert(entry.key(), entry.value().toString());
+    }
+    if (texts)
+        read->entries = std::move(kept);
+    read->done.complete();
 }
 
 void WorkspaceCanvas::adopt(QObject* webView)

@@ -15,13 +15,18 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
+#include <QMap>
 #include <QtQml/qqmlregistration.h>
+#include <qcoro/qcorotask.h>
 
+#include "store/StoreServices.h"
 #include "workspace/WorkspaceBridge.h"
 #include "workspace/WorkspaceLoader.h"
 
@@ -56,6 +61,18 @@ public:
 
     // The canvas whose web view was last put into a new host view.
     static WorkspaceCanvas* live();
+    // Where the user is in the live canvas's page when it shows the
+    // Workspace at `workspace`; none without a live canvas.
+    static QCoro::Task<std::optional<LookPlace>> livePlace(QUrl workspace);
+    // Where the user is in this canvas's page when it shows that Workspace.
+    QCoro::Task<std::optional<LookPlace>> place(QUrl workspace);
+    // The page's theme and space entries of its local storage; empty when
+    // none come within a second.
+    QCoro::Task<QMap<QString, QString>> readKeptStorage();
+    // The script that reads them.
+    static QString keptStorageReader();
+    // The web view's answer to a read of the kept storage.
+    Q_INVOKABLE void keptRead(int token, const QVariant& entries);
 
     // Where addresses that leave the Workspace go; the desktop's default
     // applications unless a test puts its own in place.
@@ -130,6 +147,9 @@ private:
     bool m_asking = false;
     QString m_askMessage;
     bool m_askCancellable = false;
+    int m_keptTokens = 0;
+    struct KeptRead;
+    std::map<int, std::shared_ptr<KeptRead>> m_keptReads;
 };
 
 } // namespace ostrel

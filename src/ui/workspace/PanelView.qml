@@ -12,6 +12,8 @@ Rectangle {
     property OstrelStore store: null
     // Room left at the top for the window bar.
     property real topSpace: 0
+    // The panel shown (AppUI.Panel); a panel sliding out keeps its own.
+    property int shownPanel: ui.panel
 
     color: theme.palette.panel
 
@@ -25,7 +27,7 @@ Rectangle {
             objectName: "workspacePanelTitle"
             x: 16
             anchors.verticalCenter: parent.verticalCenter
-            text: WorkspaceRules.panelTitle(panel.ui.panel)
+            text: WorkspaceRules.panelTitle(panel.shownPanel)
             textFormat: Text.PlainText
             font.pixelSize: 14
             font.bold: true
@@ -42,7 +44,10 @@ Rectangle {
             label: WorkspaceRules.closePanelText
             size: 30
             iconSize: 13
-            onClicked: panel.ui.panel = AppUI.Panel.None
+            onClicked: {
+                if (panel.ui.panel !== AppUI.Panel.None)
+                    panel.ui.panel = AppUI.Panel.None;
+            }
         }
     }
 
@@ -50,7 +55,7 @@ Rectangle {
         y: header.y + header.height
         width: panel.width
         height: panel.height - y
-        active: panel.ui.panel === AppUI.Panel.Logs
+        active: panel.shownPanel === AppUI.Panel.Logs
         sourceComponent: LogsPanel {
             theme: panel.theme
             store: panel.store

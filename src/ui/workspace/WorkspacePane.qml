@@ -84,6 +84,21 @@ Item {
             }
         }
 
+        // Pressing and dragging the strip moves the window, as its title bar would.
+        MouseArea {
+            objectName: "workspaceDragArea"
+            visible: root.hasPage && root.topSpace > 0
+            width: pageArea.width
+            height: root.topSpace
+            acceptedButtons: Qt.LeftButton
+            Accessible.ignored: true
+            onPressed: {
+                const window = root.Window.window;
+                if (window)
+                    window.startSystemMove();
+            }
+        }
+
         Rectangle {
             objectName: "workspaceFailure"
             visible: root.hasPage && root.canvas.loader.failed
@@ -146,19 +161,44 @@ Item {
         }
     }
 
-    // Over the page in the narrow layout, sliding in from the trailing edge.
+    // Over the page in the narrow layout, sliding in from the trailing edge
+    // and back out to it when it closes.
     Loader {
         id: overPanel
-        active: !root.ui.wide && root.hasPanel
+        objectName: "workspaceOverPanel"
+        readonly property bool wanted: !root.ui.wide && root.hasPanel
+        // The panel last shown, kept while it slides out.
+        property int panel: AppUI.Panel.None
         readonly property real panelWidth: WorkspaceRules.narrowPanelWidth(root.ui.width, root.width)
+        active: wanted || slideOut.running
         width: panelWidth
         height: root.height
         x: root.width - panelWidth
         onLoaded: slideIn.restart()
+        onWantedChanged: {
+            if (wanted) {
+                slideOut.stop();
+                overPanel.panel = root.ui.panel;
+                if (overPanel.item)
+                    slideIn.restart();
+            } else if (overPanel.item && !root.ui.wide) {
+                slideIn.stop();
+                slideOut.restart();
+            }
+        }
+        Connections {
+            target: root.ui
+            function onPanelChanged() {
+                if (root.ui.panel !== AppUI.Panel.None)
+                    overPanel.panel = root.ui.panel;
+            }
+        }
+        Component.onCompleted: panel = root.ui.panel
         sourceComponent: PanelView {
             theme: root.theme
             ui: root.ui
             store: root.store
+            shownPanel: overPanel.panel
             layer.enabled: true
         }
         NumberAnimation {
@@ -167,6 +207,15 @@ Item {
             property: "x"
             from: root.width
             to: root.width - overPanel.panelWidth
+            duration: 260
+            easing.type: Easing.BezierSpline
+            easing.bezierCurve: [0.32, 0.72, 0, 1, 1, 1]
+        }
+        NumberAnimation {
+            id: slideOut
+            target: overPanel
+            property: "x"
+            to: root.width
             duration: 260
             easing.type: Easing.BezierSpline
             easing.bezierCurve: [0.32, 0.72, 0, 1, 1, 1]

@@ -45,6 +45,26 @@ WebEngineView {
     }
     onInWindowChanged: canvas.setInWindow(inWindow)
 
+    // Where the view lies in its window, for looks drawn like it.
+    function placeFacts() {
+        const win = view.Window.window;
+        const origin = view.mapToItem(null, 0, 0);
+        return {
+            width: view.width,
+            height: view.height,
+            x: origin.x,
+            y: origin.y,
+            windowWidth: win ? win.width : 0,
+            windowHeight: win ? win.height : 0
+        };
+    }
+    // Runs the canvas's reader of the kept storage; the answer goes back under `token`.
+    function readKept(script, token) {
+        view.runJavaScript(script, canvas.bridge.world, function (result) {
+            view.canvas.keptRead(token, result);
+        });
+    }
+
     onNavigationRequested: function (request) {
         if (!view.canvas.allowsNavigation(request.url, request.navigationType, request.isMainFrame))
             request.reject();

@@ -1,0 +1,77 @@
+import QtQuick
+import QtWebEngine
+
+// The web view of one look, never shown on screen: its own profile that keeps
+// nothing, no windows, no dialogs, no devices. Every decision is the look
+// page's (WorkspaceLookPage); this file hands the engine's reports over.
+WebEngineView {
+    id: view
+    // The WorkspaceLookPage this view draws for.
+    required property QtObject look
+
+    anchors.fill: parent
+    backgroundColor: "transparent"
+    settings.javascriptCanOpenWindows: false
+    settings.playbackRequiresUserGesture: true
+    settings.localContentCanAccessRemoteUrls: false
+    profile: WebEngineProfile {
+        offTheRecord: true
+        httpCacheType: WebEngineProfile.NoCache
+        persistentCookiesPolicy: WebEngineProfile.NoPersistentCookies
+        onDownloadRequested: function (download) {
+            download.cancel();
+        }
+    }
+
+    onLoadingChanged: function (info) {
+        view.look.loadingChanged(info.status, info.errorDomain, info.errorCode, info.errorString);
+    }
+    onRenderProcessTerminated: function (status, exitCode) {
+        view.look.renderProcessEnded();
+    }
+    onNavigationRequested: function (request) {
+        if (!view.look.allowsNavigation(request.url, request.navigationType, request.isMainFrame))
+            request.reject();
+    }
+    // No window is ever made: the request is left unanswered.
+    onNewWindowRequested: function (request) {}
+    onFeaturePermissionRequested: function (securityOrigin, feature) {
+        view.grantFeaturePermission(securityOrigin, feature, false);
+    }
+    onJavaScriptDialogRequested: function (request) {
+        request.accepted = true;
+        // An alert is passed at once; confirm and prompt are declined.
+        if (request.type === JavaScriptDialogRequest.DialogTypeAlert)
+            request.dialogAccept();
+        else
+            request.dialogReject();
+    }
+    onFileDialogRequested: function (request) {
+        request.accepted = true;
+        request.dialogReject();
+    }
+    onColorDialogRequested: function (request) {
+        request.accepted = true;
+        request.dialogReject();
+    }
+    onAuthenticationDialogRequested: function (request) {
+        request.accepted = true;
+        request.dialogReject();
+    }
+
+    // Runs `script` in `world` and hands the answer back under `token`.
+    function evaluate(script, world, token) {
+        view.runJavaScript(script, world, function (result) {
+            view.look.evaluated(token, result);
+        });
+    }
+    function addScript(name, source, mainFrameOnly) {
+        const script = WebEngine.script();
+        script.name = name;
+        script.sourceCode = source;
+        script.injectionPoint = WebEngineScript.DocumentCreation;
+        script.worldId = WebEngineScript.MainWorld;
+        script.runsOnSubFrames = !mainFrameOnly;
+        view.userScripts.insert(script);
+    }
+}

@@ -1,0 +1,281 @@
+#include "workspace/WorkspaceLookPage.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QWebEngineLoadingInfo>
+#include <QWebEngineUrlRequestInfo>
+#include <QtWebEngineQuick/QQuickWebEngineProfile>
+
+#include "platform/Scheduler.h"
+#include "store/Completion.h"
+
+namespace ostrel {
+
+namespace {
+
+bool sameOrigin(const QUrl& a, const QUrl& b)
+{
+    return a.scheme() == b.scheme() && a.host(QUrl::FullyEncoded) == b.host(QUrl::FullyEncoded)
+           && a.port() == b.port();
+}
+
+// The script world the backdrop is painted from; the page's own scripts
+// cannot reach it.
+constexpr int kBackdropWorld = 8;
+constexpr int kMainWorld = 0;
+constexpr std::chrono::milliseconds kBackdropWait{50};
+constexpr int kBackdropTries = 40;
+
+} // namespace
+
+// ---- the interceptor --------------------------------------------------------------------
+
+LookInterceptor::LookInterceptor(QUrl look, QObject* parent)
+    : QWebEngineUrlRequestInterceptor(parent), m_look(std::move(look)), m_rules(LookPageRules::contentRules(m_look))
+{
+}
+
+void LookInterceptor::interceptRequest(QWebEngineUrlRequestInfo& info)
+{
+    const QUrl url = info.requestUrl();
+    const bool http = url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
+    // The rules see web, socket and file-transfer loads; anything else the
+    // engine loads itself (data, blob) stays inside the page.
+    if (LookPageRules::blocks(m_rules, url)) {
+        info.block(true);
+        return;
+    }
+    const auto type = info.resourceType();
+    const bool mainFrame = type == QWebEngineUrlRequestInfo::ResourceTypeMainFrame;
+    if (mainFrame || type == QWebEngineUrlRequestInfo::ResourceTypeSubFrame) {
+        LookPageRules::Navigation navigation;
+        navigation.url = url;
+        navigation.method = QString::fromLatin1(info.requestMethod());
+        navigation.form = info.navigationType() == QWebEngineUrlRequestInfo::NavigationTypeFormSubmitted;
+        navigation.mainFrame = mainFrame;
+        if (!LookPageRules::allowsNavigation(navigation, m_look)) {
+            info.block(true);
+            return;
+        }
+    }
+    if (mainFrame && http && sameOrigin(url, m_look))
+        info.setHttpHeader("X-Ostrel-Look", "1");
+}
+
+// ---- the page -------------------------------------------------------------------------------
+
+WorkspaceLookPage::WorkspaceLookPage(LookJob job, QQmlEngine& engine, Scheduler& scheduler)
+    : m_job(std::move(job)), m_scheduler(scheduler), m_loaded(std::make_shared<Completion>())
+{
+    m_window = std::make_unique<QQuickWindow>();
+    m_window->setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus
+                       | Qt::WindowTransparentForInput | Qt::BypassWindowManagerHint);
+    m_window->setColor(Qt::transparent);
+    m_window->setGeometry(-30000, -30000, m_job.size.width(), m_job.size.height());
+    m_window->setOpacity(0);
+
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Ostrel/Ui/workspace/LookWebView.qml")));
+    QObject* view = component.createWithInitialProperties({{QStringLiteral("look"), QVariant::fromValue(this)}});
+    auto* item = qobject_cast<QQuickItem*>(view);
+    if (!item) {
+        delete view;
+        return;
+    }
+    QQmlEngine::setObjectOwnership(item, QQmlEngine::CppOwnership);
+    item->setParentItem(m_window->contentItem());
+    item->setParent(m_window.get());
+    m_view = item;
+
+    m_interceptor = new LookInterceptor(m_job.url, this);
+    if (auto* profile = item->property("profile").value<QQuickWebEngineProfile*>())
+        profile->setUrlRequestInterceptor(m_interceptor);
+    QMetaObject::invokeMethod(item, "addScript", Q_ARG(QVariant, QStringLiteral("ostrel-look")),
+                              Q_ARG(QVariant, LookPageRules::instrumentationScript()), Q_ARG(QVariant, false));
+    QMetaObject::invokeMethod(item, "addScript", Q_ARG(QVariant, QStringLiteral("ostrel-look-kept")),
+                              Q_ARG(QVariant, LookPageRules::keptStorageScript(m_job.kept)),
+                              Q_ARG(QVariant, true));
+}
+
+WorkspaceLookPage::~WorkspaceLookPage()
+{
+    if (m_view) {
+        QMetaObject::invokeMethod(m_view, "stop");
+        // The profile must outlive its page; both go with the view.
+        if (auto* profile = m_view->property("profile").value<QQuickWebEngineProfile*>())
+            profile->setUrlRequestInterceptor(nullptr);
+    }
+    m_window->hide();
+    // Evaluations still owed end with nothing.
+    for (auto& [done, value] : m_evaluations)
+        done->complete();
+}
+
+void WorkspaceLookPage::finish(std::optional<LookError> failure)
+{
+    if (m_outcome)
+        return;
+    m_outcome = std::move(failure);
+    m_loaded->complete();
+}
+
+void WorkspaceLookPage::loadingChanged(int status, int errorDomain, int errorCode, const QString& errorString)
+{
+    switch (QWebEngineLoadingInfo::LoadStatus(status)) {
+    case QWebEngineLoadingInfo::LoadSucceededStatus:
+        finish(std::nullopt);
+        return;
+    case QWebEngineLoadingInfo::LoadFailedStatus:
+        // An error status of the page itself is a page the server served:
+        // drawn, unless it says the look is forbidden or the server failed.
+        if (errorDomain == QWebEngineLoadingInfo::HttpStatusCodeDomain) {
+            if (auto failure = LookPageRules::responseFailure(errorCode, true))
+                finish(LookError{*failure});
+            else
+                finish(std::nullopt);
+            return;
+        }
+        finish(LookError{errorString.isEmpty() ? LookError::noPicture().message : errorString});
+        return;
+    case QWebEngineLoadingInfo::LoadStartedStatus:
+    case QWebEngineLoadingInfo::LoadStoppedStatus:
+        return;
+    }
+}
+
+void WorkspaceLookPage::renderProcessEnded()
+{
+    finish(LookError::stopped());
+}
+
+bool WorkspaceLookPage::allowsNavigation(const QUrl& url, int navigationType, bool isMainFrame) const
+{
+    LookPageRules::Navigation navigation;
+    navigation.url = url;
+    // The engine's FormSubmittedNavigation.
+    navigation.form = navigationType == 2;
+    navigation.mainFrame = isMainFrame;
+    return LookPageRules::allowsNavigation(navigation, m_job.url);
+}
+
+void WorkspaceLookPage::evaluated(int token, const QVariant& result)
+{
+    auto it = m_evaluations.find(token);
+    if (it == m_evaluations.end())
+        return;
+    *it->second = result;
+    it->first->complete();
+    m_evaluations.erase(it);
+}
+
+QCoro::Task<QVariant> WorkspaceLookPage::evaluate(QString script, int world)
+{
+    const int token = ++m_tokens;
+    auto done = std::make_shared<Completion>();
+    auto value = std::make_shared<QVariant>();
+    m_evaluations.insert(token, {done, value});
+    QMetaObject::invokeMethod(m_view, "evaluate", Q_ARG(QVariant, script), Q_ARG(QVariant, world),
+                              Q_ARG(QVariant, token));
+    co_await *done;
+    QVariant result = *value;
+    co_return result;
+}
+
+QCoro::Task<WorkspaceLooks::Picture> WorkspaceLookPage::draw(std::optional<QImage> over,
+                                                             std::shared_ptr<LookCancel> cancel)
+{
+    using Picture = WorkspaceLooks::Picture;
+    if (!m_view)
+        co_return Picture(LookError::notKept());
+    QPointer<WorkspaceLookPage> self(this);
+
+    m_window->show();
+    // The load limit and a withdrawal both end the wait.
+    auto loaded = m_loaded;
+    m_scheduler.after(LookPageRules::loadLimit, this, [self] {
+        if (self)
+            self->finish(LookError::tooLong());
+    });
+    cancel->onCancel([self] {
+        if (self)
+            self->finish(LookError::cancelled());
+    });
+    m_view->setProperty("url", m_job.url);
+    co_await *loaded;
+    if (!self || cancel->isCancelled())
+        co_return Picture(LookError::cancelled());
+    if (m_outcome && *m_outcome)
+        co_return Picture(**m_outcome);
+
+    LookPageRules::Poll poll = [self]() -> QCoro::Task<QVariant> {
+        if (!self)
+            co_return QVariant();
+        QVariant answer = co_await self->evaluate(LookPageRules::pollScript(), kMainWorld);
+        co_return answer;
+    };
+    const bool settled = co_await LookPageRules::settle(m_scheduler, std::move(poll), cancel);
+    if (!self || !settled)
+        co_return Picture(LookError::cancelled());
+
+    if (over) {
+        if (auto png = lookPNGData(*over, m_job.size.width(), m_job.size.height())) {
+            co_await evaluate(LookPageRules::backdropScript(QString::fromLatin1(png->toBase64())), kBackdropWorld);
+            // Painting waits for the picture to decode; a page that never
+            // reports is drawn without it.
+            bool painted = false;
+            for (int i = 0; i < kBackdropTries && self; ++i) {
+                const QVariant state
+                    = co_await evaluate(QStringLiteral("window.__ostrelBackdrop"), kBackdropWorld);
+                if (!self)
+                    break;
+                if (state.toString() != QLatin1String("painting")) {
+                    painted = state.typeId() == QMetaType::Bool && state.toBool();
+                    break;
+                }
+                if (!co_await LookPageRules::sleep(m_scheduler, kBackdropWait, cancel))
+                    co_return Picture(LookError::cancelled());
+            }
+            if (!self)
+                co_return Picture(LookError::cancelled());
+            // The engine shows the painted page a few frames later.
+            if (painted && !co_await LookPageRules::sleep(m_scheduler, LookPageRules::lastWait, cancel))
+                co_return Picture(LookError::cancelled());
+        }
+    }
+
+    QImage snapshot = m_window->grabWindow();
+    m_window->hide();
+    if (snapshot.isNull())
+        co_return Picture(LookError::noPicture());
+    co_return Picture(snapshot);
+}
+
+// ---- the pages ------------------------------------------------------------------------------
+
+LookPages::LookPages(Scheduler& scheduler, QObject* parent) : QObject(parent), m_scheduler(scheduler) {}
+
+LookPages::~LookPages() = default;
+
+QCoro::Task<WorkspaceLooks::Picture> LookPages::draw(LookJob job, std::optional<QImage> over,
+                                                     std::shared_ptr<LookCancel> cancel)
+{
+    if (!m_engine)
+        m_engine = std::make_unique<QQmlEngine>();
+    auto page = std::make_unique<WorkspaceLookPage>(std::move(job), *m_engine, m_scheduler);
+    WorkspaceLooks::Picture picture = co_await page->draw(std::move(over), std::move(cancel));
+    co_return picture;
+}
+
+WorkspaceLooks::Draw LookPages::drawer()
+{
+    return [self = QPointer<LookPages>(this)](LookJob job, std::optional<QImage> over,
+                                             std::shared_ptr<LookCancel> cancel) -> QCoro::Task<WorkspaceLooks::Picture> {
+        if (!self)
+            co_return WorkspaceLooks::Picture(LookError::noPicture());
+        WorkspaceLooks::Picture picture = co_await self->draw(std::move(job), std::move(over), std::move(cancel));
+        co_return picture;
+    };
+}
+
+} // namespace ostrel
