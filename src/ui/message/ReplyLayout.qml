@@ -75,10 +75,15 @@ Column {
             message: row.message
         }
     }
-    ThinkingDots {
+    Loader {
         objectName: "thinking"
-        visible: row.layout.thinking
-        theme: row.theme
+        // Whether the dots pulse: a running animation keeps the window redrawing.
+        readonly property bool running: item !== null && item.running
+        active: row.layout.thinking
+        visible: active
+        sourceComponent: ThinkingDots {
+            theme: row.theme
+        }
     }
     Loader {
         active: row.layout.errorNotice !== ""
