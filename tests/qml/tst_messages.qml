@@ -152,6 +152,44 @@ TestCase {
         compare(pictureLinks.signalArguments[0][1], "a plot")
     }
 
+    // A streamed paragraph takes each delta at its end; it must end up as
+    // the same text, looks and line breaks as the paragraph set whole.
+    function test_streamedParagraphMatchesAWholeOne_data() {
+        return [
+            { tag: "words and spaces", seed: 1, pieces: ["lorem", "ipsum", " ", "  ", "dolor", "sit"] },
+            { tag: "long words", seed: 2, pieces: ["a", "supercalifragilisticexpialidocious" + "x".repeat(90), "b c"] },
+            { tag: "line breaks", seed: 3, pieces: ["one", "\n", "two", "  \n", "three"] },
+            { tag: "styles and links", seed: 4, pieces: ["*soft*", "**hard**", "`code`", "[the docs](https://example.com/d)",
+                                                        "plain", "~~gone~~", "*open"] },
+        ]
+    }
+    function test_streamedParagraphMatchesAWholeOne(data) {
+        let seed = data.seed
+        const next = n => {
+            seed = (seed * 1103515245 + 12345) % 2147483648
+            return seed % n
+        }
+        const streamed = createTemporaryObject(markdownComponent, scene, { text: "" })
+        let text = ""
+        for (let i = 0; i < 120; ++i) {
+            text += data.pieces[next(data.pieces.length)] + (next(3) === 0 ? "" : " ")
+            streamed.text = text
+        }
+        const whole = createTemporaryObject(markdownComponent, scene, { text: text })
+        compare(streamed.document.count, whole.document.count)
+        for (let b = 0; b < whole.document.count; ++b) {
+            const a = blockItem(streamed, b)
+            const w = blockItem(whole, b)
+            if (!a.getFormattedText)
+                continue
+            compare(a.plainText, w.plainText)
+            compare(a.getFormattedText(0, a.length), w.getFormattedText(0, w.length))
+            compare(a.lineCount, w.lineCount)
+            for (let at = 0; at <= w.length; at += 7)
+                compare(a.positionToRectangle(at), w.positionToRectangle(at), "position " + at)
+        }
+    }
+
     function test_htmlStaysText() {
         const view = createTemporaryObject(markdownComponent, scene, { text: "<b>bold</b> <img src=\"https://e.com/x.png\">" })
         compare(blockItem(view, 0).plainText, "<b>bold</b> <img src=\"https://e.com/x.png\">")

@@ -209,21 +209,46 @@ QString formatWith(icu::DateFormat& format, const QDateTime& time, const QTimeZo
     return fromIcu(out);
 }
 
+// A formatter of the locale, made by `make` the first time this thread asks
+// for `kind`: building one is slow, and a chat writes a time on every row.
+// Null when it cannot be made.
+template <class Make>
+icu::DateFormat* keptFormat(const icu::Locale& locale, QLatin1StringView kind, Make make)
+{
+    thread_local QHash<QString, std::shared_ptr<icu::DateFormat>> kept;
+    const QString key = QLatin1StringView(locale.getName()) + u'|' + kind;
+    const auto found = kept.constFind(key);
+    if (found != kept.constEnd())
+        return found->get();
+    std::shared_ptr<icu::DateFormat> format(make());
+    if (!format)
+        return nullptr;
+    if (kept.size() > 64)
+        kept.clear();
+    kept.insert(key, format);
+    return format.get();
+}
+
 QString formatSkeleton(const QDateTime& time, const CalendarSettings& calendar, const char* skeleton)
 {
     const icu::Locale locale = icuLocale(calendar.locale);
-    UErrorCode status = U_ZERO_ERROR;
-    icu::SimpleDateFormat format(patternFor(locale, skeleton), locale, status);
-    if (U_FAILURE(status))
+    icu::DateFormat* format = keptFormat(locale, QLatin1StringView(skeleton), [&]() -> icu::DateFormat* {
+        UErrorCode status = U_ZERO_ERROR;
+        auto made = std::make_unique<icu::SimpleDateFormat>(patternFor(locale, skeleton), locale, status);
+        return U_FAILURE(status) ? nullptr : made.release();
+    });
+    if (!format)
         return QString();
-    return formatWith(format, time, calendar.timeZone, locale);
+    return formatWith(*format, time, calendar.timeZone, locale);
 }
 
 // The locale's short time style ("2:07 PM", "14:07").
 QString shortTimeText(const QDateTime& time, const CalendarSettings& calendar)
 {
     const icu::Locale locale = icuLocale(calendar.locale);
-    std::unique_ptr<icu::DateFormat> format(icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, locale));
+    icu::DateFormat* format = keptFormat(locale, QLatin1StringView("|short time"), [&] {
+        return icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, locale);
+    });
     if (!format)
         return QString();
     return formatWith(*format, time, calendar.timeZone, locale);
@@ -293,8 +318,9 @@ QString fullDateTimeText(const QString& isoTime, const CalendarSettings& calenda
     if (!time)
         return QString();
     const icu::Locale locale = icuLocale(calendar.locale);
-    std::unique_ptr<icu::DateFormat> format(
-        icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium, icu::DateFormat::kMedium, locale));
+    icu::DateFormat* format = keptFormat(locale, QLatin1StringView("|medium date and time"), [&] {
+        return icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium, icu::DateFormat::kMedium, locale);
+    });
     if (!format)
         return QString();
     return formatWith(*format, *time, calendar.timeZone, locale);

@@ -63,15 +63,20 @@ Item {
         width: frame - chatRow.leading - 16
         spacing: 18
 
-        ChipButton {
+        // Only the window's first row offers earlier messages; the others
+        // never make the button.
+        Loader {
             objectName: "showEarlier"
-            visible: chatRow.index === 0 && chatRow.chat.earlierOffered
+            active: chatRow.index === 0 && chatRow.chat.earlierOffered
+            visible: active
             width: parent.width
-            theme: chatRow.theme
-            text: "Show earlier messages"
-            systemImage: chatRow.chat.loadingEarlier ? "" : "chevron.up"
-            enabled: !chatRow.chat.loadingEarlier
-            onClicked: chatRow.chat.showEarlier()
+            sourceComponent: ChipButton {
+                theme: chatRow.theme
+                text: "Show earlier messages"
+                systemImage: chatRow.chat.loadingEarlier ? "" : "chevron.up"
+                enabled: !chatRow.chat.loadingEarlier
+                onClicked: chatRow.chat.showEarlier()
+            }
         }
         Loader {
             id: body

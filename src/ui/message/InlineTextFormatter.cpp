@@ -1,5 +1,7 @@
 #include "InlineTextFormatter.h"
 
+#include <utility>
+
 #include <QFontDatabase>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -47,10 +49,73 @@ bool InlineTextFormatter::render()
         next.text = QLatin1StringView("");
     if (next == m_inline && !m_inline.text.isNull())
         return false;
-    m_inline = std::move(next);
+    InlineText shown = std::exchange(m_inline, std::move(next));
     emit markdownChanged();
-    apply();
+    // A streaming reply grows at its end: only the new text goes in.
+    if (!append(shown))
+        apply();
     return true;
+}
+
+bool InlineTextFormatter::append(const InlineText& shown)
+{
+    if (!m_plainInDocument || !m_highlight.isEmpty() || !m_document || !m_document->textDocument() || shown.runs.isEmpty()
+        || m_inline.runs.size() < shown.runs.size() || m_inline.text.size() <= shown.text.size()
+        || !m_inline.text.startsWith(shown.text))
+        return false;
+    const qsizetype last = shown.runs.size() - 1;
+    for (qsizetype i = 0; i < last; ++i) {
+        if (m_inline.runs[i] != shown.runs[i])
+            return false;
+    }
+    const InlineRun& before = shown.runs[last];
+    const InlineRun& now = m_inline.runs[last];
+    if (now.start != before.start || now.style != before.style || now.link != before.link
+        || now.length < before.length)
+        return false;
+
+    QTextCursor cursor(m_document->textDocument());
+    cursor.movePosition(QTextCursor::End);
+    cursor.beginEditBlock();
+    const auto insert = [&](const InlineRun& run, qsizetype from) {
+        QString piece = m_inline.text.mid(from, run.start + run.length - from);
+        piece.replace(u'\n', QChar(QChar::LineSeparator));
+        if (!piece.isEmpty())
+            cursor.insertText(piece, formatOf(run));
+    };
+    insert(now, before.start + before.length);
+    for (qsizetype i = last + 1; i < m_inline.runs.size(); ++i)
+        insert(m_inline.runs[i], m_inline.runs[i].start);
+    cursor.endEditBlock();
+    return true;
+}
+
+QTextCharFormat InlineTextFormatter::formatOf(const InlineRun& run) const
+{
+    QTextCharFormat f;
+    if (run.style & InlineRun::emphasis)
+        f.setFontItalic(true);
+    if (run.style & InlineRun::strong)
+        f.setFontWeight(QFont::DemiBold);
+    if (run.style & InlineRun::strike)
+        f.setFontStrikeOut(true);
+    if (run.style & InlineRun::code) {
+        const QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        f.setFontFamilies(mono.families());
+        f.setFontFixedPitch(true);
+        if (m_codeSize > 0)
+            f.setFontPointSize(m_codeSize * 0.75); // logical pixels to points at 96 dpi
+        f.setBackground(m_codeBackground);
+    }
+    if (run.style & InlineRun::muted)
+        f.setForeground(m_mutedColor);
+    if (run.link >= 0) {
+        f.setAnchor(true);
+        f.setAnchorHref(anchorPrefix + QString::number(run.link));
+        f.setForeground(m_linkColor);
+        f.setFontUnderline(true);
+    }
+    return f;
 }
 
 void InlineTextFormatter::setLinkColor(const QColor& colour)
@@ -121,6 +186,7 @@ void InlineTextFormatter::setRouter(LinkRouter* router)
 
 void InlineTextFormatter::apply()
 {
+    m_plainInDocument = false;
     if (!m_document || !m_document->textDocument())
         return;
     QTextDocument* doc = m_document->textDocument();
@@ -130,30 +196,8 @@ void InlineTextFormatter::apply()
     cursor.removeSelectedText();
     cursor.setCharFormat(QTextCharFormat());
 
-    const QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     for (const InlineRun& run : m_inline.runs) {
-        QTextCharFormat f;
-        if (run.style & InlineRun::emphasis)
-            f.setFontItalic(true);
-        if (run.style & InlineRun::strong)
-            f.setFontWeight(QFont::DemiBold);
-        if (run.style & InlineRun::strike)
-            f.setFontStrikeOut(true);
-        if (run.style & InlineRun::code) {
-            f.setFontFamilies(mono.families());
-            f.setFontFixedPitch(true);
-            if (m_codeSize > 0)
-                f.setFontPointSize(m_codeSize * 0.75); // logical pixels to points at 96 dpi
-            f.setBackground(m_codeBackground);
-        }
-        if (run.style & InlineRun::muted)
-            f.setForeground(m_mutedColor);
-        if (run.link >= 0) {
-            f.setAnchor(true);
-            f.setAnchorHref(anchorPrefix + QString::number(run.link));
-            f.setForeground(m_linkColor);
-            f.setFontUnderline(true);
-        }
+        const QTextCharFormat f = formatOf(run);
         // Line breaks in the text are kept as line breaks inside one block
         // (U+2028), so the document never splits it into paragraphs.
         QString piece = m_inline.text.mid(run.start, run.length);
@@ -165,6 +209,7 @@ void InlineTextFormatter::apply()
     const QList<textmatch::Range> matches =
         m_highlight.isEmpty() ? QList<textmatch::Range>() : textmatch::matchRanges(m_inline.text, m_highlight);
     m_highlightCount = int(matches.size());
+    m_plainInDocument = matches.isEmpty();
     if (!matches.isEmpty()) {
         QTextCharFormat marked;
         marked.setBackground(m_highlightColor);

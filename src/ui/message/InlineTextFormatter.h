@@ -14,6 +14,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QQuickTextDocument>
+#include <QTextCharFormat>
 #include <QtQml/qqmlregistration.h>
 
 #include "message/InlineMarkdown.h"
@@ -83,6 +84,10 @@ private:
     // Renders the markdown again; false when nothing changed.
     bool render();
     void apply();
+    // Adds what `next` has beyond `shown` (what the document holds) at the
+    // document's end; false when `next` is not `shown` with text added.
+    bool append(const InlineText& shown);
+    QTextCharFormat formatOf(const InlineRun& run) const;
     int linkIndex(const QString& anchor) const;
 
     QPointer<QQuickTextDocument> m_document;
@@ -98,6 +103,8 @@ private:
     // The search highlight: 1.0, 0.84, 0.04 at half opacity, whatever the theme.
     QColor m_highlightColor = QColor::fromRgbF(1.0f, 0.84f, 0.04f, 0.5f);
     int m_highlightCount = 0;
+    // The document holds `m_inline` as apply() wrote it, without search marks.
+    bool m_plainInDocument = false;
 };
 
 } // namespace ostrel

@@ -4,7 +4,11 @@ import Ostrel.Core
 import Ostrel.Ui
 
 // One markdown block: paragraph, heading, code, list, quote, table or rule.
-Loader {
+// The block's view is made here rather than by a Loader: a Loader reads its
+// item's natural width on every change, and for a wrapping text that means
+// laying the whole text out a second time, unwrapped, on every streamed
+// delta. The natural width is read only when `natural` asks for it.
+Item {
     id: blockView
     required property Themed theme
     required property PaneFont paneFont
@@ -12,10 +16,20 @@ Loader {
     property LinkRouter router
     property string highlight
     property markdownBlock blockData
+    // Whether the block is as wide as its content (a bubble) rather than
+    // filling its width.
+    property bool natural: false
     readonly property int kind: blockData.kind
+    // The view of the block, made for its kind.
+    readonly property Item item: made
+    property Item made: null
+    property bool completed: false
 
-    sourceComponent: {
-        switch (blockData.kind) {
+    implicitWidth: made && natural ? made.implicitWidth : 0
+    implicitHeight: made ? made.implicitHeight : 0
+
+    function componentOf(kind) {
+        switch (kind) {
         case MessageRules.BlockKind.Heading: return heading
         case MessageRules.BlockKind.Code: return code
         case MessageRules.BlockKind.List: return list
@@ -24,6 +38,28 @@ Loader {
         case MessageRules.BlockKind.Rule: return rule
         default: return paragraph
         }
+    }
+    function remake() {
+        const old = made
+        if (old) {
+            made = null
+            old.visible = false
+            old.destroy()
+        }
+        const next = componentOf(kind).createObject(blockView)
+        // Asked for here, the natural width is worked out before the binding
+        // below reads it, not while it does.
+        if (natural)
+            next.implicitWidth
+        made = next
+    }
+    onKindChanged: {
+        if (completed)
+            remake()
+    }
+    Component.onCompleted: {
+        completed = true
+        remake()
     }
 
     Component {
@@ -119,7 +155,7 @@ Loader {
         Item {
             objectName: "quote"
             width: blockView.width
-            implicitWidth: quoteText.implicitWidth + 12
+            implicitWidth: blockView.natural ? quoteText.implicitWidth + 12 : 0
             implicitHeight: quoteText.implicitHeight
             Rectangle {
                 width: 3

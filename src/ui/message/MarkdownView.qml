@@ -40,6 +40,7 @@ Column {
             router: view.router
             highlight: view.highlight
             blockData: block
+            natural: !view.fill
             width: view.fill ? view.width : Math.min(implicitWidth, view.maxWidth)
             height: implicitHeight
         }

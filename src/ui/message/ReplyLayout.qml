@@ -5,27 +5,30 @@ import Ostrel.Ui
 
 // The layout of an agent's reply: flush with the leading edge, the quote and
 // the activity above the body, then the thinking dots, the error, Retry and
-// the footer with the time, Copy and Reply.
+// the footer with the time, Copy and Reply. The parts a reply seldom shows
+// are made only while it shows them.
 Column {
     objectName: "replyLayout"
     required property MessageRowBase row
     width: row.width
     spacing: 8
-    QuoteView {
-        visible: row.layout.quote
-        theme: row.theme
-        paneFont: row.paneFont
-        author: row.layout.quoteAuthor
-        preview: row.layout.quotePreview
-        quoteId: row.layout.quoteId
-        onJump: id => row.jumpRequested(id)
+    Loader {
+        active: row.layout.quote
+        visible: active
+        sourceComponent: QuoteView {
+            theme: row.theme
+            paneFont: row.paneFont
+            author: row.layout.quoteAuthor
+            preview: row.layout.quotePreview
+            quoteId: row.layout.quoteId
+            onJump: id => row.jumpRequested(id)
+        }
     }
-    ActivityList {
+    Loader {
         objectName: "activityAbove"
-        visible: row.layout.activityAbove
-        theme: row.theme
-        paneFont: row.paneFont
-        message: row.message
+        active: row.layout.activityAbove
+        visible: active
+        sourceComponent: activity
     }
     Loader {
         objectName: "replyBody"
@@ -57,51 +60,76 @@ Column {
             }
         }
     }
-    ActivityList {
+    Loader {
         objectName: "activityBelow"
-        visible: row.layout.activityBelow
-        theme: row.theme
-        paneFont: row.paneFont
-        message: row.message
+        active: row.layout.activityBelow
+        visible: active
+        sourceComponent: activity
     }
-    ThinkingDots {
+    Component {
+        id: activity
+        ActivityList {
+            visible: true
+            theme: row.theme
+            paneFont: row.paneFont
+            message: row.message
+        }
+    }
+    Loader {
         objectName: "thinking"
-        visible: row.layout.thinking
-        theme: row.theme
+        // Whether the dots pulse: a running animation keeps the window redrawing.
+        readonly property bool running: item !== null && item.running
+        active: row.layout.thinking
+        visible: active
+        sourceComponent: ThinkingDots {
+            theme: row.theme
+        }
     }
-    Notice {
-        visible: row.layout.errorNotice !== ""
+    Loader {
+        active: row.layout.errorNotice !== ""
+        visible: active
         width: Math.min(parent.width, 520)
-        theme: row.theme
-        text: row.layout.errorNotice
-        ok: false
+        sourceComponent: Notice {
+            theme: row.theme
+            text: row.layout.errorNotice
+            ok: false
+        }
     }
-    ChipButton {
-        visible: row.layout.retry
-        theme: row.theme
-        text: "Retry"
-        systemImage: "arrow.counterclockwise"
-        onClicked: row.retryRequested()
+    Loader {
+        active: row.layout.retry
+        visible: active
+        sourceComponent: ChipButton {
+            theme: row.theme
+            text: "Retry"
+            systemImage: "arrow.counterclockwise"
+            onClicked: row.retryRequested()
+        }
     }
-    Text {
-        visible: row.layout.stopped
-        text: "Stopped"
-        textFormat: Text.PlainText
-        font.pixelSize: row.paneFont.caption
-        color: row.theme.palette.muted
+    Loader {
+        active: row.layout.stopped
+        visible: active
+        sourceComponent: Text {
+            text: "Stopped"
+            textFormat: Text.PlainText
+            font.pixelSize: row.paneFont.caption
+            color: row.theme.palette.muted
+        }
     }
     Row {
         objectName: "footer"
         visible: row.layout.footer
         spacing: 8
-        ChipButton {
+        Loader {
             anchors.verticalCenter: parent.verticalCenter
-            visible: row.layout.workspaceVersion
-            theme: row.theme
-            text: "Workspace updated"
-            systemImage: "clock.arrow.circlepath"
-            help: "Show this version in the Workspace history"
-            onClicked: row.versionRequested(row.layout.commit)
+            active: row.layout.workspaceVersion
+            visible: active
+            sourceComponent: ChipButton {
+                theme: row.theme
+                text: "Workspace updated"
+                systemImage: "clock.arrow.circlepath"
+                help: "Show this version in the Workspace history"
+                onClicked: row.versionRequested(row.layout.commit)
+            }
         }
         SentAt {
             anchors.verticalCenter: parent.verticalCenter
@@ -116,15 +144,18 @@ Column {
             text: row.message.text
             label: row.layout.copyLabel
         }
-        IconButton {
-            size: 24
-            iconSize: 13
+        Loader {
             anchors.verticalCenter: parent.verticalCenter
-            visible: row.layout.replyButton
-            theme: row.theme
-            systemImage: "arrowshape.turn.up.left"
-            label: row.layout.replyLabel
-            onClicked: row.replyRequested()
+            active: row.layout.replyButton
+            visible: active
+            sourceComponent: IconButton {
+                size: 24
+                iconSize: 13
+                theme: row.theme
+                systemImage: "arrowshape.turn.up.left"
+                label: row.layout.replyLabel
+                onClicked: row.replyRequested()
+            }
         }
     }
 }

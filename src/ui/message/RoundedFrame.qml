@@ -14,7 +14,9 @@ Shape {
     ShapePath {
         fillColor: frame.fillColor
         strokeColor: frame.strokeColor
-        strokeWidth: 1
+        // No outline at all when it would not show: a dashed one is costly
+        // to work out and to draw.
+        strokeWidth: frame.strokeColor.a > 0 ? 1 : -1
         strokeStyle: frame.dashed ? ShapePath.DashLine : ShapePath.SolidLine
         dashPattern: [4, 3]
         startX: frame.radius

@@ -14,7 +14,9 @@ Text {
     font.pixelSize: paneFont.caption
     color: theme.palette.muted
     ToolTipArea {
+        id: help
         anchors.fill: parent
-        text: MessageRules.fullDateText(sentAt.iso)
+        // Worked out only when asked for: every row shows a time.
+        text: help.hovered ? MessageRules.fullDateText(sentAt.iso) : ""
     }
 }

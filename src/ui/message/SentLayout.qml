@@ -6,7 +6,8 @@ import Ostrel.Ui
 // The layout of a sent message (the user's own, or another agent's): a
 // bubble on the trailing side with its attachments and quote above it, and
 // below it the waiting and error lines, Retry and Resend, the question that
-// confirms a removal and the line of marks and actions.
+// confirms a removal and the line of marks and actions. The parts a message
+// seldom shows are made only while it shows them.
 Column {
     id: sent
     objectName: "sentLayout"
@@ -14,45 +15,54 @@ Column {
     readonly property real room: Math.max(0, row.width - 28)
     width: row.width
     spacing: 4
-    Row {
-        objectName: "peerHeader"
-        visible: row.layout.peerHeader
+    Loader {
         anchors.right: parent.right
-        spacing: 4
-        SymbolIcon {
-            anchors.verticalCenter: parent.verticalCenter
-            visible: row.layout.crown
-            symbol: "crown"
-            size: 11
-            color: row.theme.palette.warn
-        }
-        Text {
-            text: row.layout.peerHeaderText
-            textFormat: Text.PlainText
-            font.pixelSize: row.paneFont.caption
-            color: row.theme.palette.muted
+        active: row.layout.peerHeader
+        visible: active
+        sourceComponent: Row {
+            objectName: "peerHeader"
+            spacing: 4
+            SymbolIcon {
+                anchors.verticalCenter: parent.verticalCenter
+                visible: row.layout.crown
+                symbol: "crown"
+                size: 11
+                color: row.theme.palette.warn
+            }
+            Text {
+                text: row.layout.peerHeaderText
+                textFormat: Text.PlainText
+                font.pixelSize: row.paneFont.caption
+                color: row.theme.palette.muted
+            }
         }
     }
-    AttachmentList {
-        visible: row.layout.attachments
+    Loader {
         anchors.right: parent.right
+        active: row.layout.attachments
+        visible: active
         opacity: row.layout.dimming
-        theme: row.theme
-        paneFont: row.paneFont
-        attachments: row.message.attachments
-        store: row.store
-        router: row.router
+        sourceComponent: AttachmentList {
+            theme: row.theme
+            paneFont: row.paneFont
+            attachments: row.message.attachments
+            store: row.store
+            router: row.router
+        }
     }
-    QuoteView {
-        visible: row.layout.quote
+    Loader {
         anchors.right: parent.right
+        active: row.layout.quote
+        visible: active
         opacity: row.layout.dimming
-        theme: row.theme
-        paneFont: row.paneFont
-        author: row.layout.quoteAuthor
-        preview: row.layout.quotePreview
-        quoteId: row.layout.quoteId
-        onJump: id => row.jumpRequested(id)
+        sourceComponent: QuoteView {
+            theme: row.theme
+            paneFont: row.paneFont
+            author: row.layout.quoteAuthor
+            preview: row.layout.quotePreview
+            quoteId: row.layout.quoteId
+            onJump: id => row.jumpRequested(id)
+        }
     }
     Item {
         id: bubble
@@ -105,13 +115,16 @@ Column {
             }
         }
     }
-    Text {
-        visible: row.layout.waitingText !== ""
+    Loader {
+        active: row.layout.waitingText !== ""
+        visible: active
         anchors.right: parent.right
-        text: row.layout.waitingText
-        textFormat: Text.PlainText
-        font.pixelSize: row.paneFont.caption
-        color: row.theme.palette.muted
+        sourceComponent: Text {
+            text: row.layout.waitingText
+            textFormat: Text.PlainText
+            font.pixelSize: row.paneFont.caption
+            color: row.theme.palette.muted
+        }
     }
     Repeater {
         model: row.layout.activityLines
@@ -124,46 +137,58 @@ Column {
             color: row.theme.palette.muted
         }
     }
-    Text {
-        objectName: "sentError"
-        visible: row.layout.errorText !== ""
+    Loader {
+        active: row.layout.errorText !== ""
+        visible: active
         anchors.right: parent.right
-        width: Math.min(implicitWidth, sent.room)
-        text: row.layout.errorText
-        textFormat: Text.PlainText
-        wrapMode: Text.Wrap
-        horizontalAlignment: Text.AlignRight
-        font.pixelSize: row.paneFont.caption
-        color: row.theme.palette.danger
+        sourceComponent: Text {
+            objectName: "sentError"
+            width: Math.min(implicitWidth, sent.room)
+            text: row.layout.errorText
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignRight
+            font.pixelSize: row.paneFont.caption
+            color: row.theme.palette.danger
+        }
     }
-    ChipButton {
-        visible: row.layout.retry
+    Loader {
+        active: row.layout.retry
+        visible: active
         anchors.right: parent.right
-        theme: row.theme
-        text: "Retry"
-        systemImage: "arrow.counterclockwise"
-        onClicked: row.retryRequested()
+        sourceComponent: ChipButton {
+            theme: row.theme
+            text: "Retry"
+            systemImage: "arrow.counterclockwise"
+            onClicked: row.retryRequested()
+        }
     }
-    ChipButton {
-        visible: row.layout.resend
+    Loader {
+        active: row.layout.resend
+        visible: active
         anchors.right: parent.right
-        theme: row.theme
-        text: "Resend"
-        systemImage: "arrow.counterclockwise"
-        onClicked: row.resendRequested()
+        sourceComponent: ChipButton {
+            theme: row.theme
+            text: "Resend"
+            systemImage: "arrow.counterclockwise"
+            onClicked: row.resendRequested()
+        }
     }
-    ConfirmLine {
+    Loader {
         objectName: "confirmLine"
-        visible: row.layout.confirmLine
+        active: row.layout.confirmLine
+        visible: active
         anchors.right: parent.right
         width: sent.room
-        theme: row.theme
-        paneFont: row.paneFont
-        question: row.actions.cancelQuestion
-        onKeep: row.confirming = false
-        onRemove: {
-            row.confirming = false
-            row.cancelRequested()
+        sourceComponent: ConfirmLine {
+            theme: row.theme
+            paneFont: row.paneFont
+            question: row.actions.cancelQuestion
+            onKeep: row.confirming = false
+            onRemove: {
+                row.confirming = false
+                row.cancelRequested()
+            }
         }
     }
     Row {
@@ -171,40 +196,50 @@ Column {
         visible: !row.layout.confirmLine
         anchors.right: parent.right
         spacing: 2
-        Row {
-            objectName: "unreadMark"
-            visible: row.layout.unread
+        Loader {
+            active: row.layout.unread
+            visible: active
             anchors.verticalCenter: parent.verticalCenter
-            spacing: 3
-            rightPadding: 4
-            Accessible.role: Accessible.StaticText
-            Accessible.name: "Waiting to be read"
-            SymbolIcon {
-                anchors.verticalCenter: parent.verticalCenter
-                symbol: "arrow.uturn.forward"
-                size: 11
-                color: row.theme.palette.muted
-            }
-            Text {
-                text: "Waiting to be read"
-                textFormat: Text.PlainText
-                font.pixelSize: row.paneFont.caption
-                color: row.theme.palette.muted
-                ToolTipArea {
-                    anchors.fill: parent
-                    text: row.layout.unreadHelp
+            sourceComponent: unreadMark
+        }
+        Component {
+            id: unreadMark
+            Row {
+                objectName: "unreadMark"
+                spacing: 3
+                rightPadding: 4
+                Accessible.role: Accessible.StaticText
+                Accessible.name: "Waiting to be read"
+                SymbolIcon {
+                    anchors.verticalCenter: parent.verticalCenter
+                    symbol: "arrow.uturn.forward"
+                    size: 11
+                    color: row.theme.palette.muted
+                }
+                Text {
+                    text: "Waiting to be read"
+                    textFormat: Text.PlainText
+                    font.pixelSize: row.paneFont.caption
+                    color: row.theme.palette.muted
+                    ToolTipArea {
+                        anchors.fill: parent
+                        text: row.layout.unreadHelp
+                    }
                 }
             }
         }
-        IconButton {
-            size: 24
-            iconSize: 13
+        Loader {
             anchors.verticalCenter: parent.verticalCenter
-            visible: row.layout.replyButton
-            theme: row.theme
-            systemImage: "text.quote"
-            label: row.layout.replyLabel
-            onClicked: row.replyRequested()
+            active: row.layout.replyButton
+            visible: active
+            sourceComponent: IconButton {
+                size: 24
+                iconSize: 13
+                theme: row.theme
+                systemImage: "text.quote"
+                label: row.layout.replyLabel
+                onClicked: row.replyRequested()
+            }
         }
         CopyButton {
             anchors.verticalCenter: parent.verticalCenter
@@ -213,88 +248,108 @@ Column {
             text: row.message.text
             label: row.layout.copyLabel
         }
-        Button {
-            objectName: "sendNow"
+        Loader {
             anchors.verticalCenter: parent.verticalCenter
-            visible: row.layout.sendNow
-            height: 24
-            leftPadding: 6
-            rightPadding: 6
-            hoverEnabled: true
-            text: "Send now"
-            Accessible.name: text
-            PlainToolTip {
-                shown: parent.hovered
-                text: row.layout.sendNowHelp
+            active: row.layout.sendNow
+            visible: active
+            sourceComponent: sendNow
+        }
+        Component {
+            id: sendNow
+            Button {
+                objectName: "sendNow"
+                height: 24
+                leftPadding: 6
+                rightPadding: 6
+                hoverEnabled: true
+                text: "Send now"
+                Accessible.name: text
+                PlainToolTip {
+                    shown: parent.hovered
+                    text: row.layout.sendNowHelp
+                }
+                onClicked: row.sendNowRequested()
+                contentItem: Row {
+                    spacing: 3
+                    SymbolIcon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        symbol: "arrow.up"
+                        size: 11
+                        color: row.theme.palette.muted
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "Send now"
+                        textFormat: Text.PlainText
+                        font.pixelSize: row.paneFont.caption
+                        color: row.theme.palette.muted
+                    }
+                }
+                background: Item {}
             }
-            onClicked: row.sendNowRequested()
-            contentItem: Row {
+        }
+        Loader {
+            objectName: "queuedMark"
+            active: row.layout.queuedMark
+            visible: active
+            anchors.verticalCenter: parent.verticalCenter
+            sourceComponent: queuedMark
+        }
+        Component {
+            id: queuedMark
+            Row {
                 spacing: 3
+                rightPadding: 4
+                Accessible.role: Accessible.StaticText
+                Accessible.name: "Queued"
                 SymbolIcon {
                     anchors.verticalCenter: parent.verticalCenter
-                    symbol: "arrow.up"
+                    symbol: "clock"
                     size: 11
                     color: row.theme.palette.muted
                 }
                 Text {
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: "Send now"
+                    text: "Queued"
                     textFormat: Text.PlainText
                     font.pixelSize: row.paneFont.caption
                     color: row.theme.palette.muted
-                }
-            }
-            background: Item {}
-        }
-        Row {
-            objectName: "queuedMark"
-            visible: row.layout.queuedMark
-            anchors.verticalCenter: parent.verticalCenter
-            spacing: 3
-            rightPadding: 4
-            Accessible.role: Accessible.StaticText
-            Accessible.name: "Queued"
-            SymbolIcon {
-                anchors.verticalCenter: parent.verticalCenter
-                symbol: "clock"
-                size: 11
-                color: row.theme.palette.muted
-            }
-            Text {
-                text: "Queued"
-                textFormat: Text.PlainText
-                font.pixelSize: row.paneFont.caption
-                color: row.theme.palette.muted
-                ToolTipArea {
-                    anchors.fill: parent
-                    text: row.layout.queuedHelp
+                    ToolTipArea {
+                        anchors.fill: parent
+                        text: row.layout.queuedHelp
+                    }
                 }
             }
         }
-        IconButton {
-            size: 24
-            iconSize: 13
+        Loader {
             anchors.verticalCenter: parent.verticalCenter
-            visible: row.layout.edit
-            theme: row.theme
-            systemImage: "pencil"
-            label: "Edit this message"
-            onClicked: row.editRequested()
+            active: row.layout.edit
+            visible: active
+            sourceComponent: IconButton {
+                size: 24
+                iconSize: 13
+                theme: row.theme
+                systemImage: "pencil"
+                label: "Edit this message"
+                onClicked: row.editRequested()
+            }
         }
-        IconButton {
-            size: 24
-            iconSize: 13
-            objectName: "cancelButton"
+        Loader {
             anchors.verticalCenter: parent.verticalCenter
-            visible: row.layout.cancel
-            theme: row.theme
-            systemImage: "xmark"
-            label: "Cancel this message"
-            onClicked: {
-                if (row.actions.cancelQuestion !== "")
-                    row.confirming = true
-                else
-                    row.cancelRequested()
+            active: row.layout.cancel
+            visible: active
+            sourceComponent: IconButton {
+                size: 24
+                iconSize: 13
+                objectName: "cancelButton"
+                theme: row.theme
+                systemImage: "xmark"
+                label: "Cancel this message"
+                onClicked: {
+                    if (row.actions.cancelQuestion !== "")
+                        row.confirming = true
+                    else
+                        row.cancelRequested()
+                }
             }
         }
         SentAt {

@@ -5,6 +5,8 @@ import Ostrel.Ui
 Item {
     id: area
     property string text
+    // While the pointer is over the area; a costly help text can wait for it.
+    readonly property alias hovered: hover.hovered
     HoverHandler {
         id: hover
     }
