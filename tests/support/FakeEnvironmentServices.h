@@ -55,6 +55,7 @@ class FakeLocalServer final : public LocalServerControl {
     Q_OBJECT
 public:
     using LocalServerControl::setCanForceStop;
+    using LocalServerControl::setChanges;
     using LocalServerControl::setNeedsRestart;
     using LocalServerControl::setOnlyPort;
     using LocalServerControl::setPhase;
@@ -64,6 +65,7 @@ public:
     using LocalServerControl::setStillStopping;
     using LocalServerControl::setStuck;
 
+    bool mayReplace() const override { return replaceable; }
     void startChecking(QUrl address) override { checking.append(address); }
     QCoro::Task<std::optional<OstrelError>> turnOn(QUrl address) override
     {
@@ -93,6 +95,7 @@ public:
 
     QList<QUrl> checking;
     QList<QUrl> turnedOn;
+    bool replaceable = false;
     std::optional<OstrelError> failure;
     std::optional<QString> log;
     bool answering = false;
@@ -115,6 +118,16 @@ public:
             co_await qCoro(this, &FakeBrokerLink::released);
         Result<QJsonValue, QString> result = reply; // a copy: later calls answer too
         co_return result;
+    }
+    QCoro::Task<Result<QJsonValue, BrokerCallFailure>> send(QJsonObject request) override
+    {
+        auto answer = co_await call(std::move(request));
+        if (!answer) {
+            BrokerCallFailure failure{answer.error(), false, false};
+            co_return failure;
+        }
+        QJsonValue value = answer.value();
+        co_return value;
     }
     QCoro::Task<Result<BrokerDone, BrokerCallFailure>> authorize(QMap<QString, QString> action) override
     {

@@ -23,7 +23,7 @@ Item {
 
     function rebuild() {
         loader.sourceComponent = null;
-        loader.sourceComponent = router.tab === 0 ? general : placeholder;
+        loader.sourceComponent = router.tab === 0 ? general : router.tab === 10 ? devices : placeholder;
     }
 
     Loader {
@@ -49,6 +49,25 @@ Item {
                 store: router.store
                 environments: router.environments
                 navigator: router.navigator
+            }
+        }
+    }
+    Component {
+        id: devices
+        Flickable {
+            objectName: "settingsForm"
+            clip: true
+            contentWidth: width
+            contentHeight: devicesForm.implicitHeight + 40
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {}
+            DevicesSections {
+                id: devicesForm
+                x: 24
+                y: 20
+                width: parent.width - 48
+                theme: router.theme
+                environments: router.environments
             }
         }
     }
