@@ -129,6 +129,12 @@ TestCase {
         mouseClick(remove);
         const dialog = findChild(page, "removeDialog");
         tryCompare(dialog, "opened", true);
+        // Cancelled, then asked again: it opens again.
+        mouseClick(findChild(dialog.contentItem, "cancelRemove"));
+        tryCompare(dialog, "visible", false);
+        compare(page.sections.logic.confirmOpen, false);
+        mouseClick(remove);
+        tryCompare(dialog, "opened", true);
         compare(page.sections.logic.confirmTitle, "Remove <b>Studio</b> tablet?");
         mouseClick(findChild(dialog.contentItem, "confirmRemove"));
         tryCompare(dialog, "visible", false);

@@ -391,6 +391,17 @@ ColumnLayout {
     }
 
     // ---- removal confirmation ------------------------------------------------------
+    // Opened and closed by the model, never bound: closing it by hand would
+    // cut a binding.
+    Connections {
+        target: devices
+        function onChanged() {
+            if (devices.confirmOpen && !confirm.visible)
+                confirm.open();
+            else if (!devices.confirmOpen && confirm.visible)
+                confirm.close();
+        }
+    }
     Dialog {
         id: confirm
         objectName: "removeDialog"
@@ -398,7 +409,6 @@ ColumnLayout {
         width: 400
         modal: true
         padding: 20
-        visible: devices.confirmOpen
         onClosed: devices.dismissRemove()
         background: Rectangle {
             radius: 12
