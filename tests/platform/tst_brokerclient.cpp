@@ -15,6 +15,7 @@
 
 #include "platform/linux/BrokerClient.h"
 #include "common/BrokerFraming.h"
+#include "pairing/DeviceBroker.h"
 #include "support/AwaitTask.h"
 #include "support/TestMain.h"
 
@@ -154,6 +155,112 @@ private slots:
         QCOMPARE(m_broker.requests.last(),
                  (QJsonObject{{"method", "authorize"},
                               {"action", QJsonObject{{"type", "agent.look"}, {"agentId", "a1"}, {"access", "workspace"}}}}));
+    }
+
+    // The pairing host's operations: relayed ones go as admin requests, and
+    // approving and removing as authorisations the broker confirms with the
+    // owner first. The result reads as each operation's value.
+    void deviceOperations_data()
+    {
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QJsonObject>("request");
+        QTest::addColumn<QString>("value");   // what was read, when it succeeds
+        QTest::addColumn<QString>("failure"); // the start of the failure's sentence
+        QTest::addColumn<bool>("canceled");
+        const QJsonObject devices{{"method", "admin"}, {"op", "devices"}};
+        const QJsonObject start{{"method", "admin"}, {"op", "pair.start"}};
+        const QJsonObject status{{"method", "admin"}, {"op", "pair.status"}};
+        const QJsonObject cancel{{"method", "admin"}, {"op", "pair.cancel"}, {"invitation", "inv-1"}};
+        const QJsonObject approve{{"method", "authorize"},
+                                  {"action", QJsonObject{{"type", "pair.approve"}, {"claim", "c1"}, {"code", "123456"}}}};
+        const QJsonObject revoke{{"method", "authorize"},
+                                 {"action", QJsonObject{{"type", "device.revoke"}, {"deviceId", "d1"}}}};
+        const QString unreadable = QStringLiteral("The broker’s reply could not be read: ");
+
+        QTest::newRow("devices")
+            << "devices"
+            << QByteArray(R"({"ok":true,"result":{"devices":[{"id":"d1","label":"Tablet","platform":"iPad","enrolledAt":"2026-01-02T10:00:00Z"}]}})")
+            << devices << "Tablet" << QString() << false;
+        QTest::newRow("devices without a list") << "devices" << QByteArray(R"({"ok":true,"result":{}})") << devices
+                                                << QString() << unreadable << false;
+        QTest::newRow("start")
+            << "start"
+            << QByteArray(R"({"ok":true,"result":{"id":"inv-1","text":"OSTREL1.abc","expiresAt":"2026-01-02T10:05:00Z"}})")
+            << start << "inv-1 OSTREL1.abc 2026-01-02T10:05:00Z" << QString() << false;
+        QTest::newRow("start without a text")
+            << "start" << QByteArray(R"({"ok":true,"result":{"id":"inv-1","expiresAt":"2026-01-02T10:05:00Z"}})")
+            << start << QString() << unreadable << false;
+        QTest::newRow("status")
+            << "status"
+            << QByteArray(R"({"ok":true,"result":{"state":"claimed","id":"inv-1","claim":{"id":"c1","label":"Phone","platform":"iPhone","code":"123456"}}})")
+            << status << "123456" << QString() << false;
+        QTest::newRow("cancel") << "cancel" << QByteArray(R"({"ok":true,"result":{}})") << cancel << "done"
+                                << QString() << false;
+        QTest::newRow("cancel answered with null") << "cancel" << QByteArray(R"({"ok":true,"result":null})") << cancel
+                                                   << QString() << "Ostrel refused that." << false;
+        QTest::newRow("approve") << "approve" << QByteArray(R"({"ok":true,"result":true})") << approve << "done"
+                                 << QString() << false;
+        QTest::newRow("approve cancelled by the owner")
+            << "approve" << QByteArray(R"({"canceled":true,"error":"Not confirmed.","ok":false})") << approve
+            << QString() << "Not confirmed." << true;
+        QTest::newRow("revoke") << "revoke" << QByteArray(R"({"ok":true,"result":{}})") << revoke << "done"
+                                << QString() << false;
+        QTest::newRow("revoke refused") << "revoke" << QByteArray(R"({"ok":false,"error":"Unknown device."})")
+                                        << revoke << QString() << "Unknown device." << false;
+    }
+    void deviceOperations()
+    {
+        QFETCH(QString, op);
+        QFETCH(QByteArray, reply);
+        QFETCH(QJsonObject, request);
+        QFETCH(QString, value);
+        QFETCH(QString, failure);
+        QFETCH(bool, canceled);
+        m_broker.reply = reply;
+        BrokerClient link = client();
+        BrokerDevices devices(link);
+        std::optional<Failure> failed;
+        QString read;
+        auto outcome = [&](const auto& answer, auto describe) {
+            if (answer)
+                read = describe(answer.value());
+            else
+                failed = answer.error();
+        };
+        auto done = [](const BrokerDone&) { return QStringLiteral("done"); };
+        if (op == QLatin1StringView("devices"))
+            outcome(finishTask(devices.listDevices()), [](const QList<PairedDevice>& list) { return list.value(0).label; });
+        else if (op == QLatin1StringView("start"))
+            outcome(finishTask(devices.startPairing()), [](const HostInvitation& i) {
+                return i.id + u' ' + i.text + u' ' + i.expiresAt;
+            });
+        else if (op == QLatin1StringView("status"))
+            outcome(finishTask(devices.pairingStatus()),
+                    [](const PairingStatus& s) { return s.claim ? s.claim->code : QString(); });
+        else if (op == QLatin1StringView("cancel"))
+            outcome(finishTask(devices.cancelPairing(QStringLiteral("inv-1"))), done);
+        else if (op == QLatin1StringView("approve"))
+            outcome(finishTask(devices.approvePairing(QStringLiteral("c1"), QStringLiteral("123456"))), done);
+        else
+            outcome(finishTask(devices.revokeDevice(QStringLiteral("d1"))), done);
+
+        QCOMPARE(m_broker.requests.last(), request);
+        QCOMPARE(read, value);
+        QCOMPARE(failed.has_value(), !failure.isEmpty());
+        if (failed) {
+            QVERIFY2(failed->message.startsWith(failure), qPrintable(failed->message));
+            QCOMPARE(failed->canceled, canceled);
+            QVERIFY(!failed->unreachable);
+        }
+    }
+
+    void deviceOperationsWithoutABrokerAreUnreachable()
+    {
+        BrokerClient link = client(false);
+        BrokerDevices devices(link);
+        const auto answer = finishTask(devices.listDevices());
+        QCOMPARE(answer.error(), (Failure{BrokerClient::unreachableText, true, false}));
     }
 
     void brokerClosingMidCallIsUnreachable()

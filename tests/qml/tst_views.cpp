@@ -5,6 +5,7 @@
 #include <QtQuickTest>
 
 #include "ChooserFixture.h"
+#include "DevicesFixture.h"
 #include "EnvironmentsFixture.h"
 #include "FilesFixture.h"
 #include "MessageFixture.h"
@@ -21,6 +22,7 @@ class Setup : public ViewTestSetup {
         add<ShellFixture>("TestShell");
         add<FilesFixture>("TestFiles");
         add<ChooserFixture>("TestChooser");
+        add<DevicesFixture>("TestDevices");
     }
 };
 

@@ -57,6 +57,7 @@ public:
     using LocalServerControl::setCanForceStop;
     using LocalServerControl::setForcing;
     using LocalServerControl::setRestartQuestion;
+    using LocalServerControl::setChanges;
     using LocalServerControl::setNeedsRestart;
     using LocalServerControl::setOnlyPort;
     using LocalServerControl::setPhase;
@@ -66,6 +67,7 @@ public:
     using LocalServerControl::setStillStopping;
     using LocalServerControl::setStuck;
 
+    bool mayReplace() const override { return replaceable; }
     void startChecking(QUrl address) override { checking.append(address); }
     QCoro::Task<std::optional<OstrelError>> turnOn(QUrl address) override
     {
@@ -112,6 +114,7 @@ public:
 
     QList<QUrl> checking;
     QList<QUrl> turnedOn;
+    bool replaceable = false;
     std::optional<OstrelError> failure;
     std::optional<QString> log;
     bool answering = false;
@@ -139,6 +142,16 @@ public:
             co_await qCoro(this, &FakeBrokerLink::released);
         Result<QJsonValue, QString> result = reply; // a copy: later calls answer too
         co_return result;
+    }
+    QCoro::Task<Result<QJsonValue, BrokerCallFailure>> send(QJsonObject request) override
+    {
+        auto answer = co_await call(std::move(request));
+        if (!answer) {
+            BrokerCallFailure failure{answer.error(), false, false};
+            co_return failure;
+        }
+        QJsonValue value = answer.value();
+        co_return value;
     }
     QCoro::Task<Result<BrokerDone, BrokerCallFailure>> authorize(QMap<QString, QString> action) override
     {

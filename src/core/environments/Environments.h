@@ -131,6 +131,8 @@ public:
     bool started() const { return m_started; }
     LaunchGuard::Mode::Kind launchMode() const { return m_inputs.launchMode; }
     LocalServerControl& localServer() const { return *m_inputs.localServer; }
+    // The app's link to the broker; none in a launch that has none.
+    BrokerLink* broker() const { return m_inputs.broker; }
     // Where the device keys of paired environments are kept.
     DeviceKeyStore& keys() const { return *m_inputs.keys; }
     void setProbe(Probe probe);

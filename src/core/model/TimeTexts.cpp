@@ -326,6 +326,18 @@ QString fullDateTimeText(const QString& isoTime, const CalendarSettings& calenda
     return formatWith(*format, *time, calendar.timeZone, locale);
 }
 
+QString abbreviatedDateText(const QString& isoTime, const CalendarSettings& calendar)
+{
+    const auto time = parseISODate(isoTime);
+    if (!time)
+        return QString();
+    const icu::Locale locale = icuLocale(calendar.locale);
+    std::unique_ptr<icu::DateFormat> format(icu::DateFormat::createDateInstance(icu::DateFormat::kMedium, locale));
+    if (!format)
+        return QString();
+    return formatWith(*format, *time, calendar.timeZone, locale);
+}
+
 QString dateRangeText(const HealthTypeInfo& info, const CalendarSettings& calendar)
 {
     const auto first = parseISODate(info.first);

@@ -48,6 +48,10 @@ QString dayAndTimeText(const QString& isoTime, const QDateTime& now, const Calen
 // ("Mar 5, 2025, 2:07:09 PM"). Empty when it does not parse.
 QString fullDateTimeText(const QString& isoTime, const CalendarSettings& calendar);
 
+// The locale's abbreviated date alone ("Mar 5, 2025"). Empty when it does
+// not parse.
+QString abbreviatedDateText(const QString& isoTime, const CalendarSettings& calendar);
+
 // The span of the samples held for one Health type: "Mar 5 – Apr 2", the
 // first date with its year when the two years differ. Empty when either
 // time does not parse.

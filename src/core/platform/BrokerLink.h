@@ -35,6 +35,8 @@ public:
     // Sends one request ({"method": "status" | "admin", ...}) and gives the
     // reply's "result", or the failure's sentence.
     virtual QCoro::Task<Result<QJsonValue, QString>> call(QJsonObject request) = 0;
+    // The same, with the failure's flags: whether the broker answered at all.
+    virtual QCoro::Task<Result<QJsonValue, BrokerCallFailure>> send(QJsonObject request) = 0;
     // Sends {"method": "authorize", "action": action}: the broker asks the
     // owner to confirm and, when confirmed, has the action carried out.
     virtual QCoro::Task<Result<BrokerDone, BrokerCallFailure>> authorize(QMap<QString, QString> action) = 0;

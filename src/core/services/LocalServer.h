@@ -51,6 +51,7 @@ public:
     bool isChecking() const { return m_checking; }
 
     // ---- LocalServerControl ------------------------------------------------
+    bool mayReplace() const override { return m_system.mayReplace; }
     void startChecking(QUrl address) override;
     QCoro::Task<std::optional<OstrelError>> turnOn(QUrl address) override;
     QCoro::Task<> refreshState() override;

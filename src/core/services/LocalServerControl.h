@@ -52,6 +52,9 @@ public:
     int changes() const { return m_changes; }
     RestartQuestion restartQuestion() const { return m_restartQuestion; }
 
+    // The app may replace the running server with its own; fixed for the run.
+    virtual bool mayReplace() const { return false; }
+
     // A stop, an old server still leaving, or a recovery.
     bool isBusy() const { return m_phase == Phase::stopping || m_stillStopping || m_recovering; }
     QString describeStillStopping() const;

@@ -39,6 +39,12 @@ int Clipboard::copyConcealed(const QString& text)
     return changeCount();
 }
 
+void Clipboard::clear()
+{
+    counted();
+    QGuiApplication::clipboard()->clear(QClipboard::Clipboard);
+}
+
 const QMimeData* Clipboard::contents()
 {
     return QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);

@@ -20,6 +20,8 @@ struct Clipboard {
     // Replaces the clipboard's contents with `text`, marked secret. Answers
     // the clipboard's change count after the write.
     static int copyConcealed(const QString& text);
+    // Empties the clipboard.
+    static void clear();
     // How many times the clipboard changed since this program first wrote or
     // read the count.
     static int changeCount();

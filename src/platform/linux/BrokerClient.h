@@ -35,8 +35,6 @@ public:
     // The socket under $XDG_RUNTIME_DIR and the broker beside the app.
     static Options liveOptions(bool normalLaunch, const QString& appFolder);
 
-    // The reply's result, or why there is none (with the two flags).
-    QCoro::Task<Result<QJsonValue, BrokerCallFailure>> send(QJsonObject request);
 
     // Reads a reply envelope. A reply that is not an object with a Bool "ok"
     // (or whose "error" is not text) does not decode: its failure carries the
@@ -45,6 +43,8 @@ public:
 
     // ---- BrokerLink ----------------------------------------------------------
     QCoro::Task<Result<QJsonValue, QString>> call(QJsonObject request) override;
+    // The reply's result, or why there is none (with the two flags).
+    QCoro::Task<Result<QJsonValue, BrokerCallFailure>> send(QJsonObject request) override;
     QCoro::Task<Result<BrokerDone, BrokerCallFailure>> authorize(QMap<QString, QString> action) override;
 
 private:

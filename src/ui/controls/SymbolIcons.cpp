@@ -85,6 +85,7 @@ constexpr std::array table{
     std::pair{"internaldrive", "drive-harddisk-symbolic.svg"},
     std::pair{"square.stack.3d.up", "view-app-grid-symbolic.svg"},
     std::pair{"iphone", "phone-symbolic.svg"},
+    std::pair{"ipad", "tablet-symbolic.svg"},
     std::pair{"arrow.down.circle", "folder-download-symbolic.svg"},
     std::pair{"xmark.circle.fill", "edit-clear-symbolic.svg"},
     std::pair{"lock", "changes-prevent-symbolic.svg"},

@@ -39,6 +39,9 @@ Item {
         case 9:
             loader.sourceComponent = serverPage;
             break;
+        case 10:
+            loader.sourceComponent = devices;
+            break;
         default:
             loader.sourceComponent = placeholder;
         }
@@ -103,6 +106,25 @@ Item {
             ScrollBar.vertical: ScrollBar {}
             EnvironmentsForm {
                 id: environmentsForm
+                x: 24
+                y: 20
+                width: parent.width - 48
+                theme: router.theme
+                environments: router.environments
+            }
+        }
+    }
+    Component {
+        id: devices
+        Flickable {
+            objectName: "settingsForm"
+            clip: true
+            contentWidth: width
+            contentHeight: devicesForm.implicitHeight + 40
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {}
+            DevicesSections {
+                id: devicesForm
                 x: 24
                 y: 20
                 width: parent.width - 48

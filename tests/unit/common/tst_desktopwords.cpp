@@ -3,7 +3,9 @@
 // is on the short list below with its reason.
 
 #include <QDirIterator>
+#include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -22,10 +24,23 @@ const QRegularExpression& foreignWords()
 const QStringList& allowed()
 {
     static const QStringList list{
-        // (none yet: add "literal" with a comment saying which device really is a Mac,
+        // (add "literal" with a comment saying which device really is a Mac,
         // or which server identifier it is)
+        // The phone app's own button, quoted so the owner finds it there.
+        QStringLiteral("On the iPhone or iPad, open Ostrel’s Settings, then Environments, and choose “Pair with a "
+                       "Mac…”. Scan this code with it."),
     };
     return list;
+}
+
+// Literals that one file may hold, each with why.
+const QHash<QString, QStringList>& allowedIn()
+{
+    static const QHash<QString, QStringList> files{
+        // The platform a paired device reports to the server, to choose its symbol.
+        {QStringLiteral("core/settingspages/DevicesPageModel.cpp"), {QStringLiteral("Mac")}},
+    };
+    return files;
 }
 
 // Every double-quoted literal of a C++ or QML source that names one of the
@@ -85,8 +100,11 @@ private slots:
             QFile file(it.next());
             QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
             ++files;
-            for (const QString& text : offendingLiterals(QString::fromUtf8(file.readAll())))
-                offending.append(file.fileName() + QStringLiteral(": \"") + text + u'"');
+            const QString name = QDir(QStringLiteral(OSTREL_PROGRAM_SOURCE_DIR)).relativeFilePath(file.fileName());
+            for (const QString& text : offendingLiterals(QString::fromUtf8(file.readAll()))) {
+                if (!allowedIn().value(name).contains(text))
+                    offending.append(file.fileName() + QStringLiteral(": \"") + text + u'"');
+            }
         }
         QVERIFY2(files > 100, "the program's sources were not found");
         QVERIFY2(offending.isEmpty(), qPrintable(offending.join(u'\n')));
