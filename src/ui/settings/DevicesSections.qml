@@ -14,6 +14,9 @@ ColumnLayout {
     property Environments environments: null
     // Given by tests; the page otherwise makes its own.
     property PairingHost pairingHost: null
+    // The server on this computer, restarted from here when the broker
+    // lost track of it.
+    property LocalServerControl localServer: null
     readonly property DevicesPageModel logic: devices
 
     spacing: 18
@@ -105,6 +108,11 @@ ColumnLayout {
                 theme: page.theme
                 text: devices.serverProblem
                 ok: false
+            }
+            RestartServerButton {
+                visible: devices.restartShown && page.localServer !== null
+                theme: page.theme
+                server: page.localServer
             }
             PlainButton {
                 objectName: "checkAgain"

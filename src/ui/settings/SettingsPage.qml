@@ -130,6 +130,7 @@ Item {
                 width: parent.width - 48
                 theme: router.theme
                 environments: router.environments
+                localServer: router.localServer
             }
         }
     }
