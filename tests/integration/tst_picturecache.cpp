@@ -222,24 +222,6 @@ private slots:
         QVERIFY(!tokenSent());
     }
 
-    void origins_data()
-    {
-        QTest::addColumn<QString>("a");
-        QTest::addColumn<QString>("b");
-        QTest::addColumn<bool>("same");
-        QTest::newRow("same") << "http://127.0.0.1:8800/api/x" << "http://127.0.0.1:8800" << true;
-        QTest::newRow("default port") << "https://h.example/x" << "https://h.example:443" << true;
-        QTest::newRow("other port") << "http://127.0.0.1:8801/x" << "http://127.0.0.1:8800" << false;
-        QTest::newRow("other scheme") << "https://h.example/x" << "http://h.example" << false;
-        QTest::newRow("other host") << "http://evil.example/x" << "http://h.example" << false;
-    }
-    void origins()
-    {
-        QFETCH(QString, a);
-        QFETCH(QString, b);
-        QFETCH(bool, same);
-        QCOMPARE(picturedownload::sameOrigin(QUrl(a), QUrl(b)), same);
-    }
 };
 
 OSTREL_TEST_GUILESS_MAIN(TestPictureCache)

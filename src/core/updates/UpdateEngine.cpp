@@ -9,7 +9,7 @@
 #include <QSaveFile>
 
 #include "api/HttpExchange.h"
-#include "api/SameOriginRedirects.h"
+#include "api/Origin.h"
 #include "platform/OffThread.h"
 #include "platform/PackageInstaller.h"
 #include "platform/Scheduler.h"
@@ -132,7 +132,7 @@ QCoro::Task<Result<QByteArray, QString>> UpdateEngine::fetch(QUrl url, qint64 li
     out.replyLimit = limit;
     // The token goes to its own origin only, and a redirect may not carry it
     // anywhere else.
-    const bool withToken = m_token && SameOriginRedirects::follows(m_tokenOrigin, url);
+    const bool withToken = m_token && sameOrigin(m_tokenOrigin, url);
     if (withToken)
         out.setHeader("Authorization", "Bearer " + m_token->toUtf8());
     // The exchange resumes this coroutine from the event loop, never from
