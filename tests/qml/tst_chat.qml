@@ -123,6 +123,33 @@ TestCase {
         tryCompare(button, "opacity", 0, 2000);
     }
 
+    // A fold is kept by the store, not the row: it outlasts the row.
+    function test_aFoldSurvivesScrollingAwayAndBack() {
+        const w = open();
+        tryVerify(() => atEnd(w.list), 5000);
+        TestEnvironments.pushEvent(w.address, "message.upsert",
+                                   { id: "m200", seq: 200, agentId: "a1", role: "agent", text: "Message 200",
+                                     status: "done", createdAt: "2024-05-01T10:00:00Z", attachments: [],
+                                     activity: [{ label: "Read" }, { label: "Edit" }, { label: "Test" }] });
+        const steps = () => {
+            const row = w.list.itemAtIndex(w.state.window.rowOf("m200"));
+            return row ? findChild(row, "activityAbove") : null;
+        };
+        tryVerify(() => steps() !== null && steps().visible && findChild(steps(), "stepsToggle").visible, 5000,
+                  "the steps did not fold");
+        verify(!steps().opened);
+        mouseClick(findChild(steps(), "stepsToggle"));
+        verify(steps().opened);
+
+        w.list.positionViewAtBeginning();
+        tryVerify(() => w.list.itemAtIndex(w.state.window.rowOf("m200")) === null, 5000, "the row stayed made");
+        w.list.positionViewAtEnd();
+        tryVerify(() => steps() !== null, 5000, "the row did not come back");
+        verify(steps().opened, "the fold closed while its row was away");
+        mouseClick(findChild(steps(), "stepsToggle"));
+        verify(!steps().opened);
+    }
+
     function test_showEarlierKeepsTheFirstRowInPlace_data() {
         return [
             { tag: "widening over loaded messages", firstPage: 200, requests: 0 },

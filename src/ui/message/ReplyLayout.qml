@@ -26,6 +26,7 @@ Column {
         theme: row.theme
         paneFont: row.paneFont
         message: row.message
+        folds: row.store ? row.store.folds : null
     }
     Loader {
         objectName: "replyBody"
@@ -63,6 +64,7 @@ Column {
         theme: row.theme
         paneFont: row.paneFont
         message: row.message
+        folds: row.store ? row.store.folds : null
     }
     ThinkingDots {
         objectName: "thinking"
