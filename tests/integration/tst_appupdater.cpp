@@ -142,7 +142,9 @@ struct Rig {
         inputs.appBuild = 3;
         inputs.downloadFolder = folder.filePath(QStringLiteral("cache/updates"));
         updater = std::make_unique<AppUpdater>(std::move(inputs));
-        [[maybe_unused]] const bool loaded = QTest::qWaitFor([this] { return updater->devFeedLoaded(); }, 5000);
+        const bool loaded = QTest::qWaitFor([this] { return updater->devFeedLoaded(); }, 5000);
+        // Recorded as the test's failure; the test goes on to its own checks.
+        QTest::qVerify(loaded, "devFeedLoaded()", "the updater did not read its dev feed", __FILE__, __LINE__);
         return *updater;
     }
 

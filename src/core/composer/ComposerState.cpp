@@ -438,6 +438,25 @@ bool ComposerState::canOpenPendingPicture(const PendingFile& file) const
     return reader.canRead() && reader.size().isValid();
 }
 
+void ComposerState::openPendingPicture(const QString& fileText)
+{
+    const QUuid fileId(fileText);
+    if (!m_ui || fileId.isNull())
+        return;
+    QList<PreviewImage> images;
+    std::optional<PreviewImage> chosen;
+    for (const PendingFile& file : pending()) {
+        if (!file.preview)
+            continue;
+        PreviewImage image{PreviewImage::Pending{file.id, *file.preview}, file.name, std::nullopt};
+        if (file.id == fileId)
+            chosen = image;
+        images.append(std::move(image));
+    }
+    if (chosen)
+        m_ui->setGallery(ImageGallery::forImage(*chosen, images));
+}
+
 QString ComposerState::thumbnail(const PendingFile& file)
 {
     if (!file.preview)

@@ -139,6 +139,8 @@ public:
     // A pending picture asks to be shown large: only a picture, and only
     // while no sheet is open.
     Q_INVOKABLE bool canOpenPendingPicture(const ostrel::PendingFile& file) const;
+    // Opens the picture viewer on the box's pending pictures, at `fileId`.
+    Q_INVOKABLE void openPendingPicture(const QString& fileId);
     // The address of a pending picture's thumbnail; empty when the preview
     // is not a picture, and while it is decoded on the worker pool (`changed`
     // tells when it is ready).

@@ -129,6 +129,7 @@ public:
     LocalServerControl& localServer() const { return *m_inputs.localServer; }
     // Where the device keys of paired environments are kept.
     DeviceKeyStore& keys() const { return *m_inputs.keys; }
+    Scheduler& scheduler() const { return *m_inputs.scheduler; }
     void setProbe(Probe probe);
 
     std::optional<SavedEnvironment> activeEnvironment() const;
