@@ -33,8 +33,8 @@ qsizetype BrokerFrameReader::feed(QByteArrayView bytes)
                 m_status = Status::tooLarge;
             else if (m_size == 0)
                 m_status = Status::complete;
-            else
-                m_body.reserve(qsizetype(m_size));
+            // The body grows as its bytes come: a header alone does not get
+            // the announced size reserved.
             continue;
         }
         const qsizetype take = std::min(qsizetype(m_size) - m_body.size(), left);

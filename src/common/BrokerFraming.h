@@ -18,7 +18,8 @@ QByteArray brokerFrame(QByteArrayView body);
 
 // Collects one frame from a byte stream. A frame that announces more than the
 // limit is refused as soon as its header is in, before any of its body is
-// taken, so an oversized message is never buffered.
+// taken, so an oversized message is never buffered; a frame within the limit
+// holds memory only for the bytes that have come.
 class BrokerFrameReader {
 public:
     enum class Status { incomplete, complete, tooLarge };

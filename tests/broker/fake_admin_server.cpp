@@ -33,6 +33,8 @@
 #include <QJsonObject>
 
 #include <fcntl.h>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace {
@@ -113,12 +115,25 @@ QJsonObject refusal(qint64 id, const QJsonValue& error)
     return reply;
 }
 
+// Waits until the broker has read everything written so far, so that what is
+// written next reaches it as a read of its own. The admin descriptor is a
+// local stream socket: its send queue empties as the other end reads.
+void waitUntilTaken(int fd)
+{
+    for (int tries = 0; tries < 10'000; ++tries) {
+        int unread = 0;
+        if (::ioctl(fd, SIOCOUTQ, &unread) != 0 || unread == 0)
+            return;
+        ::usleep(1'000);
+    }
+}
+
 void send(const QByteArray& bytes, const QJsonObject& fake)
 {
     if (fake.value("split").toBool() && bytes.size() > 1) {
         const qsizetype half = bytes.size() / 2;
         writeAll(adminFd, bytes.left(half));
-        ::usleep(20'000);
+        waitUntilTaken(adminFd);
         writeAll(adminFd, bytes.mid(half));
     } else {
         writeAll(adminFd, bytes);
@@ -188,7 +203,7 @@ void handle(const QJsonObject& request)
         writeAll(adminFd, QByteArray(fake.value("flood").toInteger(), 'x'));
         if (!fake.value("thenReply").toBool())
             return;
-        ::usleep(50'000);
+        waitUntilTaken(adminFd);
         writeAll(adminFd, "\n");
     }
     if (fake.contains("hold")) {

@@ -22,9 +22,10 @@ using namespace ostrel;
 
 namespace {
 
-// Above the request limit, so the two ends disagree on some frames; kept
-// small because the reader reserves what a header announces.
-constexpr qsizetype kReplyLimit = 100 * 1000;
+// The app's limit for a reply, far above the request limit, so the two ends
+// disagree on some frames. A header announcing up to it must not make the
+// reader hold that much before the bytes come.
+constexpr qsizetype kReplyLimit = 16 * 1024 * 1024;
 
 struct Reading {
     BrokerFrameReader::Status status;
@@ -40,6 +41,8 @@ Reading readInPieces(QByteArrayView bytes, qsizetype limit, fuzz::Cuts& cuts, st
         const qsizetype n = std::min<qsizetype>(qsizetype(cuts.next(most)), bytes.size() - at);
         const qsizetype used = reader.feed(bytes.sliced(at, n));
         fuzz::check(used >= 0 && used <= n, "the reader took bytes it was not given");
+        fuzz::check(reader.body().capacity() <= 2 * reader.body().size() + 4096,
+                    "the reader holds memory for bytes that have not come");
         taken += used;
         // Bytes after the frame stay where they are.
         if (used < n)

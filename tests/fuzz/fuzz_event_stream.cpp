@@ -3,7 +3,9 @@
 // The first byte of the input picks how the rest is cut into pieces; the rest
 // is the stream. The parser must give the same events whether it reads the
 // stream in one piece or in many, and those events must be what a plain
-// line-by-line reading of the same bytes gives.
+// line-by-line reading of the same bytes gives. A second parser with a small
+// limit must fail exactly where the plain reading first meets a line, or an
+// event's data as kept, longer than that limit.
 
 #include <charconv>
 #include <cstdint>
@@ -37,10 +39,20 @@ std::optional<qint64> referenceId(QByteArrayView text)
     return value;
 }
 
-QList<ServerEvent> referenceEvents(QByteArray stream)
+// Small enough for a short input to reach it, with bad bytes tripling.
+constexpr qsizetype kSmallLimit = 64;
+
+struct Reference {
+    QList<ServerEvent> events;
+    bool failed = false;
+};
+
+// With `limit` 0 nothing is too long.
+Reference referenceEvents(QByteArray stream, qsizetype limit = 0)
 {
     stream.replace('\r', QByteArray());
-    QList<ServerEvent> out;
+    Reference result;
+    QList<ServerEvent>& out = result.events;
     QString name;
     QByteArray data;
     bool hasData = false;
@@ -48,9 +60,16 @@ QList<ServerEvent> referenceEvents(QByteArray stream)
     qsizetype at = 0;
     for (;;) {
         const qsizetype lf = stream.indexOf('\n', at);
-        if (lf < 0)
-            break; // an unfinished line is not read yet
+        if (lf < 0) {
+            // An unfinished line is not read yet, but is held.
+            result.failed = limit > 0 && stream.size() - at > limit;
+            break;
+        }
         const QByteArrayView line = QByteArrayView(stream).sliced(at, lf - at);
+        if (limit > 0 && line.size() > limit) {
+            result.failed = true;
+            break;
+        }
         at = lf + 1;
         if (line.isEmpty()) {
             if (hasData)
@@ -75,11 +94,15 @@ QList<ServerEvent> referenceEvents(QByteArray stream)
                 data.append('\n');
             data.append(QString::fromUtf8(value).toUtf8());
             hasData = true;
+            if (limit > 0 && data.size() > limit) {
+                result.failed = true;
+                break;
+            }
         } else if (field == "id") {
             id = referenceId(value);
         }
     }
-    return out;
+    return result;
 }
 
 } // namespace
@@ -111,6 +134,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         fuzz::check(!event.data.contains('\r') && !event.name.contains(u'\r') && !event.name.contains(u'\n'),
                     "a line end inside a name or a carriage return in data");
     }
-    fuzz::check(atOnce == referenceEvents(stream), "the events differ from a line-by-line reading");
+    fuzz::check(atOnce == referenceEvents(stream).events, "the events differ from a line-by-line reading");
+
+    EventStreamParser small(kSmallLimit);
+    QList<ServerEvent> limited;
+    const bool fine = small.feed(stream, limited);
+    const Reference expected = referenceEvents(stream, kSmallLimit);
+    fuzz::check(fine != expected.failed && small.failed() == expected.failed,
+                "the limit failed the parser at the wrong point");
+    fuzz::check(limited == expected.events, "the events before the limit differ");
+    for (const ServerEvent& event : limited)
+        fuzz::check(event.data.size() <= kSmallLimit, "an event keeps more data than the limit");
     return 0;
 }

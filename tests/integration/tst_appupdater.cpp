@@ -142,7 +142,9 @@ struct Rig {
         inputs.appBuild = 3;
         inputs.downloadFolder = folder.filePath(QStringLiteral("cache/updates"));
         updater = std::make_unique<AppUpdater>(std::move(inputs));
-        [[maybe_unused]] const bool loaded = QTest::qWaitFor([this] { return updater->devFeedLoaded(); }, 5000);
+        const bool loaded = QTest::qWaitFor([this] { return updater->devFeedLoaded(); }, 5000);
+        // Recorded as the test's failure; the test goes on to its own checks.
+        QTest::qVerify(loaded, "devFeedLoaded()", "the updater did not read its dev feed", __FILE__, __LINE__);
         return *updater;
     }
 
@@ -251,6 +253,37 @@ private slots:
         QCOMPARE(rig.updater->engine()->stage(), found ? UpdateEngine::Stage::failed : UpdateEngine::Stage::idle);
         QCOMPARE(rig.requestsFor("/pkg.deb"), downloaded ? 1 : 0);
         QVERIFY(!QFileInfo::exists(rig.folder.filePath(QStringLiteral("cache/updates/ostrel-5.deb"))));
+        QVERIFY(!QFileInfo::exists(rig.folder.filePath(QStringLiteral("cache/updates/ostrel-5.deb.part"))));
+    }
+
+    // The package goes into its file as it comes, never whole in memory: at
+    // every step the engine reports, the file holds what came so far.
+    void aPackageIsWrittenAsItArrives()
+    {
+        Rig rig;
+        const QByteArray large = QByteArray("!<arch>\n") + QByteArray(4 * 1024 * 1024, 'y');
+        rig.serve({rig.item(large)}, large);
+        rig.make();
+        UpdateEngine* engine = rig.updater->engine();
+        const QString part = rig.folder.filePath(QStringLiteral("cache/updates/ostrel-5.deb.part"));
+        QList<qint64> reported;
+        QList<qint64> onDisk;
+        connect(engine, &UpdateEngine::changed, this, [&] {
+            if (engine->stage() != UpdateEngine::Stage::downloading || engine->downloadedBytes() == 0)
+                return;
+            if (!reported.isEmpty() && reported.last() == engine->downloadedBytes())
+                return;
+            reported.append(engine->downloadedBytes());
+            onDisk.append(QFileInfo(part).size());
+        });
+        QVERIFY(rig.check());
+        QCOMPARE(engine->stage(), UpdateEngine::Stage::handedOff);
+        QCOMPARE(rig.installer.contents, QList<QByteArray>{large});
+        QVERIFY2(reported.size() > 1, "the package did not come in pieces");
+        QCOMPARE(reported.last(), large.size());
+        QCOMPARE(engine->downloadLength(), large.size());
+        QCOMPARE(onDisk, reported);
+        QVERIFY(!QFileInfo::exists(part));
     }
 
     void channelsChooseTheRelease_data()

@@ -14,6 +14,7 @@
 #include "files/PictureDownload.h"
 #include "files/PictureViewer.h"
 #include "files/PreviewImageCache.h"
+#include "files/RemotePicture.h"
 #include "window/AppUI.h"
 #include "support/TestMain.h"
 
@@ -136,6 +137,64 @@ private slots:
         QCOMPARE(cache.order().last(), web(server, "/p1").id());
     }
 
+    // Large pictures: the cache lets the oldest go before it holds more than
+    // its bound, and always keeps the newest.
+    void keepsItsBoundInBytes()
+    {
+        FakeServer server;
+        QImage large(4096, 2048, QImage::Format_RGB32);
+        large.fill(Qt::darkGreen);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(large.save(&buffer, "PNG"));
+        for (int i = 1; i <= 20; ++i)
+            server.route("GET", QByteArray("/large") + QByteArray::number(i), picture(bytes));
+        PreviewImageCache cache;
+        for (int i = 1; i <= 20; ++i) {
+            const PreviewImage newest = web(server, QStringLiteral("/large%1").arg(i));
+            QVERIFY(finishTask(cache.load(newest, fetcher()), 30000));
+            QVERIFY(cache.cached(newest));
+            qint64 held = 0;
+            for (int j = 1; j <= i; ++j) {
+                if (const auto kept = cache.cached(web(server, QStringLiteral("/large%1").arg(j))))
+                    held += kept->image.sizeInBytes() + kept->data.size();
+            }
+            QVERIFY2(held <= 256LL * 1024 * 1024, qPrintable(QStringLiteral("%1 bytes after %2").arg(held).arg(i)));
+            QCOMPARE(cache.keptBytes(), held);
+        }
+        // 32 MiB each: seven fit, the eighth would not.
+        QCOMPARE(cache.order().size(), 7);
+    }
+
+    // A thumbnail holds a scaled copy, from the network and from the cache.
+    void thumbnailsAreScaledCopies()
+    {
+        FakeServer server;
+        QImage wide(800, 200, QImage::Format_RGB32);
+        wide.fill(Qt::red);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(wide.save(&buffer, "PNG"));
+        server.route("GET", "/wide.png", picture(bytes));
+        for (int round = 0; round < 2; ++round) {
+            RemotePicture thumbnail;
+            thumbnail.setMaxSide(200);
+            thumbnail.setSource(QUrl(server.address() + "/wide.png"));
+            QTRY_COMPARE_WITH_TIMEOUT(thumbnail.status(), RemotePicture::Status::Ready, 5000);
+            QCOMPARE(thumbnail.size(), QSize(200, 50));
+            const auto kept = PreviewImageCache::shared().cached(web(server, "/wide.png"));
+            QVERIFY(kept);
+            QCOMPARE(kept->image.size(), QSize(800, 200));
+        }
+        QCOMPARE(requestsFor(server, "/wide.png"), 1);
+        RemotePicture whole;
+        whole.setSource(QUrl(server.address() + "/wide.png"));
+        QCOMPARE(whole.status(), RemotePicture::Status::Ready);
+        QCOMPARE(whole.size(), QSize(800, 200));
+    }
+
     void failuresAreNotKept_data()
     {
         QTest::addColumn<int>("status");
@@ -222,24 +281,6 @@ private slots:
         QVERIFY(!tokenSent());
     }
 
-    void origins_data()
-    {
-        QTest::addColumn<QString>("a");
-        QTest::addColumn<QString>("b");
-        QTest::addColumn<bool>("same");
-        QTest::newRow("same") << "http://127.0.0.1:8800/api/x" << "http://127.0.0.1:8800" << true;
-        QTest::newRow("default port") << "https://h.example/x" << "https://h.example:443" << true;
-        QTest::newRow("other port") << "http://127.0.0.1:8801/x" << "http://127.0.0.1:8800" << false;
-        QTest::newRow("other scheme") << "https://h.example/x" << "http://h.example" << false;
-        QTest::newRow("other host") << "http://evil.example/x" << "http://h.example" << false;
-    }
-    void origins()
-    {
-        QFETCH(QString, a);
-        QFETCH(QString, b);
-        QFETCH(bool, same);
-        QCOMPARE(picturedownload::sameOrigin(QUrl(a), QUrl(b)), same);
-    }
 };
 
 OSTREL_TEST_GUILESS_MAIN(TestPictureCache)

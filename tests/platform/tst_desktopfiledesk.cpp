@@ -2,6 +2,8 @@
 // private session bus here), with the files as URIs; nothing else is run.
 
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QRegularExpression>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
@@ -73,12 +75,23 @@ private slots:
         QVERIFY(called.wait(10000));
         QCOMPARE(manager.shown.size(), 2);
         QCOMPARE(manager.shown[1], QStringList{QStringLiteral("file:///tmp/d")});
+        // The file manager leaves the bus.
+        QDBusConnection::disconnectFromBus(QStringLiteral("host"));
     }
 
     void noFileManagerIsQuiet()
     {
-        DesktopFileDesk desk(QDBusConnection::connectToBus(m_address, QStringLiteral("lonely")));
+        QDBusConnection app = QDBusConnection::connectToBus(m_address, QStringLiteral("lonely"));
+        QVERIFY(app.isConnected());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !app.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.FileManager1")).value(), 5000);
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+        DesktopFileDesk desk(app);
         desk.reveal({QUrl::fromLocalFile(QStringLiteral("/tmp/x"))});
+        // A round trip on the same connection: the bus has answered the
+        // reveal by the time this returns, and nothing was said of it.
+        QVERIFY(app.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.DBus")).value());
+        QCoreApplication::processEvents();
     }
 
     void opensOnlyPagesAndFiles_data()

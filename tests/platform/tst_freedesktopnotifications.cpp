@@ -164,8 +164,9 @@ private slots:
         QTest::addColumn<QStringList>("capabilities");
         QTest::addColumn<QString>("summary");
         QTest::addColumn<QString>("body");
-        QTest::newRow("markup service") << QStringList{"body", "body-markup"}
-                                        << "Ada &amp; &lt;i&gt;Grace&lt;/i&gt;"
+        // The summary is plain text to every service; only the body may be
+        // read as markup.
+        QTest::newRow("markup service") << QStringList{"body", "body-markup"} << "Ada & <i>Grace</i>"
                                         << "Use &lt;a href=&quot;https://x&quot;&gt;this&lt;/a&gt; &amp; go";
         QTest::newRow("plain service") << QStringList{"body"} << "Ada & <i>Grace</i>"
                                        << "Use <a href=\"https://x\">this</a> & go";
@@ -212,6 +213,27 @@ private slots:
         QTRY_COMPARE(rig->service.closed, QList<uint>{1u});
         rig->center->removeAllDelivered();
         QTRY_COMPARE(rig->service.closed, (QList<uint>{1u, 2u}));
+    }
+
+    void aBurstKeepsTheNewestWaiting()
+    {
+        auto rig = makeRig();
+        QVERIFY(rig);
+        // The first is on its way to the service while the rest wait.
+        const int burst = int(FreedesktopNotifications::maxQueued) + 8;
+        for (int i = 0; i < burst; ++i) {
+            NotificationRequest r = request(QStringLiteral("b%1").arg(i));
+            r.title = QStringLiteral("b%1").arg(i);
+            rig->center->deliver(r);
+        }
+        QTRY_VERIFY(!rig->service.posted.isEmpty() && rig->service.posted.last().summary == QStringLiteral("b%1").arg(burst - 1));
+        QStringList expected{QStringLiteral("b0")};
+        for (int i = burst - int(FreedesktopNotifications::maxQueued); i < burst; ++i)
+            expected.append(QStringLiteral("b%1").arg(i));
+        QStringList summaries;
+        for (const Posted& p : rig->service.posted)
+            summaries.append(p.summary);
+        QCOMPARE(summaries, expected);
     }
 
     void aClickHandsBackTheUserInfo()

@@ -123,6 +123,34 @@ TestCase {
         tryCompare(button, "opacity", 0, 2000);
     }
 
+    // A fold is kept by the store, not the row: it outlasts the row.
+    function test_aFoldSurvivesScrollingAwayAndBack() {
+        const w = open();
+        tryVerify(() => atEnd(w.list), 5000);
+        TestEnvironments.pushEvent(w.address, "message.upsert",
+                                   { id: "m200", seq: 200, agentId: "a1", role: "agent", text: "Message 200",
+                                     status: "done", createdAt: "2024-05-01T10:00:00Z", attachments: [],
+                                     activity: [{ label: "Read" }, { label: "Edit" }, { label: "Test" }] });
+        const steps = () => {
+            const row = w.list.itemAtIndex(w.state.window.rowOf("m200"));
+            const above = row ? findChild(row, "activityAbove") : null;
+            return above ? above.item : null;
+        };
+        tryVerify(() => steps() !== null && steps().visible && findChild(steps(), "stepsToggle").visible, 5000,
+                  "the steps did not fold");
+        verify(!steps().opened);
+        mouseClick(findChild(steps(), "stepsToggle"));
+        verify(steps().opened);
+
+        w.list.positionViewAtBeginning();
+        tryVerify(() => w.list.itemAtIndex(w.state.window.rowOf("m200")) === null, 5000, "the row stayed made");
+        w.list.positionViewAtEnd();
+        tryVerify(() => steps() !== null, 5000, "the row did not come back");
+        verify(steps().opened, "the fold closed while its row was away");
+        mouseClick(findChild(steps(), "stepsToggle"));
+        verify(!steps().opened);
+    }
+
     function test_showEarlierKeepsTheFirstRowInPlace_data() {
         return [
             { tag: "widening over loaded messages", firstPage: 200, requests: 0 },
@@ -292,6 +320,26 @@ TestCase {
         tryVerify(() => raisedIndices(map) === "99", 3000, "the hovered mark did not go back");
         tryVerify(() => marks.markWidth === 3, 3000);
         compare(marks.skipped.join(","), "99");
+    }
+
+    // The map reads as its current message to assistive tools, and the
+    // arrow keys step through the user's messages.
+    function test_theMapByKeyboard() {
+        const w = open();
+        const map = findChild(w.chat, "messageMap");
+        tryVerify(() => atEnd(w.list), 5000);
+        compare(w.state.map.currentMark, "m199");
+        compare(map.Accessible.value, w.state.map.marks[99].text);
+        verify(map.Accessible.description.indexOf("arrow keys") >= 0);
+        map.forceActiveFocus();
+        verify(map.activeFocus);
+        keyClick(Qt.Key_Up);
+        tryVerify(() => onScreen(w, "m197"), 5000, "Up did not go to the message before");
+        tryVerify(() => w.state.map.currentMark !== "m199", 5000);
+        const reached = w.state.map.markIndex(w.state.map.currentMark);
+        compare(map.Accessible.value, w.state.map.marks[reached].text);
+        keyClick(Qt.Key_Down);
+        tryVerify(() => w.state.map.markIndex(w.state.map.currentMark) > reached, 5000, "Down did not go on");
     }
 
     // Not a check: a picture of a searched chat with its map, saved in the

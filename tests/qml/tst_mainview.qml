@@ -148,6 +148,21 @@ TestCase {
         compare(requestsTo(w.address, "POST", "/api/agents/order").length, 1);
     }
 
+    function test_aMovedRowSlidesToItsPlace() {
+        const w = connect();
+        const first = row(w.view, 0);
+        const top = first.y;
+        const step = row(w.view, 1).y - top;
+        mousePress(first, 40, first.height / 2);
+        for (let dy = 4; dy <= step; dy += 4)
+            mouseMove(first, 40, first.height / 2 + dy);
+        tryVerify(() => row(w.view, 0).agentId === "a2", 2000, "the rows did not swap");
+        const moved = row(w.view, 0);
+        verify(moved.y > top, "the row jumped to its new place");
+        tryCompare(moved, "y", top, 1000);
+        mouseRelease(first, 40, first.height / 2 + step);
+    }
+
     function menuItem(menu, text) {
         for (let i = 0; i < menu.count; ++i) {
             const item = menu.itemAt(i);

@@ -96,7 +96,9 @@ Item {
             grabImage(sheet).save(TestEnvironments.screenshotPath("pair-device-comparing.png"));
 
             TestEnvironments.answerPairing("approved");
-            tryCompare(sheet, "step", DevicePairingFlow.Done, 5000);
+            // The flow asks again once its clock has moved on a second.
+            TestEnvironments.advance(1000);
+            tryCompare(sheet, "step", DevicePairingFlow.Done, 2000);
             verify(shown(sheet, "doneButton"));
             verify(!shown(sheet, "cancelButton"));
             compare(findChild(sheet, "doneButton").text, "Done");
@@ -115,7 +117,8 @@ Item {
             sheet.screen.submitName();
             tryCompare(sheet, "step", DevicePairingFlow.Comparing, 5000);
             TestEnvironments.answerPairing("cancelled");
-            tryCompare(sheet, "step", DevicePairingFlow.Failed, 5000);
+            TestEnvironments.advance(1000);
+            tryCompare(sheet, "step", DevicePairingFlow.Failed, 2000);
             compare(findChild(sheet, "failedNotice").text,
                     "Pairing was canceled on the computer. Nothing changed on this device.");
             const again = findChild(sheet, "failedButton");

@@ -106,11 +106,16 @@ Item {
             compare(v.viewer.saveName, "Red");
             const path = TestFiles.temporaryFolder() + "/red copy.png";
             verify(v.viewer.saveTo("file://" + path));
+            // Written on the worker pool.
+            tryVerify(() => !v.viewer.saving, 5000);
             compare(v.viewer.saveProblem, "");
             verify(TestFiles.fileBytes(path).byteLength > 0);
-            verify(!v.viewer.saveTo("file://" + TestFiles.temporaryFolder() + "/no/such/folder.png"));
+            verify(v.viewer.saveTo("file://" + TestFiles.temporaryFolder() + "/no/such/folder.png"));
+            tryVerify(() => !v.viewer.saving, 5000);
             verify(v.viewer.saveProblem.startsWith("The picture could not be saved"));
             verify(findChild(v.overlay, "saveProblem").visible);
+            verify(!v.viewer.saveTo("file://" + TestFiles.temporaryFolder()));
+            verify(v.viewer.saveProblem.startsWith("The picture could not be saved there"));
         }
 
         function cleanup() {

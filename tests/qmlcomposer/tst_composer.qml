@@ -382,6 +382,12 @@ TestCase {
         tryVerify(() => pending().length === 1, 5000);
         verify(pending()[0].name.startsWith("Pasted image "));
         verify(pending()[0].name.endsWith(".png"));
+        // The desktop's other paste key does the same.
+        keyClick(Qt.Key_Insert, Qt.ShiftModifier);
+        tryVerify(() => pending().length === 2, 5000);
+        compare(w.field.text, "just words");
+        w.box.logic.removePendingFile(pending()[1]);
+        tryVerify(() => pending().length === 1, 5000);
 
         const a = TestComposer.makeFile("a.txt", 10);
         const b = TestComposer.makeFile("b.txt", 20);
@@ -401,6 +407,13 @@ TestCase {
         compare(pending()[0].name, "beach.png");
         compare(pending()[1].name, "scan.png");
         tryCompare(child(w.box, "chatError"), "text", "Some photos could not be read.", 5000);
+
+        // A click on a pending picture opens the viewer on the box's pictures, at that one.
+        const face = () => child(w.box, "pictureFace");
+        tryVerify(() => face() !== null && face().visible, 5000, "no thumbnail showed");
+        verify(!w.ui.galleryOpen);
+        mouseClick(face());
+        verify(w.ui.galleryOpen);
     }
 
     function test_focusRequests() {

@@ -7,13 +7,13 @@ namespace ostrel {
 
 namespace {
 
-// Appends the UTF-8 of `bytes` with every invalid sequence replaced by U+FFFD.
-void appendCleanUtf8(QByteArray& to, QByteArrayView bytes)
+// The UTF-8 of `bytes` with every invalid sequence replaced by U+FFFD (three
+// bytes for each bad one, so the result may be three times as long).
+QByteArray cleanUtf8(QByteArrayView bytes)
 {
     if (bytes.isValidUtf8())
-        to.append(bytes);
-    else
-        to.append(QString::fromUtf8(bytes).toUtf8());
+        return bytes.toByteArray();
+    return QString::fromUtf8(bytes).toUtf8();
 }
 
 // A base-10 integer with an optional sign, digits only, in the range of qint64.
@@ -48,6 +48,8 @@ std::optional<qint64> parseId(QByteArrayView text)
 
 } // namespace
 
+EventStreamParser::EventStreamParser(qsizetype maxBytes) : m_max(maxBytes) {}
+
 bool EventStreamParser::feed(QByteArrayView bytes, QList<ServerEvent>& out)
 {
     if (m_failed)
@@ -61,7 +63,7 @@ bool EventStreamParser::feed(QByteArrayView bytes, QList<ServerEvent>& out)
         for (const char* q = p; q < stop;) {
             const char* cr = static_cast<const char*>(std::memchr(q, '\r', size_t(stop - q)));
             const char* pieceEnd = cr ? cr : stop;
-            if (m_line.size() + (pieceEnd - q) > kMaxEventLineBytes) {
+            if (m_line.size() + (pieceEnd - q) > m_max) {
                 m_failed = true;
                 m_line = QByteArray();
                 return false;
@@ -115,7 +117,9 @@ std::optional<ServerEvent> EventStreamParser::parseLine(QByteArrayView line)
         }
         m_name = m_lastName;
     } else if (field == "data") {
-        if (m_data.size() + (m_hasData ? 1 : 0) + value.size() > kMaxEventLineBytes) {
+        // The limit holds for the data as kept, after bad bytes were replaced.
+        const QByteArray clean = cleanUtf8(value);
+        if (m_data.size() + (m_hasData ? 1 : 0) + clean.size() > m_max) {
             m_failed = true;
             m_data = QByteArray();
             m_hasData = false;
@@ -123,7 +127,7 @@ std::optional<ServerEvent> EventStreamParser::parseLine(QByteArrayView line)
         }
         if (m_hasData)
             m_data.append('\n');
-        appendCleanUtf8(m_data, value);
+        m_data.append(clean);
         m_hasData = true;
     } else if (field == "id") {
         m_id = value.isEmpty() ? std::nullopt : parseId(value);

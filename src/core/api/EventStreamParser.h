@@ -5,7 +5,8 @@
 // and never ends a line. A blank line ends an event; fields are "event",
 // "data" and "id" (exact letter case), anything else and comment lines (":")
 // are ignored. Invalid UTF-8 becomes U+FFFD. One line may hold at most
-// kMaxEventLineBytes, and so may the joined data of one event; more fails the
+// kMaxEventLineBytes, and so may the joined data of one event as kept (after
+// that replacement, which can triple a line's size); more fails the
 // parser for good, so a server cannot make us hold an endless line or an
 // event of endless data lines.
 //
@@ -32,6 +33,9 @@ struct ServerEvent {
 
 class EventStreamParser {
 public:
+    // `maxBytes` bounds a line and an event's data; smaller only in tests.
+    explicit EventStreamParser(qsizetype maxBytes = kMaxEventLineBytes);
+
     // Reads `bytes`, appending each completed event to `out`. Gives false once
     // a line or an event's data went over the limit; the parser then reads
     // nothing more.
@@ -44,6 +48,7 @@ public:
     std::optional<ServerEvent> parseLine(QByteArrayView line);
 
 private:
+    qsizetype m_max;
     QByteArray m_line;
     QString m_name;
     // Streams repeat a handful of names; the last one is kept decoded and shared.

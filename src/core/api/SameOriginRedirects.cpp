@@ -1,13 +1,12 @@
 #include "api/SameOriginRedirects.h"
 
+#include "api/Origin.h"
+
 namespace ostrel {
 
 bool SameOriginRedirects::follows(const QUrl& from, const QUrl& to)
 {
-    if (from.isEmpty() || !from.isValid() || to.isEmpty() || !to.isValid())
-        return false;
-    return from.scheme() == to.scheme() && from.host(QUrl::FullyEncoded) == to.host(QUrl::FullyEncoded)
-        && from.port() == to.port();
+    return sameOrigin(from, to);
 }
 
 } // namespace ostrel

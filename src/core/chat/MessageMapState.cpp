@@ -8,7 +8,22 @@
 
 namespace ostrel {
 
-MessageMapState::MessageMapState(QObject* parent) : QObject(parent) {}
+MessageMapState::MessageMapState(QObject* parent) : QObject(parent)
+{
+    connect(this, &MessageMapState::marksChanged, this, &MessageMapState::currentTextChanged);
+    connect(this, &MessageMapState::currentMarkChanged, this, &MessageMapState::currentTextChanged);
+}
+
+QString MessageMapState::currentText() const
+{
+    const int index = markIndex(m_currentMark);
+    return index >= 0 ? m_marks.at(index).text : QString();
+}
+
+QString MessageMapState::hint()
+{
+    return QStringLiteral("Drag with the mouse, or press the Up and Down arrow keys, to go to another of your messages");
+}
 
 void MessageMapState::update(const QList<Message>& thread, bool pinned, const QStringList& visible)
 {

@@ -21,12 +21,19 @@ class MessageMapState : public QObject {
     QML_UNCREATABLE("A chat view makes its own message map.")
     Q_PROPERTY(QList<ostrel::MapMark> marks READ marks NOTIFY marksChanged)
     Q_PROPERTY(QString currentMark READ currentMark NOTIFY currentMarkChanged)
+    // What assistive tools read as the map's value: the current mark's text.
+    Q_PROPERTY(QString currentText READ currentText NOTIFY currentTextChanged)
+    // The map's accessible hint.
+    Q_PROPERTY(QString hint READ hint CONSTANT)
 
 public:
     explicit MessageMapState(QObject* parent = nullptr);
 
     QList<MapMark> marks() const { return m_marks; }
     QString currentMark() const { return m_currentMark; }
+    // Empty when there is no current mark or it names none.
+    QString currentText() const;
+    static QString hint();
     // The newest mark still waits for the agent's reply.
     bool waitsForReply() const { return !m_marks.isEmpty() && m_marks.last().reply.isEmpty(); }
 
@@ -48,6 +55,7 @@ public:
 signals:
     void marksChanged();
     void currentMarkChanged();
+    void currentTextChanged();
 
 private:
     QList<MapMark> m_marks;

@@ -123,20 +123,22 @@ OutgoingFile attachablePicture(const QByteArray& data, const QString& type, cons
     return file;
 }
 
-std::optional<PasteContents> readClipboardFiles(const QMimeData& data, const QDateTime& now)
+ClipboardTake takeClipboard(const QMimeData& data)
 {
-    PasteContents out;
+    ClipboardTake take;
     if (data.hasUrls()) {
         for (const QUrl& url : data.urls()) {
             if (url.isLocalFile())
-                out.files.append(url);
+                take.files.append(url);
         }
-        if (!out.files.isEmpty())
-            return out;
+        if (!take.files.isEmpty())
+            return take;
     }
     // Text that is more than a picture's address is pasted as text.
-    if (data.hasText() && !looksLikeURL(data.text()))
-        return std::nullopt;
+    if (data.hasText() && !looksLikeURL(data.text())) {
+        take.isText = true;
+        return take;
+    }
 
     // One clipboard holds one item here: its picture, in the first kept type
     // it offers, else in the first picture type at all.
@@ -153,22 +155,43 @@ std::optional<PasteContents> readClipboardFiles(const QMimeData& data, const QDa
             chosen = formats[i];
     }
 
-    QByteArray bytes;
     if (!chosen.isEmpty()) {
-        bytes = data.data(chosen);
+        take.bytes = data.data(chosen);
+        take.type = chosen;
     } else if (formats.contains(QLatin1StringView(kQtImage)) && data.hasImage()) {
+        take.bareImage = qvariant_cast<QImage>(data.imageData());
+    }
+    return take;
+}
+
+std::optional<PasteContents> pasteContents(ClipboardTake take, const QDateTime& now)
+{
+    PasteContents out;
+    if (!take.files.isEmpty()) {
+        out.files = std::move(take.files);
+        return out;
+    }
+    if (take.isText)
+        return std::nullopt;
+    QByteArray bytes = std::move(take.bytes);
+    QString type = std::move(take.type);
+    if (bytes.isEmpty() && !take.bareImage.isNull()) {
         // A bare image: it has no encoding of its own yet, so it becomes PNG.
-        const QImage image = qvariant_cast<QImage>(data.imageData());
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
-        if (image.isNull() || !image.save(&buffer, "PNG"))
+        if (!take.bareImage.save(&buffer, "PNG"))
             bytes.clear();
-        chosen = QStringLiteral("image/png");
+        type = QStringLiteral("image/png");
     }
     if (bytes.isEmpty())
         return std::nullopt;
-    out.images.append(attachablePicture(bytes, chosen, std::nullopt, QStringLiteral("Pasted image"), 1, now));
+    out.images.append(attachablePicture(bytes, type, std::nullopt, QStringLiteral("Pasted image"), 1, now));
     return out;
+}
+
+std::optional<PasteContents> readClipboardFiles(const QMimeData& data, const QDateTime& now)
+{
+    return pasteContents(takeClipboard(data), now);
 }
 
 std::optional<QString> pastedFilesError(const QList<LocalFileRead>& reads)

@@ -8,11 +8,16 @@
 // a lone address means the paste is text and none is answered, even when a
 // picture comes with it. Pure apart from the clock it is given and the image
 // codecs; any thread.
+//
+// Reading the clipboard is split for the GUI thread: `takeClipboard` copies
+// what the paste needs out of the clipboard (cheap, main thread), and
+// `pasteContents` names, decodes and re-encodes the picture (slow, any thread).
 
 #include <optional>
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QImage>
 #include <QList>
 #include <QString>
 #include <QUrl>
@@ -30,6 +35,20 @@ struct PasteContents {
     bool operator==(const PasteContents&) const = default;
 };
 
+// What one clipboard snapshot holds for a paste, copied out of it.
+struct ClipboardTake {
+    QList<QUrl> files;   // local files, when there are any
+    bool isText = false; // text that is not a lone address: pasted as text
+    QByteArray bytes;    // the chosen picture's bytes, as offered
+    QString type;        // their MIME type
+    QImage bareImage;    // a bare image with no encoding of its own
+    // Whether the paste has files or a picture at all.
+    bool hasContents() const { return !files.isEmpty() || !bytes.isEmpty() || !bareImage.isNull(); }
+};
+
+ClipboardTake takeClipboard(const QMimeData& data);
+std::optional<PasteContents> pasteContents(ClipboardTake take, const QDateTime& now);
+// Both at once.
 std::optional<PasteContents> readClipboardFiles(const QMimeData& data, const QDateTime& now);
 
 // True for a lone address with a scheme ("https://…"), false for other text.

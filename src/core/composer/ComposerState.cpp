@@ -1,6 +1,8 @@
 #include "composer/ComposerState.h"
 
+#include <QBuffer>
 #include <QImage>
+#include <QImageReader>
 #include <QMimeData>
 #include <QStandardPaths>
 
@@ -248,19 +250,34 @@ bool ComposerState::pasteFrom(const QMimeData* data, bool fromKey)
 {
     if (!m_store || m_agentId.isEmpty())
         return false;
-    const std::optional<PasteContents> contents = data ? readClipboardFiles(*data, m_now()) : std::nullopt;
-    if (!contents) {
+    ClipboardTake take = data ? takeClipboard(*data) : ClipboardTake{};
+    if (take.isText || !take.hasContents()) {
         if (!fromKey)
             setError(m_agentId, QStringLiteral("There is no file or picture on the clipboard."));
         return false;
     }
-    if (!contents->images.isEmpty()) {
-        m_store->composer()->attachFiles(contents->images, m_agentId);
+    if (take.files.isEmpty()) {
+        readPastedPicture(QPointer<OstrelStore>(m_store.data()), std::move(take), m_now(), m_agentId);
         return true;
     }
     const qsizetype room = kMaxPendingFiles - pending().size();
-    readPastedFiles(QPointer<OstrelStore>(m_store.data()), contents->files, room, m_agentId);
+    readPastedFiles(QPointer<OstrelStore>(m_store.data()), take.files, room, m_agentId);
     return true;
+}
+
+QCoro::Task<> ComposerState::readPastedPicture(QPointer<OstrelStore> store, ClipboardTake take, QDateTime now,
+                                              QString agentId)
+{
+    // Named first (a capturing lambda inside co_await corrupts memory in g++ 12).
+    auto work = [take = std::move(take), now]() mutable { return pasteContents(std::move(take), now); };
+    const std::optional<PasteContents> contents = co_await offMainThread(std::move(work));
+    if (!store)
+        co_return;
+    if (!contents || contents->images.isEmpty()) {
+        store->composer()->setChatError(agentId, QStringLiteral("There is no file or picture on the clipboard."));
+        co_return;
+    }
+    store->composer()->attachFiles(contents->images, agentId);
 }
 
 QCoro::Task<> ComposerState::readPastedFiles(QPointer<OstrelStore> store, QList<QUrl> files, qsizetype room,
@@ -411,7 +428,33 @@ bool ComposerState::canOpenPendingPicture(const PendingFile& file) const
 {
     if (m_ui && m_ui->sheetKind() != AppUI::SheetKind::None)
         return false;
-    return file.preview && !QImage::fromData(*file.preview).isNull();
+    if (!file.preview)
+        return false;
+    // The picture's header, not its pixels: a click decodes no photo here.
+    QBuffer buffer;
+    buffer.setData(*file.preview);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    return reader.canRead() && reader.size().isValid();
+}
+
+void ComposerState::openPendingPicture(const QString& fileText)
+{
+    const QUuid fileId(fileText);
+    if (!m_ui || fileId.isNull())
+        return;
+    QList<PreviewImage> images;
+    std::optional<PreviewImage> chosen;
+    for (const PendingFile& file : pending()) {
+        if (!file.preview)
+            continue;
+        PreviewImage image{PreviewImage::Pending{file.id, *file.preview}, file.name, std::nullopt};
+        if (file.id == fileId)
+            chosen = image;
+        images.append(std::move(image));
+    }
+    if (chosen)
+        m_ui->setGallery(ImageGallery::forImage(*chosen, images));
 }
 
 QString ComposerState::thumbnail(const PendingFile& file)
@@ -420,9 +463,22 @@ QString ComposerState::thumbnail(const PendingFile& file)
         return {};
     if (auto cached = m_thumbnails.constFind(file.id); cached != m_thumbnails.constEnd())
         return *cached;
-    const QString address = PendingThumbnails::put(file.id, *file.preview);
-    m_thumbnails.insert(file.id, address);
-    return address;
+    if (!m_makingThumbnails.contains(file.id)) {
+        m_makingThumbnails.insert(file.id);
+        makeThumbnail(QPointer<ComposerState>(this), file.id, *file.preview);
+    }
+    return m_thumbnails.value(file.id);
+}
+
+QCoro::Task<> ComposerState::makeThumbnail(QPointer<ComposerState> self, QUuid id, QByteArray preview)
+{
+    auto work = [preview = std::move(preview)] { return PendingThumbnails::square(preview); };
+    const QImage square = co_await offMainThread(std::move(work));
+    if (!self)
+        co_return;
+    self->m_makingThumbnails.remove(id);
+    self->m_thumbnails.insert(id, PendingThumbnails::keep(id, square));
+    emit self->changed();
 }
 
 QUrl ComposerState::picturesFolder() const

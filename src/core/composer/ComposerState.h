@@ -19,6 +19,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QUrl>
 #include <QUuid>
 #include <QVariant>
@@ -28,6 +29,7 @@
 #include <QCoro/QCoroTask>
 
 #include "composer/BulletEdit.h"
+#include "composer/ClipboardFiles.h"
 #include "composer/ComposerLayout.h"
 #include "model/Agent.h"
 #include "store/PendingFile.h"
@@ -111,7 +113,8 @@ public:
 
     // Files and pictures from the clipboard; false when it held neither, so
     // Ctrl+V goes on as a paste of text. From the menu (`fromKey` false) an
-    // empty clipboard is reported in the chat error.
+    // empty clipboard is reported in the chat error. A pasted picture is
+    // named and re-encoded on the worker pool and attached when that is done.
     Q_INVOKABLE bool paste(bool fromKey);
     bool pasteFrom(const QMimeData* data, bool fromKey);
     // "Choose Files" and "Pictures…": the desktop's own chooser where one
@@ -136,8 +139,11 @@ public:
     // A pending picture asks to be shown large: only a picture, and only
     // while no sheet is open.
     Q_INVOKABLE bool canOpenPendingPicture(const ostrel::PendingFile& file) const;
+    // Opens the picture viewer on the box's pending pictures, at `fileId`.
+    Q_INVOKABLE void openPendingPicture(const QString& fileId);
     // The address of a pending picture's thumbnail; empty when the preview
-    // is not a picture.
+    // is not a picture, and while it is decoded on the worker pool (`changed`
+    // tells when it is ready).
     Q_INVOKABLE QString thumbnail(const ostrel::PendingFile& file);
     Q_INVOKABLE QString sizeText(qint64 bytes) const;
     // Where the picture chooser opens.
@@ -167,6 +173,9 @@ private:
     void setError(const QString& agentId, const QString& sentence);
     static QCoro::Task<> readPastedFiles(QPointer<OstrelStore> store, QList<QUrl> files, qsizetype room,
                                         QString agentId);
+    static QCoro::Task<> makeThumbnail(QPointer<ComposerState> self, QUuid id, QByteArray preview);
+    static QCoro::Task<> readPastedPicture(QPointer<OstrelStore> store, ClipboardTake take, QDateTime now,
+                                          QString agentId);
     static QCoro::Task<> runChooser(QPointer<ComposerState> self, QPointer<OstrelStore> store, QString agentId,
                                     Chooser chooser, QDateTime now);
     static QCoro::Task<> readPhotos(QPointer<OstrelStore> store, QList<QUrl> files, QString agentId,
@@ -182,6 +191,7 @@ private:
     bool m_applyingEdit = false;
     bool m_choosing = false;
     QHash<QUuid, QString> m_thumbnails;
+    QSet<QUuid> m_makingThumbnails;
     std::function<QDateTime()> m_now = [] { return QDateTime::currentDateTime(); };
 };
 

@@ -54,9 +54,18 @@ QImage roundedSquare(const QByteArray& bytes)
 
 } // namespace
 
+QImage PendingThumbnails::square(const QByteArray& preview)
+{
+    return roundedSquare(preview);
+}
+
 QString PendingThumbnails::put(const QUuid& id, const QByteArray& preview)
 {
-    const QImage square = roundedSquare(preview);
+    return keep(id, roundedSquare(preview));
+}
+
+QString PendingThumbnails::keep(const QUuid& id, const QImage& square)
+{
     if (square.isNull())
         return {};
     const QString key = id.toString(QUuid::WithoutBraces);

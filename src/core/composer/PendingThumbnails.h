@@ -2,8 +2,9 @@
 // PendingThumbnails: the small square pictures of the files waiting in the
 // message boxes, kept for the views' image provider ("image://pending/<id>").
 //
-// Process-wide and bounded (the oldest go first). `put` runs on the main
-// thread; `get` may run on the thread that loads the views' images.
+// Process-wide and bounded (the oldest go first). `square` decodes and runs on
+// any thread (the views run it on the worker pool); `keep` and `put` run on
+// the main thread; `get` may run on the thread that loads the views' images.
 
 #include <QByteArray>
 #include <QImage>
@@ -16,8 +17,12 @@ struct PendingThumbnails {
     static constexpr int side = 112; // twice the chip's 56 points
     static constexpr int capacity = 200;
 
-    // Decodes the preview into a filled, centred, rounded square and answers
-    // its address for an Image; empty when the bytes are not a picture.
+    // Decodes the preview into a filled, centred, rounded square; null when
+    // the bytes are not a picture.
+    static QImage square(const QByteArray& preview);
+    // Keeps a square and answers its address for an Image; empty for a null one.
+    static QString keep(const QUuid& id, const QImage& square);
+    // Both at once.
     static QString put(const QUuid& id, const QByteArray& preview);
     // The square for an address's last part; null when none is kept.
     static QImage get(const QString& key);

@@ -135,6 +135,7 @@ public:
     BrokerLink* broker() const { return m_inputs.broker; }
     // Where the device keys of paired environments are kept.
     DeviceKeyStore& keys() const { return *m_inputs.keys; }
+    Scheduler& scheduler() const { return *m_inputs.scheduler; }
     void setProbe(Probe probe);
 
     std::optional<SavedEnvironment> activeEnvironment() const;

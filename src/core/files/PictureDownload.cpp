@@ -5,18 +5,11 @@
 
 #include "api/HttpExchange.h"
 #include "api/NetworkAccess.h"
+#include "api/Origin.h"
 #include "api/OstrelClient.h"
 #include "store/OstrelStore.h"
 
 namespace ostrel::picturedownload {
-
-bool sameOrigin(const QUrl& a, const QUrl& b)
-{
-    const QString scheme = a.scheme().toLower();
-    const int defaultPort = scheme == u"https" ? 443 : 80;
-    return scheme == b.scheme().toLower() && a.host().toLower() == b.host().toLower()
-        && a.port(defaultPort) == b.port(defaultPort);
-}
 
 QCoro::Task<std::optional<QByteArray>> fetch(QPointer<QNetworkAccessManager> manager, QUrl origin,
                                              std::shared_ptr<DeviceSession> device, QUrl url, bool bypassCache)

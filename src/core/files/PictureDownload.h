@@ -28,9 +28,6 @@ namespace picturedownload {
 
 inline constexpr qint64 kMaxBytes = 26'214'400;
 
-// scheme, host and port equal (the port defaulted by scheme).
-bool sameOrigin(const QUrl& a, const QUrl& b);
-
 // `origin` and `device`: the environment's base address and its paired
 // session (may be empty). None for any failure.
 QCoro::Task<std::optional<QByteArray>> fetch(QPointer<QNetworkAccessManager> manager, QUrl origin,

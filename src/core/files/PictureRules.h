@@ -16,6 +16,7 @@
 #include <QUrl>
 
 #include "files/LocalFileContext.h"
+#include "model/PictureKind.h"
 #include "model/Message.h"
 #include "model/PreviewImage.h"
 
@@ -23,10 +24,6 @@ namespace ostrel::picturerules {
 
 inline constexpr qint64 kMaxPictureBytes = 26'214'400;
 
-enum class Kind { png, jpeg, gif, webp, bmp, tiff, heif, avif };
-
-// The picture kind of a file's first bytes, or none.
-std::optional<Kind> kindOfBytes(QByteArrayView head);
 // The kind a file extension promises, or none.
 std::optional<Kind> kindOfExtension(const QString& extension);
 

@@ -333,13 +333,28 @@ bool PictureViewer::saveTo(const QUrl& file)
 {
     if (!m_loaded)
         return false;
-    std::optional<QString> problem;
-    if (!file.isLocalFile() || QFileInfo(file.toLocalFile()).isDir())
-        problem = QStringLiteral("The picture could not be saved there. Choose a file in a folder on this computer.");
-    else
-        problem = writeWhole(file.toLocalFile(), m_loaded->data);
-    setSaveProblem(problem.value_or(QString()));
-    return !problem;
+    if (!file.isLocalFile() || QFileInfo(file.toLocalFile()).isDir()) {
+        setSaveProblem(
+            QStringLiteral("The picture could not be saved there. Choose a file in a folder on this computer."));
+        return false;
+    }
+    setSaveProblem({});
+    write(file.toLocalFile(), m_loaded->data);
+    return true;
+}
+
+QCoro::Task<> PictureViewer::write(QString path, QByteArray bytes)
+{
+    QPointer<PictureViewer> self(this);
+    if (m_saving++ == 0)
+        emit savingChanged();
+    auto writing = [path = std::move(path), bytes = std::move(bytes)] { return writeWhole(path, bytes); };
+    const std::optional<QString> problem = co_await offMainThread(std::move(writing));
+    if (!self)
+        co_return;
+    self->setSaveProblem(problem.value_or(QString()));
+    if (--self->m_saving == 0)
+        emit self->savingChanged();
 }
 
 void PictureViewer::setSaveProblem(const QString& text)

@@ -56,6 +56,8 @@ class PictureViewer : public QObject {
     Q_PROPERTY(QString saveName READ saveName NOTIFY pictureChanged)
     Q_PROPERTY(QUrl saveFolder READ saveFolder CONSTANT)
     Q_PROPERTY(QString saveProblem READ saveProblem NOTIFY saveProblemChanged)
+    // A save is being written, on the worker pool.
+    Q_PROPERTY(bool saving READ saving NOTIFY savingChanged)
 
 public:
     static constexpr double kMinZoom = 1;
@@ -94,6 +96,7 @@ public:
     QString saveName() const;
     QUrl saveFolder() const;
     QString saveProblem() const { return m_saveProblem; }
+    bool saving() const { return m_saving > 0; }
 
     Q_INVOKABLE void close();
     Q_INVOKABLE void step(int step);
@@ -111,7 +114,9 @@ public:
     Q_INVOKABLE void chooseSaveFile();
     // The view's own dialog could not be shown.
     Q_INVOKABLE void saveDialogFailed();
-    // Writes the loaded bytes to the chosen file; false (and `saveProblem`) on failure.
+    // Writes the loaded bytes to the chosen file on the worker pool; false
+    // (and `saveProblem`) when the file is refused at once, else true, and
+    // `saveProblem` tells once `saving` is over.
     Q_INVOKABLE bool saveTo(const QUrl& file);
 
     // Rules, for tests and the views.
@@ -136,6 +141,7 @@ signals:
     void copiedChanged();
     void toolbarChanged();
     void saveProblemChanged();
+    void savingChanged();
     // No desktop chooser answered: the view shows its own save dialog.
     void ownSaveDialogNeeded();
     // A load finished (for tests: a barrier).
@@ -148,6 +154,7 @@ private:
     void setCopied(bool copied);
     void setSaveProblem(const QString& text);
     QCoro::Task<> runSaveChooser(QString name, quint64 generation);
+    QCoro::Task<> write(QString path, QByteArray bytes);
 
     QPointer<AppUI> m_ui;
     QList<QMetaObject::Connection> m_uiConnections;
@@ -160,6 +167,7 @@ private:
     bool m_copied = false;
     bool m_choosing = false;
     QString m_saveProblem;
+    int m_saving = 0;
 };
 
 } // namespace ostrel

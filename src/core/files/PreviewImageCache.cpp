@@ -99,6 +99,34 @@ QCoro::Task<std::optional<PreviewImageCache::Loaded>> PreviewImageCache::fetchSo
     co_return Loaded{*image, *bytes};
 }
 
+qint64 PreviewImageCache::weightOf(const Loaded& loaded)
+{
+    return qint64(loaded.image.sizeInBytes()) + loaded.data.size();
+}
+
+void PreviewImageCache::forget(const QString& id)
+{
+    const auto it = m_entries.find(id);
+    if (it == m_entries.end())
+        return;
+    m_keptBytes -= weightOf(*it);
+    m_entries.erase(it);
+    m_order.removeAll(id);
+}
+
+void PreviewImageCache::keep(const QString& id, const Loaded& loaded)
+{
+    forget(id);
+    const qint64 weight = weightOf(loaded);
+    if (weight > kMaxKeptBytes)
+        return;
+    while (!m_order.isEmpty() && (m_order.size() >= kKept || m_keptBytes + weight > kMaxKeptBytes))
+        forget(m_order.first());
+    m_entries.insert(id, loaded);
+    m_order.append(id);
+    m_keptBytes += weight;
+}
+
 QCoro::Task<std::optional<PreviewImageCache::Loaded>> PreviewImageCache::load(PreviewImage image, Fetch fetch)
 {
     const QString id = image.id();
@@ -122,13 +150,8 @@ QCoro::Task<std::optional<PreviewImageCache::Loaded>> PreviewImageCache::load(Pr
     run->result = result;
     if (self) {
         self->m_inFlight.remove(id);
-        if (result && image.isRemote()) {
-            self->m_entries.insert(id, *result);
-            self->m_order.removeAll(id);
-            self->m_order.append(id);
-            while (self->m_order.size() > kKept)
-                self->m_entries.remove(self->m_order.takeFirst());
-        }
+        if (result && image.isRemote())
+            self->keep(id, *result);
     }
     emit run->finished();
     co_return result;

@@ -1,7 +1,9 @@
 #pragma once
 // PreviewImageCache: the pictures the viewer shows, loaded from their
 // source and decoded on the worker pool. The last 12 web pictures stay in
-// memory; a picture whose load is already running is not fetched twice.
+// memory, as long as they and their bytes take at most kMaxKeptBytes in all
+// (the oldest go first); a picture whose load is already running is not
+// fetched twice.
 // Files on this computer, served and pending pictures are read again each
 // time. Nothing is written to disk.
 //
@@ -39,6 +41,7 @@ public:
     using Fetch = std::function<QCoro::Task<std::optional<QByteArray>>(QUrl url, bool bypassCache)>;
 
     static constexpr qsizetype kKept = 12;
+    static constexpr qint64 kMaxKeptBytes = 256LL * 1024 * 1024;
     static constexpr int kMaxSide = 16384;
     static constexpr qint64 kMaxPixels = 64LL * 1024 * 1024;
 
@@ -54,13 +57,19 @@ public:
     static QCoro::Task<std::optional<QByteArray>> readFile(QString path);
 
     QList<QString> order() const { return m_order; }
+    // What the kept pictures take: their decoded pixels and their bytes.
+    qint64 keptBytes() const { return m_keptBytes; }
 
 private:
     class Run;
     QCoro::Task<std::optional<Loaded>> fetchSource(PreviewImage::Source source, Fetch fetch);
+    static qint64 weightOf(const Loaded& loaded);
+    void keep(const QString& id, const Loaded& loaded);
+    void forget(const QString& id);
 
     QHash<QString, Loaded> m_entries;
     QList<QString> m_order;
+    qint64 m_keptBytes = 0;
     QHash<QString, std::shared_ptr<Run>> m_inFlight;
 };
 

@@ -3,6 +3,7 @@
 #include <QNetworkAccessManager>
 
 #include "files/PictureDownload.h"
+#include "platform/OffThread.h"
 #include "store/OstrelStore.h"
 
 namespace ostrel {
@@ -28,6 +29,33 @@ void RemotePicture::setSource(const QUrl& source)
     m_source = source;
     emit sourceChanged();
     restart();
+}
+
+void RemotePicture::setMaxSide(int side)
+{
+    side = std::max(0, side);
+    if (m_maxSide == side)
+        return;
+    m_maxSide = side;
+    emit maxSideChanged();
+    restart();
+}
+
+bool RemotePicture::needsScaling(const QImage& image) const
+{
+    return m_maxSide > 0 && (image.width() > m_maxSide || image.height() > m_maxSide);
+}
+
+QCoro::Task<> RemotePicture::scaleDown(QImage image, quint64 generation)
+{
+    QPointer<RemotePicture> self(this);
+    auto scaling = [image = std::move(image), side = m_maxSide] {
+        return image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    };
+    const QImage scaled = co_await offMainThread(std::move(scaling));
+    if (!self || self->m_generation != generation)
+        co_return;
+    self->finish(Status::Ready, scaled);
 }
 
 void RemotePicture::classBegin()
@@ -61,7 +89,12 @@ void RemotePicture::restart()
     }
     const PreviewImage picture{PreviewImage::Remote{m_source}, {}, {}};
     if (const auto kept = PreviewImageCache::shared().cached(picture)) {
-        finish(Status::Ready, kept->image);
+        if (!needsScaling(kept->image)) {
+            finish(Status::Ready, kept->image);
+            return;
+        }
+        finish(Status::Loading, {});
+        scaleDown(kept->image, m_generation);
         return;
     }
     finish(Status::Loading, {});
@@ -75,10 +108,12 @@ QCoro::Task<> RemotePicture::load(PreviewImage picture, quint64 generation)
     const auto loaded = co_await PreviewImageCache::shared().load(std::move(picture), std::move(fetch));
     if (!self || self->m_generation != generation)
         co_return;
-    if (loaded)
-        self->finish(Status::Ready, loaded->image);
-    else
+    if (!loaded)
         self->finish(Status::Failed, {});
+    else if (self->needsScaling(loaded->image))
+        co_await self->scaleDown(loaded->image, generation);
+    else
+        self->finish(Status::Ready, loaded->image);
 }
 
 } // namespace ostrel

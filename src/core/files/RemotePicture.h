@@ -5,7 +5,9 @@
 // idle limit, at most 26,214,400 bytes, the device token only to the
 // environment's own origin, bounded decoding, one request for every view
 // that asks for the same address at the same time, and the last 12 pictures
-// kept.
+// kept within the cache's bound in bytes. A thumbnail sets `maxSide`: it then
+// holds a copy scaled down off the main thread, never the whole picture, so
+// the views do not keep alive what the cache let go.
 //
 // Made by a view beside the item that draws `image`; main thread. Loading
 // starts once the object is complete and again whenever `source` or `store`
@@ -37,6 +39,8 @@ class RemotePicture : public QObject, public QQmlParserStatus {
     // The store whose client's origin and device session the download uses; none: no token.
     Q_PROPERTY(ostrel::OstrelStore* store READ store WRITE setStore NOTIFY storeChanged)
     Q_PROPERTY(QUrl source READ source WRITE setSource NOTIFY sourceChanged)
+    // The longest side the view draws, in pixels; 0 keeps the whole picture.
+    Q_PROPERTY(int maxSide READ maxSide WRITE setMaxSide NOTIFY maxSideChanged)
     Q_PROPERTY(Status status READ status NOTIFY statusChanged)
     // Null until `status` is Ready.
     Q_PROPERTY(QImage image READ image NOTIFY statusChanged)
@@ -52,6 +56,8 @@ public:
     void setStore(OstrelStore* store);
     QUrl source() const { return m_source; }
     void setSource(const QUrl& source);
+    int maxSide() const { return m_maxSide; }
+    void setMaxSide(int side);
     Status status() const { return m_status; }
     QImage image() const { return m_image; }
     QSize size() const { return m_image.size(); }
@@ -62,15 +68,19 @@ public:
 signals:
     void storeChanged();
     void sourceChanged();
+    void maxSideChanged();
     void statusChanged();
 
 private:
     void restart();
     void finish(Status status, const QImage& image);
     QCoro::Task<> load(PreviewImage picture, quint64 generation);
+    QCoro::Task<> scaleDown(QImage image, quint64 generation);
+    bool needsScaling(const QImage& image) const;
 
     QPointer<OstrelStore> m_store;
     QUrl m_source;
+    int m_maxSide = 0;
     Status m_status = Status::Empty;
     QImage m_image;
     bool m_complete = true;

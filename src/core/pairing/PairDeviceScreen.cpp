@@ -4,6 +4,7 @@
 
 #include "environments/Environments.h"
 #include "model/ThisComputer.h"
+#include "platform/SchedulerPause.h"
 
 namespace ostrel {
 
@@ -79,6 +80,9 @@ void PairDeviceScreen::start()
         return std::nullopt;
     };
     services.keys = &m_environments->keys();
+    // The flow waits on the environments' clock, which tests drive.
+    Scheduler* scheduler = &m_environments->scheduler();
+    services.pause = [scheduler](std::chrono::milliseconds delay) { return pauseOn(scheduler, delay); };
     m_flow = new DevicePairingFlow(std::move(services), thisComputerName(), this);
     follow();
 }

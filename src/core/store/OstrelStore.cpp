@@ -12,6 +12,7 @@
 #include "store/LookOrders.h"
 #include "store/MessageActions.h"
 #include "store/MessageListModel.h"
+#include "store/MessageFolds.h"
 #include "store/PromptForms.h"
 #include "store/ServerDataOperations.h"
 #include "store/ChatThreads.h"
@@ -119,6 +120,7 @@ OstrelStore::OstrelStore(std::optional<QUrl> serverURL, QString scope, Services 
             return actions->answerPrompt(std::move(message), std::move(promptId), std::move(answers));
         },
         this);
+    m_folds = new MessageFolds(this);
     m_serverData = new ServerDataOperations(*m_links, this);
     m_looks = std::make_unique<LookOrders>(*m_links);
     m_visitSource = [] { return std::optional<qint64>(0); };

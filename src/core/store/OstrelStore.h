@@ -74,6 +74,7 @@ class AgentOperations;
 class ChatComposer;
 class MessageActions;
 class PromptForms;
+class MessageFolds;
 class Defaults;
 class LookOrders;
 class ServerDataOperations;
@@ -125,11 +126,13 @@ class OstrelStore : public QObject {
     Q_MOC_INCLUDE("store/MessageActions.h")
     Q_MOC_INCLUDE("store/ServerDataOperations.h")
     Q_MOC_INCLUDE("store/PromptForms.h")
+    Q_MOC_INCLUDE("store/MessageFolds.h")
     Q_PROPERTY(ostrel::ChatComposer* composer READ composer CONSTANT)
     Q_PROPERTY(ostrel::MessageActions* messageActions READ messageActions CONSTANT)
     Q_PROPERTY(ostrel::AgentOperations* agentOps READ agentOps CONSTANT)
     Q_PROPERTY(ostrel::ServerDataOperations* serverData READ serverData CONSTANT)
     Q_PROPERTY(ostrel::PromptForms* prompts READ prompts CONSTANT)
+    Q_PROPERTY(ostrel::MessageFolds* folds READ folds CONSTANT)
 
 public:
     enum class Status { connecting, ready, offline };
@@ -192,6 +195,8 @@ public:
     ServerDataOperations* serverData() const { return m_serverData; }
     // What the user picked, typed and noted in the chats' prompts.
     PromptForms* prompts() const { return m_prompts; }
+    // Which folds of the chats' messages are open.
+    MessageFolds* folds() const { return m_folds; }
 
     // The chat of one agent. The model exists from the first time it is asked
     // for; it is `loaded` only while the store holds the agent's thread.
@@ -495,6 +500,7 @@ private:
     MessageActions* m_messageActions = nullptr;
     AgentOperations* m_agentOps = nullptr;
     PromptForms* m_prompts = nullptr;
+    MessageFolds* m_folds = nullptr;
     ServerDataOperations* m_serverData = nullptr;
     std::unique_ptr<LookOrders> m_looks;
 };

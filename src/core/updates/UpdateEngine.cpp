@@ -1,15 +1,15 @@
 #include "updates/UpdateEngine.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include "api/HttpExchange.h"
-#include "api/SameOriginRedirects.h"
+#include "api/Origin.h"
 #include "platform/OffThread.h"
 #include "platform/PackageInstaller.h"
 #include "platform/Scheduler.h"
@@ -132,7 +132,7 @@ QCoro::Task<Result<QByteArray, QString>> UpdateEngine::fetch(QUrl url, qint64 li
     out.replyLimit = limit;
     // The token goes to its own origin only, and a redirect may not carry it
     // anywhere else.
-    const bool withToken = m_token && SameOriginRedirects::follows(m_tokenOrigin, url);
+    const bool withToken = m_token && sameOrigin(m_tokenOrigin, url);
     if (withToken)
         out.setHeader("Authorization", "Bearer " + m_token->toUtf8());
     // The exchange resumes this coroutine from the event loop, never from
@@ -162,33 +162,114 @@ QCoro::Task<Result<UpdateEngine::Kept, QString>> UpdateEngine::download(UpdateIt
         co_return QStringLiteral("The update’s download address is not allowed.");
     if (item.length > updatefeed::maxPackageBytes)
         co_return QStringLiteral("The update is too large.");
-    QPointer<UpdateEngine> self(this);
-    auto fetched = co_await fetch(item.packageURL, item.length, item.length);
-    if (!self)
-        co_return QString();
-    if (!fetched)
-        co_return fetched.error();
-    // Named first: a capturing lambda written inside the co_await expression
-    // is destroyed twice by g++ 12, which frees the downloaded bytes.
-    auto verifying = [key = m_inputs.publicKey, bytes = *fetched, signature = item.signature] {
-        return verifyPackageSignature(key, bytes, signature);
-    };
-    const bool verified = co_await offMainThread(std::move(verifying));
-    if (!self)
-        co_return QString();
-    if (!verified)
-        co_return QStringLiteral("The update’s signature does not match. Nothing was installed.");
-
+    const QString cannotKeep = QStringLiteral("Ostrel could not keep the downloaded update.");
     const QString folder = m_inputs.downloadFolder;
     if (folder.isEmpty() || !QDir().mkpath(folder)
         || !QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
-        co_return QStringLiteral("Ostrel could not keep the downloaded update.");
+        co_return cannotKeep;
     const QString path = QDir(folder).filePath(packageFileName(item));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(*fetched) != fetched->size() || !file.commit()
-        || !QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner))
-        co_return QStringLiteral("Ostrel could not keep the downloaded update.");
+    // The bytes go to a file of their own until they are checked, so that
+    // nothing unchecked ever stands under the package's name.
+    const QString part = path + QStringLiteral(".part");
+    QPointer<UpdateEngine> self(this);
+    const std::optional<QString> failed = co_await fetchInto(item.packageURL, item.length, part);
+    if (!self) {
+        QFile::remove(part);
+        co_return QString();
+    }
+    if (failed) {
+        QFile::remove(part);
+        co_return *failed;
+    }
+    // Named first: a capturing lambda written inside the co_await expression
+    // is destroyed twice by g++ 12.
+    auto verifying = [key = m_inputs.publicKey, part, signature = item.signature] {
+        QFile file(part);
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        // Mapped rather than read: the package is never copied into memory.
+        const qint64 size = file.size();
+        const uchar* bytes = size > 0 ? file.map(0, size) : nullptr;
+        if (!bytes)
+            return false;
+        return verifyPackageSignature(key, QByteArray::fromRawData(reinterpret_cast<const char*>(bytes), size),
+                                      signature);
+    };
+    const bool verified = co_await offMainThread(std::move(verifying));
+    if (!verified || !self) {
+        QFile::remove(part);
+        if (!self)
+            co_return QString();
+        co_return QStringLiteral("The update’s signature does not match. Nothing was installed.");
+    }
+    QFile::remove(path);
+    if (!QFile::rename(part, path)) {
+        QFile::remove(part);
+        co_return cannotKeep;
+    }
     co_return Kept{path};
+}
+
+QCoro::Task<std::optional<QString>> UpdateEngine::fetchInto(QUrl url, qint64 length, QString path)
+{
+    const QString unreachable = QStringLiteral("Ostrel could not reach the update server.");
+    const QString wrongLength = QStringLiteral("The downloaded update has the wrong length.");
+    const QString cannotKeep = QStringLiteral("Ostrel could not keep the downloaded update.");
+    if (!m_inputs.network)
+        co_return unreachable;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)
+        || !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner))
+        co_return cannotKeep;
+
+    detail::Outgoing out{url, "GET", {}, {}, transferTimeout};
+    const bool withToken = m_token && sameOrigin(m_tokenOrigin, url);
+    if (withToken)
+        out.setHeader("Authorization", "Bearer " + m_token->toUtf8());
+    QPointer<UpdateEngine> self(this);
+    auto exchange = co_await detail::sendExchange(
+        m_inputs.network, std::move(out), detail::ReadMode::stream,
+        withToken ? detail::RedirectRule::sameOrigin : detail::RedirectRule::platform, QPointer<QObject>(this));
+    if (!self)
+        co_return QString();
+    if (!exchange)
+        co_return unreachable;
+    std::unique_ptr<detail::Exchange> held = std::move(*exchange);
+    if (held->status() < 200 || held->status() > 299 || !held->reply())
+        co_return unreachable;
+    m_downloaded = 0;
+    m_downloadLength = length;
+    emit changed();
+    QPointer<QNetworkReply> reply(held->reply());
+    for (;;) {
+        if (!reply)
+            co_return unreachable;
+        const qint64 available = reply->bytesAvailable();
+        if (available > 0) {
+            // One byte past the length is enough to know it is too long.
+            const QByteArray piece = reply->read(std::min(available, length - m_downloaded + 1));
+            if (m_downloaded + piece.size() > length)
+                co_return wrongLength;
+            if (file.write(piece) != piece.size())
+                co_return cannotKeep;
+            m_downloaded += piece.size();
+            emit changed();
+            continue;
+        }
+        if (reply->isFinished())
+            break;
+        co_await detail::ReplyNews(reply.data());
+        if (!self)
+            co_return QString();
+    }
+    if (held->transportFailure())
+        co_return unreachable;
+    if (m_downloaded != length)
+        co_return wrongLength;
+    if (!file.flush())
+        co_return cannotKeep;
+    file.close();
+    co_return std::nullopt;
 }
 
 QCoro::Task<> UpdateEngine::runCheck(bool byUser, quint64 generation)

@@ -1,6 +1,8 @@
 #pragma once
 // UpdateEngine: checks the release feed, downloads a newer package, checks
-// it and hands it to the desktop's package installer. Owned by the
+// it and hands it to the desktop's package installer. A package goes into
+// its private file piece by piece as it arrives (it is never held whole in
+// memory) and is checked from that file on the worker pool. Owned by the
 // AppUpdater, which answers its questions (the feed address, the channels
 // it may offer) and hears what it found; main thread only.
 //
@@ -80,6 +82,9 @@ public:
     Stage stage() const { return m_stage; }
     // The sentence of the last failure; empty unless the stage is failed.
     const QString& failure() const { return m_failure; }
+    // While downloading: the bytes in so far and the length expected.
+    qint64 downloadedBytes() const { return m_downloaded; }
+    qint64 downloadLength() const { return m_downloadLength; }
 
     // "Authorization: Bearer <token>" on requests to `origin` only; none
     // sends no header.
@@ -100,6 +105,9 @@ private:
     QCoro::Task<> runCheck(bool byUser, quint64 generation);
     QCoro::Task<Result<QByteArray, QString>> fetch(QUrl url, qint64 limit, std::optional<qint64> exact);
     QCoro::Task<Result<Kept, QString>> download(UpdateItem item);
+    // Streams the body at `url` into `path`, which must come to exactly
+    // `length` bytes; gives the failure's sentence, if any.
+    QCoro::Task<std::optional<QString>> fetchInto(QUrl url, qint64 length, QString path);
     void scheduleCheck(std::chrono::milliseconds delay);
     void setStage(Stage stage, QString failure = {});
 
@@ -110,6 +118,8 @@ private:
     std::optional<QDateTime> m_lastCheck;
     Stage m_stage = Stage::idle;
     QString m_failure;
+    qint64 m_downloaded = 0;
+    qint64 m_downloadLength = 0;
     bool m_running = false;
     quint64 m_generation = 0;
     quint64 m_scheduleTurn = 0;

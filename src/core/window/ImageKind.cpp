@@ -1,19 +1,31 @@
 #include "ImageKind.h"
 
+#include "model/PictureKind.h"
+
 namespace ostrel {
 
 std::optional<ImageKind> imageKind(QByteArrayView data)
 {
-    const QByteArrayView b = data.first(qMin<qsizetype>(data.size(), 12));
-    if (b.startsWith("\x89PNG"))
+    using picturerules::Kind;
+    const QByteArrayView head = data.first(qMin<qsizetype>(data.size(), 12));
+    const auto kind = picturerules::kindOfBytes(head, picturerules::Signature::leading);
+    if (!kind)
+        return std::nullopt;
+    switch (*kind) {
+    case Kind::png:
         return ImageKind{QStringLiteral("image/png"), QStringLiteral("png")};
-    if (b.startsWith("\xFF\xD8\xFF"))
+    case Kind::jpeg:
         return ImageKind{QStringLiteral("image/jpeg"), QStringLiteral("jpg")};
-    if (b.startsWith("GIF8"))
+    case Kind::gif:
         return ImageKind{QStringLiteral("image/gif"), QStringLiteral("gif")};
-    // The four bytes after "RIFF" are the file's size and say nothing of its kind.
-    if (b.size() == 12 && b.startsWith("RIFF") && b.sliced(8) == "WEBP")
+    case Kind::webp:
         return ImageKind{QStringLiteral("image/webp"), QStringLiteral("webp")};
+    case Kind::bmp:
+    case Kind::tiff:
+    case Kind::heif:
+    case Kind::avif:
+        break;
+    }
     return std::nullopt;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// imageKind: the picture format of some data, from its first bytes, as a MIME
-// type and a file extension. Recognises PNG, JPEG, GIF and WebP; anything
+// imageKind: the picture format of some data, from its first 12 bytes, as a
+// MIME type and a file extension. Recognises PNG, JPEG, GIF and WebP (by
+// their leading signature bytes, see picturerules::kindOfBytes); anything
 // else is none. Pure; any thread.
 
 #include <optional>

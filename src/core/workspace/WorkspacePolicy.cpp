@@ -8,11 +8,21 @@ const QStringList& WorkspacePolicy::outsideSchemes()
     return schemes;
 }
 
+namespace {
+
+// The port as written: an explicit default port is not the same as none.
+bool portWrittenAlike(const QUrl& a, const QUrl& b)
+{
+    return a.port() == b.port();
+}
+
+} // namespace
+
 bool WorkspacePolicy::isWorkspace(const QUrl& url, const std::optional<QUrl>& shown)
 {
     if (!shown)
         return false;
-    return url.scheme() == shown->scheme() && url.host() == shown->host() && url.port() == shown->port();
+    return url.scheme() == shown->scheme() && url.host() == shown->host() && portWrittenAlike(url, *shown);
 }
 
 namespace {

@@ -25,8 +25,11 @@ public:
     // The schemes handed to the desktop's default applications.
     static const QStringList& outsideSchemes();
 
-    // Whether `url` has the origin of the address the Workspace shows: the
-    // same scheme, host and port, where a port written out differs from none.
+    // Whether `url` is at the address the Workspace shows: the same scheme,
+    // host and port, where a port written out differs from none. Stricter
+    // than sameOrigin on purpose: a link stays in the pane only when it names
+    // the shown server exactly as the pane does, and anything else goes to
+    // the desktop, where the user sees the address it names.
     static bool isWorkspace(const QUrl& url, const std::optional<QUrl>& shown);
 
     // Other schemes are allowed to navigate in place only when the engine

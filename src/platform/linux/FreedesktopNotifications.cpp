@@ -68,6 +68,8 @@ QCoro::Task<bool> FreedesktopNotifications::readsMarkup()
 void FreedesktopNotifications::deliver(NotificationRequest request)
 {
     m_queue.push_back(std::move(request));
+    while (m_queue.size() > maxQueued)
+        m_queue.pop_front();
     if (!m_posting)
         postQueued();
 }
@@ -95,11 +97,9 @@ QCoro::Task<> FreedesktopNotifications::post(NotificationRequest request)
     QString body = request.body;
     if (request.subtitle && !request.subtitle->isEmpty())
         body = body.isEmpty() ? *request.subtitle : *request.subtitle + u'\n' + body;
-    QString summary = request.title;
-    if (markup) {
-        summary = escapeMarkup(summary);
+    const QString summary = request.title;
+    if (markup)
         body = escapeMarkup(body);
-    }
     QVariantMap hints{{QStringLiteral("desktop-entry"), m_desktopEntry}};
     QDBusMessage call = method(QStringLiteral("Notify"));
     call << QStringLiteral("Ostrel") << idOf(request.identifier).value_or(0u) << m_desktopEntry << summary << body

@@ -7,7 +7,10 @@
 // shown replace it; withdrawing closes them.
 //
 // Server text is never read as markup: when the service reads markup in
-// bodies, the summary and the body are escaped.
+// bodies, the body is escaped (the summary is always plain text to it).
+//
+// At most maxQueued requests wait to be posted; past that the oldest waiting
+// one is dropped, so a burst cannot grow the queue without end.
 //
 // Main thread only; the bus connection outlives this object.
 
@@ -30,6 +33,7 @@ public:
     static inline const QString path = QStringLiteral("/org/freedesktop/Notifications");
     static inline const QString noServiceText
         = QStringLiteral("No notification service answers on this computer.");
+    static constexpr std::size_t maxQueued = 32;
 
     FreedesktopNotifications(QDBusConnection bus, QString desktopEntry, QObject* parent = nullptr);
 
@@ -40,7 +44,7 @@ public:
     void removeAllDelivered() override;
     void setResponseHandler(std::function<void(const QVariantMap&)> handler) override;
 
-    // Text the service shows as it is, also when it reads markup.
+    // Body text the service shows as it is, also when it reads markup.
     static QString escapeMarkup(const QString& text);
 
 private slots:

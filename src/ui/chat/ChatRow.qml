@@ -93,6 +93,7 @@ Item {
             theme: chatRow.theme
             message: chatRow.message
             agent: chatRow.chat.agent
+            folds: chatRow.chat.store ? chatRow.chat.store.folds : null
             router: rowRouter
             paneFont: chatRow.paneFont
             matched: chatRow.chat.search.highlight !== ""

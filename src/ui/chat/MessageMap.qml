@@ -31,11 +31,16 @@ Item {
     readonly property mapMarkLook restingLook: chat.map.markLook(expanded, false, false)
 
     width: 26
+    activeFocusOnTab: true
     Accessible.role: Accessible.Slider
     Accessible.name: "Your messages"
-    Accessible.description: "Swipe up or down to go to another of your messages"
+    Accessible.description: chat.map.hint
+    Accessible.value: chat.map.currentText
     Accessible.onIncreaseAction: step(1)
     Accessible.onDecreaseAction: step(-1)
+    // Up goes to the message before the current one, Down to the one after.
+    Keys.onUpPressed: step(-1)
+    Keys.onDownPressed: step(1)
 
     function step(by) {
         const to = chat.map.step(by);

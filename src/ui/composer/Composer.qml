@@ -30,6 +30,9 @@ Item {
     // A pending picture asks to be shown large.
     signal pictureRequested(string fileId)
 
+    // The viewer opens on the box's pending pictures.
+    onPictureRequested: fileId => composerState.openPendingPicture(fileId)
+
     implicitHeight: column.implicitHeight + layout.bottomPadding
     Accessible.role: Accessible.Grouping
     Accessible.name: "Message box"
@@ -329,7 +332,7 @@ Item {
                                     if (next && next !== field)
                                         next.forceActiveFocus(back ? Qt.BacktabFocusReason : Qt.TabFocusReason);
                                     event.accepted = true;
-                                } else if (event.key === Qt.Key_V && event.modifiers === Qt.ControlModifier) {
+                                } else if (event.matches(StandardKey.Paste)) {
                                     event.accepted = composerState.paste(true);
                                 }
                             }

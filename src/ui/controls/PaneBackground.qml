@@ -63,20 +63,26 @@ Item {
             readonly property rect frame: ownFrame
                 ? Qt.rect(background.origin.x, background.origin.y, background.width, background.height)
                 : background.windowFrame
-            visible: background.layers.picture && picture.status === Image.Ready
+            visible: background.layers.picture && remotePicture.status === RemotePicture.Ready
             x: frame.x - background.origin.x
             y: frame.y - background.origin.y
             width: frame.width
             height: frame.height
             clip: true
 
-            Image {
+            // Loaded through the app's bounded picture cache, never by the
+            // QML engine itself, and held scaled to a window's size.
+            RemotePicture {
+                id: remotePicture
+                store: background.store
+                source: background.layers.picture ? background.pictureURL : ""
+                maxSide: 2560
+            }
+            PictureCanvas {
                 id: picture
                 anchors.fill: parent
-                source: background.layers.picture ? background.pictureURL : ""
-                fillMode: Image.PreserveAspectCrop
-                asynchronous: true
-                cache: true
+                image: remotePicture.image
+                fillMode: PictureCanvas.PreserveAspectCrop
                 visible: !background.effects
             }
             Effects.HueSaturation {

@@ -9,8 +9,17 @@ Column {
     required property Themed theme
     required property message message
     required property PaneFont paneFont
+    // Where the fold is kept so that it outlasts the row; without it, `open`.
+    property MessageFolds folds
     property bool open: false
-    readonly property activityLayout layout: MessageRules.activity(message, open)
+    readonly property bool opened: folds ? folds.open[message.id + "/activity"] === true : open
+    readonly property activityLayout layout: MessageRules.activity(message, opened)
+    function toggleOpen() {
+        if (folds)
+            folds.setOpen(message.id, "activity", !opened)
+        else
+            open = !open
+    }
 
     spacing: 4
     visible: layout.live || layout.single || layout.folded
@@ -52,8 +61,8 @@ Column {
         Accessible.role: Accessible.Button
         Accessible.name: list.layout.foldTitle
         Accessible.description: list.layout.foldHint
-        Accessible.onPressAction: list.open = !list.open
-        onClicked: list.open = !list.open
+        Accessible.onPressAction: list.toggleOpen()
+        onClicked: list.toggleOpen()
         Row {
             id: foldRow
             spacing: 4
@@ -61,7 +70,7 @@ Column {
                 anchors.verticalCenter: parent.verticalCenter
                 symbol: "chevron.right"
                 size: 10
-                rotation: list.open ? 90 : 0
+                rotation: list.opened ? 90 : 0
                 color: list.theme.palette.muted
                 Behavior on rotation { NumberAnimation { duration: 200 } }
             }
@@ -74,7 +83,7 @@ Column {
         }
     }
     Repeater {
-        model: list.layout.folded && list.open ? list.layout.steps : []
+        model: list.layout.folded && list.opened ? list.layout.steps : []
         delegate: StepText {
             required property stepLine modelData
             leftPadding: 14

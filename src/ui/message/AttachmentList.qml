@@ -54,6 +54,8 @@ Column {
                         id: thumbPicture
                         store: list.store
                         source: entry.address
+                        // Twice the thumbnail's largest side, for dense screens.
+                        maxSide: 480
                     }
                     // The box stays while the picture loads and when it fails.
                     Rectangle {

@@ -4,7 +4,8 @@ import Ostrel.Ui
 
 // An audio file as a row: play and pause, its name and size, and a link that
 // opens it in the browser. The player is made on the first press of play, and
-// only in a normal launch.
+// only in a normal launch; AudioPlayers keeps it, so a file that plays goes on
+// playing while the row is out of view and the row finds it when it returns.
 Rectangle {
     id: row
     required property Themed theme
@@ -12,7 +13,8 @@ Rectangle {
     required property PaneFont paneFont
     property url source
     property LinkRouter router
-    readonly property bool playing: player.item ? player.item.playing : false
+    property QtObject player: null
+    readonly property bool playing: player ? player.playing : false
 
     implicitWidth: content.implicitWidth + 18
     implicitHeight: content.implicitHeight + 12
@@ -21,13 +23,17 @@ Rectangle {
     border.width: 1
     border.color: theme.palette.line
 
-    Loader {
-        id: player
-        active: false
-        source: "MediaPlayerAudio.qml"
-        onLoaded: item.source = row.source
+    Component {
+        id: playerComponent
+        MediaPlayerAudio {}
     }
-    onVisibleChanged: if (!visible && player.item) player.item.pause()
+    Component.onCompleted: {
+        row.player = AudioPlayers.playerFor(row.source)
+        if (row.player)
+            AudioPlayers.hold(row.source)
+    }
+    Component.onDestruction: if (row.player) AudioPlayers.release(row.source)
+    onVisibleChanged: if (!visible && player) player.pause()
 
     Row {
         id: content
@@ -44,8 +50,11 @@ Rectangle {
             onClicked: {
                 if (!MessageRules.playersAllowed())
                     return
-                player.active = true
-                player.item.toggle()
+                if (!row.player) {
+                    row.player = playerComponent.createObject(AudioPlayers, { source: row.source })
+                    AudioPlayers.keep(row.source, row.player)
+                }
+                row.player.toggle()
             }
             Rectangle {
                 anchors.fill: parent

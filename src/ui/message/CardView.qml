@@ -38,6 +38,7 @@ Item {
                     id: cardPicture
                     store: card.store
                     source: card.pictureAddress
+                    maxSide: 1600
                 }
                 PictureCanvas {
                     objectName: "cardPicture"

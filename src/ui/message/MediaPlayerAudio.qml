@@ -1,25 +1,26 @@
 import QtQuick
 import QtMultimedia
 
-// The audio player of an AudioRow. Loaded on the first press of play, and
-// only in a normal launch; a finished file plays again from its start.
-Item {
+// The audio player of an AudioRow, kept by AudioPlayers rather than the row
+// so that it plays on while the row is out of view. Made on the first press
+// of play, and only in a normal launch; a finished file plays again from its
+// start.
+QtObject {
     id: audio
     property url source
-    readonly property bool playing: player.playbackState === MediaPlayer.PlayingState
-    function pause() { player.pause() }
+    readonly property bool playing: audio.player.playbackState === MediaPlayer.PlayingState
+    function pause() { audio.player.pause() }
     function toggle() {
         if (playing) {
-            player.pause()
+            audio.player.pause()
             return
         }
-        if (player.duration > 0 && player.position >= player.duration)
-            player.position = 0
-        player.play()
+        if (audio.player.duration > 0 && audio.player.position >= audio.player.duration)
+            audio.player.position = 0
+        audio.player.play()
     }
 
-    MediaPlayer {
-        id: player
+    readonly property MediaPlayer player: MediaPlayer {
         source: audio.source
         audioOutput: AudioOutput {}
     }

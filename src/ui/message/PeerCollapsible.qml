@@ -10,10 +10,20 @@ Column {
     required property PaneFont paneFont
     property string text
     property bool collapsible: true
+    // Where the fold is kept so that it outlasts the row; without it, `open`.
+    property MessageFolds folds
+    property string messageId
     property bool open: false
     property bool matchesSearch: false
     property color color: theme.palette.ink
-    readonly property peerFold fold: MessageRules.peerFold(collapsible, text, matchesSearch, open)
+    readonly property bool opened: folds ? folds.open[messageId + "/peer"] === true : open
+    readonly property peerFold fold: MessageRules.peerFold(collapsible, text, matchesSearch, opened)
+    function toggleOpen() {
+        if (folds)
+            folds.setOpen(messageId, "peer", !opened)
+        else
+            open = !open
+    }
 
     spacing: 6
 
@@ -51,14 +61,14 @@ Column {
         cursorShape: Qt.PointingHandCursor
         Accessible.role: Accessible.Button
         Accessible.name: peer.fold.toggleText
-        Accessible.onPressAction: peer.open = !peer.open
-        onClicked: peer.open = !peer.open
+        Accessible.onPressAction: peer.toggleOpen()
+        onClicked: peer.toggleOpen()
         Row {
             id: toggleRow
             spacing: 4
             SymbolIcon {
                 anchors.verticalCenter: parent.verticalCenter
-                symbol: peer.open ? "chevron.up" : "chevron.down"
+                symbol: peer.opened ? "chevron.up" : "chevron.down"
                 size: 10
                 color: peer.theme.palette.muted
             }

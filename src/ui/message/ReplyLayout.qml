@@ -73,6 +73,7 @@ Column {
             theme: row.theme
             paneFont: row.paneFont
             message: row.message
+            folds: row.store ? row.store.folds : null
         }
     }
     Loader {

@@ -110,6 +110,8 @@ Column {
                     theme: row.theme
                     paneFont: row.paneFont
                     text: row.message.text
+                    folds: row.store ? row.store.folds : null
+                    messageId: row.message.id
                     matchesSearch: row.highlight !== "" && MessageRules.matchesSearch(row.highlight, row.message.text)
                 }
             }

@@ -13,9 +13,18 @@ Column {
     property LinkRouter router
     // The chat pane's text size.
     property PaneFont paneFont: TextStyle.base
+    // Where the fold is kept so that it outlasts the row; without it, `open`.
+    property MessageFolds folds
     property bool open: false
     property bool matched: false
-    readonly property sessionMarkLayout layout: MessageRules.sessionMark(message, agent.name, open, matched)
+    readonly property bool opened: folds ? folds.open[message.id + "/session"] === true : open
+    readonly property sessionMarkLayout layout: MessageRules.sessionMark(message, agent.name, opened, matched)
+    function toggleOpen() {
+        if (folds)
+            folds.setOpen(message.id, "session", !opened)
+        else
+            open = !open
+    }
 
     spacing: 6
     Accessible.role: Accessible.Grouping
@@ -88,8 +97,8 @@ Column {
                 Accessible.role: Accessible.Button
                 Accessible.name: "Handoff notes"
                 Accessible.description: mark.layout.toggleHint
-                Accessible.onPressAction: mark.open = !mark.open
-                onClicked: mark.open = !mark.open
+                Accessible.onPressAction: mark.toggleOpen()
+                onClicked: mark.toggleOpen()
                 Row {
                     id: toggleRow
                     spacing: 4

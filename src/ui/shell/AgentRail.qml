@@ -117,6 +117,15 @@ Item {
                 width: scroller.width
                 padding: 1
                 spacing: 2
+                // A reordered row slides to its new place.
+                move: Transition {
+                    enabled: !rail.theme.reduceMotion
+                    NumberAnimation {
+                        properties: "y"
+                        duration: 150
+                        easing.type: Easing.InOutQuad
+                    }
+                }
 
                 Repeater {
                     id: rows

@@ -139,6 +139,25 @@ private slots:
             QVERIFY(!parser.feed("\n", out));
             QVERIFY(out.isEmpty());
         }
+        {
+            // The limit counts the data as kept: each bad byte becomes the
+            // three of U+FFFD, so a line of half the limit keeps more than it.
+            EventStreamParser parser;
+            Events out;
+            const QByteArray bad = prefix + QByteArray(kMaxEventLineBytes / 2, '\xff') + "\n\n";
+            QVERIFY(!parser.feed(bad, out));
+            QVERIFY(parser.failed());
+            QVERIFY(out.isEmpty());
+        }
+        {
+            // A third of the limit in bad bytes still fits once replaced.
+            EventStreamParser parser;
+            Events out;
+            const QByteArray bad = prefix + QByteArray(kMaxEventLineBytes / 3, '\xff') + "\n\n";
+            QVERIFY(parser.feed(bad, out));
+            QCOMPARE(out.size(), 1);
+            QCOMPARE(out.first().data.size(), kMaxEventLineBytes / 3 * 3);
+        }
     }
 };
 

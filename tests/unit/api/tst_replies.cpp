@@ -1,6 +1,7 @@
 #include <QTest>
 
 #include "api/OstrelClient.h"
+#include "api/Origin.h"
 #include "api/SameOriginRedirects.h"
 #include "support/TestMain.h"
 
@@ -121,17 +122,32 @@ private slots:
         QTest::newRow("up to https") << "http://mac.local:8800/a" << "https://mac.local:8800/a" << false;
         QTest::newRow("another host") << "https://mac.local:8800/a" << "https://evil.example:8800/a" << false;
         QTest::newRow("another port") << "https://mac.local:8800/a" << "https://mac.local:8801/a" << false;
-        QTest::newRow("explicit default port against none") << "https://mac.local:443/a" << "https://mac.local/a"
-                                                            << false;
+        // A port left out is the scheme's default.
+        QTest::newRow("explicit https default port against none") << "https://mac.local:443/a" << "https://mac.local/a"
+                                                                  << true;
+        QTest::newRow("explicit http default port against none") << "http://127.0.0.1/x" << "http://127.0.0.1:80"
+                                                                 << true;
+        QTest::newRow("http's default port under https") << "https://mac.local:80/a" << "https://mac.local/a"
+                                                         << false;
+        QTest::newRow("letter case of scheme and host") << "HTTP://Mac.Local:8800/a" << "http://mac.local:8800/b"
+                                                        << true;
+        QTest::newRow("user information does not count") << "https://u:p@mac.local/a" << "https://mac.local/a" << true;
+        QTest::newRow("other local port") << "http://127.0.0.1:8801/x" << "http://127.0.0.1:8800" << false;
+        QTest::newRow("file addresses have no origin to share") << "file:///tmp/a" << "file:///tmp/b" << false;
+        QTest::newRow("no host") << "http:/a" << "http:/b" << false;
         QTest::newRow("no new address") << "https://mac.local/a" << "" << false;
         QTest::newRow("no old address") << "" << "https://mac.local/a" << false;
     }
 
+    // Redirects, picture downloads and the update feed's token all ask the
+    // one rule.
     void sameOrigin()
     {
         QFETCH(QString, from);
         QFETCH(QString, to);
         QFETCH(bool, follows);
+        QCOMPARE(ostrel::sameOrigin(QUrl(from), QUrl(to)), follows);
+        QCOMPARE(ostrel::sameOrigin(QUrl(to), QUrl(from)), follows);
         QCOMPARE(SameOriginRedirects::follows(QUrl(from), QUrl(to)), follows);
     }
 };

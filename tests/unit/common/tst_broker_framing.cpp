@@ -14,6 +14,7 @@ private slots:
     void sizeLimit_data();
     void sizeLimit();
     void takesOneFrameOnly();
+    void holdsOnlyWhatCame();
 };
 
 void BrokerFramingTest::frameInPieces_data()
@@ -79,6 +80,22 @@ void BrokerFramingTest::takesOneFrameOnly()
     BrokerFrameReader reader;
     QCOMPARE(reader.feed(stream), 6);
     QCOMPARE(reader.body(), QByteArray("{}"));
+}
+
+void BrokerFramingTest::holdsOnlyWhatCame()
+{
+    // A header that announces a large body, then a few bytes of it: the
+    // reader holds memory for what came, not for what was announced.
+    const qsizetype limit = 16 * 1024 * 1024;
+    BrokerFrameReader reader(limit);
+    QByteArray header(4, '\0');
+    header[0] = char(0x00);
+    header[1] = char(0xff);
+    QCOMPARE(reader.feed(header), 4);
+    QCOMPARE(reader.announcedSize(), quint32(0xff0000));
+    QCOMPARE(reader.feed("{\"a\":"), 5);
+    QCOMPARE(reader.status(), BrokerFrameReader::Status::incomplete);
+    QVERIFY2(reader.body().capacity() < 4096, QByteArray::number(reader.body().capacity()).constData());
 }
 
 OSTREL_TEST_GUILESS_MAIN(BrokerFramingTest)

@@ -67,6 +67,9 @@ private slots:
         QTest::newRow("PNG") << png << std::optional(PictureKind::png);
         QTest::newRow("JPEG") << jpeg << std::optional(PictureKind::jpeg);
         QTest::newRow("GIF89a") << QByteArray("GIF89a\1\0") << std::optional(PictureKind::gif);
+        // A file shown as a picture must show the whole signature.
+        QTest::newRow("PNG's first four bytes") << QByteArray("\x89PNG\0\0\0\0", 8) << std::optional<PictureKind>();
+        QTest::newRow("GIF8 alone") << QByteArray("GIF8xx\1\0") << std::optional<PictureKind>();
         QTest::newRow("WebP") << QByteArray("RIFF\0\0\0\0WEBPVP8 ", 16) << std::optional(PictureKind::webp);
         QTest::newRow("BMP of 26 bytes") << (QByteArray("BM") + QByteArray(24, 0)) << std::optional<PictureKind>();
         QTest::newRow("BMP of 27 bytes") << (QByteArray("BM") + QByteArray(25, 0)) << std::optional(PictureKind::bmp);

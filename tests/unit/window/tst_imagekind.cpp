@@ -19,6 +19,7 @@ private slots:
         QTest::newRow("one byte of a JPEG") << QByteArray("\xFF", 1) << "" << "";
         QTest::newRow("two bytes of a JPEG") << QByteArray("\xFF\xD8", 2) << "" << "";
         QTest::newRow("three bytes of a PNG") << QByteArray("\x89PN", 3) << "" << "";
+        QTest::newRow("four bytes of a PNG") << QByteArray("\x89PNG", 4) << "image/png" << "png";
         QTest::newRow("PNG") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) << "image/png" << "png";
         QTest::newRow("JPEG is jpg") << QByteArray("\xFF\xD8\xFF", 3) << "image/jpeg" << "jpg";
         QTest::newRow("JPEG with more") << QByteArray("\xFF\xD8\xFF\xE0\0\x10JFIF", 10) << "image/jpeg" << "jpg";
@@ -30,6 +31,9 @@ private slots:
         QTest::newRow("WebP with more") << QByteArray("RIFF\xff\xff\xff\xffWEBPVP8 ", 16) << "image/webp" << "webp";
         QTest::newRow("RIFF that is not WebP") << QByteArray("RIFF\0\0\0\0WAVEfmt ", 16) << "" << "";
         QTest::newRow("text") << QByteArray("hello, world") << "" << "";
+        // Pictures the app shows but does not name for sending.
+        QTest::newRow("TIFF") << QByteArray("II*\0\x08\0\0\0\0\0\0\0", 12) << "" << "";
+        QTest::newRow("BMP") << (QByteArray("BM") + QByteArray(40, 0)) << "" << "";
         QTest::newRow("signature not at the start") << QByteArray(" GIF89a") << "" << "";
     }
 
