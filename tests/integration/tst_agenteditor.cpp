@@ -27,7 +27,7 @@ using namespace ostrel::test;
 
 namespace {
 
-QJsonObject agentWith(const QString& id, const QString& name, const QString& kind, QJsonObject config = {})
+QJsonObject editorAgent(const QString& id, const QString& name, const QString& kind, QJsonObject config = {})
 {
     QJsonObject agent = agentJson(id, name);
     agent.insert(QStringLiteral("kind"), kind);
@@ -35,7 +35,7 @@ QJsonObject agentWith(const QString& id, const QString& name, const QString& kin
     return agent;
 }
 
-int presetIndex(const QString& id)
+int presetPlace(const QString& id)
 {
     const QList<Preset>& presets = agentPresets();
     for (int i = 0; i < presets.size(); ++i) {
@@ -58,7 +58,7 @@ QStringList editorLines(const FakeServer& server)
     return out;
 }
 
-const QByteArray kModels = R"({"ok":true,"detail":"Signed in.","models":[)"
+const QByteArray kEditorModels = R"({"ok":true,"detail":"Signed in.","models":[)"
                            R"({"id":"big","label":"Big","efforts":["low","high"]},{"id":"small","label":"Small"}]})";
 
 } // namespace
@@ -99,16 +99,16 @@ class TestAgentEditor : public QObject {
 private slots:
     void addWithoutModelsClosesAndSelects()
     {
-        auto s = serve({agentWith("a1", "Ada", "codex")});
+        auto s = serve({editorAgent("a1", "Ada", "codex")});
         s->server.route("POST", "/api/agents",
                         FakeReply::json(200, bytes(QJsonObject{
-                                                 {"agent", agentWith("n1", "Grace", "openai")},
+                                                 {"agent", editorAgent("n1", "Grace", "openai")},
                                                  {"check", QJsonObject{{"ok", true}, {"detail", ""}, {"models", QJsonArray{}}}},
                                              })));
         AgentEditorState editor;
         editor.setStore(s->store);
         QCOMPARE(editor.view().title, QString("Add an agent"));
-        editor.choosePreset(presetIndex("api"));
+        editor.choosePreset(presetPlace("api"));
         editor.setName("Grace");
         editor.setText("apiKey", "sk-secret");
         QCOMPARE(editor.view().title, QString("Add Grace"));
@@ -124,17 +124,17 @@ private slots:
 
     void addWithModelsThenDone()
     {
-        auto s = serve({agentWith("a1", "Ada", "codex")});
-        const QJsonObject created = agentWith("n1", "Grace", "openai", QJsonObject{{"baseUrl", "https://x/v1"},
+        auto s = serve({editorAgent("a1", "Ada", "codex")});
+        const QJsonObject created = editorAgent("n1", "Grace", "openai", QJsonObject{{"baseUrl", "https://x/v1"},
                                                                                    {"tools", true},
                                                                                    {"apiKeySet", true}});
         s->server.route("POST", "/api/agents",
                         FakeReply::json(200, bytes(QJsonObject{{"agent", created},
-                                                               {"check", QJsonDocument::fromJson(kModels).object()}})));
+                                                               {"check", QJsonDocument::fromJson(kEditorModels).object()}})));
         s->server.route("PATCH", "/api/agents/n1", FakeReply::json(200, bytes(created)));
         AgentEditorState editor;
         editor.setStore(s->store);
-        editor.choosePreset(presetIndex("api"));
+        editor.choosePreset(presetPlace("api"));
         editor.setName("Grace");
         editor.setText("baseUrl", "https://x/v1");
         editor.setText("apiKey", "sk-secret");
@@ -161,11 +161,11 @@ private slots:
 
     void addFailureKeepsTheDraft()
     {
-        auto s = serve({agentWith("a1", "Ada", "codex")});
+        auto s = serve({editorAgent("a1", "Ada", "codex")});
         s->server.route("POST", "/api/agents", failure(400, "That command was not found."));
         AgentEditorState editor;
         editor.setStore(s->store);
-        editor.choosePreset(presetIndex("acp"));
+        editor.choosePreset(presetPlace("acp"));
         QVERIFY(!editor.view().confirmEnabled); // an empty command
         editor.confirm();
         QVERIFY(s->server.barrier());
@@ -186,10 +186,10 @@ private slots:
     void saveSendsLookThenSettingsThenLead()
     {
         // Not this computer's own server: the look change is the server's PUT.
-        auto s = serve({agentWith("a1", "Ada", "codex"), agentWith("a2", "Bo", "claude-code", {{"shell", true}})});
-        s->server.route("GET", "/api/agents/a2/models", FakeReply::json(200, kModels));
-        s->server.route("PUT", "/api/agents/a2/look", FakeReply::json(200, bytes(agentWith("a2", "Bo", "claude-code"))));
-        s->server.route("PATCH", "/api/agents/a2", FakeReply::json(200, bytes(agentWith("a2", "Bo", "claude-code"))));
+        auto s = serve({editorAgent("a1", "Ada", "codex"), editorAgent("a2", "Bo", "claude-code", {{"shell", true}})});
+        s->server.route("GET", "/api/agents/a2/models", FakeReply::json(200, kEditorModels));
+        s->server.route("PUT", "/api/agents/a2/look", FakeReply::json(200, bytes(editorAgent("a2", "Bo", "claude-code"))));
+        s->server.route("PATCH", "/api/agents/a2", FakeReply::json(200, bytes(editorAgent("a2", "Bo", "claude-code"))));
         s->server.route("POST", "/api/lead", FakeReply::json(200, "{}"));
         AgentEditorState editor;
         editor.setStore(s->store);
@@ -214,8 +214,8 @@ private slots:
 
     void unchangedSaveOfTheLeadSendsOnlyTheSettings()
     {
-        auto s = serve({agentWith("a1", "Ada", "command", {{"command", "run"}, {"look", true}})});
-        s->server.route("PATCH", "/api/agents/a1", FakeReply::json(200, bytes(agentWith("a1", "Ada", "command"))));
+        auto s = serve({editorAgent("a1", "Ada", "command", {{"command", "run"}, {"look", true}})});
+        s->server.route("PATCH", "/api/agents/a1", FakeReply::json(200, bytes(editorAgent("a1", "Ada", "command"))));
         AgentEditorState editor;
         editor.setStore(s->store);
         editor.setAgentId("a1");
@@ -237,7 +237,7 @@ private slots:
             co_return BrokerCallFailure{"Cancelled.", false, true};
         };
         // This computer's own server: the owner is asked.
-        auto s = serve({agentWith("a1", "Ada", "mcp", {{"look", true}})},
+        auto s = serve({editorAgent("a1", "Ada", "mcp", {{"look", true}})},
                        [&](OstrelStore::Services& services, const QUrl& url) {
                            services.confirmLook = confirm;
                            services.ownServerURL = url;
@@ -260,8 +260,8 @@ private slots:
 
     void failedLeadKeepsTheSheetOpen()
     {
-        auto s = serve({agentWith("a1", "Ada", "mcp"), agentWith("a2", "Bo", "mcp")});
-        s->server.route("PATCH", "/api/agents/a2", FakeReply::json(200, bytes(agentWith("a2", "Bo", "mcp"))));
+        auto s = serve({editorAgent("a1", "Ada", "mcp"), editorAgent("a2", "Bo", "mcp")});
+        s->server.route("PATCH", "/api/agents/a2", FakeReply::json(200, bytes(editorAgent("a2", "Bo", "mcp"))));
         s->server.route("POST", "/api/lead", failure(409, "Bo is working."));
         AgentEditorState editor;
         editor.setStore(s->store);
@@ -276,7 +276,7 @@ private slots:
 
     void removeAndModelFailure()
     {
-        auto s = serve({agentWith("a1", "Ada", "openai")});
+        auto s = serve({editorAgent("a1", "Ada", "openai")});
         s->server.route("GET", "/api/agents/a1/models",
                         FakeReply::json(200, R"({"ok":false,"detail":"The key was refused.","models":[]})"));
         s->server.route("DELETE", "/api/agents/a1", FakeReply::json(200, "{}"));
@@ -296,7 +296,7 @@ private slots:
 
     void runtimeSection()
     {
-        auto s = serve({agentWith("a1", "Ada", "codex")});
+        auto s = serve({editorAgent("a1", "Ada", "codex")});
         const QByteArray old = R"({"runtime":{"name":"Codex","program":"codex","installed":"1.0.0","latest":"1.1.0",)"
                                R"("available":true,"updateCommand":"npm i -g codex","checkedAt":"2025-01-01T00:00:00Z"}})";
         const QByteArray fresh = R"({"name":"Codex","program":"codex","installed":"1.1.0","latest":"1.1.0",)"
@@ -339,7 +339,7 @@ private slots:
     {
         FakeScheduler scheduler;
         Scheduler::setViews(&scheduler);
-        auto s = serve({agentWith("a1", "Ada", "codex")});
+        auto s = serve({editorAgent("a1", "Ada", "codex")});
         const QString reset = QDateTime::currentDateTimeUtc().addSecs(3600).toString(Qt::ISODate);
         const QByteArray report = R"({"runtimes":[{"runtime":"codex","name":"Codex","plan":"Pro","freeResets":1,)"
                                   R"("windows":[{"id":"w","label":"5 hours","usedPercent":70,"minutes":300,"resetsAt":")" +
@@ -354,8 +354,8 @@ private slots:
             });
             sheet.setStore(s->store);
             QVERIFY(sheet.loading() && sheet.waiting() && sheet.spinning());
-            QCOMPARE(sheet.body(), int(UsageSheetState::asking));
-            QTRY_COMPARE_WITH_TIMEOUT(sheet.body(), int(UsageSheetState::grid), 5000);
+            QCOMPARE(sheet.body(), int(UsageSheetState::Asking));
+            QTRY_COMPARE_WITH_TIMEOUT(sheet.body(), int(UsageSheetState::Grid), 5000);
             QVERIFY(!sheet.spinning());
             QCOMPARE(sheet.cards().size(), 1);
             const RuntimeCardView card = sheet.cards().first().value<RuntimeCardView>();
@@ -374,7 +374,7 @@ private slots:
             sheet.refresh();
             QCOMPARE(sheet.error(), QString());
             QTRY_COMPARE_WITH_TIMEOUT(sheet.error(), QString("Reading the limits failed."), 5000);
-            QCOMPARE(sheet.body(), int(UsageSheetState::grid));
+            QCOMPARE(sheet.body(), int(UsageSheetState::Grid));
             QVERIFY(requestLines(s->server).contains("GET /api/usage?refresh=1"));
             QVERIFY(requestLines(s->server).contains("GET /api/usage?open=1"));
         }
@@ -383,12 +383,12 @@ private slots:
 
     void usageSheetWithoutRuntimes()
     {
-        auto s = serve({agentWith("a1", "Ada", "codex")});
+        auto s = serve({editorAgent("a1", "Ada", "codex")});
         s->server.route("GET", "/api/usage", FakeReply::json(200, R"({"runtimes":[]})"));
         UsageSheetState sheet;
         sheet.setStore(s->store);
-        QCOMPARE(sheet.body(), int(UsageSheetState::asking));
-        QTRY_COMPARE_WITH_TIMEOUT(sheet.body(), int(UsageSheetState::noneReadable), 5000);
+        QCOMPARE(sheet.body(), int(UsageSheetState::Asking));
+        QTRY_COMPARE_WITH_TIMEOUT(sheet.body(), int(UsageSheetState::NoneReadable), 5000);
     }
 };
 

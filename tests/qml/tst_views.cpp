@@ -4,6 +4,7 @@
 
 #include <QtQuickTest>
 
+#include "AgentsFixture.h"
 #include "ChooserFixture.h"
 #include "EnvironmentsFixture.h"
 #include "FilesFixture.h"
@@ -16,6 +17,7 @@ class Setup : public ViewTestSetup {
     void addFixtures() override
     {
         add<EnvironmentsFixture>("TestEnvironments");
+        add<AgentsFixture>("TestAgents");
         add<MessageFixture>("TestMessages");
         add<PromptFixture>("TestPrompts");
         add<ShellFixture>("TestShell");

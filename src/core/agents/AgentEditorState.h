@@ -44,6 +44,17 @@ class AgentEditorState : public QObject {
     Q_PROPERTY(bool removing READ removing WRITE setRemoving NOTIFY removingChanged)
 
 public:
+    // The view's `form` and `modelState`, for QML.
+    enum Form { Presets = AgentEditorView::presets, Draft = AgentEditorView::draft, Models = AgentEditorView::models };
+    Q_ENUM(Form)
+    enum ModelState {
+        NoModels = AgentEditorView::noModels,
+        LoadingModels = AgentEditorView::loadingModels,
+        ReadyModels = AgentEditorView::readyModels,
+        FailedModels = AgentEditorView::failedModels,
+    };
+    Q_ENUM(ModelState)
+
     explicit AgentEditorState(QObject* parent = nullptr);
     ~AgentEditorState() override;
 

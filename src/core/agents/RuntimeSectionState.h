@@ -87,6 +87,17 @@ class RuntimeSectionState : public QObject {
     Q_PROPERTY(ostrel::RuntimeSectionView view READ view NOTIFY viewChanged)
 
 public:
+    // The view's `row`, `status` and `result`, for QML.
+    enum Row { LoadingRow = RuntimeSectionView::loadingRow, FailedRow = RuntimeSectionView::failedRow,
+               ReadyRow = RuntimeSectionView::readyRow };
+    Q_ENUM(Row)
+    enum Status { NoStatus = RuntimeSectionView::noStatus, Available = RuntimeSectionView::available,
+                  UpToDate = RuntimeSectionView::upToDate };
+    Q_ENUM(Status)
+    enum Result { NoResult = RuntimeSectionView::noResult, Finished = RuntimeSectionView::finished,
+                  NotFinished = RuntimeSectionView::notFinished };
+    Q_ENUM(Result)
+
     explicit RuntimeSectionState(QObject* parent = nullptr);
 
     OstrelStore* store() const;

@@ -149,10 +149,10 @@ bool UsageSheetState::spinning() const
 int UsageSheetState::body() const
 {
     if (waiting())
-        return asking;
+        return Asking;
     if (!m_store || !m_store->usageReport())
-        return nothing;
-    return m_store->usageReport()->runtimes.isEmpty() ? noneReadable : grid;
+        return Nothing;
+    return m_store->usageReport()->runtimes.isEmpty() ? NoneReadable : Grid;
 }
 
 void UsageSheetState::redraw()

@@ -103,7 +103,7 @@ class UsageSheetState : public QObject {
 
 public:
     // What the body shows below a possible error.
-    enum Body { nothing = 0, asking = 1, grid = 2, noneReadable = 3 };
+    enum Body { Nothing = 0, Asking = 1, Grid = 2, NoneReadable = 3 };
     Q_ENUM(Body)
 
     explicit UsageSheetState(QObject* parent = nullptr);

@@ -13,7 +13,7 @@ Q_DECLARE_METATYPE(ostrel::AgentEditorFacts)
 
 namespace {
 
-AgentDraft draftOf(AgentKind kind, QString name = {})
+AgentDraft draftOfKind(AgentKind kind, QString name = {})
 {
     AgentDraft draft;
     draft.kind = kind;
@@ -21,7 +21,7 @@ AgentDraft draftOf(AgentKind kind, QString name = {})
     return draft;
 }
 
-Agent agentOf(AgentKind kind, QString name = QStringLiteral("Ada"))
+Agent editedAgent(AgentKind kind, QString name = QStringLiteral("Ada"))
 {
     Agent agent;
     agent.id = QStringLiteral("a1");
@@ -30,7 +30,7 @@ Agent agentOf(AgentKind kind, QString name = QStringLiteral("Ada"))
     return agent;
 }
 
-ModelOption option(QString id, QString label, std::optional<QList<QString>> efforts = std::nullopt)
+ModelOption modelOption(QString id, QString label, std::optional<QList<QString>> efforts = std::nullopt)
 {
     ModelOption out;
     out.id = std::move(id);
@@ -39,13 +39,13 @@ ModelOption option(QString id, QString label, std::optional<QList<QString>> effo
     return out;
 }
 
-ModelList ready(QList<ModelOption> options)
+ModelList readyModels(QList<ModelOption> options)
 {
     return ModelList{ModelList::State::ready, std::move(options), {}};
 }
 
 // The sections of the draft form that show, as one text.
-QString sections(const AgentEditorView& v)
+QString shownSections(const AgentEditorView& v)
 {
     QStringList out;
     if (v.showsApi)
@@ -90,10 +90,10 @@ private slots:
 
         QTest::newRow("adding, no preset yet") << AgentEditorFacts{} << "Add an agent";
         AgentEditorFacts named;
-        named.draft = draftOf(AgentKind::acp, "Goose");
+        named.draft = draftOfKind(AgentKind::acp, "Goose");
         QTest::newRow("adding, named") << named << "Add Goose";
         AgentEditorFacts spaces;
-        spaces.draft = draftOf(AgentKind::acp, "  ");
+        spaces.draft = draftOfKind(AgentKind::acp, "  ");
         QTest::newRow("a name of spaces is a name") << spaces << "Add   ";
         const QList<std::pair<AgentKind, QString>> kinds{
             {AgentKind::claudeCode, "Add Claude Code"}, {AgentKind::codex, "Add Codex"},
@@ -101,15 +101,15 @@ private slots:
             {AgentKind::acp, "Add ACP"},                {AgentKind::mcp, "Add External app"}};
         for (const auto& [kind, title] : kinds) {
             AgentEditorFacts unnamed;
-            unnamed.draft = draftOf(kind);
+            unnamed.draft = draftOfKind(kind);
             QTest::newRow(qPrintable(title)) << unnamed << title;
         }
         AgentEditorFacts editing;
-        editing.agent = agentOf(AgentKind::codex, "Ada");
-        editing.draft = draftOf(AgentKind::codex, "Renamed");
+        editing.agent = editedAgent(AgentKind::codex, "Ada");
+        editing.draft = draftOfKind(AgentKind::codex, "Renamed");
         QTest::newRow("editing keeps the agent's name") << editing << "Ada settings";
         AgentEditorFacts connected = named;
-        connected.connected = ConnectedAgent{agentOf(AgentKind::openai, "Grace"), "Connected."};
+        connected.connected = ConnectedAgent{editedAgent(AgentKind::openai, "Grace"), "Connected."};
         QTest::newRow("choosing a model") << connected << "Choose a model for Grace";
     }
 
@@ -149,7 +149,7 @@ private slots:
         QFETCH(std::optional<QString>, model);
         QFETCH(bool, needsCommand);
         QFETCH(bool, needsModel);
-        AgentDraft draft = draftOf(AgentKind(kind));
+        AgentDraft draft = draftOfKind(AgentKind(kind));
         draft.config.command = command;
         draft.config.model = model;
         QCOMPARE(draftNeedsCommand(draft), needsCommand);
@@ -162,7 +162,7 @@ private slots:
         adding.draft = draft;
         QCOMPARE(agentEditorView(adding).confirmEnabled, !needsCommand);
         AgentEditorFacts choosing = adding;
-        choosing.connected = ConnectedAgent{agentOf(AgentKind(kind)), {}};
+        choosing.connected = ConnectedAgent{editedAgent(AgentKind(kind)), {}};
         QCOMPARE(agentEditorView(choosing).confirmEnabled, !needsModel);
     }
 
@@ -191,11 +191,11 @@ private slots:
         QFETCH(std::optional<QString>, model);
         QFETCH(bool, ready);
         QFETCH(QStringList, choices);
-        AgentDraft draft = draftOf(AgentKind(kind));
+        AgentDraft draft = draftOfKind(AgentKind(kind));
         draft.config.model = model;
-        const ModelList list = ready ? ::ready({option("big", "Big", QList<QString>{"low", "high", "xhigh"}),
-                                                option("small", "Small"), option("empty", "Empty", QList<QString>{}),
-                                                option("", "Default", QList<QString>{"medium"})})
+        const ModelList list = ready ? readyModels({modelOption("big", "Big", QList<QString>{"low", "high", "xhigh"}),
+                                                modelOption("small", "Small"), modelOption("empty", "Empty", QList<QString>{}),
+                                                modelOption("", "Default", QList<QString>{"medium"})})
                                      : ModelList{};
         const std::optional<QList<QString>> got = effortChoices(draft, list);
         QCOMPARE(got.value_or(QList<QString>{}), choices);
@@ -209,12 +209,12 @@ private slots:
         QCOMPARE(effortLabel("mEdium"), QString("MEdium"));
 
         AgentEditorFacts facts;
-        facts.agent = agentOf(AgentKind::codex);
+        facts.agent = editedAgent(AgentKind::codex);
         facts.agent->runsOn.effort = QStringLiteral("xhigh");
-        facts.draft = draftOf(AgentKind::codex);
+        facts.draft = draftOfKind(AgentKind::codex);
         facts.draft->config.model = QStringLiteral("big");
         facts.draft->config.effort = QStringLiteral("high");
-        facts.models = ready({option("big", "Big", QList<QString>{"low", "high"})});
+        facts.models = readyModels({modelOption("big", "Big", QList<QString>{"low", "high"})});
         AgentEditorView view = agentEditorView(facts);
         QVERIFY(view.showsEfforts);
         QCOMPARE(view.effortEntries.size(), 3);
@@ -252,9 +252,9 @@ private slots:
         QFETCH(QString, id);
         QFETCH(QString, label);
         QFETCH(std::optional<QString>, effortAfter);
-        const QList<ModelOption> options{option("big", "Big", QList<QString>{"low", "high"}), option("small", "Small"),
-                                         option("", "Whatever the server picks")};
-        AgentDraft draft = draftOf(AgentKind::codex);
+        const QList<ModelOption> options{modelOption("big", "Big", QList<QString>{"low", "high"}), modelOption("small", "Small"),
+                                         modelOption("", "Whatever the server picks")};
+        AgentDraft draft = draftOfKind(AgentKind::codex);
         draft.config.effort = effortBefore;
         for (const ModelOption& o : options) {
             if (o.id == id)
@@ -284,10 +284,10 @@ private slots:
         QFETCH(QStringList, rows);
         QFETCH(QString, chosen);
         AgentEditorFacts facts;
-        facts.agent = agentOf(AgentKind::codex);
-        facts.draft = draftOf(AgentKind::codex);
+        facts.agent = editedAgent(AgentKind::codex);
+        facts.draft = draftOfKind(AgentKind::codex);
         facts.draft->config.model = current;
-        facts.models = ready({option("", "Default"), option("a", "A"), option("b", "B")});
+        facts.models = readyModels({modelOption("", "Default"), modelOption("a", "A"), modelOption("b", "B")});
         const AgentEditorView view = agentEditorView(facts);
         QCOMPARE(view.modelState, int(AgentEditorView::readyModels));
         QStringList ids;
@@ -308,8 +308,8 @@ private slots:
     void modelStates()
     {
         AgentEditorFacts facts;
-        facts.agent = agentOf(AgentKind::openai);
-        facts.draft = draftOf(AgentKind::openai);
+        facts.agent = editedAgent(AgentKind::openai);
+        facts.draft = draftOfKind(AgentKind::openai);
         QVERIFY(!agentEditorView(facts).showsModels);
         facts.models = ModelList{};
         QCOMPARE(agentEditorView(facts).modelState, int(AgentEditorView::loadingModels));
@@ -337,39 +337,39 @@ private slots:
         };
         for (const auto& [kind, adding, editing] : kinds) {
             AgentEditorFacts add;
-            add.draft = draftOf(kind);
+            add.draft = draftOfKind(kind);
             add.draft->config.command = QStringLiteral("run");
             QTest::newRow(qPrintable("adding " + agentKindLabel(kind)))
                 << add << int(AgentEditorView::draft) << "Back" << "Add" << adding;
             AgentEditorFacts edit = add;
-            edit.agent = agentOf(kind);
+            edit.agent = editedAgent(kind);
             if (listsModels(kind))
                 edit.models = ModelList{};
             QTest::newRow(qPrintable("editing " + agentKindLabel(kind)))
                 << edit << int(AgentEditorView::draft) << "Cancel" << "Save" << editing;
         }
         AgentEditorFacts busyAdd;
-        busyAdd.draft = draftOf(AgentKind::mcp);
+        busyAdd.draft = draftOfKind(AgentKind::mcp);
         busyAdd.busy = true;
         QTest::newRow("adding, busy") << busyAdd << int(AgentEditorView::draft) << "Back" << "Checking…" << "webhook";
         AgentEditorFacts busySave;
-        busySave.agent = agentOf(AgentKind::mcp);
-        busySave.draft = draftOf(AgentKind::mcp);
+        busySave.agent = editedAgent(AgentKind::mcp);
+        busySave.draft = draftOfKind(AgentKind::mcp);
         busySave.draft->config.webhookUrl = QStringLiteral("h");
         busySave.busy = true;
         QTest::newRow("saving, webhook key row") << busySave << int(AgentEditorView::draft) << "Cancel" << "Saving…"
                                                  << "look,lead,webhook,key,remove";
         AgentEditorFacts choosing;
-        choosing.draft = draftOf(AgentKind::codex);
-        choosing.connected = ConnectedAgent{agentOf(AgentKind::codex), "Signed in."};
-        choosing.models = ready({option("big", "Big", QList<QString>{"low"})});
+        choosing.draft = draftOfKind(AgentKind::codex);
+        choosing.connected = ConnectedAgent{editedAgent(AgentKind::codex), "Signed in."};
+        choosing.models = readyModels({modelOption("big", "Big", QList<QString>{"low"})});
         choosing.draft->config.model = QStringLiteral("big");
         QTest::newRow("choosing a model") << choosing << int(AgentEditorView::models) << "" << "Done"
                                           << "runtime,models,efforts";
         AgentEditorFacts choosingApi;
-        choosingApi.draft = draftOf(AgentKind::openai);
-        choosingApi.connected = ConnectedAgent{agentOf(AgentKind::openai), "Connected."};
-        choosingApi.models = ready({});
+        choosingApi.draft = draftOfKind(AgentKind::openai);
+        choosingApi.connected = ConnectedAgent{editedAgent(AgentKind::openai), "Connected."};
+        choosingApi.models = readyModels({});
         QTest::newRow("choosing an API model") << choosingApi << int(AgentEditorView::models) << "" << "Done"
                                                << "models";
     }
@@ -385,7 +385,7 @@ private slots:
         QCOMPARE(view.form, form);
         QCOMPARE(view.leadingText, leading);
         QCOMPARE(view.confirmText, confirm);
-        QCOMPARE(sections(view), shown);
+        QCOMPARE(shownSections(view), shown);
         const bool held = facts.connected ? draftNeedsModel(facts.draft) : draftNeedsCommand(facts.draft);
         QCOMPARE(view.confirmEnabled, !confirm.isEmpty() && !facts.busy && !held);
     }
@@ -393,9 +393,9 @@ private slots:
     void switchesAndPrompts()
     {
         AgentEditorFacts facts;
-        facts.agent = agentOf(AgentKind::openai);
+        facts.agent = editedAgent(AgentKind::openai);
         facts.agent->config.apiKeySet = true;
-        facts.draft = draftOf(AgentKind::openai);
+        facts.draft = draftOfKind(AgentKind::openai);
         AgentEditorView view = agentEditorView(facts);
         QCOMPARE(view.apiKeyPrompt, QString("Saved. Type to replace it."));
         // Absent switches show their defaults.
@@ -421,7 +421,7 @@ private slots:
         QCOMPARE(view.removeAction, QString("Remove Ada and its chat"));
 
         AgentEditorFacts adding;
-        adding.draft = draftOf(AgentKind::openai);
+        adding.draft = draftOfKind(AgentKind::openai);
         QCOMPARE(agentEditorView(adding).apiKeyPrompt, QString("Leave empty if the API needs none"));
     }
 };

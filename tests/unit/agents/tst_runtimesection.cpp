@@ -11,7 +11,7 @@ using namespace ostrel;
 
 namespace {
 
-RuntimeInfo readyWith(std::optional<QString> installed, std::optional<QString> latest, bool available,
+RuntimeInfo runtimeReady(std::optional<QString> installed, std::optional<QString> latest, bool available,
                       std::optional<QString> command = QStringLiteral("npm i -g tool"))
 {
     RuntimeVersion v;
@@ -67,7 +67,7 @@ private slots:
         QFETCH(QString, version);
         QFETCH(QString, status);
         QFETCH(bool, update);
-        const RuntimeInfo info = readyWith(installed, latest, available,
+        const RuntimeInfo info = runtimeReady(installed, latest, available,
                                            command ? std::optional<QString>("npm i -g tool") : std::nullopt);
         const RuntimeSectionView view = runtimeSectionView(info, false, std::nullopt);
         QVERIFY(view.shown);
@@ -133,7 +133,7 @@ private slots:
         QFETCH(int, result);
         QFETCH(QString, text);
         const RuntimeSectionView view =
-            runtimeSectionView(readyWith("1", "2", true), false, RuntimeUpdateResult{ok, output});
+            runtimeSectionView(runtimeReady("1", "2", true), false, RuntimeUpdateResult{ok, output});
         QCOMPARE(view.result, result);
         QCOMPARE(view.resultText, text);
     }

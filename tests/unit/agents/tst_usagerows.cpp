@@ -11,11 +11,11 @@ using namespace ostrel;
 
 namespace {
 
-const QDateTime kNow(QDate(2025, 3, 1), QTime(12, 0), QTimeZone::utc());
+const QDateTime kUsageNow(QDate(2025, 3, 1), QTime(12, 0), QTimeZone::utc());
 
-QString isoIn(int minutes)
+QString usageResetIn(int minutes)
 {
-    return kNow.addSecs(qint64(minutes) * 60).toString(Qt::ISODate);
+    return kUsageNow.addSecs(qint64(minutes) * 60).toString(Qt::ISODate);
 }
 
 } // namespace
@@ -71,8 +71,8 @@ private slots:
         if (minutes > 0)
             window.minutes = minutes;
         if (resetsIn != 100000)
-            window.resetsAt = isoIn(resetsIn);
-        const LimitRowView row = limitRowView(window, kNow, CalendarSettings{});
+            window.resetsAt = usageResetIn(resetsIn);
+        const LimitRowView row = limitRowView(window, kUsageNow, CalendarSettings{});
         QCOMPARE(row.left, left);
         QCOMPARE(row.leftText, leftText);
         QCOMPARE(row.hasPace, pace >= 0);
@@ -109,17 +109,17 @@ private slots:
         usage.runtime = UsageRuntime::codex;
         usage.name = QStringLiteral("Codex");
         usage.plan = QStringLiteral("Pro");
-        usage.checkedAt = kNow.addSecs(-5 * 60).toString(Qt::ISODate);
+        usage.checkedAt = kUsageNow.addSecs(-5 * 60).toString(Qt::ISODate);
         usage.windows = {UsageWindow{}, UsageWindow{}};
-        RuntimeCardView card = runtimeCardView(usage, kNow, false, CalendarSettings{});
+        RuntimeCardView card = runtimeCardView(usage, kUsageNow, false, CalendarSettings{});
         QCOMPARE(card.id, QString("codex"));
         QCOMPARE(card.rows.size(), 2);
         QCOMPARE(card.checkedText, QString("checked 5 min ago"));
         QCOMPARE(card.color, QColor("#5F7690"));
-        QCOMPARE(runtimeCardView(usage, kNow, true, CalendarSettings{}).color, QColor("#8FA3BD"));
+        QCOMPARE(runtimeCardView(usage, kUsageNow, true, CalendarSettings{}).color, QColor("#8FA3BD"));
         // A runtime that is off shows why, and no "checked" line.
         usage.off = QStringLiteral("Turned off in Settings.");
-        card = runtimeCardView(usage, kNow, false, CalendarSettings{});
+        card = runtimeCardView(usage, kUsageNow, false, CalendarSettings{});
         QCOMPARE(card.off, QString("Turned off in Settings."));
         QCOMPARE(card.checkedText, QString());
         QCOMPARE(runtimeColor(UsageRuntime::claude, true), QColor("#D97757"));
