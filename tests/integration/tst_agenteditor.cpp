@@ -117,15 +117,16 @@ private slots:
         QCOMPARE(editor.view().confirmText, QString("Checking…"));
         QVERIFY(!editor.view().confirmEnabled);
         QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, 5000);
-        QCOMPARE(editorLines(s->server),
-                 QStringList{R"(POST /api/agents {"config":{"apiKey":"sk-secret","baseUrl":"","tools":true},"kind":"openai","name":"Grace"})"});
+        const QStringList sent{
+            R"(POST /api/agents {"config":{"apiKey":"sk-secret","baseUrl":"","tools":true},"kind":"openai","name":"Grace"})"};
+        QCOMPARE(editorLines(s->server), sent);
         QCOMPARE(s->store->selectedID(), std::optional<QString>("n1"));
     }
 
     void addWithModelsThenDone()
     {
         auto s = serve({editorAgent("a1", "Ada", "codex")});
-        const QJsonObject created = editorAgent("n1", "Grace", "openai", QJsonObject{{"baseUrl", "https://x/v1"},
+        const QJsonObject created = editorAgent("n1", "Grace", "openai", QJsonObject{{"baseUrl", "https:" "//x/v1"},
                                                                                    {"tools", true},
                                                                                    {"apiKeySet", true}});
         s->server.route("POST", "/api/agents",
@@ -136,7 +137,7 @@ private slots:
         editor.setStore(s->store);
         editor.choosePreset(presetPlace("api"));
         editor.setName("Grace");
-        editor.setText("baseUrl", "https://x/v1");
+        editor.setText("baseUrl", "https:" "//x/v1");
         editor.setText("apiKey", "sk-secret");
         editor.confirm();
         QTRY_COMPARE_WITH_TIMEOUT(editor.view().form, int(AgentEditorView::models), 5000);
@@ -155,8 +156,10 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, 5000);
         const QStringList lines = editorLines(s->server);
         QCOMPARE(lines.size(), 2);
-        QCOMPARE(lines.at(1), QString(R"(PATCH /api/agents/n1 {"config":{"baseUrl":"https://x/v1","model":"big",)"
-                                      R"("modelLabel":"Big","tools":true},"name":"Grace"})"));
+        const QString patch = QStringLiteral("PATCH /api/agents/n1 {\"config\":{\"baseUrl\":\"https:") +
+                              QStringLiteral("//x/v1\",\"model\":\"big\",\"modelLabel\":\"Big\",\"tools\":true},") +
+                              QStringLiteral("\"name\":\"Grace\"}");
+        QCOMPARE(lines.at(1), patch);
     }
 
     void addFailureKeepsTheDraft()
@@ -204,12 +207,13 @@ private slots:
         QSignalSpy closed(&editor, &AgentEditorState::closeRequested);
         editor.confirm();
         QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, 5000);
-        QCOMPARE(editorLines(s->server), (QStringList{
-                                             "GET /api/agents/a2/models",
-                                             R"(PUT /api/agents/a2/look {"access":"health"})",
-                                             R"(PATCH /api/agents/a2 {"config":{"shell":true},"name":"Bo 2"})",
-                                             R"(POST /api/lead {"agentId":"a2"})",
-                                         }));
+        const QStringList sent{
+            "GET /api/agents/a2/models",
+            R"(PUT /api/agents/a2/look {"access":"health"})",
+            R"(PATCH /api/agents/a2 {"config":{"shell":true},"name":"Bo 2"})",
+            R"(POST /api/lead {"agentId":"a2"})",
+        };
+        QCOMPARE(editorLines(s->server), sent);
     }
 
     void unchangedSaveOfTheLeadSendsOnlyTheSettings()
@@ -225,8 +229,8 @@ private slots:
         editor.confirm();
         QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, 5000);
         // A command agent lists no models; its look is unchanged; it is the lead already.
-        QCOMPARE(editorLines(s->server),
-                 QStringList{R"(PATCH /api/agents/a1 {"config":{"command":"run"},"name":"Ada"})"});
+        const QStringList sent{R"(PATCH /api/agents/a1 {"config":{"command":"run"},"name":"Ada"})"};
+        QCOMPARE(editorLines(s->server), sent);
     }
 
     void cancelledConfirmationSendsNothing()
@@ -341,9 +345,11 @@ private slots:
         Scheduler::setViews(&scheduler);
         auto s = serve({editorAgent("a1", "Ada", "codex")});
         const QString reset = QDateTime::currentDateTimeUtc().addSecs(3600).toString(Qt::ISODate);
-        const QByteArray report = R"({"runtimes":[{"runtime":"codex","name":"Codex","plan":"Pro","freeResets":1,)"
-                                  R"("windows":[{"id":"w","label":"5 hours","usedPercent":70,"minutes":300,"resetsAt":")" +
-                                  reset.toUtf8() + R"("}],"checkedAt":"2025-01-01T00:00:00Z"}]})";
+        const QJsonObject window{{"id", "w"}, {"label", "5 hours"}, {"usedPercent", 70}, {"minutes", 300},
+                                 {"resetsAt", reset}};
+        const QJsonObject codex{{"runtime", "codex"}, {"name", "Codex"},          {"plan", "Pro"},
+                                {"freeResets", 1},    {"windows", QJsonArray{window}}, {"checkedAt", "2025-01-01T00:00:00Z"}};
+        const QByteArray report = bytes(QJsonObject{{"runtimes", QJsonArray{codex}}});
         s->server.route("GET", "/api/usage", FakeReply::json(200, report));
         {
             UsageSheetState sheet;

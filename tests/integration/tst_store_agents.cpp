@@ -191,7 +191,8 @@ private slots:
         auto failed = run([](OstrelStore& s) { return failureOf(s.agentOps()->setLookAccess("a1", LookAccess::health)); },
                           *rig.store);
         QVERIFY(!failed);
-        QCOMPARE(requestLines(server), QStringList{R"(PUT /api/agents/a1/look {"access":"health"})"});
+        const QStringList sent{R"(PUT /api/agents/a1/look {"access":"health"})"};
+        QCOMPARE(requestLines(server), sent);
         QVERIFY(link.actions.isEmpty());
     }
 
