@@ -181,7 +181,7 @@ private slots:
         // A loopback port that is not this computer's own server: a tunnel to
         // another one, whose owner is not asked here.
         FakeServer server;
-        server.route("PUT", "/api/agents/a1/look", FakeReply::json(200, "{}"));
+        server.route("PUT", "/api/agents/a1/look", FakeReply::json(200, bytes(agentJson("a1"))));
         StoreRig rig(server.url());
         FakeBroker link;
         rig.with([&](OstrelStore::Services& s) {

@@ -63,7 +63,8 @@ TestCase {
 
         // The server finds another tool while the sheet is open.
         TestAgents.setInstalled(w.store, { claude: true, codex: true });
-        tryCompare(findChild(child(w.sheet, "preset_codex"), "presetStatus"), "text", "Installed", 5000);
+        // The rows are made again: ask for the row anew each time.
+        tryVerify(() => findChild(child(w.sheet, "preset_codex"), "presetStatus").text === "Installed", 5000);
 
         mouseClick(child(w.sheet, "preset_api"));
         tryCompare(child(w.sheet, "editorTitle"), "text", "Add API", 2000);
@@ -100,7 +101,9 @@ TestCase {
 
         mouseClick(child(w.sheet, "leadingButton"));
         tryVerify(() => findChild(w.sheet.contentItem, "preset_mcp") !== null, 2000);
-        mouseClick(child(w.sheet, "preset_mcp"));
+        // The last row lies below the fold: the keyboard reaches it.
+        child(w.sheet, "preset_mcp").forceActiveFocus();
+        keyClick(Qt.Key_Space);
         tryVerify(() => child(w.sheet, "webhookSection").visible, 2000);
         verify(!child(w.sheet, "webhookKeyField").visible);
         type(child(w.sheet, "webhookField").field, "h");

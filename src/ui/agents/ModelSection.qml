@@ -123,7 +123,9 @@ ColumnLayout {
                 model: models.view.effortEntries
                 textRole: "label"
                 currentIndex: models.view.effortIndex
-                displayText: currentIndex >= 0 ? models.view.effortEntries[currentIndex].label : ""
+                // The draft's effort, not the picker's own index, which a new list resets.
+                displayText: models.view.effortIndex >= 0 && models.view.effortIndex < models.view.effortEntries.length
+                             ? models.view.effortEntries[models.view.effortIndex].label : ""
                 Accessible.role: Accessible.ComboBox
                 Accessible.name: "Reasoning effort"
                 Accessible.description: displayText

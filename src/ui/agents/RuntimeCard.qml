@@ -39,7 +39,7 @@ ColumnLayout {
             textFormat: Text.PlainText
             maximumLineCount: 1
             elide: Text.ElideRight
-            font.pixelSize: 12.5
+            font.pixelSize: 13
             color: card.theme.palette.muted
         }
         Item {
