@@ -66,7 +66,9 @@ TestCase {
         // The rows are made again: ask for the row anew each time.
         tryVerify(() => findChild(child(w.sheet, "preset_codex"), "presetStatus").text === "Installed", 5000);
 
-        mouseClick(child(w.sheet, "preset_api"));
+        // The rows were made again; the keyboard reaches the one wanted.
+        child(w.sheet, "preset_api").forceActiveFocus();
+        keyClick(Qt.Key_Space);
         tryCompare(child(w.sheet, "editorTitle"), "text", "Add API", 2000);
         compare(child(w.sheet, "leadingButton").text, "Back");
         compare(child(w.sheet, "confirmButton").text, "Add");

@@ -226,7 +226,7 @@ Sheet {
             Loader {
                 Layout.fillWidth: true
                 active: sheet.view.runtimeAgentId !== ""
-                visible: active && item !== null && item.visible
+                visible: active && item !== null && item.view.shown
                 sourceComponent: RuntimeSection {
                     theme: sheet.theme
                     store: sheet.store
@@ -374,7 +374,7 @@ Sheet {
             Loader {
                 Layout.fillWidth: true
                 active: sheet.view.runtimeAgentId !== ""
-                visible: active && item !== null && item.visible
+                visible: active && item !== null && item.view.shown
                 sourceComponent: RuntimeSection {
                     theme: sheet.theme
                     store: sheet.store
