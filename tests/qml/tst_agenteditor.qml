@@ -46,6 +46,13 @@ TestCase {
         return found;
     }
 
+    // Rows are made again whenever the sheet's state changes: pressed from
+    // the keyboard, never at a place a made-again row may have left.
+    function press(item) {
+        item.forceActiveFocus();
+        keyClick(Qt.Key_Space);
+    }
+
     function type(field, text) {
         field.forceActiveFocus();
         for (let i = 0; i < text.length; ++i)
@@ -130,14 +137,16 @@ TestCase {
         verify(child(w.sheet, "leadSwitch").checked);
         verify(!child(w.sheet, "leadSwitch").enabled);
         verify(!child(w.sheet, "lookHealthSwitch").visible);
-        mouseClick(child(w.sheet, "lookSwitch"));
+        // Below the fold: switched from the keyboard.
+        child(w.sheet, "lookSwitch").forceActiveFocus();
+        keyClick(Qt.Key_Space);
         verify(child(w.sheet, "lookHealthSwitch").visible);
 
         // Choosing a model without that effort resets the picker.
-        mouseClick(child(w.sheet, "modelRow1"));
+        press(child(w.sheet, "modelRow1"));
         verify(findChild(child(w.sheet, "modelRow1"), "checkmark").visible);
         verify(!child(w.sheet, "effortSection").visible);
-        mouseClick(child(w.sheet, "modelRow0"));
+        press(child(w.sheet, "modelRow0"));
         compare(child(w.sheet, "effortPicker").displayText, "Default");
         waitForRendering(scene);
         grabImage(w.sheet.contentItem.parent).save(TestAgents.screenshotPath("agent-editor-codex.png"));
