@@ -135,6 +135,8 @@ private slots:
         FakeServer server;
         server.route("PUT", "/api/agents/a1/look", FakeReply::json(200, "{}"));
         StoreRig rig(QUrl(QStringLiteral("http://%1:%2").arg(host).arg(server.port())));
+        // Any loopback name of this computer's own server.
+        rig.with([&](OstrelStore::Services& s) { s.ownServerURL = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(server.port())); });
         FakeBroker link;
         if (broker == u"canceled")
             link.failure = BrokerCallFailure{"Cancelled.", false, true};
@@ -174,9 +176,30 @@ private slots:
         QVERIFY(link.actions.isEmpty());
     }
 
+    void lookAccessThroughATunnelGoesToTheServer()
+    {
+        // A loopback port that is not this computer's own server: a tunnel to
+        // another one, whose owner is not asked here.
+        FakeServer server;
+        server.route("PUT", "/api/agents/a1/look", FakeReply::json(200, bytes(agentJson("a1"))));
+        StoreRig rig(server.url());
+        FakeBroker link;
+        rig.with([&](OstrelStore::Services& s) {
+            s.broker = &link;
+            s.ownServerURL = QUrl("http://127.0.0.1:8800");
+        });
+        auto failed = run([](OstrelStore& s) { return failureOf(s.agentOps()->setLookAccess("a1", LookAccess::health)); },
+                          *rig.store);
+        QVERIFY(!failed);
+        const QStringList sent{R"(PUT /api/agents/a1/look {"access":"health"})"};
+        QCOMPARE(requestLines(server), sent);
+        QVERIFY(link.actions.isEmpty());
+    }
+
     void replacedConfirmationIsUsed()
     {
         StoreRig rig(QUrl("http://localhost:1"));
+        rig.with([&](OstrelStore::Services& s) { s.ownServerURL = QUrl("http://127.0.0.1:1"); });
         FakeBroker link;
         rig.with([&](OstrelStore::Services& s) { s.broker = &link; });
         QStringList asked;

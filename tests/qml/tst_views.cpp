@@ -4,6 +4,7 @@
 
 #include <QtQuickTest>
 
+#include "AgentsFixture.h"
 #include "ChooserFixture.h"
 #include "DevicesFixture.h"
 #include "EnvironmentsFixture.h"
@@ -17,6 +18,7 @@ class Setup : public ViewTestSetup {
     void addFixtures() override
     {
         add<EnvironmentsFixture>("TestEnvironments");
+        add<AgentsFixture>("TestAgents");
         add<MessageFixture>("TestMessages");
         add<PromptFixture>("TestPrompts");
         add<ShellFixture>("TestShell");

@@ -84,6 +84,7 @@ Environments::Slot Environments::makeSlot(std::optional<QUrl> url, QString scope
     services.systemAppearance = m_inputs.systemAppearance;
     // Owner-confirmed changes (what an agent may look at) go through the broker.
     services.broker = m_inputs.broker;
+    services.ownServerURL = localURL();
     slot.store = std::make_unique<OstrelStore>(std::move(url), std::move(scope), services, std::move(device));
     // QML reads the stores but never owns them.
     QJSEngine::setObjectOwnership(slot.store.get(), QJSEngine::CppOwnership);

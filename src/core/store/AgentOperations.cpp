@@ -71,7 +71,7 @@ ApiTask<Ignored> AgentOperations::setLookAccess(QString agentId, LookAccess acce
     if (!client())
         co_return OstrelError::notConnected();
 
-    if (!m_context.isServerOnThisMachine()) {
+    if (!m_context.isThisComputersServer()) {
         auto changed = co_await client()->setLookAccess(agentId, access);
         if (!changed)
             co_return changed.error();

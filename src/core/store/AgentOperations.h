@@ -42,6 +42,8 @@ public:
     public:
         virtual const QList<Agent>& agents() const = 0;
         virtual bool isServerOnThisMachine() const = 0;
+        // This computer's own server: look access is confirmed by its owner.
+        virtual bool isThisComputersServer() const = 0;
         // Shows the agents in this order at once.
         virtual void applyAgentOrder(const QList<QString>& ids) = 0;
         // Reads the server's snapshot again, on the present connection.
@@ -66,7 +68,7 @@ public:
     ApiTask<Ignored> makeLeadAwaited(QString agentId);
     ApiTask<std::optional<RuntimeVersion>> loadRuntimeVersion(QString agentId, bool refresh);
     ApiTask<RuntimeUpdate> updateRuntime(QString agentId);
-    // For a server on this machine the owner confirms the change through the
+    // For this computer's own server the owner confirms the change through the
     // broker (or the store's replacement confirmation), which has the server
     // make it; never the HTTP request then.
     ApiTask<Ignored> setLookAccess(QString agentId, LookAccess access);

@@ -71,6 +71,7 @@ public:
     // agent operations
     const QList<Agent>& agents() const override { return m_store.agents(); }
     bool isServerOnThisMachine() const override { return m_store.isServerOnThisMachine(); }
+    bool isThisComputersServer() const override { return m_store.isThisComputersServer(); }
     void applyAgentOrder(const QList<QString>& ids) override { m_store.applyAgentOrder(ids); }
     QCoro::Task<> refreshState() override { return m_store.refreshAfterOpen(std::nullopt); }
     MessageListModel* heldThread(const QString& agentId) const override { return m_store.heldThread(agentId); }
@@ -602,6 +603,15 @@ std::optional<QUrl> OstrelStore::makeBackgroundURL() const
 bool OstrelStore::isServerOnThisMachine() const
 {
     return m_serverURL && OstrelClient::isLoopback(*m_serverURL);
+}
+
+bool OstrelStore::isThisComputersServer() const
+{
+    // Any loopback name of the own server's address; a tunnel to another
+    // computer listens on loopback too, but on a port of its own.
+    const std::optional<QUrl>& own = m_services.ownServerURL;
+    return isServerOnThisMachine() && own && OstrelClient::isLoopback(*own) &&
+           m_serverURL->scheme() == own->scheme() && m_serverURL->port() == own->port();
 }
 
 } // namespace ostrel

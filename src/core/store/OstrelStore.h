@@ -278,6 +278,8 @@ public:
     Q_INVOKABLE QUrl attachmentURL(const QString& attachmentId) const;
     // Whether the store's server is on this machine (a loopback address).
     bool isServerOnThisMachine() const;
+    // Whether it is this computer's own server, the one the broker runs.
+    bool isThisComputersServer() const;
     LookOrders& looks() { return *m_looks; }
 
     // Lifecycle, driven by the environments.

@@ -71,6 +71,9 @@ struct StoreServiceSet {
     LookConfirmer confirmLook;
     UsageReader readUsage;
     StateReader readState;
+    // The address of this computer's own server; look access goes through
+    // the broker only for a store at this address. None: never.
+    std::optional<QUrl> ownServerURL;
     // The launch mode; none means this process's own.
     std::optional<LaunchGuard::Mode::Kind> launchMode;
 };

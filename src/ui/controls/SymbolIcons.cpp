@@ -32,6 +32,7 @@ constexpr std::array table{
     std::pair{"circle.dashed", "circle-dashed-symbolic.svg"},
     std::pair{"clock.arrow.circlepath", "document-open-recent-symbolic.svg"},
     std::pair{"crown", "starred-symbolic.svg"},
+    std::pair{"crown.fill", "starred-symbolic.svg"},
     std::pair{"desktopcomputer", "computer-symbolic.svg"},
     std::pair{"doc.on.clipboard", "edit-paste-symbolic.svg"},
     std::pair{"doc.text", "text-x-generic-symbolic.svg"},

@@ -121,6 +121,37 @@ Item {
         }
     }
     Loader {
+        objectName: "agentEditorSheetHost"
+        anchors.fill: parent
+        active: (appUI.sheetKind === AppUI.SheetKind.Edit || appUI.sheetKind === AppUI.SheetKind.Connect)
+                && root.screenState !== null && root.screenState.store !== null
+        sourceComponent: Item {
+            AgentEditorSheet {
+                theme: root.theme
+                store: root.screenState.store
+                agentId: appUI.sheetKind === AppUI.SheetKind.Edit ? appUI.sheetAgentId : ""
+                focus: true
+                Component.onCompleted: open()
+                onClosed: appUI.closeSheet()
+            }
+        }
+    }
+    Loader {
+        objectName: "usageSheetHost"
+        anchors.fill: parent
+        active: appUI.sheetKind === AppUI.SheetKind.Usage && root.screenState !== null
+                && root.screenState.store !== null
+        sourceComponent: Item {
+            UsageSheet {
+                theme: root.theme
+                store: root.screenState.store
+                focus: true
+                Component.onCompleted: open()
+                onClosed: appUI.closeSheet()
+            }
+        }
+    }
+    Loader {
         objectName: "settingsSheetHost"
         anchors.fill: parent
         active: appUI.sheetKind === AppUI.SheetKind.Settings && root.screenState !== null
