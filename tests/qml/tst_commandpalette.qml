@@ -147,7 +147,7 @@ TestCase {
         keyClick(Qt.Key_Q, Qt.ControlModifier);
         tryVerify(() => !TestShell.anyWindowHasSheet(), 5000, "the sheet stayed open");
         for (let i = 0; i < 5 && seen.length === 0; ++i)
-            TestEnvironments.advance(60);
+            TestShell.advance(60);
         tryCompare(seen, "length", 1);
         compare(seen[0], AppUI.SheetKind.None);
     }

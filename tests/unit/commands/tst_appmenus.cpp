@@ -90,7 +90,7 @@ private slots:
     {
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("expected"); // one letter per state: y or n
-        QTest::newRow("Settings") << "Settings\u2026" << "yyyn";
+        QTest::newRow("Settings") << "Settings\u2026" << "ynyn";
         QTest::newRow("Check for Updates") << "Check for Updates\u2026" << "yyyy";
         QTest::newRow("Quit") << "Quit Ostrel" << "yyyy";
         QTest::newRow("Command Palette") << "Command Palette\u2026" << "ynnn";
@@ -100,7 +100,7 @@ private slots:
         QTest::newRow("Next Environment") << "Next Environment" << "yynn";
         QTest::newRow("environment item") << "Env 2" << "yynn";
         QTest::newRow("Add Environment") << "Add Environment\u2026" << "ynnn";
-        QTest::newRow("Manage Environments") << "Manage Environments\u2026" << "yyyn";
+        QTest::newRow("Manage Environments") << "Manage Environments\u2026" << "ynyn";
         QTest::newRow("Stop Reply") << "Stop Reply" << "ynnn";
         QTest::newRow("Version History") << "Version History" << "ynnn";
     }

@@ -25,8 +25,7 @@ void setDispatchAgents(StoreRig& rig, int count, const QString& selected = {}, c
         agents.append(agent);
     }
     dispatcher(*rig.store).applyState(appInfo(stateJson({}, std::nullopt, {{"agents", agents}})), read);
-    if (!selected.isEmpty())
-        rig.store->selectAgent(selected);
+    rig.store->selectAgent(selected.isEmpty() ? std::nullopt : std::optional(selected));
 }
 
 } // namespace

@@ -237,15 +237,15 @@ private slots:
         QTest::newRow("unknown null") << ShortcutMap{{"nothing", kNoShortcut}} << ShortcutMap{}
                                       << QStringLiteral("There is no shortcut called nothing.");
         QTest::newRow("ctrl shift kept for the workspace")
-            << ShortcutMap{{"stop", "Mod+Shift+Sc"}} << ShortcutMap{}
+            << ShortcutMap{{"stop", "Mod+Shift+S"}} << ShortcutMap{}
             << QStringLiteral("Ctrl+Shift shortcuts are kept for the Workspace. Choose another.");
         QTest::newRow("not understood")
-            << ShortcutMap{{"stop", "Shift+Sc"}} << ShortcutMap{}
-            << QStringLiteral("Shift+Sc is not a shortcut Ostrel understands. Use Ctrl, Super or Alt with a key.");
+            << ShortcutMap{{"stop", "Shift+S"}} << ShortcutMap{}
+            << QStringLiteral("Shift+S is not a shortcut Ostrel understands. Use Ctrl, Super or Alt with a key.");
         // Checked in the table's order, not the map's: "stop" comes before
         // "toggleView" although "aaa" and "reload" sort earlier.
         QTest::newRow("first error in table order")
-            << ShortcutMap{{"aaa", "Mod+A"}, {"toggleView", "Shift+T"}, {"stop", "Mod+Shift+Sc"}, {"reload", "nonsense"}}
+            << ShortcutMap{{"aaa", "Mod+A"}, {"toggleView", "Shift+T"}, {"stop", "Mod+Shift+S"}, {"reload", "nonsense"}}
             << ShortcutMap{} << QStringLiteral("Ctrl+Shift shortcuts are kept for the Workspace. Choose another.");
         QTest::newRow("unknown ids after known ones")
             << ShortcutMap{{"aaa", "Mod+A"}, {"reload", "nonsense"}} << ShortcutMap{}

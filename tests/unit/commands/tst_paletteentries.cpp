@@ -72,8 +72,7 @@ void setPaletteAgents(StoreRig& rig, int count, const QString& selected = {}, st
     }
     static qint64 read = 0;
     dispatcher(*rig.store).applyState(appInfo(stateJson({}, lead, extra)), ++read);
-    if (!selected.isEmpty())
-        rig.store->selectAgent(selected);
+    rig.store->selectAgent(selected.isEmpty() ? std::nullopt : std::optional(selected));
 }
 
 const PaletteCommand* findCommand(const QList<PaletteCommand>& list, const QString& id)
@@ -87,7 +86,7 @@ const PaletteCommand* findCommand(const QList<PaletteCommand>& list, const QStri
 
 } // namespace
 
-class TestPalette : public QObject {
+class TestPaletteEntries : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
@@ -328,5 +327,5 @@ private slots:
     }
 };
 
-OSTREL_TEST_GUILESS_MAIN(TestPalette)
-#include "tst_palette.moc"
+OSTREL_TEST_GUILESS_MAIN(TestPaletteEntries)
+#include "tst_paletteentries.moc"
