@@ -154,7 +154,7 @@ TestCase {
 
     function test_menus() {
         const w = connect();
-        const bar = createTemporaryObject(barComponent, scene, { menus: w.menus });
+        const bar = createTemporaryObject(barComponent, scene, { menuModel: w.menus });
         compare(bar.count, 5);
         const go = bar.menuAt(1);
         compare(go.title, "Go");

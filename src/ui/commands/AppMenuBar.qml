@@ -3,13 +3,13 @@ import QtQuick.Controls.Basic
 import Ostrel.Core
 import Ostrel.Ui
 
-// The app's menu bar at the top of the window: the menus of `menus`, kept
+// The app's menu bar at the top of the window: the menus of `menuModel`, kept
 // in step with it in place, so that a menu stays open while the state it
 // shows changes.
 MenuBar {
     id: bar
     objectName: "appMenuBar"
-    property AppMenuModel menus: null
+    property AppMenuModel menuModel: null
 
     Component {
         id: menuComponent
@@ -44,8 +44,8 @@ MenuBar {
                 if (!wanted.divider) {
                     const made = item;
                     made.triggered.connect(() => {
-                        if (bar.menus)
-                            bar.menus.trigger(made.action);
+                        if (bar.menuModel)
+                            bar.menuModel.trigger(made.command);
                         // A check mark the click took away comes back when the state did not change.
                         bar.sync();
                     });
@@ -54,7 +54,7 @@ MenuBar {
             }
             if (wanted.divider)
                 continue;
-            item.action = wanted.action;
+            item.command = wanted.action;
             item.text = wanted.title;
             item.shortcutText = wanted.shortcut;
             item.enabled = wanted.enabled;
@@ -64,7 +64,7 @@ MenuBar {
     }
 
     function sync() {
-        const wanted = bar.menus ? bar.menus.menus : [];
+        const wanted = bar.menuModel ? bar.menuModel.menus : [];
         while (bar.count > wanted.length) {
             const last = bar.menuAt(bar.count - 1);
             bar.removeMenu(last);
@@ -81,10 +81,10 @@ MenuBar {
         }
     }
 
-    onMenusChanged: sync()
+    onMenuModelChanged: sync()
     Component.onCompleted: sync()
     Connections {
-        target: bar.menus
+        target: bar.menuModel
         function onMenusChanged() {
             bar.sync();
         }

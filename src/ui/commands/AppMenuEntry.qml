@@ -9,7 +9,7 @@ PlainMenuItem {
     id: entry
     objectName: "appMenuEntry"
     // What the menus carry out when it is chosen.
-    property string action
+    property string command
     property string shortcutText
 
     Accessible.name: shortcutText !== "" ? text + ", " + shortcutText : text

@@ -11,7 +11,7 @@ import Ostrel.Ui
 // runs the entry after the palette has closed, Escape or a click outside
 // closes it.
 Item {
-    id: palette
+    id: paletteView
     objectName: "commandPalette"
     required property Themed theme
     required property AppUI ui
@@ -25,10 +25,10 @@ Item {
 
     CommandPaletteModel {
         id: paletteModel
-        store: palette.store
-        ui: palette.ui
-        environments: palette.environments
-        switcher: palette.switcher
+        store: paletteView.store
+        ui: paletteView.ui
+        environments: paletteView.environments
+        switcher: paletteView.switcher
         offersUpdateCheck: true
         updateVersion: AppUpdater.availableVersion
         onCheckForUpdatesRequested: {
@@ -60,9 +60,9 @@ Item {
         width: Math.min(560, parent.width - 32)
         height: Math.min(column.implicitHeight, parent.height - y - 16)
         radius: 14
-        color: palette.theme.palette.panel
+        color: paletteView.theme.palette.panel
         border.width: 1
-        border.color: palette.theme.palette.line
+        border.color: paletteView.theme.palette.line
         clip: true
         Accessible.role: Accessible.Dialog
         Accessible.name: paletteModel.accessibleName
@@ -86,7 +86,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     symbol: "magnifyingglass"
                     size: 16
-                    color: palette.theme.palette.muted
+                    color: paletteView.theme.palette.muted
                 }
                 TextField {
                     id: searchField
@@ -97,8 +97,8 @@ Item {
                     anchors.rightMargin: 16
                     anchors.verticalCenter: parent.verticalCenter
                     placeholderText: paletteModel.prompt
-                    placeholderTextColor: palette.theme.palette.faint
-                    color: palette.theme.palette.ink
+                    placeholderTextColor: paletteView.theme.palette.faint
+                    color: paletteView.theme.palette.ink
                     font.pixelSize: 19
                     background: Item {}
                     padding: 0
@@ -117,7 +117,7 @@ Item {
             Rectangle {
                 width: parent.width
                 height: 1
-                color: palette.theme.palette.line
+                color: paletteView.theme.palette.line
             }
             Text {
                 objectName: "paletteNoMatch"
@@ -127,7 +127,7 @@ Item {
                 text: paletteModel.noMatchText
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
-                color: palette.theme.palette.muted
+                color: paletteView.theme.palette.muted
                 font.pixelSize: 14
             }
             ListView {
@@ -163,7 +163,7 @@ Item {
                         textFormat: Text.PlainText
                         font.pixelSize: 11
                         font.weight: Font.DemiBold
-                        color: palette.theme.palette.faint
+                        color: paletteView.theme.palette.faint
                     }
                     Rectangle {
                         objectName: "paletteRow"
@@ -171,7 +171,7 @@ Item {
                         width: parent.width - 12
                         height: Math.max(labelText.implicitHeight, chip.height) + 14
                         radius: 8
-                        color: row.highlighted ? palette.theme.palette.accentWash : "transparent"
+                        color: row.highlighted ? paletteView.theme.palette.accentWash : "transparent"
                         Accessible.role: Accessible.Button
                         Accessible.name: row.detail !== "" ? row.label + ", " + row.detail : row.label
                         Accessible.selected: row.highlighted
@@ -188,7 +188,7 @@ Item {
                             elide: Text.ElideRight
                             maximumLineCount: 1
                             font.pixelSize: 14
-                            color: palette.theme.palette.ink
+                            color: paletteView.theme.palette.ink
                         }
                         Text {
                             anchors.left: labelText.right
@@ -202,7 +202,7 @@ Item {
                             elide: Text.ElideRight
                             maximumLineCount: 1
                             font.pixelSize: 12
-                            color: palette.theme.palette.muted
+                            color: paletteView.theme.palette.muted
                         }
                         Rectangle {
                             id: chip
@@ -213,16 +213,16 @@ Item {
                             width: chipText.implicitWidth + 12
                             height: chipText.implicitHeight + 2
                             radius: 5
-                            color: palette.theme.palette.surface
+                            color: paletteView.theme.palette.surface
                             border.width: 1
-                            border.color: palette.theme.palette.line
+                            border.color: paletteView.theme.palette.line
                             Text {
                                 id: chipText
                                 anchors.centerIn: parent
                                 text: row.shortcut
                                 textFormat: Text.PlainText
                                 font.pixelSize: 11
-                                color: palette.theme.palette.muted
+                                color: paletteView.theme.palette.muted
                             }
                         }
                         MouseArea {

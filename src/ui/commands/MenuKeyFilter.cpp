@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QVariantMap>
 
 namespace ostrel {
 
@@ -16,31 +17,48 @@ MenuKeyFilter::~MenuKeyFilter()
         QCoreApplication::instance()->removeEventFilter(this);
 }
 
-void MenuKeyFilter::setSequences(const QStringList& sequences)
+void MenuKeyFilter::setKeys(const QVariantList& keys)
 {
-    if (m_texts == sequences)
+    if (m_keys == keys)
         return;
-    m_texts = sequences;
-    m_sequences.clear();
-    for (const QString& text : sequences)
-        m_sequences.append(QKeySequence::fromString(text, QKeySequence::PortableText));
-    emit sequencesChanged();
+    m_keys = keys;
+    m_bound.clear();
+    for (const QVariant& key : keys) {
+        const QVariantMap entry = key.toMap();
+        const QKeySequence sequence =
+            QKeySequence::fromString(entry.value(QStringLiteral("sequence")).toString(), QKeySequence::PortableText);
+        if (!sequence.isEmpty())
+            m_bound.append({sequence, entry.value(QStringLiteral("action")).toString()});
+    }
+    emit keysChanged();
+}
+
+QString MenuKeyFilter::actionFor(const QKeyEvent& event) const
+{
+    const QKeySequence pressed(QKeyCombination(event.modifiers() & ~Qt::KeypadModifier, Qt::Key(event.key())));
+    for (const auto& [sequence, action] : m_bound) {
+        if (sequence.matches(pressed) == QKeySequence::ExactMatch)
+            return action;
+    }
+    return {};
 }
 
 bool MenuKeyFilter::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() != QEvent::ShortcutOverride || m_sequences.isEmpty())
+    const QEvent::Type type = event->type();
+    if ((type != QEvent::ShortcutOverride && type != QEvent::KeyPress) || m_bound.isEmpty()
+        || !watched->isWindowType())
         return QObject::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
-    const QKeySequence pressed(QKeyCombination(key->modifiers() & ~Qt::KeypadModifier, Qt::Key(key->key())));
-    for (const QKeySequence& sequence : std::as_const(m_sequences)) {
-        if (sequence.matches(pressed) == QKeySequence::ExactMatch) {
-            // Not offered to the focused item: the shortcut map takes it.
-            event->ignore();
-            return true;
-        }
-    }
-    return QObject::eventFilter(watched, event);
+    const QString action = actionFor(*key);
+    if (action.isEmpty())
+        return QObject::eventFilter(watched, event);
+    // Claimed here, so the press comes to this filter instead of the focused
+    // item or another shortcut.
+    event->accept();
+    if (type == QEvent::KeyPress && !key->isAutoRepeat())
+        emit activated(action);
+    return true;
 }
 
 } // namespace ostrel

@@ -1,40 +1,48 @@
 #pragma once
-// MenuKeyFilter: lets the app's bound keys win over a text field that has
-// the focus. A text field claims some keys for editing (Ctrl+K deletes to the
-// end of the line); while this filter lives, the keys in `sequences` are not
-// offered to the focused item first, so the window's shortcut for them runs,
-// as a menu's key does on other desktops.
+// MenuKeyFilter: the window's keys for the app's menu entries. A bound key
+// runs its entry wherever the focus is, also in a text field that has a use
+// of its own for it (Ctrl+K deletes to the end of the line), as a menu's key
+// does on other desktops: the filter claims the key before the focused item
+// is asked, and reports the entry's action on the press.
 //
 // Installed on the application while it exists; main thread only.
 
 #include <QKeySequence>
 #include <QList>
 #include <QObject>
-#include <QStringList>
+#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
+
+class QKeyEvent;
 
 namespace ostrel {
 
 class MenuKeyFilter : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QStringList sequences READ sequences WRITE setSequences NOTIFY sequencesChanged)
+    // Maps with "sequence" (the key sequence in Qt's portable text) and
+    // "action"; the first entry for a sequence wins.
+    Q_PROPERTY(QVariantList keys READ keys WRITE setKeys NOTIFY keysChanged)
 
 public:
     explicit MenuKeyFilter(QObject* parent = nullptr);
     ~MenuKeyFilter() override;
 
-    QStringList sequences() const { return m_texts; }
-    void setSequences(const QStringList& sequences);
+    QVariantList keys() const { return m_keys; }
+    void setKeys(const QVariantList& keys);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 signals:
-    void sequencesChanged();
+    void keysChanged();
+    void activated(const QString& action);
 
 private:
-    QStringList m_texts;
-    QList<QKeySequence> m_sequences;
+    // The action bound to the key of the event; empty when none.
+    QString actionFor(const QKeyEvent& event) const;
+
+    QVariantList m_keys;
+    QList<std::pair<QKeySequence, QString>> m_bound;
 };
 
 } // namespace ostrel

@@ -46,7 +46,7 @@ ApplicationWindow {
     palette.toolTipText: window.theme.palette.bg
 
     menuBar: AppMenuBar {
-        menus: window.rootView && window.rootView.environmentRoot ? window.rootView.environmentRoot.menus : null
+        menuModel: window.rootView && window.rootView.environmentRoot ? window.rootView.environmentRoot.menus : null
     }
 
     // Every window starts the stores that do not run yet.
