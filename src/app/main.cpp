@@ -41,6 +41,7 @@
 #include "platform/linux/SystemdLoginItem.h"
 #include "UiSetup.h"
 #include "api/NetworkAccess.h"
+#include "commands/Shortcuts.h"
 #include "environments/Environments.h"
 #include "files/RemotePicture.h"
 #include "model/ThisComputer.h"
@@ -309,6 +310,14 @@ int main(int argc, char* argv[])
             &app);
         inputs.broker = &broker;
         inputs.reveal = [](const QUrl& url) { revealInFileManager(url); };
+        // What this device kept is checked as the settings page would have checked it.
+        inputs.checkShortcuts = [](const Environments::Shortcuts& saved,
+                                   const QList<SavedEnvironment>& list) -> std::optional<Environments::Shortcuts> {
+            auto checked = Shortcuts::validateEnvironmentShortcuts(saved, list, {});
+            if (!checked.ok())
+                return std::nullopt;
+            return checked.value();
+        };
         static DesktopFileDesk fileDesk;
         FileDesk::setShared(&fileDesk);
         static PortalFileChooser fileChooser(QDBusConnection::sessionBus());

@@ -45,6 +45,10 @@ ApplicationWindow {
     palette.toolTipBase: window.theme.palette.ink
     palette.toolTipText: window.theme.palette.bg
 
+    menuBar: AppMenuBar {
+        menuModel: window.rootView && window.rootView.environmentRoot ? window.rootView.environmentRoot.menus : null
+    }
+
     // Every window starts the stores that do not run yet.
     Component.onCompleted: Environments.start()
 

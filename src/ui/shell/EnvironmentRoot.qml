@@ -11,9 +11,23 @@ Item {
     required property ScreenState screenState
     required property Themed theme
     readonly property AppUI ui: appUI
+    // The app's menus for this window, and the keys they answer.
+    readonly property AppMenuModel menus: appMenus
 
     AppUI {
         id: appUI
+    }
+    AppMenuModel {
+        id: appMenus
+        store: root.screenState ? root.screenState.store : null
+        ui: appUI
+        environments: root.screenState ? root.screenState.source : null
+        canCheckForUpdates: AppUpdater.canCheckForUpdates
+        onQuitRequested: AppQuit.quit()
+        onCheckForUpdatesRequested: AppUpdater.checkNow()
+    }
+    CommandKeys {
+        menus: appMenus
     }
     // The window's sheet closes before the app quits.
     ClosesBeforeQuitting {

@@ -62,11 +62,30 @@ Item {
         }
     }
 
-    // The command palette takes this place when it arrives.
-    Item {
+    // The command palette, and the environment switcher.
+    Loader {
         objectName: "paletteSlot"
         anchors.fill: parent
-        visible: view.ui.paletteOpen
+        active: view.ui.paletteOpen && view.store !== null
+        sourceComponent: CommandPalette {
+            theme: view.theme
+            ui: view.ui
+            store: view.store
+            environments: view.screenState.source
+        }
+    }
+    Loader {
+        objectName: "switcherSlot"
+        anchors.fill: parent
+        active: view.ui.environmentSwitcherOpen && view.store !== null && view.screenState.source !== null
+                && view.screenState.source.count > 0
+        sourceComponent: CommandPalette {
+            theme: view.theme
+            ui: view.ui
+            store: view.store
+            environments: view.screenState.source
+            switcher: true
+        }
     }
     // The picture viewer, while the window's gallery is set.
     Loader {

@@ -1,0 +1,92 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Ostrel.Core
+import Ostrel.Ui
+
+// The app's menu bar at the top of the window: the menus of `menuModel`, kept
+// in step with it in place, so that a menu stays open while the state it
+// shows changes.
+MenuBar {
+    id: bar
+    objectName: "appMenuBar"
+    property AppMenuModel menuModel: null
+
+    Component {
+        id: menuComponent
+        Menu {}
+    }
+    Component {
+        id: entryComponent
+        AppMenuEntry {}
+    }
+    Component {
+        id: dividerComponent
+        MenuSeparator {
+            objectName: "appMenuDivider"
+        }
+    }
+
+    function isDivider(item) {
+        return item.objectName === "appMenuDivider";
+    }
+
+    function syncEntries(menu, entries) {
+        let keep = 0;
+        while (keep < menu.count && keep < entries.length && isDivider(menu.itemAt(keep)) === entries[keep].divider)
+            ++keep;
+        while (menu.count > keep)
+            menu.takeItem(menu.count - 1).destroy();
+        for (let i = 0; i < entries.length; ++i) {
+            const wanted = entries[i];
+            let item = i < menu.count ? menu.itemAt(i) : null;
+            if (!item) {
+                item = (wanted.divider ? dividerComponent : entryComponent).createObject(menu);
+                if (!wanted.divider) {
+                    const made = item;
+                    made.triggered.connect(() => {
+                        if (bar.menuModel)
+                            bar.menuModel.trigger(made.command);
+                        // A check mark the click took away comes back when the state did not change.
+                        bar.sync();
+                    });
+                }
+                menu.addItem(item);
+            }
+            if (wanted.divider)
+                continue;
+            item.command = wanted.action;
+            item.text = wanted.title;
+            item.shortcutText = wanted.shortcut;
+            item.enabled = wanted.enabled;
+            item.checkable = wanted.checkable;
+            item.checked = wanted.checked;
+        }
+    }
+
+    function sync() {
+        const wanted = bar.menuModel ? bar.menuModel.menus : [];
+        while (bar.count > wanted.length) {
+            const last = bar.menuAt(bar.count - 1);
+            bar.removeMenu(last);
+            last.destroy();
+        }
+        for (let i = 0; i < wanted.length; ++i) {
+            let menu = bar.menuAt(i);
+            if (!menu) {
+                menu = menuComponent.createObject(bar);
+                bar.addMenu(menu);
+            }
+            menu.title = wanted[i].title;
+            syncEntries(menu, wanted[i].entries);
+        }
+    }
+
+    onMenuModelChanged: sync()
+    Component.onCompleted: sync()
+    Connections {
+        target: bar.menuModel
+        function onMenusChanged() {
+            bar.sync();
+        }
+    }
+}

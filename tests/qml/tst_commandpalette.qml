@@ -1,0 +1,178 @@
+import QtQuick
+import QtTest
+import Ostrel.Core
+import Ostrel.Ui
+import Ostrel.TestSupport
+
+// The command palette, the window's keys and the app's menus over a window
+// connected to a fake server.
+Item {
+    id: scene
+    width: 1200
+    height: 800
+
+TestCase {
+    id: testCase
+    name: "CommandPalette"
+    when: windowShown
+
+    readonly property var roster: [
+        { id: "a1", name: "Ada", state: "working" },
+        { id: "a2", name: "Grace", state: "idle" },
+        { id: "a3", name: "<b>Linus</b>", state: "idle" }
+    ]
+
+    Component {
+        id: stateComponent
+        ScreenState {}
+    }
+    Component {
+        id: rootComponent
+        RootView {
+            y: 40
+            width: scene.width
+            height: scene.height - 40
+        }
+    }
+    Component {
+        id: barComponent
+        AppMenuBar {
+            width: scene.width
+        }
+    }
+
+    function connect() {
+        const address = TestEnvironments.serverWithRoster(roster, "a1");
+        const environments = TestEnvironments.make([{ name: "Studio", url: address }]);
+        environments.start();
+        const state = createTemporaryObject(stateComponent, testCase, { source: environments });
+        const root = createTemporaryObject(rootComponent, scene, { screenState: state, systemAppearance: null });
+        tryVerify(() => findChild(root, "mainView") !== null, 10000, "the main view did not show");
+        const view = findChild(root, "mainView");
+        tryCompare(findChild(view, "agentRows"), "count", 3, 5000);
+        return { root: root, view: view, ui: root.environmentRoot.ui, store: environments.currentStore,
+                 menus: root.environmentRoot.menus };
+    }
+
+    function openPalette(w) {
+        keyClick(Qt.Key_K, Qt.ControlModifier);
+        tryCompare(w.ui, "paletteOpen", true);
+        const palette = findChild(w.view, "commandPalette");
+        verify(palette);
+        tryVerify(() => palette.field.activeFocus, 2000, "the field did not take the focus");
+        return palette;
+    }
+
+    function typeText(text) {
+        for (const c of text)
+            keyClick(c);
+    }
+
+    function cleanup() {
+        AppQuit.quitAction = undefined;
+    }
+
+    function test_typingAndReturnOpenTheChatAfterClosing() {
+        const w = connect();
+        const palette = openPalette(w);
+        // An empty field lists everything, under headings.
+        compare(palette.model.visibleIds()[0], "go:a1");
+        compare(findChild(palette, "paletteNoMatch").visible, false);
+        grabImage(scene).save(TestEnvironments.screenshotPath("command-palette.png"));
+
+        typeText("grac");
+        compare(palette.model.query, "grac");
+        compare(palette.model.visibleIds()[0], "go:a2");
+        compare(palette.model.active, 0);
+        grabImage(scene).save(TestEnvironments.screenshotPath("command-palette-query.png"));
+
+        const order = [];
+        const closed = () => order.push("closed:" + w.ui.paletteOpen);
+        const selected = () => order.push("selected:" + w.store.selectedID);
+        w.ui.paletteOpenChanged.connect(closed);
+        w.store.selectedIDChanged.connect(selected);
+        keyClick(Qt.Key_Return);
+        compare(w.ui.paletteOpen, false);
+        tryCompare(w.store, "selectedID", "a2");
+        compare(order[0], "closed:false");
+        compare(order[1], "selected:a2");
+        tryCompare(findChild(w.view, "chatView"), "agentId", "a2");
+        w.ui.paletteOpenChanged.disconnect(closed);
+        w.store.selectedIDChanged.disconnect(selected);
+    }
+
+    function test_escapeClosesWithoutRunning() {
+        const w = connect();
+        const before = w.store.selectedID;
+        const palette = openPalette(w);
+        typeText("zzqq");
+        const noMatch = findChild(palette, "paletteNoMatch");
+        verify(noMatch.visible);
+        compare(noMatch.text, "Nothing matches \u201Czzqq\u201D.");
+        keyClick(Qt.Key_Return); // nothing to run
+        compare(w.ui.paletteOpen, true);
+        keyClick(Qt.Key_Escape);
+        compare(w.ui.paletteOpen, false);
+        tryVerify(() => findChild(w.view, "commandPalette") === null);
+        compare(w.store.selectedID, before);
+    }
+
+    function test_arrowsMoveAndWrap() {
+        const w = connect();
+        const palette = openPalette(w);
+        keyClick(Qt.Key_Up);
+        compare(palette.model.active, palette.model.count - 1);
+        keyClick(Qt.Key_Down);
+        compare(palette.model.active, 0);
+        keyClick(Qt.Key_Down);
+        compare(palette.model.active, 1);
+    }
+
+    function test_agentKeys() {
+        const w = connect();
+        keyClick(Qt.Key_3, Qt.ControlModifier);
+        tryCompare(w.store, "selectedID", "a3");
+        keyClick(Qt.Key_1, Qt.ControlModifier);
+        tryCompare(w.store, "selectedID", "a1");
+        compare(w.ui.wantsMessageFocus || w.ui.focusMessageRequests > 0, true);
+    }
+
+    function test_quitClosesTheSheetFirst() {
+        const w = connect();
+        const seen = [];
+        AppQuit.quitAction = () => seen.push(w.ui.sheetKind);
+        keyClick(Qt.Key_Comma, Qt.ControlModifier);
+        tryCompare(w.ui, "sheetKind", AppUI.SheetKind.Settings);
+        tryVerify(() => TestShell.anyWindowHasSheet(), 5000, "the settings sheet did not open");
+        keyClick(Qt.Key_Q, Qt.ControlModifier);
+        tryVerify(() => !TestShell.anyWindowHasSheet(), 5000, "the sheet stayed open");
+        for (let i = 0; i < 5 && seen.length === 0; ++i)
+            TestShell.advance(60);
+        tryCompare(seen, "length", 1);
+        compare(seen[0], AppUI.SheetKind.None);
+    }
+
+    function test_menus() {
+        const w = connect();
+        const bar = createTemporaryObject(barComponent, scene, { menuModel: w.menus });
+        compare(bar.count, 5);
+        const go = bar.menuAt(1);
+        compare(go.title, "Go");
+        mouseClick(bar.itemAt(1));
+        tryCompare(go, "opened", true);
+        // Agent names are shown as they are, never read as markup.
+        let linus = null;
+        for (let i = 0; i < go.count; ++i) {
+            const item = go.itemAt(i);
+            if (item.text === "<b>Linus</b>")
+                linus = item;
+        }
+        verify(linus, "the agent's name was not listed as written");
+        compare(linus.shortcutText, "Ctrl+3");
+        grabImage(scene).save(TestEnvironments.screenshotPath("app-menu-go.png"));
+        mouseClick(linus);
+        tryCompare(w.store, "selectedID", "a3");
+        tryCompare(go, "opened", false);
+    }
+}
+}
