@@ -108,8 +108,9 @@ private slots:
         // her chat loads.
         bool selected = false;
         for (int attempt = 0; attempt < 20 && !selected; ++attempt) {
+            // The menu bar (40 high) stands above the rail.
             QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QStringLiteral("100"),
-                             QStringLiteral("175"), QStringLiteral("click"), QStringLiteral("1")}));
+                             QStringLiteral("215"), QStringLiteral("click"), QStringLiteral("1")}));
             selected = QTest::qWaitFor([&] { return requestsTo(server, "GET", "/api/agents/a2/messages") > 0; }, 3000);
         }
         QVERIFY2(selected, "clicking the rail's second row did not open Grace's chat");

@@ -30,12 +30,15 @@ Item {
     readonly property int current: chat.map.marks, chat.map.markIndex(chat.map.currentMark)
     readonly property mapMarkLook restingLook: chat.map.markLook(expanded, false, false)
 
+    // What a screen reader reads as the slider's value: the current mark's
+    // text (the accessible layer reads an item's "value" property).
+    readonly property string value: chat.map.currentText
+
     width: 26
     activeFocusOnTab: true
     Accessible.role: Accessible.Slider
     Accessible.name: "Your messages"
     Accessible.description: chat.map.hint
-    Accessible.value: chat.map.currentText
     Accessible.onIncreaseAction: step(1)
     Accessible.onDecreaseAction: step(-1)
     // Up goes to the message before the current one, Down to the one after.

@@ -11,6 +11,14 @@ MenuBar {
     objectName: "appMenuBar"
     property AppMenuModel menuModel: null
 
+    // Only a connected environment has menus; the bar sits on the page's
+    // own colour rather than the controls' white.
+    visible: menuModel !== null
+    background: Rectangle {
+        implicitHeight: 40
+        color: bar.palette.window
+    }
+
     Component {
         id: menuComponent
         Menu {}

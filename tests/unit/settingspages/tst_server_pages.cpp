@@ -27,7 +27,6 @@ Q_DECLARE_METATYPE(EnvironmentRowInputs)
 Q_DECLARE_METATYPE(ServerPageTexts)
 Q_DECLARE_METATYPE(ServerBannerTexts)
 Q_DECLARE_METATYPE(NetworkSave)
-Q_DECLARE_METATYPE(MaybeText)
 
 class TestServerPages : public QObject {
     Q_OBJECT
