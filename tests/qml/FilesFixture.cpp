@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QStandardPaths>
 
@@ -93,6 +94,11 @@ QByteArray FilesFixture::fileBytes(const QString& path) const
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+qint64 FilesFixture::fileSize(const QString& path) const
+{
+    return QFileInfo(path).size();
 }
 
 QString FilesFixture::screenshotPath(const QString& name) const

@@ -48,6 +48,8 @@ public:
     Q_INVOKABLE QString writePicture(const QString& name, const QString& colour);
     Q_INVOKABLE QString temporaryFolder() const;
     Q_INVOKABLE QByteArray fileBytes(const QString& path) const;
+    // 0 while the file is not there.
+    Q_INVOKABLE qint64 fileSize(const QString& path) const;
     Q_INVOKABLE QString screenshotPath(const QString& name) const;
 
 private:

@@ -149,7 +149,8 @@ Item {
             tryCompare(v.viewer, "saveProblem", data.problem, 5000);
             compare(findChild(v.overlay, "saveProblem").visible, data.problem !== "");
             if (data.saved)
-                tryVerify(() => TestFiles.fileBytes(path).byteLength > 0, 5000);
+                // Written on a worker: the file may not be there at first.
+                tryVerify(() => TestFiles.fileSize(path) > 0, 5000);
             if (data.answer !== "none") {
                 const request = TestChooser.requests().slice(-1)[0];
                 verify(request.save);
