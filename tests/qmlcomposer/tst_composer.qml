@@ -412,8 +412,14 @@ TestCase {
         const face = () => child(w.box, "pictureFace");
         tryVerify(() => face() !== null && face().visible, 5000, "no thumbnail showed");
         verify(!w.ui.galleryOpen);
-        mouseClick(face());
-        verify(w.ui.galleryOpen);
+        // The thumbnail is decoded on a worker, and its chip may be made
+        // again when it arrives: click the chip there is until one opens it.
+        tryVerify(() => {
+            const f = face();
+            if (f !== null && f.visible && !w.ui.galleryOpen)
+                mouseClick(f);
+            return w.ui.galleryOpen;
+        }, 5000, "a click on the thumbnail did not open the viewer");
     }
 
     function test_focusRequests() {
