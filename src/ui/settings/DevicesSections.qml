@@ -185,7 +185,7 @@ ColumnLayout {
                     spacing: 12
                     Text {
                         Layout.fillWidth: true
-                        text: "On the iPhone or iPad, open Ostrel’s Settings, then Environments, and choose “Pair with a Mac…”. Scan this code with it."
+                        text: "On the iPhone or iPad, open Ostrel’s Settings, then Environments, and choose “Pair with a Computer…”. Scan this code with it."
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         font.pixelSize: TextStyle.body

@@ -26,9 +26,6 @@ const QStringList& allowed()
     static const QStringList list{
         // (add "literal" with a comment saying which device really is a Mac,
         // or which server identifier it is)
-        // The phone app's own button, quoted so the owner finds it there.
-        QStringLiteral("On the iPhone or iPad, open Ostrel’s Settings, then Environments, and choose “Pair with a "
-                       "Mac…”. Scan this code with it."),
     };
     return list;
 }
