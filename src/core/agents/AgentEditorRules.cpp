@@ -2,6 +2,8 @@
 
 #include <QVariantMap>
 
+#include "model/AgentStatusTexts.h"
+
 namespace ostrel {
 
 namespace {
@@ -104,16 +106,9 @@ QString agentKindLabel(AgentKind kind)
         return QStringLiteral("Claude Code");
     case AgentKind::codex:
         return QStringLiteral("Codex");
-    case AgentKind::openai:
-        return QStringLiteral("API");
-    case AgentKind::command:
-        return QStringLiteral("Command line");
-    case AgentKind::acp:
-        return QStringLiteral("ACP");
-    case AgentKind::mcp:
-        return QStringLiteral("External app");
+    default:
+        return kindLabel(kind);
     }
-    return {};
 }
 
 QString agentEditorTitle(const AgentEditorFacts& facts)

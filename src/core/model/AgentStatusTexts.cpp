@@ -51,6 +51,13 @@ QString effortItem(const QString& effort)
     return capitalisedFirst(effort);
 }
 
+QString sessionFullSentence(double fraction)
+{
+    return QStringLiteral("Session ") + percentText(fraction) + QStringLiteral(" full");
+}
+
+} // namespace
+
 QString kindLabel(AgentKind kind)
 {
     switch (kind) {
@@ -68,13 +75,6 @@ QString kindLabel(AgentKind kind)
     }
     return {};
 }
-
-QString sessionFullSentence(double fraction)
-{
-    return QStringLiteral("Session ") + percentText(fraction) + QStringLiteral(" full");
-}
-
-} // namespace
 
 DotState dotState(const Agent& agent, const QSet<QString>& agentsWithUnread)
 {

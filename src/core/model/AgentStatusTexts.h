@@ -38,6 +38,9 @@ QString runsOnText(const Agent& agent, bool shortForm);
 // The rail row's help text: the kind's label (except for Claude Code and
 // Codex) before the long runs-on text.
 QString kindLine(const Agent& agent);
+// The kind's name in an agent's kind line; empty for the two runtimes, whose
+// harness tag names them.
+QString kindLabel(AgentKind kind);
 // The rail's line under the agent's name; none when there is nothing to say.
 std::optional<QString> statusLine(const Agent& agent, DotState dot, bool runsOn);
 // The palette's line: "Lead" and the state, or the long runs-on text.
