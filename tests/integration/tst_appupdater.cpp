@@ -261,7 +261,8 @@ private slots:
     void aPackageIsWrittenAsItArrives()
     {
         Rig rig;
-        const QByteArray large = QByteArray("!<arch>\n") + QByteArray(4 * 1024 * 1024, 'y');
+        // Larger than a loopback socket's buffers, so it cannot arrive in one read.
+        const QByteArray large = QByteArray("!<arch>\n") + QByteArray(32 * 1024 * 1024, 'y');
         rig.serve({rig.item(large)}, large);
         rig.make();
         UpdateEngine* engine = rig.updater->engine();
