@@ -139,16 +139,23 @@ TestCase {
         tryVerify(() => steps() !== null && steps().visible && findChild(steps(), "stepsToggle").visible, 5000,
                   "the steps did not fold");
         verify(!steps().opened);
+        // The new row pins the list to its end; click once it has stopped there.
+        const settle = () => {
+            tryVerify(() => atEnd(w.list) && !w.list.moving, 5000);
+            waitForRendering(w.list);
+        };
+        settle();
         mouseClick(findChild(steps(), "stepsToggle"));
-        verify(steps().opened);
+        tryVerify(() => steps().opened, 2000, "the fold did not open");
 
         w.list.positionViewAtBeginning();
         tryVerify(() => w.list.itemAtIndex(w.state.window.rowOf("m200")) === null, 5000, "the row stayed made");
         w.list.positionViewAtEnd();
         tryVerify(() => steps() !== null, 5000, "the row did not come back");
         verify(steps().opened, "the fold closed while its row was away");
+        settle();
         mouseClick(findChild(steps(), "stepsToggle"));
-        verify(!steps().opened);
+        tryVerify(() => !steps().opened, 2000, "the fold did not close");
     }
 
     function test_showEarlierKeepsTheFirstRowInPlace_data() {
