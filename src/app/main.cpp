@@ -127,13 +127,16 @@ bool picturesLoading(const QQuickItem* item)
     return std::any_of(children.begin(), children.end(), [](const QQuickItem* child) { return picturesLoading(child); });
 }
 
-// The welcome screen first looks for a server on this computer, and a chat
-// fetches its pictures after its messages; the picture shows the window once
-// they are done.
+// The welcome screen first looks for a server on this computer, a chat
+// fetches its pictures after its messages, and the Workspace loads its page;
+// the picture shows the window once they are done.
 bool stillLooking(const QQuickWindow* window)
 {
     const auto* indicator = window->findChild<QQuickItem*>(QStringLiteral("lookingIndicator"));
     if (indicator && indicator->isVisible())
+        return true;
+    const auto* page = window->findChild<QQuickItem*>(QStringLiteral("workspaceWebView"));
+    if (page && page->isVisible() && page->property("loading").toBool())
         return true;
     return picturesLoading(window->contentItem());
 }
@@ -157,13 +160,14 @@ void takeScreenshot(QQuickWindow* window, const QString& path, SystemAppearance*
         if (!progress->waitedEnough && (!settled(environments) || stillLooking(window)))
             return;
         progress->done = true;
-        QMetaObject::invokeMethod(
-            window,
-            [=] {
-                const bool saved = window->grabWindow().save(path, "PNG");
-                QCoreApplication::exit(saved ? 0 : 1);
-            },
-            Qt::QueuedConnection);
+        // A web page's first frame comes from the web engine's own process
+        // some time after its load has finished, and tells no one.
+        const auto* page = window->findChild<QQuickItem*>(QStringLiteral("workspaceWebView"));
+        const auto wait = page && page->isVisible() ? std::chrono::milliseconds(1500) : std::chrono::milliseconds(0);
+        QTimer::singleShot(wait, window, [=] {
+            const bool saved = window->grabWindow().save(path, "PNG");
+            QCoreApplication::exit(saved ? 0 : 1);
+        });
     });
     if (appearance) {
         QObject::connect(appearance, &SystemAppearance::colorSchemeChanged, window, [window] { window->update(); });
@@ -212,6 +216,12 @@ int main(int argc, char* argv[])
     writeStandardError(entry.standardError);
     if (entry.exitStatus)
         return *entry.exitStatus;
+
+    // A picture of the window is drawn on the GUI thread, so that it holds
+    // what was last drawn, web pages included.
+    if (std::find(argv, argv + argc, std::string_view("--screenshot")) != argv + argc
+        && !qEnvironmentVariableIsSet("QSG_RENDER_LOOP"))
+        qputenv("QSG_RENDER_LOOP", "basic");
 
     // The Workspace's web engine shares the window's graphics contexts; it
     // must say so before the application object exists.
