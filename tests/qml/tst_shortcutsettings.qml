@@ -38,7 +38,7 @@ TestCase {
         const root = createTemporaryObject(rootComponent, scene, { screenState: state, systemAppearance: null });
         tryVerify(() => findChild(root, "mainView") !== null, 10000, "the main view did not show");
         const store = environments.currentStore;
-        tryVerify(() => store.workspace !== undefined, 5000, "the state was not read");
+        tryVerify(() => store.workspace !== undefined && store.settingsSaving.idle, 5000, "the state was not read");
         const ui = root.environmentRoot.ui;
         ui.settingsTabIndex = 3;
         ui.showSheet(AppUI.SheetKind.Settings);
@@ -54,9 +54,21 @@ TestCase {
     function cap(w, id) {
         return findChild(w.page, "keyCap_" + id);
     }
+    // Starts recording from the keyboard, as the rows far down the page are.
+    function record(w, id) {
+        cap(w, id).forceActiveFocus();
+        keyClick(Qt.Key_Space);
+        compare(w.logic.recording, id);
+    }
     function capText(w, id) {
-        const row = w.logic.sections.flatMap(s => s.rows).find(r => r.id === id);
-        return row ? row.keyCap : undefined;
+        const sections = w.logic.sections;
+        for (let i = 0; i < sections.length; ++i) {
+            const rows = sections[i].rows;
+            for (let j = 0; j < rows.length; ++j)
+                if (rows[j].id === id)
+                    return rows[j].keyCap;
+        }
+        return undefined;
     }
     function patches(w) {
         return TestEnvironments.requests(w.address).filter(r => r.method === "PATCH").map(r => JSON.parse(r.body));
@@ -97,7 +109,7 @@ TestCase {
 
     function test_recordedKeysAreSaved() {
         const w = openShortcuts();
-        mouseClick(cap(w, "logs"));
+        record(w, "logs");
         keyClick(Qt.Key_L, Qt.ControlModifier | Qt.AltModifier);
         compare(w.logic.recording, "");
         tryVerify(() => patches(w).length === 1, 5000);
@@ -106,7 +118,7 @@ TestCase {
         compare(capText(w, "logs"), "Ctrl+Alt+L");
 
         // Backspace removes a default: "None", with a way back to it.
-        mouseClick(cap(w, "usage"));
+        record(w, "usage");
         keyClick(Qt.Key_Backspace);
         tryVerify(() => patches(w).length === 2, 5000);
         compare(patches(w)[1], { shortcuts: { logs: "Mod+Alt+L", usage: null } });
@@ -121,11 +133,12 @@ TestCase {
         const w = openShortcuts({ shortcuts: { logs: "Mod+Alt+L" } }, 300);
         tryCompare(w.logic, "customised", true, 5000);
         // An environment shortcut, kept on this computer.
-        mouseClick(cap(w, "nextEnvironment"));
+        record(w, "nextEnvironment");
         keyClick(Qt.Key_N, Qt.ControlModifier | Qt.AltModifier);
         compare(capText(w, "nextEnvironment"), "Ctrl+Alt+N");
 
-        mouseClick(findChild(w.page, "resetAllShortcuts"));
+        findChild(w.page, "resetAllShortcuts").forceActiveFocus();
+        keyClick(Qt.Key_Space);
         tryVerify(() => patches(w).length === 1, 5000);
         compare(patches(w)[0], { shortcuts: {} });
         // This computer's shortcuts wait for the server's answer.

@@ -272,8 +272,11 @@ TestCase {
         const elsewhere = TestWeb.servePage("<script>" + register + settle + "</script>");
         const start = TestWeb.servePage("<p>Board</p>");
         const w = open(start + "/");
-        runScript(w.view, "location.href = '" + elsewhere + "/'");
-        tryVerify(() => String(w.view.url) === elsewhere + "/" && runScript(w.view, "window.settled") === 1, 10000);
+        // A link would open outside; a form's answer loads in place.
+        runScript(w.view, "const f = document.createElement('form'); f.action = '" + elsewhere + "/';"
+                  + "document.body.appendChild(f); f.submit();");
+        tryVerify(() => String(w.view.url).startsWith(elsewhere + "/") && runScript(w.view, "window.settled") === 1,
+                  10000, "the other page did not register");
         compare(w.ui.workspaceKeys.named.length, 0);
 
         // An inner frame of the Workspace's own page registers through no handler.

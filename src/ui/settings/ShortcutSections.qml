@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
-import QtQuick.Shapes
 import Ostrel.Core
 import Ostrel.Ui
 
@@ -41,24 +40,23 @@ ColumnLayout {
         Accessible.onPressAction: shortcuts.startRecording(row.id)
 
         // A row with no shortcut has a dashed edge.
-        Shape {
+        Canvas {
+            id: dashes
             anchors.fill: parent
             visible: !cap.row.bound && !cap.row.recording
-            ShapePath {
-                id: dashes
-                readonly property real w: cap.width - 1
-                readonly property real h: cap.height - 1
-                strokeColor: page.theme.palette.line
-                strokeWidth: 1
-                strokeStyle: ShapePath.DashLine
-                dashPattern: [3, 3]
-                fillColor: "transparent"
-                PathSvg {
-                    readonly property real r: 7
-                    path: "M %1 0.5 H %2 A %3 %3 0 0 1 %4 %5 V %6 A %3 %3 0 0 1 %2 %7 H %1 A %3 %3 0 0 1 0.5 %6 V %5 A %3 %3 0 0 1 %1 0.5 Z"
-                          .arg(r + 0.5).arg(dashes.w - r + 0.5).arg(r).arg(dashes.w + 0.5).arg(r + 0.5)
-                          .arg(dashes.h - r + 0.5).arg(dashes.h + 0.5)
-                }
+            readonly property color edge: page.theme.palette.line
+            onEdgeChanged: requestPaint()
+            onWidthChanged: requestPaint()
+            onHeightChanged: requestPaint()
+            onPaint: {
+                const ctx = getContext("2d");
+                ctx.reset();
+                ctx.strokeStyle = edge;
+                ctx.lineWidth = 1;
+                ctx.setLineDash([3, 3]);
+                ctx.beginPath();
+                ctx.roundedRect(0.5, 0.5, width - 1, height - 1, cap.radius, cap.radius);
+                ctx.stroke();
             }
         }
         Text {
