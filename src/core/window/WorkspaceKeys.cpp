@@ -3,30 +3,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSet>
-#include <QTextBoundaryFinder>
 #include <QVariantMap>
 
+#include "model/Characters.h"
 #include "window/Shortcuts.h"
 
 namespace ostrel {
-
-namespace {
-
-// The first `count` characters as the user sees them.
-QString firstCharacters(const QString& text, int count)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int seen = 0;
-    while (seen < count) {
-        if (finder.toNextBoundary() < 0)
-            return text;
-        ++seen;
-    }
-    const qsizetype end = finder.position();
-    return end < 0 ? text : text.left(end);
-}
-
-} // namespace
 
 std::optional<WorkspaceShortcut> WorkspaceShortcut::fromEntry(const QJsonValue& entry)
 {
