@@ -41,7 +41,7 @@
 #include "platform/linux/SystemdLoginItem.h"
 #include "UiSetup.h"
 #include "api/NetworkAccess.h"
-#include "commands/Shortcuts.h"
+#include "window/Shortcuts.h"
 #include "environments/Environments.h"
 #include "files/RemotePicture.h"
 #include "model/ThisComputer.h"

@@ -49,6 +49,7 @@ AppUI::AppUI(QObject* parent)
 AppUI::AppUI(Defaults& defaults, QObject* parent)
     : QObject(parent)
     , m_defaults(defaults)
+    , m_workspaceKeys(new WorkspaceKeys(this))
 {
     m_chatWidth = defaults.get<double>(QString::fromLatin1(chatWidthKey)).value_or(defaultChatWidth);
     m_railWidth = defaults.get<double>(QString::fromLatin1(railWidthKey)).value_or(defaultRailWidth);
