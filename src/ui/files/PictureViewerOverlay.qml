@@ -347,7 +347,7 @@ FocusScope {
             height: 28
             padding: 0
             enabled: entry.enabled !== false
-            opacity: enabled ? 1 : 0.45
+            opacity: enabled ? 1 : ControlLooks.disabledOpacityFor(overlay.palette, overlay.palette.ink, Qt.rgba(0, 0, 0, 0))
             hoverEnabled: true
             focusPolicy: Qt.NoFocus
             Accessible.role: Accessible.Button

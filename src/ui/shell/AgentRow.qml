@@ -78,7 +78,9 @@ Item {
                 spacing: 5
                 Text {
                     objectName: "rowName"
-                    Layout.fillWidth: implicitWidth > width
+                    // Shrinks (and elides) before the badge does; never wider than its text.
+                    Layout.fillWidth: true
+                    Layout.minimumWidth: 0
                     Layout.maximumWidth: implicitWidth
                     text: row.name
                     textFormat: Text.PlainText
@@ -94,9 +96,14 @@ Item {
                 }
                 Text {
                     objectName: "rowHarness"
+                    // Whole, unless even without the name the row is too narrow.
+                    Layout.fillWidth: true
+                    Layout.maximumWidth: implicitWidth
+                    Layout.minimumWidth: Math.min(implicitWidth, Math.max(0, parent.width - 10 - (row.lead ? 20 : 0)))
                     visible: row.harness !== ""
                     text: row.harness
                     textFormat: Text.PlainText
+                    elide: Text.ElideRight
                     maximumLineCount: 1
                     leftPadding: 4
                     rightPadding: 4
@@ -117,6 +124,7 @@ Item {
             Text {
                 objectName: "rowStatus"
                 Layout.fillWidth: true
+                Layout.minimumWidth: 0
                 visible: row.statusLine !== ""
                 text: row.statusLine
                 textFormat: Text.PlainText
