@@ -38,12 +38,13 @@ TestCase {
 
     // A window on the environment of a fake server whose agents are `roster`
     // (or `agents`) and whose lead is a1; `extra` environments are saved after it.
-    function connect(extra, agents) {
+    function connect(extra, agents, width) {
         const address = TestEnvironments.serverWithRoster(agents || roster, "a1");
         const environments = TestEnvironments.make([{ name: "Studio", url: address }].concat(extra || []));
         environments.start();
         const state = createTemporaryObject(stateComponent, testCase, { source: environments });
-        const root = createTemporaryObject(rootComponent, scene, { screenState: state, systemAppearance: null });
+        const root = createTemporaryObject(rootComponent, scene, { screenState: state, systemAppearance: null,
+                                                                   width: width || scene.width });
         tryVerify(() => findChild(root, "mainView") !== null, 10000, "the main view did not show");
         const view = findChild(root, "mainView");
         tryCompare(findChild(view, "agentRows"), "count", (agents || roster).length, 5000);
@@ -268,6 +269,44 @@ TestCase {
         verify(bannerBottom <= boxTop, "the banner ends at " + bannerBottom + ", the box starts at " + boxTop);
     }
 
+    // Opening the chat's search keeps what the chat shows inside the window:
+    // the bar, the list and, in the wide layout, the message box below them;
+    // the narrow layout gives the box's place to the search.
+    function test_searchKeepsTheChatInTheWindow_data() {
+        return [{ tag: "wide", width: 1200, box: true }, { tag: "narrow", width: 700, box: false }];
+    }
+    function test_searchKeepsTheChatInTheWindow(data) {
+        const w = connect();
+        mouseClick(row(w.view, 1));
+        const before = findChild(w.view, "chatView");
+        w.root.width = data.width;
+        compare(w.ui.wide, data.box);
+        // A chat view that leaves the screen closes its search as it goes:
+        // let the wide layout's go first.
+        tryVerify(() => findChild(w.view, "chatView") !== null);
+        wait(0);
+        const chat = findChild(w.view, "chatView");
+        verify(data.box || chat !== before);
+        tryVerify(() => chat.visible && findChild(chat, "messageBox").visible, 5000);
+        chat.chat.search.open();
+        let bar = null;
+        tryVerify(() => (bar = findChild(chat, "chatSearchBar")) !== null && bar.visible, 5000, "no search bar");
+        waitForRendering(w.root);
+        verify(chat.chat.search.searchingHere);
+        const inWindow = item => {
+            const top = item.mapToItem(w.root, 0, 0).y;
+            return top >= 0 && top + item.height <= w.root.height + 0.5;
+        };
+        verify(inWindow(bar), "the search bar leaves the window");
+        const list = findChild(chat, "chatList");
+        verify(list.height > 100 && inWindow(list), "the list leaves the window");
+        const box = findChild(chat, "messageBox");
+        compare(box.visible, data.box);
+        if (data.box)
+            verify(inWindow(box), "the message box leaves the window");
+        grabImage(w.root).save(TestShell.pictureFolder + "/mainview-search-" + data.tag + ".png");
+    }
+
     // Long names and model lines end in "…" before the settings button, at
     // every rail width and in the narrow layout's drawer.
     function test_longNamesAndModelsAreElided_data() {
@@ -310,12 +349,11 @@ TestCase {
         };
         clear(name);
         if (data.rail === 180)
-            expectFail("", "at the narrowest rail the row's badge and status line still run under the settings button");
+            expectFail("", "at the narrowest rail the badge and the status line still run under the settings button");
         clear(badge);
         clear(status);
-        // With room for a few letters of the name, the badge is whole.
-        if (data.rail !== 180)
-            verify(badge.width >= badge.implicitWidth - 1, "the badge is cut: " + badge.width);
+        // The badge is whole: only the name gives way.
+        verify(badge.width >= badge.implicitWidth - 1, "the badge is cut: " + badge.width);
         if (data.rail === 0)
             grabImage(w.root).save(TestShell.pictureFolder + "/mainview-long-names-drawer.png");
         else if (data.rail === 180)

@@ -277,6 +277,10 @@ Item {
                     model: chatState.suggestions
                     delegate: AbstractButton {
                         id: suggestion
+                        Accessible.onPressAction: {
+                            if (enabled)
+                                clicked();
+                        }
                         required property string modelData
                         objectName: "suggestion"
                         width: note.width

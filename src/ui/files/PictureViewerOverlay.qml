@@ -341,6 +341,10 @@ FocusScope {
         id: barButtonComponent
         Button {
             id: barButton
+            Accessible.onPressAction: {
+                if (enabled)
+                    clicked();
+            }
             property var entry: ({})
             objectName: "tool-" + (entry.id || "")
             width: 30
@@ -374,6 +378,10 @@ FocusScope {
 
     component SideButton: Button {
         id: side
+        Accessible.onPressAction: {
+            if (enabled)
+                clicked();
+        }
         property string symbol
         property string help
         property string name

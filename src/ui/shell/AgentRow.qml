@@ -96,7 +96,7 @@ Item {
                 }
                 Text {
                     objectName: "rowHarness"
-                    // Whole, unless even without the name the row is too narrow.
+                    // Whole; only the name gives way.
                     Layout.fillWidth: true
                     Layout.maximumWidth: implicitWidth
                     Layout.minimumWidth: Math.min(implicitWidth, Math.max(0, parent.width - 10 - (row.lead ? 20 : 0)))
