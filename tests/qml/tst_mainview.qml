@@ -348,12 +348,16 @@ TestCase {
             verify(right <= settingsLeft, item.objectName + " ends at " + right + ", under the button at " + settingsLeft);
         };
         clear(name);
-        if (data.rail === 180)
-            expectFail("", "at the narrowest rail the badge and the status line still run under the settings button");
         clear(badge);
         clear(status);
-        // The badge is whole: only the name gives way.
-        verify(badge.width >= badge.implicitWidth - 1, "the badge is cut: " + badge.width);
+        // The badge is whole where the rail leaves the name a few letters
+        // beside it; on narrow rails it gives way, not those letters.
+        if (data.rail === 0 || data.rail >= 300)
+            verify(badge.width >= badge.implicitWidth - 1, "the badge is cut: " + badge.width);
+        verify(name.width >= 39, "the name is down to " + name.width);
+        // A short name with room beside its badge keeps its whole text.
+        if (data.rail >= 300)
+            verify(!findChild(row(w.view, 1), "rowName").truncated, "Grace is elided");
         if (data.rail === 0)
             grabImage(w.root).save(TestShell.pictureFolder + "/mainview-long-names-drawer.png");
         else if (data.rail === 180)

@@ -73,15 +73,24 @@ Item {
             Layout.minimumHeight: nameMetrics.height + statusMetrics.height
             spacing: 0
 
-            RowLayout {
+            // Widths worked out from the row's own width, so nothing the
+            // line holds can push it past the settings button: the lead mark
+            // and the badge keep their size, the name takes what is left.
+            Row {
+                id: nameLine
+                readonly property real room: Math.max(0, row.width - 8 - 38 - 24)
                 Layout.fillWidth: true
+                Layout.minimumWidth: 0
                 spacing: 5
                 Text {
+                    id: nameText
                     objectName: "rowName"
-                    // Shrinks (and elides) before the badge does; never wider than its text.
-                    Layout.fillWidth: true
-                    Layout.minimumWidth: 0
-                    Layout.maximumWidth: implicitWidth
+                    anchors.verticalCenter: parent.verticalCenter
+                    // The text's own width is measured apart: an elided
+                    // text's implicit width follows the width it was given.
+                    width: Math.min(Math.ceil(nameMetrics.advanceWidth(row.name)) + 1,
+                                    Math.max(0, nameLine.room - (row.lead ? leadMark.implicitWidth + nameLine.spacing : 0)
+                                                - (badge.visible ? badge.width + nameLine.spacing : 0)))
                     text: row.name
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
@@ -90,16 +99,20 @@ Item {
                     color: row.theme.palette.ink
                 }
                 LeadMark {
+                    id: leadMark
                     objectName: "rowLeadMark"
+                    anchors.verticalCenter: parent.verticalCenter
                     visible: row.lead
                     theme: row.theme
                 }
                 Text {
+                    id: badge
                     objectName: "rowHarness"
-                    // Whole; only the name gives way.
-                    Layout.fillWidth: true
-                    Layout.maximumWidth: implicitWidth
-                    Layout.minimumWidth: Math.min(implicitWidth, Math.max(0, parent.width - 10 - (row.lead ? 20 : 0)))
+                    anchors.verticalCenter: parent.verticalCenter
+                    // Whole, unless that leaves the name fewer than 40 points.
+                    width: Math.min(implicitWidth, Math.max(0, nameLine.room - 40
+                                                             - (row.lead ? leadMark.implicitWidth + nameLine.spacing : 0)
+                                                             - nameLine.spacing))
                     visible: row.harness !== ""
                     text: row.harness
                     textFormat: Text.PlainText
@@ -116,9 +129,6 @@ Item {
                         border.width: 1
                         border.color: row.theme.palette.line
                     }
-                }
-                Item {
-                    Layout.fillWidth: true
                 }
             }
             Text {
