@@ -26,6 +26,17 @@ QColor role(const Palette& p, const QString& name)
     return p.*roles.value(name);
 }
 
+// Rows of every built-in theme in light and in dark.
+void everyThemeAndLook()
+{
+    QTest::addColumn<QString>("theme");
+    QTest::addColumn<bool>("dark");
+    for (const char* theme : {"mono", "forest", "ocean", "ember", "plum"}) {
+        QTest::addRow("%s light", theme) << QString::fromLatin1(theme) << false;
+        QTest::addRow("%s dark", theme) << QString::fromLatin1(theme) << true;
+    }
+}
+
 } // namespace
 
 class TestControlLooks : public QObject {
@@ -39,15 +50,7 @@ private slots:
     // Small text that falls short of 4.5:1 on its background is moved the
     // least way that reaches it, in every theme and look; text that reads
     // already keeps its colour.
-    void legibleText_data()
-    {
-        QTest::addColumn<QString>("theme");
-        QTest::addColumn<bool>("dark");
-        for (const char* theme : {"mono", "forest", "ocean", "ember", "plum"}) {
-            QTest::addRow("%s light", theme) << QString::fromLatin1(theme) << false;
-            QTest::addRow("%s dark", theme) << QString::fromLatin1(theme) << true;
-        }
-    }
+    void legibleText_data() { everyThemeAndLook(); }
     void legibleText()
     {
         QFETCH(QString, theme);
@@ -68,15 +71,7 @@ private slots:
     // A disabled control's label keeps 3:1 against its face on every pane,
     // in every theme and look; the opacity rises from 0.45 only as far as
     // that takes.
-    void disabledLabelsRead_data()
-    {
-        QTest::addColumn<QString>("theme");
-        QTest::addColumn<bool>("dark");
-        for (const char* theme : {"mono", "forest", "ocean", "ember", "plum"}) {
-            QTest::addRow("%s light", theme) << QString::fromLatin1(theme) << false;
-            QTest::addRow("%s dark", theme) << QString::fromLatin1(theme) << true;
-        }
-    }
+    void disabledLabelsRead_data() { everyThemeAndLook(); }
     void disabledLabelsRead()
     {
         QFETCH(QString, theme);
