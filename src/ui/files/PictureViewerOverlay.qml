@@ -341,13 +341,17 @@ FocusScope {
         id: barButtonComponent
         Button {
             id: barButton
+            Accessible.onPressAction: {
+                if (enabled)
+                    clicked();
+            }
             property var entry: ({})
             objectName: "tool-" + (entry.id || "")
             width: 30
             height: 28
             padding: 0
             enabled: entry.enabled !== false
-            opacity: enabled ? 1 : 0.45
+            opacity: enabled ? 1 : ControlLooks.disabledOpacityFor(overlay.palette, overlay.palette.ink, Qt.rgba(0, 0, 0, 0))
             hoverEnabled: true
             focusPolicy: Qt.NoFocus
             Accessible.role: Accessible.Button
@@ -374,6 +378,10 @@ FocusScope {
 
     component SideButton: Button {
         id: side
+        Accessible.onPressAction: {
+            if (enabled)
+                clicked();
+        }
         property string symbol
         property string help
         property string name

@@ -150,6 +150,10 @@ ColumnLayout {
                     model: ["Automatically", "When I click Reload"]
                     delegate: Button {
                         id: segment
+                        Accessible.onPressAction: {
+                            if (enabled)
+                                clicked();
+                        }
                         required property int index
                         required property string modelData
                         objectName: "reloadSegment" + index
