@@ -31,6 +31,7 @@ WorkspaceCanvas::WorkspaceCanvas(Scheduler& scheduler, QObject* parent)
     , m_scheduler(scheduler)
     , m_loader(new WorkspaceLoader(scheduler, this))
     , m_bridge(new WorkspaceBridge(this))
+    , m_location(nullptr)
     , m_open([](const QUrl& url) {
         if (FileDesk* desk = FileDesk::shared())
             desk->open(url);
@@ -43,6 +44,16 @@ WorkspaceCanvas::WorkspaceCanvas(Scheduler& scheduler, QObject* parent)
             return QUrl();
         return self->m_webView->property("url").toUrl();
     });
+    // Pages ask for positions against what the canvas shows at that moment.
+    m_location = new WorkspaceLocationBridge(
+        [self]() -> std::optional<QUrl> {
+            if (!self || !self->m_shown)
+                return std::nullopt;
+            return self->m_shown->first;
+        },
+        this);
+    m_bridge->addHandler(m_location->handler());
+    connect(this, &WorkspaceCanvas::pageReset, m_location, &WorkspaceLocationBridge::pageReset);
 }
 
 WorkspaceCanvas* WorkspaceCanvas::live()

@@ -29,6 +29,7 @@
 #include "store/StoreServices.h"
 #include "workspace/WorkspaceBridge.h"
 #include "workspace/WorkspaceLoader.h"
+#include "workspace/WorkspaceLocationBridge.h"
 
 namespace ostrel {
 
@@ -55,6 +56,7 @@ public:
     QObject* webView() const { return m_webView; }
     WorkspaceLoader* loader() const { return m_loader; }
     WorkspaceBridge* bridge() const { return m_bridge; }
+    WorkspaceLocationBridge* locationBridge() const { return m_location; }
     const std::optional<std::pair<QUrl, int>>& shown() const { return m_shown; }
     // Loads the canvas started (for tests and the look service).
     int loadRequests() const { return m_loadRequests; }
@@ -134,6 +136,7 @@ private:
     Scheduler& m_scheduler;
     WorkspaceLoader* m_loader;
     WorkspaceBridge* m_bridge;
+    WorkspaceLocationBridge* m_location;
     QPointer<QObject> m_webView;
     QPointer<QObject> m_holder;
     std::optional<std::pair<QUrl, int>> m_shown;

@@ -4,6 +4,7 @@
 
 #include <QQmlEngine>
 
+#include "environments/Environments.h"
 #include "model/WorkspaceRecords.h"
 #include "platform/Scheduler.h"
 #include "settings/LaunchGuard.h"
@@ -19,6 +20,8 @@ WorkspaceCanvas* WorkspaceRules::canvas(QObject* windowState)
     auto* canvas = new WorkspaceCanvas(Scheduler::views(), windowState);
     // Handed to QML by value of a call: the window state keeps it.
     QQmlEngine::setObjectOwnership(canvas, QQmlEngine::CppOwnership);
+    if (Environments* environments = Environments::shared())
+        canvas->locationBridge()->setLocation(environments->workspaceLocation());
     return canvas;
 }
 
