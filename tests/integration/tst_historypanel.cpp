@@ -14,6 +14,7 @@
 #include "window/AppUI.h"
 #include "workspace/DiffViewState.h"
 #include "workspace/HistoryPanelState.h"
+#include "workspace/WorkspaceRules.h"
 
 using namespace ostrel;
 using namespace ostrel::test;
@@ -379,7 +380,7 @@ private slots:
     void sheetSizes()
     {
         QFETCH(QSizeF, window);
-        QTEST(DiffViewState::sheetSize(window), "sheet");
+        QTEST(WorkspaceRules::diffSheetSize(window), "sheet");
     }
 
     // The hash goes into the path as one segment.

@@ -1,7 +1,5 @@
 #include "workspace/DiffViewState.h"
 
-#include <algorithm>
-
 #include "store/OstrelStore.h"
 #include "store/ServerDataOperations.h"
 
@@ -27,12 +25,6 @@ void DiffViewState::setHash(const QString& hash)
         return;
     m_hash = hash;
     emit hashChanged();
-}
-
-QSizeF DiffViewState::sheetSize(const QSizeF& window)
-{
-    auto fit = [](double room, double ideal, double least) { return std::max(least, std::min(ideal, room - 40)); };
-    return QSizeF(fit(window.width(), 760, 640), fit(window.height(), 640, 480));
 }
 
 void DiffViewState::load()

@@ -8,7 +8,6 @@
 // that is dropped. Main thread only.
 
 #include <QObject>
-#include <QSizeF>
 #include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -40,10 +39,6 @@ public:
     DiffLines* lines() const { return m_lines; }
     bool loaded() const { return m_loaded; }
     QString error() const { return m_error; }
-
-    // The sheet's size in a window of `window`: ideally 760 by 640, never
-    // below 640 by 480, and short of the window's edges where it can be.
-    Q_INVOKABLE static QSizeF sheetSize(const QSizeF& window);
 
     // Asks for the diff; once per view.
     Q_INVOKABLE void load();

@@ -66,3 +66,13 @@ double WorkspaceRules::narrowPanelWidth(double windowWidth, double paneWidth)
 }
 
 } // namespace ostrel
+
+namespace ostrel {
+
+QSizeF WorkspaceRules::diffSheetSize(const QSizeF& window)
+{
+    auto fit = [](double room, double ideal, double least) { return std::max(least, std::min(ideal, room - 40)); };
+    return QSizeF(fit(window.width(), 760, 640), fit(window.height(), 640, 480));
+}
+
+} // namespace ostrel

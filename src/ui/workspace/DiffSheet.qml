@@ -10,7 +10,7 @@ Sheet {
     id: sheet
     property OstrelStore store: null
     required property HistoryPanelState history
-    readonly property size wanted: DiffViewState.sheetSize(Qt.size(parent ? parent.width : 0, parent ? parent.height : 0))
+    readonly property size wanted: WorkspaceRules.diffSheetSize(Qt.size(parent ? parent.width : 0, parent ? parent.height : 0))
 
     width: wanted.width
     height: wanted.height
@@ -119,7 +119,7 @@ Sheet {
                         required property int kind
                         width: lines.width
                         implicitHeight: edit.implicitHeight + 2
-                        color: DiffLines.lineBackground(kind, sheet.theme.palette)
+                        color: diff.lines.lineBackground(kind, sheet.theme.palette)
                         TextEdit {
                             id: edit
                             x: 12
@@ -132,7 +132,7 @@ Sheet {
                             wrapMode: TextEdit.NoWrap
                             font.family: "monospace"
                             font.pixelSize: TextStyle.caption
-                            color: DiffLines.lineColor(line.kind, sheet.theme.palette)
+                            color: diff.lines.lineColor(line.kind, sheet.theme.palette)
                             selectionColor: sheet.theme.palette.accentWash
                             selectedTextColor: sheet.theme.palette.ink
                             Accessible.role: Accessible.StaticText

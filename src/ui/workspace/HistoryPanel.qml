@@ -1,5 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import QtQuick.Templates as T
 import Ostrel.Core
 import Ostrel.Ui
 
@@ -92,7 +94,7 @@ Item {
     Dialog {
         id: confirm
         objectName: "restoreDialog"
-        parent: Overlay.overlay
+        parent: T.Overlay.overlay
         anchors.centerIn: parent
         width: Math.min(420, parent ? parent.width - 40 : 420)
         modal: true
@@ -105,10 +107,10 @@ Item {
             border.width: 1
             border.color: panel.theme.palette.line
         }
-        contentItem: Column {
+        contentItem: ColumnLayout {
             spacing: 12
             Text {
-                width: parent.width
+                Layout.fillWidth: true
                 text: panel.history.confirmTitle
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
@@ -117,15 +119,15 @@ Item {
                 color: panel.theme.palette.ink
             }
             Text {
-                width: parent.width
+                Layout.fillWidth: true
                 text: panel.history.confirmMessage
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.pixelSize: TextStyle.body
                 color: panel.theme.palette.muted
             }
-            Row {
-                anchors.right: parent.right
+            RowLayout {
+                Layout.alignment: Qt.AlignRight
                 spacing: 8
                 PlainButton {
                     objectName: "restoreCancel"

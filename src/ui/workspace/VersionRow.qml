@@ -36,7 +36,7 @@ Item {
             padding: 0
             hoverEnabled: true
             Accessible.name: row.subject
-            Accessible.description: HistoryPanelState.toggleHint(row.open)
+            Accessible.description: row.history.toggleHint(row.open)
             onClicked: row.history.toggle(row.hash)
             background: Item {}
             contentItem: Row {
