@@ -37,6 +37,7 @@
 #include "platform/linux/PortalFileChooser.h"
 #include "platform/linux/PortalPackageInstaller.h"
 #include "platform/linux/PortalReduceMotion.h"
+#include "platform/linux/PositioningLocationManager.h"
 #include "platform/linux/SecretServiceStore.h"
 #include "platform/linux/SystemdLoginItem.h"
 #include "UiSetup.h"
@@ -60,6 +61,7 @@
 #include "workspace/LookProcess.h"
 #include "LookDrawer.h"
 #include "workspace/WorkspaceCanvas.h"
+#include "workspace/WorkspaceLocation.h"
 #include "workspace/WorkspaceLooks.h"
 #include "updates/AppUpdater.h"
 
@@ -349,6 +351,12 @@ int main(int argc, char* argv[])
         static LookBackdropPainter backdropPainter;
         inputs.lookRenderer = &backdropPainter;
         inputs.disableNotifications = [notifications](const QUuid& id) { notifications->disable(id); };
+        // The position source is opened at the first page that asks.
+        inputs.workspaceLocation = new WorkspaceLocation(
+            [](LocationManagerDelegate& delegate) -> std::unique_ptr<LocationManaging> {
+                return std::make_unique<PositioningLocationManager>(delegate);
+            },
+            Scheduler::system(), &app);
         environments = std::make_unique<Environments>(std::move(inputs));
         Environments::setShared(environments.get());
         notifications->attach(environments.get());

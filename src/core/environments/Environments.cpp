@@ -30,6 +30,11 @@ void Environments::setShared(Environments* environments)
     sharedSlot() = environments;
 }
 
+Environments* Environments::shared()
+{
+    return sharedSlot();
+}
+
 Environments* Environments::create(QQmlEngine*, QJSEngine*)
 {
     Environments* shared = sharedSlot();
