@@ -165,7 +165,7 @@ TestCase {
         compare(page.logic.chats.length, 2);
         compare(page.logic.chats[0].name, "An agent");
         compare(page.logic.chats[0].text, "12 messages · 3 files, 4.2 MB");
-        compare(findChild(page, "ageSegment1").isChosen, true);
+        compare(findChild(page, "ageSegment1").chosen, true);
         tryCompare(findChild(page, "removeFiles"), "enabled", true, 5000);
         compare(findChild(page, "removeFiles").text, "Remove 1 file, 2 KB");
         const bar = findChild(page, "storageBar");

@@ -26,7 +26,7 @@ Row {
             required property int index
             required property string modelData
             objectName: picker.segmentName + index
-            readonly property bool isChosen: picker.currentIndex === index
+            readonly property bool chosen: picker.currentIndex === index
             text: modelData
             padding: 0
             leftPadding: 12
@@ -38,22 +38,22 @@ Row {
             Accessible.role: Accessible.RadioButton
             Accessible.name: modelData
             Accessible.checkable: true
-            Accessible.checked: isChosen
+            Accessible.checked: chosen
             onClicked: picker.chosen(index)
             contentItem: Text {
                 text: segment.text
                 textFormat: Text.PlainText
                 font: segment.font
-                color: segment.isChosen ? picker.theme.palette.ink : picker.theme.palette.muted
+                color: segment.chosen ? picker.theme.palette.ink : picker.theme.palette.muted
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
             }
             background: Rectangle {
                 radius: 7
-                color: segment.isChosen ? picker.theme.palette.hover : "transparent"
+                color: segment.chosen ? picker.theme.palette.hover : "transparent"
                 border.width: segment.visualFocus ? 2 : 1
                 border.color: segment.visualFocus ? picker.theme.palette.accent
-                    : segment.isChosen ? picker.theme.palette.line : "transparent"
+                    : segment.chosen ? picker.theme.palette.line : "transparent"
             }
         }
     }
