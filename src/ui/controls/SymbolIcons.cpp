@@ -48,6 +48,7 @@ constexpr std::array table{
     std::pair{"photo.on.rectangle", "insert-image-symbolic.svg"},
     std::pair{"play.fill", "media-playback-start-symbolic.svg"},
     std::pair{"plus", "list-add-symbolic.svg"},
+    std::pair{"minus.circle", "list-remove-symbolic.svg"},
     std::pair{"scroll", "text-x-generic-symbolic.svg"},
     std::pair{"server.rack", "network-server-symbolic.svg"},
     std::pair{"sidebar.left", "sidebar-show-symbolic.svg"},

@@ -14,6 +14,7 @@ Item {
     required property OstrelStore store
     property Environments environments: null
     property LocalServerControl localServer: null
+    property AppNotifications notifications: null
     property string environmentId
     property SettingsSheetModel navigator: null
     readonly property string identity: navigator ? navigator.pageIdentity(tab, environmentId) : String(tab)
@@ -33,8 +34,20 @@ Item {
         case 0:
             loader.sourceComponent = general;
             break;
+        case 2:
+            loader.sourceComponent = notificationsPage;
+            break;
         case 3:
             loader.sourceComponent = shortcutsPage;
+            break;
+        case 4:
+            loader.sourceComponent = secretsPage;
+            break;
+        case 5:
+            loader.sourceComponent = healthPage;
+            break;
+        case 7:
+            loader.sourceComponent = storagePage;
             break;
         case 8:
             loader.sourceComponent = environmentsPage;
@@ -57,18 +70,9 @@ Item {
 
     Component {
         id: general
-        Flickable {
-            objectName: "settingsForm"
-            clip: true
-            contentWidth: width
-            contentHeight: form.implicitHeight + 40
-            boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollBar {}
+        SettingsForm {
             GeneralSections {
-                id: form
-                x: 24
-                y: 20
-                width: parent.width - 48
+                Layout.fillWidth: true
                 theme: router.theme
                 store: router.store
                 environments: router.environments
@@ -77,19 +81,53 @@ Item {
         }
     }
     Component {
+        id: notificationsPage
+        SettingsForm {
+            NotificationSections {
+                Layout.fillWidth: true
+                theme: router.theme
+                store: router.store
+                environments: router.environments
+                notifications: router.notifications
+            }
+        }
+    }
+    Component {
+        id: secretsPage
+        SettingsForm {
+            SecretsSection {
+                Layout.fillWidth: true
+                theme: router.theme
+                store: router.store
+            }
+        }
+    }
+    Component {
+        id: healthPage
+        SettingsForm {
+            HealthSections {
+                Layout.fillWidth: true
+                theme: router.theme
+                store: router.store
+            }
+        }
+    }
+    Component {
+        id: storagePage
+        SettingsForm {
+            StorageSections {
+                Layout.fillWidth: true
+                theme: router.theme
+                store: router.store
+                navigator: router.navigator
+            }
+        }
+    }
+    Component {
         id: serverPage
-        Flickable {
-            objectName: "settingsForm"
-            clip: true
-            contentWidth: width
-            contentHeight: serverForm.implicitHeight + 40
-            boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollBar {}
+        SettingsForm {
             ServerSections {
-                id: serverForm
-                x: 24
-                y: 20
-                width: parent.width - 48
+                Layout.fillWidth: true
                 theme: router.theme
                 store: router.store
                 environments: router.environments
@@ -120,18 +158,9 @@ Item {
     }
     Component {
         id: environmentsPage
-        Flickable {
-            objectName: "settingsForm"
-            clip: true
-            contentWidth: width
-            contentHeight: environmentsForm.implicitHeight + 40
-            boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollBar {}
+        SettingsForm {
             EnvironmentsForm {
-                id: environmentsForm
-                x: 24
-                y: 20
-                width: parent.width - 48
+                Layout.fillWidth: true
                 theme: router.theme
                 environments: router.environments
             }
@@ -139,18 +168,9 @@ Item {
     }
     Component {
         id: devices
-        Flickable {
-            objectName: "settingsForm"
-            clip: true
-            contentWidth: width
-            contentHeight: devicesForm.implicitHeight + 40
-            boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollBar {}
+        SettingsForm {
             DevicesSections {
-                id: devicesForm
-                x: 24
-                y: 20
-                width: parent.width - 48
+                Layout.fillWidth: true
                 theme: router.theme
                 environments: router.environments
                 localServer: router.localServer

@@ -15,6 +15,7 @@ Sheet {
     required property OstrelStore store
     property Environments environments: null
     property LocalServerControl localServer: null
+    property AppNotifications notifications: null
     property string environmentId
     readonly property SettingsSheetModel logic: sheetModel
     readonly property alias searchField: search
@@ -279,6 +280,7 @@ Sheet {
                     store: sheet.store
                     environments: sheet.environments
                     localServer: sheet.localServer
+                    notifications: sheet.notifications
                     environmentId: sheet.environmentId
                     navigator: sheetModel
                 }

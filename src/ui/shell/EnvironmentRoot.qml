@@ -178,6 +178,7 @@ Item {
                 store: root.screenState.store
                 environments: root.screenState.source
                 localServer: root.screenState.localServer
+                notifications: AppNotifications
                 environmentId: root.screenState.selectedId
                 Component.onCompleted: open()
                 onClosed: appUI.closeSheet()
