@@ -278,6 +278,7 @@ Sheet {
                     tab: sheetModel.tab
                     store: sheet.store
                     environments: sheet.environments
+                    ui: sheet.ui
                     localServer: sheet.localServer
                     environmentId: sheet.environmentId
                     navigator: sheetModel
