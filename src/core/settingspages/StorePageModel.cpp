@@ -23,4 +23,17 @@ void StorePageModel::setStore(OstrelStore* store)
     emit changed();
 }
 
+Connections ServerSettingsPage::followStore(OstrelStore& store)
+{
+    Connections made;
+    for (auto change : {&OstrelStore::settingsChanged, &OstrelStore::settingsSavingChanged,
+                        &OstrelStore::settingsProblemsChanged, &OstrelStore::workspaceChanged,
+                        &OstrelStore::statusChanged, &OstrelStore::serverVersionChanged,
+                        &OstrelStore::serverBuildChanged, &OstrelStore::serverMachineChanged,
+                        &OstrelStore::serverIsServiceChanged, &OstrelStore::updateChanged,
+                        &OstrelStore::serverURLChanged})
+        made.append(connect(&store, change, this, [this] { refresh(); }));
+    return made;
+}
+
 } // namespace ostrel

@@ -56,4 +56,20 @@ private:
     PageWork* m_work;
 };
 
+// A page that edits the server's settings: it works out what it shows again
+// whenever the settings, the save queue, the Workspace, the connection or the
+// server's version change. A page implements `refresh()` and emits
+// `changed()` when what it shows differs (also after a refused or failed
+// save, so that a control the user moved shows the server's value again).
+class ServerSettingsPage : public StorePageModel {
+    Q_OBJECT
+    QML_ANONYMOUS
+
+protected:
+    explicit ServerSettingsPage(QObject* parent) : StorePageModel(parent) {}
+    virtual void refresh() = 0;
+    Connections followStore(OstrelStore& store) override;
+    void storeReplaced() override { refresh(); }
+};
+
 } // namespace ostrel

@@ -87,6 +87,8 @@ public:
     const std::optional<QUrl>& availableNotesURL() const { return m_availableNotesURL; }
     const std::optional<QDateTime>& lastCheckDate() const { return m_lastCheckDate; }
     UpdateEngine* engine() const { return m_engine.get(); }
+    // The build number of the running app.
+    qint64 appBuild() const { return m_inputs.appBuild; }
 
     UpdateChannel channel() const { return m_channel; }
     void setChannel(UpdateChannel channel);

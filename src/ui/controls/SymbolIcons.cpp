@@ -91,6 +91,10 @@ constexpr std::array table{
     std::pair{"arrow.down.circle", "folder-download-symbolic.svg"},
     std::pair{"xmark.circle.fill", "edit-clear-symbolic.svg"},
     std::pair{"lock", "changes-prevent-symbolic.svg"},
+    std::pair{"minus", "list-remove-symbolic.svg"},
+    std::pair{"sun.max", "weather-clear-symbolic.svg"},
+    std::pair{"moon", "weather-clear-night-symbolic.svg"},
+    std::pair{"circle.lefthalf.filled", "circle-half-symbolic.svg"},
 };
 
 } // namespace

@@ -117,11 +117,10 @@ ColumnLayout {
                 Layout.fillWidth: true
             }
             SegmentedPicker {
-                objectName: "reloadPicker"
+                objectName: "reload"
                 theme: page.theme
-                label: "Reload"
-                segmentName: "reloadSegment"
-                names: ["Automatically", "When I click Reload"]
+                name: "Reload"
+                labels: ["Automatically", "When I click Reload"]
                 currentIndex: general.reloadIndex
                 enabled: general.reloadEnabled
                 onChosen: index => general.chooseReload(index)

@@ -13,6 +13,7 @@ Item {
     required property int tab
     required property OstrelStore store
     property Environments environments: null
+    property AppUI ui: null
     property LocalServerControl localServer: null
     property AppNotifications notifications: null
     property string environmentId
@@ -34,6 +35,9 @@ Item {
         case 0:
             loader.sourceComponent = general;
             break;
+        case 1:
+            loader.sourceComponent = appearancePage;
+            break;
         case 2:
             loader.sourceComponent = notificationsPage;
             break;
@@ -46,6 +50,9 @@ Item {
         case 5:
             loader.sourceComponent = healthPage;
             break;
+        case 6:
+            loader.sourceComponent = usagePage;
+            break;
         case 7:
             loader.sourceComponent = storagePage;
             break;
@@ -57,6 +64,9 @@ Item {
             break;
         case 10:
             loader.sourceComponent = devices;
+            break;
+        case 11:
+            loader.sourceComponent = updatesPage;
             break;
         default:
             loader.sourceComponent = placeholder;
@@ -77,6 +87,58 @@ Item {
                 store: router.store
                 environments: router.environments
                 navigator: router.navigator
+            }
+        }
+    }
+    // A page of sections in a scrolling form.
+    component Form: Flickable {
+        id: form
+        default property alias sections: holder.data
+        objectName: "settingsForm"
+        clip: true
+        contentWidth: width
+        contentHeight: holder.childrenRect.height + 40
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+        Item {
+            id: holder
+            x: 24
+            y: 20
+            width: form.width - 48
+        }
+    }
+    Component {
+        id: appearancePage
+        Form {
+            AppearanceSections {
+                width: parent.width
+                theme: router.theme
+                store: router.store
+            }
+        }
+    }
+    Component {
+        id: usagePage
+        Form {
+            UsageSections {
+                width: parent.width
+                theme: router.theme
+                store: router.store
+            }
+        }
+    }
+    Component {
+        id: updatesPage
+        Form {
+            id: updatesForm
+            UpdatesSections {
+                width: parent.width
+                ui: router.ui
+                flickable: updatesForm
+                theme: router.theme
+                store: router.store
+                environments: router.environments
+                localServer: router.localServer
             }
         }
     }

@@ -279,6 +279,7 @@ Sheet {
                     tab: sheetModel.tab
                     store: sheet.store
                     environments: sheet.environments
+                    ui: sheet.ui
                     localServer: sheet.localServer
                     notifications: sheet.notifications
                     environmentId: sheet.environmentId

@@ -102,9 +102,9 @@ ColumnLayout {
             objectName: "agePicker"
             Layout.topMargin: 6
             theme: page.theme
-            label: "Files older than"
+            name: "Files older than"
             segmentName: "ageSegment"
-            names: storage.ageNames
+            labels: storage.ageNames
             currentIndex: storage.ageIndex
             onChosen: index => storage.ageIndex = index
         }
