@@ -156,7 +156,7 @@ QCoro::Task<Result<QByteArray, QString>> UpdateEngine::fetch(QUrl url, qint64 li
     co_return body;
 }
 
-QCoro::Task<Result<UpdateEngine::Kept, QString>> UpdateEngine::download(UpdateItem item)
+QCoro::Task<Result<UpdateEngine::Kept, QString>> UpdateEngine::download(UpdateItem item, quint64 generation)
 {
     if (!updatefeed::isAllowedAddress(item.packageURL))
         co_return QStringLiteral("The update’s download address is not allowed.");
@@ -181,6 +181,8 @@ QCoro::Task<Result<UpdateEngine::Kept, QString>> UpdateEngine::download(UpdateIt
         QFile::remove(part);
         co_return *failed;
     }
+    if (generation == m_generation)
+        setStage(Stage::verifying);
     // Named first: a capturing lambda written inside the co_await expression
     // is destroyed twice by g++ 12.
     auto verifying = [key = m_inputs.publicKey, part, signature = item.signature] {
@@ -277,6 +279,7 @@ QCoro::Task<> UpdateEngine::runCheck(bool byUser, quint64 generation)
     QPointer<UpdateEngine> self(this);
     auto current = [&] { return self && generation == self->m_generation; };
     m_running = true;
+    m_byUser = byUser;
     setStage(Stage::checking);
     emit changed();
 
@@ -331,8 +334,11 @@ QCoro::Task<> UpdateEngine::runCheck(bool byUser, quint64 generation)
     if (m_ready && m_ready->first == item->build && QFileInfo::exists(m_ready->second)) {
         path = m_ready->second;
     } else {
+        // Nothing of an earlier download counts towards this one.
+        m_downloaded = 0;
+        m_downloadLength = 0;
         setStage(Stage::downloading);
-        auto downloaded = co_await download(*item);
+        auto downloaded = co_await download(*item, generation);
         if (!current())
             co_return;
         if (!downloaded) {
@@ -350,6 +356,7 @@ QCoro::Task<> UpdateEngine::runCheck(bool byUser, quint64 generation)
         finish(Stage::failed, QStringLiteral("No package installer is available on this computer."));
         co_return;
     }
+    setStage(Stage::installing);
     const std::optional<QString> refused = co_await m_inputs.installer->handOff(path);
     if (!current())
         co_return;
