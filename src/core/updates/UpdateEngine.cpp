@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QRegularExpression>
 
+#include <openssl/crypto.h>
+
 #include "api/HttpExchange.h"
 #include "api/Origin.h"
 #include "platform/OffThread.h"
@@ -194,8 +196,12 @@ QCoro::Task<Result<UpdateEngine::Kept, QString>> UpdateEngine::download(UpdateIt
         const uchar* bytes = size > 0 ? file.map(0, size) : nullptr;
         if (!bytes)
             return false;
-        return verifyPackageSignature(key, QByteArray::fromRawData(reinterpret_cast<const char*>(bytes), size),
-                                      signature);
+        const bool verified = verifyPackageSignature(
+            key, QByteArray::fromRawData(reinterpret_cast<const char*>(bytes), size), signature);
+        // The pool's thread keeps none of OpenSSL's per-thread state after the
+        // check: nothing of it is left behind when the thread outlives its use.
+        OPENSSL_thread_stop();
+        return verified;
     };
     const bool verified = co_await offMainThread(std::move(verifying));
     if (!verified || !self) {
