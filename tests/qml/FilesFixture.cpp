@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 
 #include "support/FakeServer.h"
+#include "support/HeldWorkerPool.h"
 
 using namespace ostrel;
 
@@ -45,6 +46,7 @@ FilesFixture::FilesFixture()
 
 FilesFixture::~FilesFixture()
 {
+    m_heldWorkers.reset();
     // The next fixture may have put its own desk in already.
     if (FileDesk::shared() == &m_desk)
         FileDesk::setShared(nullptr);
@@ -104,4 +106,15 @@ qint64 FilesFixture::fileSize(const QString& path) const
 QString FilesFixture::screenshotPath(const QString& name) const
 {
     return QStringLiteral(OSTREL_SCREENSHOT_DIR) + u'/' + name;
+}
+
+void FilesFixture::holdWorkers()
+{
+    if (!m_heldWorkers)
+        m_heldWorkers = std::make_unique<test::HeldWorkerPool>();
+}
+
+void FilesFixture::releaseWorkers()
+{
+    m_heldWorkers.reset();
 }

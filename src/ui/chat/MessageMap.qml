@@ -216,7 +216,11 @@ Item {
         }
     }
 
-    // The preview card of the mark under the pointer.
+    // The preview card of the mark under the pointer, on a soft shadow.
+    CardShadow {
+        objectName: "mapCardShadow"
+        card: card
+    }
     Rectangle {
         id: card
         objectName: "mapCard"
@@ -258,16 +262,44 @@ Item {
                 font.pixelSize: TextStyle.footnote
                 color: map.theme.palette.ink
             }
-            Text {
+            // The start of the reply: the agent's name in semibold, then
+            // ": " and the reply, whose first line begins where the name ends.
+            Item {
+                objectName: "mapCardReply"
                 width: parent.width
+                height: replyText.height
                 visible: card.mark !== null && card.mark.reply !== ""
-                text: card.mark ? map.chat.agent.name + ": " + card.mark.reply : ""
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                maximumLineCount: 3
-                elide: Text.ElideRight
-                font.pixelSize: TextStyle.footnote
-                color: map.theme.palette.muted
+                Text {
+                    id: replyName
+                    objectName: "mapCardAgent"
+                    width: Math.min(implicitWidth, parent.width / 2)
+                    text: map.chat.agent.name
+                    textFormat: Text.PlainText
+                    maximumLineCount: 1
+                    elide: Text.ElideRight
+                    font.pixelSize: TextStyle.footnote
+                    font.weight: Font.DemiBold
+                    color: map.theme.palette.muted
+                    onWidthChanged: replyText.forceLayout()
+                }
+                Text {
+                    id: replyText
+                    objectName: "mapCardReplyText"
+                    width: parent.width
+                    text: card.mark ? ": " + card.mark.reply : ""
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 3
+                    elide: Text.ElideRight
+                    font.pixelSize: TextStyle.footnote
+                    color: map.theme.palette.muted
+                    onLineLaidOut: line => {
+                        if (line.number === 0) {
+                            line.x = replyName.width;
+                            line.width = width - replyName.width;
+                        }
+                    }
+                }
             }
         }
     }

@@ -97,6 +97,16 @@ Item {
         }
     }
 
+    // Over the window's top while an update check the user asked for runs.
+    UpdateProgressBanner {
+        theme: root.theme
+        shown: AppUpdater.progressShown
+        text: AppUpdater.progressText
+        fraction: AppUpdater.progressFraction
+        failed: AppUpdater.progressFailed
+        onDismissed: AppUpdater.dismissProgress()
+    }
+
     // Over the window's lower edge, about the server on this computer.
     ServerBanner {
         theme: root.theme
