@@ -61,8 +61,9 @@
 #include "shell/ProgramEntry.h"
 #include "store/OstrelStore.h"
 #include "workspace/LookBackdropPainter.h"
+#include "workspace/LookProcess.h"
+#include "LookDrawer.h"
 #include "workspace/WorkspaceCanvas.h"
-#include "workspace/WorkspaceLookPage.h"
 #include "workspace/WorkspaceLooks.h"
 #include "updates/AppUpdater.h"
 
@@ -243,6 +244,10 @@ QCoro::Task<> learnComputerName()
 
 int main(int argc, char* argv[])
 {
+    // The app draws each Workspace look in a process of its own.
+    if (argc > 1 && std::string_view(argv[1]) == lookprocess::drawArgument)
+        return drawOneLook(argc, argv);
+
     const LaunchGuard::Mode& mode = LaunchGuard::current();
     const ProgramEntry entry = ProgramEntry::plan(mode, ProgramEntry::runsUnderTestRunner(processEnvironment()));
     writeStandardError(entry.standardError);
@@ -366,10 +371,12 @@ int main(int argc, char* argv[])
         static PortalFileChooser fileChooser(QDBusConnection::sessionBus());
         FileChooser::setShared(&fileChooser);
         inputs.notifications = notifications;
-        // Each store draws its looks one at a time, each in a page of its own.
-        auto* lookPages = new LookPages(Scheduler::system(), &app);
-        inputs.makeLooks = [lookPages]() -> std::unique_ptr<LookMaker> {
-            return std::make_unique<WorkspaceLooks>(lookPages->drawer(), &WorkspaceCanvas::livePlace);
+        // Each store draws its looks one at a time, each by a program of its
+        // own, so each in the appearance it asks for.
+        const QString lookProgram = QCoreApplication::applicationFilePath();
+        inputs.makeLooks = [lookProgram]() -> std::unique_ptr<LookMaker> {
+            return std::make_unique<WorkspaceLooks>(lookprocess::drawer(lookProgram, {lookprocess::drawArgument}),
+                                                    &WorkspaceCanvas::livePlace);
         };
         inputs.systemAppearance = appearance;
         static LookBackdropPainter backdropPainter;
