@@ -12,6 +12,9 @@
 #include <algorithm>
 
 #include <QGuiApplication>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QProcessEnvironment>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -54,6 +57,7 @@
 #include "services/LocalServer.h"
 #include "settings/Defaults.h"
 #include "settings/LaunchGuard.h"
+#include "settings/SceneBackend.h"
 #include "settings/SystemAppearance.h"
 #include "shell/ProgramEntry.h"
 #include "store/OstrelStore.h"
@@ -205,6 +209,34 @@ void activateApp()
     }
 }
 
+// The name of the OpenGL renderer this display offers; empty when none answers.
+QString openGLRenderer()
+{
+    QOpenGLContext context;
+    if (!context.create())
+        return {};
+    QOffscreenSurface surface;
+    surface.setFormat(context.format());
+    surface.create();
+    if (!surface.isValid() || !context.makeCurrent(&surface))
+        return {};
+    const auto* name = reinterpret_cast<const char*>(context.functions()->glGetString(GL_RENDERER));
+    const QString renderer = name ? QString::fromLatin1(name) : QString();
+    context.doneCurrent();
+    return renderer;
+}
+
+// Without a graphics driver OpenGL rasterizes on the processor, and costs
+// far more than Qt Quick's own software drawing of the same views.
+void chooseSceneBackend()
+{
+    const QString chosen = qEnvironmentVariable("QT_QUICK_BACKEND");
+    if (!chosen.trimmed().isEmpty())
+        return;
+    if (scenebackend::prefersSoftware(openGLRenderer(), chosen))
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+}
+
 QCoro::Task<> learnComputerName()
 {
     setThisComputerName(co_await readComputerName(QDBusConnection::systemBus()));
@@ -237,6 +269,7 @@ int main(int argc, char* argv[])
     QGuiApplication::setApplicationName(QStringLiteral("Ostrel"));
     QGuiApplication::setDesktopFileName(QString::fromLatin1(Defaults::appDomain));
     QGuiApplication::setApplicationVersion(QStringLiteral(OSTREL_APP_VERSION));
+    chooseSceneBackend();
 
     // Made only for the full app; the other launches build nothing of it.
     // The environments outlive the views that read them.

@@ -299,6 +299,34 @@ TestCase {
         verify(Math.abs(labelBase - detailBase) < 0.5, labelBase + " vs " + detailBase)
     }
 
+    // Only rows from another agent or with a quote read the store's agents;
+    // those still name the sender, the lead's crown and the quoted author.
+    function test_rowsNameOtherAgentsFromTheStore_data() {
+        return [
+            { tag: "peer from the lead", json: { role: "peer", fromAgentId: "a9", text: "hello" }, name: "Bea asked Ada" },
+            { tag: "peer from an unknown agent", json: { role: "peer", fromAgentId: "zz", text: "hello" },
+              name: "Another agent wrote to Ada" },
+            { tag: "own message", json: { role: "user", text: "hello" }, name: "You" },
+        ]
+    }
+    function test_rowsNameOtherAgentsFromTheStore(data) {
+        const store = TestAgents.connect([{ id: "a1", name: "Ada" }, { id: "a9", name: "Bea" }], "a9", {})
+        tryCompare(store.agentList, "count", 2, 5000)
+        const row = createTemporaryObject(rowComponent, scene, {
+            store: store, agent: TestMessages.agent("a1", "Ada", "#3366cc"), message: TestMessages.message(data.json) })
+        compare(row.Accessible.name, data.name)
+    }
+
+    function test_quoteNamesItsAuthorFromTheStore() {
+        const store = TestAgents.connect([{ id: "a1", name: "Ada" }, { id: "a9", name: "Bea" }], "", {})
+        tryCompare(store.agentList, "count", 2, 5000)
+        const row = createTemporaryObject(rowComponent, scene, {
+            store: store, agent: TestMessages.agent("a1", "Ada", "#3366cc"),
+            message: TestMessages.message({ role: "user", text: "see",
+                                            quote: { id: "q", role: "peer", fromAgentId: "a9", text: "the plan", excerpt: false } }) })
+        compare(row.layout.quoteAuthor, "Bea")
+    }
+
     function test_cancelAsksAndEscapeKeeps() {
         const agent = TestMessages.agent("a1", "Ada", "#3366cc")
         const row = createTemporaryObject(rowComponent, scene, {

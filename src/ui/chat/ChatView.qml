@@ -33,7 +33,7 @@ Item {
     property bool dropping: false
     readonly property alias chat: chatState
     readonly property alias list: list
-    readonly property bool mapShown: chatState.map.marks.length >= 2
+    readonly property bool mapShown: chatState.map.count >= 2
     readonly property bool composerShown: !(chatState.search.searchingHere && !ui.wide)
     // How much of the view's bottom the message box takes.
     readonly property real composerHeight: composerShown ? composer.implicitHeight : 0

@@ -17,7 +17,7 @@ Item {
     required property Themed theme
     required property ChatViewState chat
     property real pitch: 10
-    readonly property int count: chat.map.marks.length
+    readonly property int count: chat.map.count
     readonly property real spacing: chat.map.spacing(height, count, pitch)
     readonly property real columnHeight: count * spacing
     readonly property real columnTop: (height - columnHeight) / 2
@@ -27,7 +27,7 @@ Item {
     readonly property bool expanded: scrubbing || hovering >= 0
     readonly property int active: scrubbing ? under : hovering
     // Read with the marks: an earlier page moves the current mark down the list.
-    readonly property int current: chat.map.marks, chat.map.markIndex(chat.map.currentMark)
+    readonly property int current: chat.map.count, chat.map.markIndex(chat.map.currentMark)
     readonly property mapMarkLook restingLook: chat.map.markLook(expanded, false, false)
 
     // What a screen reader reads as the slider's value: the current mark's
@@ -48,14 +48,14 @@ Item {
     function step(by) {
         const to = chat.map.step(by);
         if (to >= 0)
-            chat.jumpToMessage(chat.map.marks[to].id, ChatViewState.Top, true);
+            chat.jumpToMessage(chat.map.mark(to).id, ChatViewState.Top, true);
     }
     function scrubTo(y) {
         const index = chat.map.indexAt(y - columnTop, spacing, count);
         if (index < 0 || index === under)
             return;
         under = index;
-        chat.jumpToMessage(chat.map.marks[index].id, ChatViewState.Top, false);
+        chat.jumpToMessage(chat.map.mark(index).id, ChatViewState.Top, false);
     }
     // Tones: 0 ink, 1 muted, 2 faint.
     function toneColor(tone) {
@@ -205,7 +205,7 @@ Item {
             }
             onReleased: {
                 if (map.scrubbing && map.under >= 0 && map.under < map.count)
-                    map.chat.jumpToMessage(map.chat.map.marks[map.under].id, ChatViewState.Top, true);
+                    map.chat.jumpToMessage(map.chat.map.mark(map.under).id, ChatViewState.Top, true);
                 map.scrubbing = false;
                 map.under = -1;
             }
@@ -225,7 +225,7 @@ Item {
         id: card
         objectName: "mapCard"
         readonly property bool shown: map.active >= 0 && map.active < map.count
-        readonly property var mark: shown ? map.chat.map.marks[map.active] : null
+        readonly property var mark: shown ? (map.chat.map.count, map.chat.map.mark(map.active)) : null
         visible: shown
         x: map.width + 2
         y: column.y + (map.active + 0.5) * map.spacing - height / 2
