@@ -31,6 +31,7 @@
 
 #include "platform/linux/BrokerClient.h"
 #include "platform/linux/ComputerName.h"
+#include "platform/linux/DetachedProgramLauncher.h"
 #include "platform/linux/DesktopFileDesk.h"
 #include "platform/linux/FileManagerReveal.h"
 #include "platform/linux/FreedesktopNotifications.h"
@@ -60,6 +61,7 @@
 #include "settings/SceneBackend.h"
 #include "settings/SystemAppearance.h"
 #include "shell/ProgramEntry.h"
+#include "shell/QuickSheets.h"
 #include "store/OstrelStore.h"
 #include "workspace/LookBackdropPainter.h"
 #include "workspace/LookProcess.h"
@@ -340,9 +342,16 @@ int main(int argc, char* argv[])
         updates.launchMode = mode.kind;
         updates.buildFeedURL = QStringLiteral(OSTREL_UPDATE_FEED_URL);
         updates.buildPublicKey = QStringLiteral(OSTREL_UPDATE_PUBLIC_KEY);
+        updates.appVersion = QStringLiteral(OSTREL_APP_VERSION);
         updates.appBuild = OSTREL_APP_BUILD;
         updates.downloadFolder
             = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/updates");
+        // Once the package installer has put the new version in place, the
+        // app starts it and quits.
+        updates.program = QCoreApplication::applicationFilePath();
+        updates.sheets = &QuickSheets::shared();
+        updates.launcher = std::make_shared<DetachedProgramLauncher>();
+        updates.quit = [] { QCoreApplication::quit(); };
         AppUpdater::setShared(new AppUpdater(std::move(updates), &app));
 
         Environments::Inputs inputs = Environments::launchInputs(mode, Defaults::standard());

@@ -14,6 +14,7 @@
 // goes to its own origin alone. Main thread only; the preferences, secret
 // store, network, scheduler and installer outlive it.
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -40,8 +41,11 @@ namespace ostrel {
 
 class Defaults;
 class PackageInstaller;
+class ProgramLauncher;
 class Scheduler;
+class SheetHost;
 class UpdateEngine;
+class UpdateRelaunch;
 
 class AppUpdater : public QObject {
     Q_OBJECT
@@ -61,6 +65,7 @@ class AppUpdater : public QObject {
     Q_PROPERTY(QString progressText READ progressText NOTIFY progressChanged)
     Q_PROPERTY(double progressFraction READ progressFraction NOTIFY progressChanged)
     Q_PROPERTY(bool progressFailed READ progressFailed NOTIFY progressChanged)
+    Q_PROPERTY(QString progressVersions READ progressVersions NOTIFY progressChanged)
 
 public:
     static constexpr auto channelKey = "ostrel.updateChannel";
@@ -76,8 +81,15 @@ public:
         LaunchGuard::Mode::Kind launchMode = LaunchGuard::Mode::Kind::normal;
         QString buildFeedURL;   // the build's own feed; may be empty
         QString buildPublicKey; // base64 of the raw Ed25519 key; empty: none
+        QString appVersion; // the running app's display version
         qint64 appBuild = 0;
         QString downloadFolder;
+        // The relaunch into an installed update; without a launcher the
+        // app stays as it is until the user starts it again.
+        QString program; // the installed program this process started from
+        SheetHost* sheets = nullptr;
+        std::shared_ptr<ProgramLauncher> launcher;
+        std::function<void()> quit;
     };
 
     explicit AppUpdater(Inputs inputs, QObject* parent = nullptr);
@@ -119,6 +131,7 @@ public:
     const QString& progressText() const { return m_progress.text; }
     double progressFraction() const { return m_progress.fraction; }
     bool progressFailed() const { return m_progress.failed; }
+    const QString& progressVersions() const { return m_progress.versions; }
     // Hides a failure the user has read.
     Q_INVOKABLE void dismissProgress();
 
@@ -153,6 +166,9 @@ private:
     QString m_feedURL;
     std::optional<QString> m_override;
     std::unique_ptr<UpdateEngine> m_engine;
+    std::unique_ptr<UpdateRelaunch> m_relaunch;
+    // The line of the update found last, for the progress card.
+    QString m_foundVersions;
     bool m_canCheck = false;
     std::optional<QString> m_availableVersion;
     std::optional<UpdateChannel> m_availableChannel;
