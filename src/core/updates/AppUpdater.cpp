@@ -4,8 +4,8 @@
 #include <QPointer>
 
 #include "common/Json.h"
-#include "settings/Defaults.h"
 #include "model/ThisComputer.h"
+#include "settings/Defaults.h"
 #include "settings/DevFeedStorage.h"
 #include "updates/ThisComputerVersionDisplay.h"
 #include "updates/UpdateEngine.h"

@@ -11,8 +11,13 @@
 // is not https or http to this computer.
 //
 // A dev feed counts only when its address passes the same rule; its token
-// goes to its own origin alone. Main thread only; the preferences, secret
-// store, network, scheduler and installer outlive it.
+// goes to its own origin alone.
+//
+// Once a package went to the package installer and the installed program
+// changed on disk, UpdateRelaunch starts the new program and quits.
+//
+// Main thread only; the preferences, secret store, network, scheduler,
+// installer and sheet host outlive it.
 
 #include <functional>
 #include <memory>
