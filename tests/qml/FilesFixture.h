@@ -7,10 +7,12 @@
 #include <memory>
 
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <QUrl>
 
 #include "platform/FileDesk.h"
+#include "settings/ViewServices.h"
 #include "window/AppUI.h"
 
 namespace ostrel::test {
@@ -33,7 +35,8 @@ class FilesFixture : public QObject {
     Q_OBJECT
 
 public:
-    FilesFixture();
+    // Puts its desk in as the desktop of `services`.
+    explicit FilesFixture(ostrel::ViewServices& services);
     ~FilesFixture() override;
 
     // Pictures "Red", "Green" and "Blue" (with captions); `missing` puts an
@@ -55,5 +58,6 @@ public:
 private:
     std::unique_ptr<ostrel::test::FakeServer> m_server;
     RecordingDesk m_desk;
+    QPointer<ostrel::ViewServices> m_services;
     QString m_folder;
 };

@@ -7,6 +7,7 @@
 #include "model/WorkspaceRecords.h"
 #include "platform/Scheduler.h"
 #include "settings/LaunchGuard.h"
+#include "settings/ViewServices.h"
 
 namespace ostrel {
 
@@ -16,7 +17,10 @@ WorkspaceCanvas* WorkspaceRules::canvas(QObject* windowState)
         return nullptr;
     if (auto* existing = windowState->findChild<WorkspaceCanvas*>(QString(), Qt::FindDirectChildrenOnly))
         return existing;
-    auto* canvas = new WorkspaceCanvas(Scheduler::views(), windowState);
+    Scheduler* scheduler = ViewServices::schedulerOf(windowState);
+    if (!scheduler)
+        return nullptr;
+    auto* canvas = new WorkspaceCanvas(*scheduler, windowState);
     // Handed to QML by value of a call: the window state keeps it.
     QQmlEngine::setObjectOwnership(canvas, QQmlEngine::CppOwnership);
     return canvas;
