@@ -41,7 +41,7 @@
 #include "platform/linux/SystemdLoginItem.h"
 #include "UiSetup.h"
 #include "api/NetworkAccess.h"
-#include "commands/Shortcuts.h"
+#include "window/Shortcuts.h"
 #include "environments/Environments.h"
 #include "files/RemotePicture.h"
 #include "model/ThisComputer.h"
@@ -59,7 +59,8 @@
 #include "store/OstrelStore.h"
 #include "workspace/LookBackdropPainter.h"
 #include "workspace/LiveCanvas.h"
-#include "workspace/WorkspaceLookPage.h"
+#include "workspace/LookProcess.h"
+#include "LookDrawer.h"
 #include "workspace/WorkspaceLooks.h"
 #include "updates/AppUpdater.h"
 
@@ -303,10 +304,11 @@ void startFullApp(AppServices& services, const LaunchGuard::Mode& mode)
         return checked.value();
     };
     inputs.notifications = notifications;
-    // Each store draws its looks one at a time, each in a page of its own.
-    auto* lookPages = static_cast<LookPages*>(services.keep(std::make_unique<LookPages>(services.scheduler())));
-    inputs.makeLooks = [lookPages, live = &services.liveCanvas()]() -> std::unique_ptr<LookMaker> {
-        return std::make_unique<WorkspaceLooks>(lookPages->drawer(),
+    // Each store draws its looks one at a time, each by a program of its
+    // own, so each in the appearance it asks for.
+    const QString lookProgram = QCoreApplication::applicationFilePath();
+    inputs.makeLooks = [lookProgram, live = &services.liveCanvas()]() -> std::unique_ptr<LookMaker> {
+        return std::make_unique<WorkspaceLooks>(lookprocess::drawer(lookProgram, {lookprocess::drawArgument}),
                                                 [live](QUrl workspace) { return live->place(std::move(workspace)); });
     };
     inputs.systemAppearance = appearance;
@@ -331,6 +333,10 @@ void startFullApp(AppServices& services, const LaunchGuard::Mode& mode)
 
 int main(int argc, char* argv[])
 {
+    // The app draws each Workspace look in a process of its own.
+    if (argc > 1 && std::string_view(argv[1]) == lookprocess::drawArgument)
+        return drawOneLook(argc, argv);
+
     const LaunchGuard::Mode& mode = LaunchGuard::current();
     const ProgramEntry entry = ProgramEntry::plan(mode, ProgramEntry::runsUnderTestRunner(processEnvironment()));
     writeStandardError(entry.standardError);

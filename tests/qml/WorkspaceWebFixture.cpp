@@ -46,6 +46,8 @@ void WorkspaceWebFixture::prepare(WorkspaceCanvas* canvas)
         return;
     m_opened.clear();
     m_handled = 0;
+    m_hapticsPlayed = 0;
+    connect(canvas->haptics(), &WorkspaceHaptics::performed, this, [this] { ++m_hapticsPlayed; });
     canvas->setOpener([this](const QUrl& url) { m_opened.append(url.toString()); });
     WorkspaceBridge::Handler handler;
     handler.name = QStringLiteral("ostrelTest");

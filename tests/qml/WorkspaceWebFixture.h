@@ -31,6 +31,8 @@ public:
     Q_INVOKABLE void prepare(ostrel::WorkspaceCanvas* canvas);
     Q_INVOKABLE QStringList opened() const { return m_opened; }
     Q_INVOKABLE int handled() const { return m_handled; }
+    // Haptic feedback the prepared canvas played.
+    Q_INVOKABLE int hapticsPlayed() const { return m_hapticsPlayed; }
 
     // Asks the canvas where the user is in its page when it shows the
     // Workspace at `workspace`; `placed` holds the answer once it comes:
@@ -44,5 +46,6 @@ private:
     std::vector<std::unique_ptr<ostrel::test::FakeServer>> m_servers;
     QStringList m_opened;
     int m_handled = 0;
+    int m_hapticsPlayed = 0;
     QVariantMap m_placed;
 };

@@ -12,6 +12,7 @@
 #include "support/AwaitTask.h"
 #include "support/FakeServer.h"
 #include "workspace/LookPageRules.h"
+#include "workspace/LookProcess.h"
 #include "workspace/WorkspaceLookPage.h"
 #include "workspace/WorkspaceLooks.h"
 
@@ -54,6 +55,33 @@ class TestLookPage : public QObject {
     }
 
 private slots:
+    // Each look is drawn by the app started again in the look's appearance.
+    void theAppDrawsALookInTheAppearanceItAsks_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QColor>("colour");
+        QTest::newRow("light") << false << QColor(250, 250, 0);
+        QTest::newRow("dark") << true << QColor(0, 0, 120);
+    }
+
+    void theAppDrawsALookInTheAppearanceItAsks()
+    {
+        QFETCH(bool, dark);
+        FakeServer server;
+        server.route("GET", "/__ostrel/look/p",
+                     page(200, "<html><head><style>body{margin:0;background:rgb(250,250,0)}"
+                               "@media (prefers-color-scheme: dark){body{background:rgb(0,0,120)}}"
+                               "</style></head><body><p>Board</p></body></html>"));
+        LookJob job = jobAt(server, QSize(320, 240));
+        job.dark = dark;
+        const auto picture = finishTask(lookprocess::drawer(QStringLiteral(OSTREL_APP), {lookprocess::drawArgument})(
+                                            std::move(job), std::nullopt, std::make_shared<LookCancel>()),
+                                        60000);
+        QVERIFY2(picture, qPrintable(picture ? QString() : picture.error().message));
+        QCOMPARE(picture.value().size(), QSize(320, 240));
+        QTEST(picture.value().pixelColor(300, 220), "colour");
+    }
+
     void aStaticPageIsDrawnAtTheJobSize()
     {
         FakeServer server;

@@ -220,5 +220,113 @@ TestCase {
         compare(JSON.parse(answers[1].slice(5)), { echo: { from: "main" }, pageUrl: page + "/", frameUrl: page + "/" });
         compare(TestWeb.handled(), 1);
     }
+
+    // The page's keys. A store to build the palette from; the page posts
+    // through the bridge, and "ostrelTest" answers after everything it sent
+    // before.
+    Component {
+        id: paletteComponent
+        CommandPaletteModel {}
+    }
+    Component {
+        id: forwarderComponent
+        WorkspaceKeyForwarder {}
+    }
+    Component {
+        id: fieldComponent
+        TextInput {
+            width: 200
+            height: 30
+        }
+    }
+    readonly property string register: "window.webkit.messageHandlers.ostrelKeys.postMessage({ shortcuts: ["
+        + "{ shortcut: 'Mod+Shift+K', label: 'Open the board' }, { shortcut: 'Mod+K', label: 'Refused' }] });"
+    readonly property string settle: "window.webkit.messageHandlers.ostrelTest.postMessage('settled')"
+        + ".then(() => { window.settled = (window.settled || 0) + 1; });"
+
+    function test_mainFrameShortcutsReachThePalette() {
+        const page = TestWeb.servePage("<script>window.pressed = [];"
+                                       + "window.ostrel = { press: e => window.pressed.push(e) };"
+                                       + register + "</script>");
+        const w = open(page + "/");
+        tryVerify(() => w.ui.workspaceKeys.named.length === 1, 10000, "the shortcuts did not arrive");
+        compare(w.ui.workspaceKeys.named[0], { shortcut: "Mod+Shift+K", label: "Open the board" });
+
+        const environments = TestEnvironments.make([]);
+        const palette = make(paletteComponent, testCase, { store: environments.currentStore, ui: w.ui });
+        palette.query = "board";
+        tryVerify(() => palette.visibleIds().indexOf("ws:Mod+Shift+K") >= 0);
+        palette.choose(palette.visibleIds().indexOf("ws:Mod+Shift+K"));
+        tryVerify(() => runScript(w.view, "window.pressed.length") === 1, 5000);
+        compare(runScript(w.view, "window.pressed[0]"),
+                { key: "k", code: "KeyK", metaKey: true, ctrlKey: false, altKey: false });
+
+        // A new page starts with none.
+        runScript(w.view, "location.href = '/notes'");
+        tryVerify(() => w.ui.workspaceKeys.named.length === 0, 10000);
+        compare(palette.visibleIds().indexOf("ws:Mod+Shift+K"), -1);
+    }
+
+    function test_otherOriginsAndFramesRegisterNothing() {
+        // The main frame leaves for another server, whose page registers.
+        const elsewhere = TestWeb.servePage("<script>" + register + settle + "</script>");
+        const start = TestWeb.servePage("<p>Board</p>");
+        const w = open(start + "/");
+        // A link would open outside; a form's answer loads in place.
+        runScript(w.view, "const f = document.createElement('form'); f.action = '" + elsewhere + "/';"
+                  + "document.body.appendChild(f); f.submit();");
+        tryVerify(() => String(w.view.url).startsWith(elsewhere + "/") && runScript(w.view, "window.settled") === 1,
+                  10000, "the other page did not register");
+        compare(w.ui.workspaceKeys.named.length, 0);
+
+        // An inner frame of the Workspace's own page registers through no handler.
+        const inner = TestWeb.servePage("<script>" + register + "parent.postMessage('posted', '*');</script>");
+        const outer = TestWeb.servePage("<script>window.addEventListener('message', () => {" + settle + "});"
+                                        + "</script><iframe src='" + inner + "/'></iframe>");
+        const v = open(outer + "/");
+        tryVerify(() => runScript(v.view, "window.settled") === 1, 10000, "the frame did not post");
+        compare(v.ui.workspaceKeys.named.length, 0);
+    }
+
+    function test_forwardedKeysKeepTheirQuotes() {
+        const page = TestWeb.servePage("<script>window.pressed = [];"
+                                       + "window.ostrel = { press: e => window.pressed.push(JSON.stringify(e)) };"
+                                       + "</script>");
+        const w = open(page + "/");
+        const environments = TestEnvironments.make([]);
+        make(forwarderComponent, testCase, { store: environments.currentStore, ui: w.ui });
+        const field = make(fieldComponent, scene, {});
+        field.forceActiveFocus();
+        keyClick(Qt.Key_QuoteDbl, Qt.ControlModifier | Qt.ShiftModifier);
+        tryVerify(() => runScript(w.view, "window.pressed.length") === 1, 5000, "the key did not reach the page");
+        compare(JSON.parse(runScript(w.view, "window.pressed[0]")),
+                { key: "'", code: "Quote", metaKey: true, ctrlKey: false, altKey: false });
+        compare(field.text, "");
+
+        // With the web view focused the page gets the key itself.
+        w.view.forceActiveFocus();
+        keyClick(Qt.Key_K, Qt.ControlModifier | Qt.ShiftModifier);
+        compare(runScript(w.view, "window.pressed.length"), 1);
+    }
+
+    function test_hapticsArePaced() {
+        const page = TestWeb.servePage("<p>Board</p>");
+        const w = open(page + "/");
+        const tap = "window.webkit.messageHandlers.ostrelHaptics.postMessage({ kind: 'tap' });";
+        let settled = 0;
+        function post(script) {
+            runScript(w.view, script + settle);
+            settled += 1;
+            tryVerify(() => runScript(w.view, "window.settled") === settled, 5000);
+        }
+        post(tap);
+        compare(TestWeb.hapticsPlayed(), 1);
+        TestShell.advance(30);
+        post(tap + "window.webkit.messageHandlers.ostrelHaptics.postMessage({ kind: 'Tap' });");
+        compare(TestWeb.hapticsPlayed(), 1);
+        TestShell.advance(20);
+        post(tap);
+        compare(TestWeb.hapticsPlayed(), 2);
+    }
 }
 }

@@ -97,6 +97,7 @@ void AppMenuModel::follow()
         for (auto signal : {&AppUI::sheetChanged, &AppUI::wideChanged, &AppUI::chatHiddenChanged,
                             &AppUI::workspaceHiddenChanged})
             watch(m_ui.data(), signal);
+        watch(m_ui->workspaceKeys(), &WorkspaceKeys::namedChanged);
         m_follows.append(connect(m_ui, &QObject::destroyed, this, &AppMenuModel::recompute));
     }
     if (m_environments) {
@@ -130,6 +131,7 @@ MenuInputs AppMenuModel::inputs() const
         in.wide = m_ui->wide();
         in.chatHidden = m_ui->chatHidden();
         in.workspaceHidden = m_ui->workspaceHidden();
+        in.pageShortcuts = m_ui->workspaceKeys()->named();
     }
     return in;
 }
@@ -162,7 +164,9 @@ QVariantList AppMenuModel::keys() const
         for (const MenuEntry& entry : menu.entries) {
             const std::optional<QString> sequence = entry.shortcut ? Shortcuts::keySequence(*entry.shortcut)
                                                                    : std::nullopt;
-            if (!sequence || taken.contains(*sequence))
+            // The page's own keys reach it through the Workspace's key
+            // forwarder, or straight from the web view when it has the focus.
+            if (!sequence || taken.contains(*sequence) || entry.action.startsWith(u"press:"))
                 continue;
             taken.insert(*sequence);
             out.append(menuEntryMap(entry));
@@ -223,6 +227,9 @@ void AppMenuModel::trigger(const QString& action)
             ui->setSettingsTab(SettingsTab::environments);
             openSettings();
         }
+    } else if (action.startsWith(u"press:")) {
+        if (ui)
+            ui->workspaceKeys()->pressShortcut(action.mid(6));
     } else if (action == u"toggleChat") {
         if (ui) {
             const bool hide = !ui->chatHidden();

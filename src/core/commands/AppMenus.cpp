@@ -130,6 +130,11 @@ QList<AppMenu> appMenus(const MenuInputs& in)
     workspace.entries.append(run("history", QStringLiteral("Version History")));
     workspace.entries.append(run("logs", QStringLiteral("Logs")));
     workspace.entries.append(run("reload", QStringLiteral("Reload the Workspace")));
+    if (!in.pageShortcuts.isEmpty()) {
+        workspace.entries.append(menuDivider());
+        for (const WorkspaceShortcut& page : in.pageShortcuts)
+            workspace.entries.append({QStringLiteral("press:") + page.shortcut, page.label, page.shortcut, !blocked});
+    }
     menus.append(workspace);
     return menus;
 }

@@ -13,7 +13,8 @@
 #include <QString>
 #include <QUuid>
 
-#include "commands/Shortcuts.h"
+#include "window/Shortcuts.h"
+#include "window/WorkspaceKeys.h"
 #include "model/Agent.h"
 
 namespace ostrel {
@@ -35,13 +36,15 @@ struct MenuInputs {
     bool wide = false;
     bool chatHidden = false;
     bool workspaceHidden = false;
+    QList<WorkspaceShortcut> pageShortcuts; // what the Workspace page registered
 };
 
 struct MenuEntry {
     // What choosing it does: "quit", "checkUpdates", "settings", "run:" + a
     // command id, "agent:" + an agent id, "switchEnvironment", "cycle:1",
     // "cycle:-1", "select:" + an environment id, "addEnvironment",
-    // "manageEnvironments", "toggleChat", "toggleWorkspace". Empty for a divider.
+    // "manageEnvironments", "toggleChat", "toggleWorkspace", "press:" + a
+    // page shortcut's text. Empty for a divider.
     QString action;
     QString title;
     std::optional<QString> shortcut; // shortcut text

@@ -85,6 +85,7 @@ void CommandPaletteModel::follow()
         for (auto signal : {&AppUI::panelChanged, &AppUI::narrowViewChanged, &AppUI::chatHiddenChanged,
                             &AppUI::workspaceHiddenChanged, &AppUI::wideChanged})
             watch(m_ui.data(), signal);
+        watch(m_ui->workspaceKeys(), &WorkspaceKeys::namedChanged);
     }
     if (m_environments) {
         for (auto signal : {&Environments::listChanged, &Environments::selectionChanged,

@@ -321,6 +321,18 @@ QList<PaletteCommand> paletteCommands(const PaletteInputs& in)
         command(QStringLiteral("reload"), Shortcuts::label(QStringLiteral("reload")), kPaletteWorkspace,
                 QStringLiteral("refresh"));
     }
+    if (ui) {
+        // What the Workspace page registered, pressed in the page when chosen.
+        QPointer<WorkspaceKeys> keys(ui->workspaceKeys());
+        for (const WorkspaceShortcut& entry : ui->workspaceKeys()->named()) {
+            const QString text = entry.shortcut;
+            out.append({QStringLiteral("ws:") + text, entry.label, QStringLiteral("In the Workspace"), std::nullopt,
+                        text, QString(), [keys, text] {
+                            if (keys)
+                                keys->pressShortcut(text);
+                        }});
+        }
+    }
     return out;
 }
 

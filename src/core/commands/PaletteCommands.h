@@ -13,7 +13,7 @@
 #include <QList>
 #include <QString>
 
-#include "commands/Shortcuts.h"
+#include "window/Shortcuts.h"
 
 namespace ostrel {
 

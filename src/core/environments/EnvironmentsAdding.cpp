@@ -1,11 +1,10 @@
 // Environments: adding, pairing, renaming and cycling, and the welcome
 // screen's actions.
 
-#include <QTextBoundaryFinder>
-
 #include "api/OstrelClient.h"
 #include "environments/Environments.h"
 #include "api/PairingError.h"
+#include "model/Characters.h"
 #include "platform/DeviceKeyStore.h"
 #include "services/LocalServerControl.h"
 
@@ -23,20 +22,6 @@ OstrelError plainError(QString message, std::optional<QString> code = std::nullo
 OstrelError unusableAddress()
 {
     return plainError(QStringLiteral("Enter the address Ostrel runs on, such as https://studio.example.com:8800."));
-}
-
-// The first `count` characters as the user sees them: an accented letter or
-// an emoji counts once.
-QString firstCharacters(const QString& text, qsizetype count)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype seen = 0;
-    while (seen < count) {
-        if (finder.toNextBoundary() < 0)
-            return text;
-        ++seen;
-    }
-    return text.left(finder.position());
 }
 
 } // namespace

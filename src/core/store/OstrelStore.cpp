@@ -202,6 +202,11 @@ QStringList OstrelStore::unreadList() const
     return out;
 }
 
+void OstrelStore::setRecordingShortcut(bool recording)
+{
+    assign(m_recordingShortcut, recording, &OstrelStore::recordingShortcutChanged);
+}
+
 void OstrelStore::setOnScreen(bool onScreen)
 {
     assign(m_onScreen, onScreen, &OstrelStore::onScreenChanged);

@@ -121,6 +121,9 @@ class OstrelStore : public QObject {
     Q_PROPERTY(QVariant latestCommit READ latestCommitValue NOTIFY latestCommitChanged)
     Q_PROPERTY(QString dismissedServerUpdate READ dismissedServerUpdateText NOTIFY dismissedServerUpdateChanged)
     Q_PROPERTY(bool onScreen READ onScreen WRITE setOnScreen NOTIFY onScreenChanged)
+    // A shortcut is being recorded on the settings page: menus, window keys
+    // and the Workspace's key forwarder stand aside.
+    Q_PROPERTY(bool recordingShortcut READ recordingShortcut WRITE setRecordingShortcut NOTIFY recordingShortcutChanged)
     Q_MOC_INCLUDE("store/AgentOperations.h")
     Q_MOC_INCLUDE("store/ChatComposer.h")
     Q_MOC_INCLUDE("store/MessageActions.h")
@@ -189,6 +192,8 @@ public:
     const std::optional<QString>& dismissedServerUpdate() const { return m_dismissedServerUpdate; }
     bool onScreen() const { return m_onScreen; }
     void setOnScreen(bool onScreen);
+    bool recordingShortcut() const { return m_recordingShortcut; }
+    void setRecordingShortcut(bool recording);
     ChatComposer* composer() const { return m_composer; }
     MessageActions* messageActions() const { return m_messageActions; }
     AgentOperations* agentOps() const { return m_agentOps; }
@@ -318,6 +323,7 @@ signals:
     void latestCommitChanged();
     void dismissedServerUpdateChanged();
     void onScreenChanged();
+    void recordingShortcutChanged();
 
 private:
     struct Loop;
@@ -479,6 +485,7 @@ private:
     std::optional<Commit> m_latestCommit;
     std::optional<QString> m_dismissedServerUpdate;
     bool m_onScreen = true;
+    bool m_recordingShortcut = false;
     Chats m_chats;
 
     // plain

@@ -46,12 +46,14 @@ QString AppUI::Sheet::identifier() const
 AppUI::AppUI(QObject* parent)
     : QObject(parent)
     , m_ownDefaults(std::make_unique<Defaults>(QString()))
+    , m_workspaceKeys(new WorkspaceKeys(this))
 {
     readLayout(*m_ownDefaults);
 }
 
 AppUI::AppUI(Defaults& defaults, QObject* parent)
     : QObject(parent)
+    , m_workspaceKeys(new WorkspaceKeys(this))
 {
     readLayout(defaults);
 }

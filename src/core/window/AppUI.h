@@ -27,6 +27,7 @@
 #include "model/PreviewImage.h"
 #include "settings/Defaults.h"
 #include "settings/SettingsSearch.h"
+#include "window/WorkspaceKeys.h"
 
 namespace ostrel {
 
@@ -89,6 +90,8 @@ private:
     Q_PROPERTY(QString clearingId READ clearingId NOTIFY clearingChanged)
     Q_PROPERTY(QString clearingName READ clearingName NOTIFY clearingChanged)
     Q_PROPERTY(bool galleryOpen READ galleryOpen NOTIFY galleryChanged)
+    // The shortcuts the Workspace page registered, and the way into the page.
+    Q_PROPERTY(ostrel::WorkspaceKeys* workspaceKeys READ workspaceKeys CONSTANT)
     // The settings tab as its place in the list, for the views.
     Q_PROPERTY(int settingsTabIndex READ settingsTabIndex WRITE setSettingsTabIndex NOTIFY settingsTabChanged)
 
@@ -187,6 +190,7 @@ public:
     // An equal gallery is stored without a change being announced.
     const std::optional<ImageGallery>& gallery() const { return m_gallery; }
     bool galleryOpen() const { return m_gallery.has_value(); }
+    WorkspaceKeys* workspaceKeys() const { return m_workspaceKeys; }
     void setGallery(std::optional<ImageGallery> gallery);
     // Changes the open gallery in place as one announced change.
     void modifyGallery(const std::function<void(ImageGallery&)>& change);
@@ -243,6 +247,7 @@ private:
     qreal m_width = 0;
     qreal m_bottomInset = 0;
     bool m_paletteOpen = false;
+    WorkspaceKeys* m_workspaceKeys;
     bool m_environmentSwitcherOpen = false;
     int m_focusMessageRequests = 0;
     bool m_wantsMessageFocus = false;

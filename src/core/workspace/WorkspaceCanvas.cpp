@@ -22,11 +22,13 @@ const QString timedOutText = QStringLiteral("The request timed out.");
 
 } // namespace
 
-WorkspaceCanvas::WorkspaceCanvas(Scheduler& scheduler, QObject* parent)
+WorkspaceCanvas::WorkspaceCanvas(Scheduler& scheduler, QObject* parent, WorkspaceKeys* keys)
     : QObject(parent)
     , m_scheduler(scheduler)
     , m_loader(new WorkspaceLoader(scheduler, this))
     , m_bridge(new WorkspaceBridge(this))
+    , m_haptics(nullptr)
+    , m_keys(keys)
     , m_open([this](const QUrl& url) {
         ViewServices* services = ViewServices::of(this);
         if (FileDesk* desk = services ? services->fileDesk() : nullptr)
@@ -40,6 +42,41 @@ WorkspaceCanvas::WorkspaceCanvas(Scheduler& scheduler, QObject* parent)
             return QUrl();
         return self->m_webView->property("url").toUrl();
     });
+    m_haptics = new WorkspaceHaptics([self]() -> std::optional<QUrl> {
+        if (!self)
+            return std::nullopt;
+        return self->workspaceAddress();
+    }, scheduler, this);
+    addBridges();
+}
+
+std::optional<QUrl> WorkspaceCanvas::workspaceAddress() const
+{
+    if (!m_shown)
+        return std::nullopt;
+    return m_shown->first;
+}
+
+void WorkspaceCanvas::addBridges()
+{
+    QPointer<WorkspaceCanvas> self(this);
+    WorkspaceBridge::Handler keys;
+    keys.name = QStringLiteral("ostrelKeys");
+    keys.handle = [self](const WorkspaceBridgeMessage& message, const WorkspaceBridge::Reply&) {
+        // Only the Workspace's own page names shortcuts for the app's menus.
+        if (!self || !self->m_keys
+            || !WorkspaceHaptics::fromWorkspaceMainFrame(message.frame, self->workspaceAddress()))
+            return;
+        self->m_keys->receiveShortcuts(message.body);
+    };
+    m_bridge->addHandler(std::move(keys));
+    WorkspaceBridge::Handler haptics;
+    haptics.name = QStringLiteral("ostrelHaptics");
+    haptics.handle = [self](const WorkspaceBridgeMessage& message, const WorkspaceBridge::Reply&) {
+        if (self)
+            self->m_haptics->play(message.body, message.frame);
+    };
+    m_bridge->addHandler(std::move(haptics));
 }
 
 // ---- the place of a look ---------------------------------------------------------------
@@ -146,6 +183,8 @@ void WorkspaceCanvas::adopt(QObject* webView)
     QQmlEngine::setObjectOwnership(webView, QQmlEngine::CppOwnership);
     webView->setParent(this);
     m_webView = webView;
+    if (m_keys)
+        m_keys->setWebView(webView);
     emit webViewChanged();
 }
 
@@ -236,6 +275,11 @@ void WorkspaceCanvas::loadingChanged(int status, int errorDomain, int errorCode,
     using Domain = WorkspaceLoadFailure::Domain;
     switch (LoadStatus(status)) {
     case LoadStatus::started:
+        // The next page registers its own shortcuts. Emptied here and not
+        // when the page arrives: a reload of the same address shows its
+        // arrival only once it has loaded, after its scripts registered.
+        if (m_keys)
+            m_keys->setNamed({});
         m_lastProgress = 0;
         m_loader->started();
         watchLoad();
@@ -295,6 +339,8 @@ void WorkspaceCanvas::commit()
 void WorkspaceCanvas::renderProcessEnded()
 {
     m_bridge->pageReset();
+    if (m_keys)
+        m_keys->setNamed({});
     emit pageReset();
     m_loader->setLoading(false);
     if (m_webView)

@@ -27,7 +27,9 @@
 #include <qcoro/qcorotask.h>
 
 #include "store/StoreServices.h"
+#include "window/WorkspaceKeys.h"
 #include "workspace/WorkspaceBridge.h"
+#include "workspace/WorkspaceHaptics.h"
 #include "workspace/WorkspaceLoader.h"
 
 namespace ostrel {
@@ -50,11 +52,16 @@ public:
     // A load with no progress for this long is given up as unreachable.
     static constexpr std::chrono::seconds loadLimit{60};
 
-    explicit WorkspaceCanvas(Scheduler& scheduler, QObject* parent = nullptr);
+    // `keys` (the window's, held weakly) gets the page's shortcuts and its web view.
+    explicit WorkspaceCanvas(Scheduler& scheduler, QObject* parent = nullptr, WorkspaceKeys* keys = nullptr);
 
     QObject* webView() const { return m_webView; }
     WorkspaceLoader* loader() const { return m_loader; }
     WorkspaceBridge* bridge() const { return m_bridge; }
+    WorkspaceHaptics* haptics() const { return m_haptics; }
+    WorkspaceKeys* keys() const { return m_keys; }
+    // The address of the page the canvas last loaded.
+    std::optional<QUrl> workspaceAddress() const;
     const std::optional<std::pair<QUrl, int>>& shown() const { return m_shown; }
     // Loads the canvas started (for tests and the look service).
     int loadRequests() const { return m_loadRequests; }
@@ -125,10 +132,13 @@ private:
     void load(const QUrl& url);
     void commit();
     void watchLoad();
+    void addBridges();
 
     Scheduler& m_scheduler;
     WorkspaceLoader* m_loader;
     WorkspaceBridge* m_bridge;
+    WorkspaceHaptics* m_haptics;
+    QPointer<WorkspaceKeys> m_keys;
     QPointer<QObject> m_webView;
     QPointer<QObject> m_holder;
     std::optional<std::pair<QUrl, int>> m_shown;

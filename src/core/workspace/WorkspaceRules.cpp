@@ -8,6 +8,7 @@
 #include "platform/Scheduler.h"
 #include "settings/LaunchGuard.h"
 #include "settings/ViewServices.h"
+#include "window/AppUI.h"
 
 namespace ostrel {
 
@@ -20,7 +21,8 @@ WorkspaceCanvas* WorkspaceRules::canvas(QObject* windowState)
     Scheduler* scheduler = ViewServices::schedulerOf(windowState);
     if (!scheduler)
         return nullptr;
-    auto* canvas = new WorkspaceCanvas(*scheduler, windowState);
+    auto* ui = qobject_cast<AppUI*>(windowState);
+    auto* canvas = new WorkspaceCanvas(*scheduler, windowState, ui ? ui->workspaceKeys() : nullptr);
     // Handed to QML by value of a call: the window state keeps it.
     QQmlEngine::setObjectOwnership(canvas, QQmlEngine::CppOwnership);
     return canvas;

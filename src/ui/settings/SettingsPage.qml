@@ -33,6 +33,9 @@ Item {
         case 0:
             loader.sourceComponent = general;
             break;
+        case 3:
+            loader.sourceComponent = shortcutsPage;
+            break;
         case 8:
             loader.sourceComponent = environmentsPage;
             break;
@@ -92,6 +95,26 @@ Item {
                 environments: router.environments
                 localServer: router.localServer
                 navigator: router.navigator
+            }
+        }
+    }
+    Component {
+        id: shortcutsPage
+        Flickable {
+            objectName: "settingsForm"
+            clip: true
+            contentWidth: width
+            contentHeight: shortcutsForm.implicitHeight + 40
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {}
+            ShortcutSections {
+                id: shortcutsForm
+                x: 24
+                y: 20
+                width: parent.width - 48
+                theme: router.theme
+                store: router.store
+                environments: router.environments
             }
         }
     }

@@ -51,7 +51,7 @@ Sheet {
                 return;
             }
             // Text fields take "/" as text before it comes here.
-            const outcome = sheetModel.slashKey(event.text, event.modifiers, false, false);
+            const outcome = sheetModel.slashKey(event.text, event.modifiers, false, sheet.store.recordingShortcut);
             if (outcome === 1)
                 search.forceActiveFocus();
             event.accepted = outcome !== 0;

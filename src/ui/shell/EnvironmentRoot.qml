@@ -23,6 +23,7 @@ Item {
         ui: appUI
         environments: root.screenState ? root.screenState.source : null
         canCheckForUpdates: AppUpdater.canCheckForUpdates
+        recordingShortcut: root.screenState && root.screenState.store ? root.screenState.store.recordingShortcut : false
         onQuitRequested: AppQuit.quit()
         onCheckForUpdatesRequested: AppUpdater.checkNow()
     }

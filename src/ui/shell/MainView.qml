@@ -36,6 +36,11 @@ Item {
         property: "bottomInset"
         value: 0
     }
+    // Ctrl+Shift presses made outside the Workspace's web view go to its page.
+    WorkspaceKeyForwarder {
+        store: view.store
+        ui: view.ui
+    }
 
     Loader {
         id: layout

@@ -216,6 +216,25 @@ private slots:
         in.hasWindow = false;
         QCOMPARE(menuTitles(appMenus(in), "Workspace").first(), QStringLiteral("Switch Between Chat and Workspace"));
     }
+
+    // What the Workspace page registered closes the menu, after a divider.
+    void pageShortcuts()
+    {
+        MenuInputs in = menuBase();
+        in.wide = false;
+        in.pageShortcuts = {{QStringLiteral("Mod+Shift+K"), QStringLiteral("Open the board")}};
+        QCOMPARE(menuTitles(appMenus(in), "Workspace"),
+                 (QStringList{"Switch Between Chat and Workspace", "Version History", "Logs", "Reload the Workspace",
+                              "-", "Open the board"}));
+        const QList<AppMenu> menus = appMenus(in);
+        const MenuEntry* entry = findEntry(menus, "Open the board");
+        QCOMPARE(entry->action, QStringLiteral("press:Mod+Shift+K"));
+        QCOMPARE(entry->shortcut, QStringLiteral("Mod+Shift+K"));
+        QVERIFY(entry->enabled);
+        in.recordingShortcut = true;
+        const QList<AppMenu> recording = appMenus(in);
+        QVERIFY(!findEntry(recording, "Open the board")->enabled);
+    }
 };
 
 OSTREL_TEST_APPLESS_MAIN(TestAppMenus)

@@ -2,7 +2,7 @@
 #include <QTest>
 #include <QUuid>
 
-#include "commands/Shortcuts.h"
+#include "window/Shortcuts.h"
 #include "support/TestMain.h"
 
 using namespace ostrel;

@@ -1,4 +1,9 @@
+#include <QBuffer>
+#include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSignalSpy>
+#include <QTemporaryFile>
+#include <QTimer>
 #include <QTest>
 
 #include "store/Completion.h"
@@ -7,6 +12,7 @@
 #include "support/TestMain.h"
 #include "workspace/LookBackdropPainter.h"
 #include "workspace/LookPageRules.h"
+#include "workspace/LookProcess.h"
 #include "workspace/WorkspaceLooks.h"
 
 using namespace ostrel;
@@ -33,6 +39,17 @@ LookPlace livePlace(QString path, std::optional<QSizeF> size, QMap<QString, QStr
     place.size = size;
     place.kept = std::move(kept);
     return place;
+}
+
+QByteArray pngOf(QSize size)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
 }
 
 QImage filled(QSize size, QColor colour)
@@ -519,6 +536,108 @@ private slots:
         drawing.release("p");
         QTRY_COMPARE(replies.got.size(), 1);
         QCOMPARE(QImage::fromData(replies.outcomes.at("a").value(), "PNG").size(), QSize(700, 500));
+    }
+
+    void anOrderReadsBackAsItWasWritten()
+    {
+        LookJob job;
+        job.url = QUrl(QStringLiteral("http://127.0.0.1:8800/__ostrel/look/a%20b?x=1"));
+        job.size = QSize(640, 480);
+        job.dark = true;
+        job.kept = {{QStringLiteral("theme"), QStringLiteral("dark")}};
+        const QImage backdrop = filled(QSize(4, 3), QColor(1, 2, 3));
+        const std::optional<LookDrawing> read = lookprocess::readOrder(lookprocess::orderData(job, backdrop));
+        QVERIFY(read);
+        QCOMPARE(read->job.url, job.url);
+        QCOMPARE(read->job.size, job.size);
+        QCOMPARE(read->job.dark, true);
+        QCOMPARE(read->job.kept, job.kept);
+        QVERIFY(read->over);
+        QCOMPARE(read->over->pixelColor(3, 2), QColor(1, 2, 3));
+        QVERIFY(!lookprocess::readOrder(lookprocess::orderData(job, std::nullopt))->over);
+    }
+
+    void ordersThatAreNotLooks_data()
+    {
+        QTest::addColumn<QByteArray>("order");
+        QTest::newRow("not JSON") << QByteArray("look");
+        QTest::newRow("relative address") << QByteArray("{\"url\":\"/p\",\"width\":10,\"height\":10}");
+        QTest::newRow("no size") << QByteArray("{\"url\":\"http://127.0.0.1:1/p\"}");
+        QTest::newRow("too wide") << QByteArray("{\"url\":\"http://127.0.0.1:1/p\",\"width\":8193,\"height\":10}");
+        QTest::newRow("bad backdrop")
+            << QByteArray("{\"url\":\"http://127.0.0.1:1/p\",\"width\":10,\"height\":10,\"backdrop\":\"AAAA\"}");
+    }
+
+    void ordersThatAreNotLooks()
+    {
+        QFETCH(QByteArray, order);
+        QVERIFY(!lookprocess::readOrder(order));
+    }
+
+    void theEngineIsToldTheAppearance()
+    {
+        QCOMPARE(lookprocess::engineFlags("", true), QByteArray("--blink-settings=preferredColorScheme=0"));
+        QCOMPARE(lookprocess::engineFlags(" --no-sandbox ", false),
+                 QByteArray("--no-sandbox --blink-settings=preferredColorScheme=1"));
+    }
+
+    // What the drawing process's end means; a shell stands in for the app.
+    void whatTheDrawingProcessAnswers_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("a sentence") << "cat >/dev/null; printf 'The Workspace answered 403.'; exit 3"
+                                    << "The Workspace answered 403." << false;
+        QTest::newRow("a crash") << "cat >/dev/null; kill -SEGV $$" << "The page stopped." << false;
+        QTest::newRow("not a picture") << "cat >/dev/null; printf 'hello'" << "The picture could not be made."
+                                       << false;
+        QTest::newRow("a picture of another size")
+            << "cat >/dev/null; base64 -d <<'E'\n" + QString::fromLatin1(pngOf(QSize(2, 2)).toBase64()) + "\nE"
+            << "The picture could not be made." << false;
+        QTest::newRow("withdrawn while running") << "cat >/dev/null; sleep 30" << "The look was withdrawn." << true;
+    }
+
+    void whatTheDrawingProcessAnswers()
+    {
+        QFETCH(QString, script);
+        QFETCH(bool, cancel);
+        LookJob job;
+        job.url = QUrl(kStart);
+        job.size = QSize(3, 3);
+        auto withdrawal = std::make_shared<LookCancel>();
+        if (cancel)
+            QTimer::singleShot(100, [withdrawal] { withdrawal->cancel(); });
+        const WorkspaceLooks::Picture picture = finishTask(
+            lookprocess::drawer(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script})(
+                job, std::nullopt, withdrawal),
+            20000);
+        QVERIFY(!picture);
+        QTEST(picture.error().message, "error");
+    }
+
+    void aDrawnPictureIsReadWhole()
+    {
+        // Larger than a pipe holds, so it arrives in pieces.
+        LookJob job;
+        job.url = QUrl(kStart);
+        job.size = QSize(300, 300);
+        QImage noise(job.size, QImage::Format_ARGB32);
+        QRandomGenerator random(7);
+        for (int y = 0; y < noise.height(); ++y)
+            for (int x = 0; x < noise.width(); ++x)
+                noise.setPixel(x, y, 0xff000000u | (random.generate() & 0xffffffu));
+        QTemporaryFile file;
+        QVERIFY(file.open());
+        QVERIFY(noise.save(&file, "PNG"));
+        file.close();
+        QVERIFY(QFileInfo(file.fileName()).size() > 65536);
+        const WorkspaceLooks::Picture picture = finishTask(
+            lookprocess::drawer(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), "cat >/dev/null; cat " + file.fileName()})(
+                job, std::nullopt, std::make_shared<LookCancel>()),
+            20000);
+        QVERIFY2(picture, qPrintable(picture ? QString() : picture.error().message));
+        QCOMPARE(picture.value().pixelColor(299, 150), noise.pixelColor(299, 150));
     }
 };
 

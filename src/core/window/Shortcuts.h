@@ -63,6 +63,11 @@ const Bindings& environmentDefaults();
 // "environment:" and the environment's id in upper case.
 QString environmentActionId(const QUuid& id);
 
+// Why a Ctrl+Shift shortcut is refused: those belong to the Workspace page.
+QString workspaceSentence();
+// The modifiers include "Mod" and "Shift", spelled exactly so.
+bool isWorkspaceShortcut(const QString& text);
+
 // The 26 key names besides single characters.
 const QStringList& namedKeys();
 // Keys that stay with the desktop even with Ctrl and Shift held.

@@ -13,11 +13,6 @@ const QString kCtrl = QStringLiteral("Ctrl");
 const QString kAlt = QStringLiteral("Alt");
 const QString kShift = QStringLiteral("Shift");
 
-QString workspaceSentence()
-{
-    return QStringLiteral("Ctrl+Shift shortcuts are kept for the Workspace. Choose another.");
-}
-
 QString notUnderstood(const QString& text)
 {
     return text + QStringLiteral(" is not a shortcut Ostrel understands. Use Ctrl, Super or Alt with a key.");
@@ -122,12 +117,6 @@ QString modifierOf(const QString& part)
     return {};
 }
 
-bool isWorkspaceShortcut(const QString& canonical)
-{
-    const Parts parts = split(canonical);
-    return parts.modifiers.contains(kMod) && parts.modifiers.contains(kShift);
-}
-
 bool isEnvironmentUuidId(const QString& id)
 {
     const QString prefix = QString::fromLatin1(environmentPrefix);
@@ -170,6 +159,17 @@ Result<std::optional<QString>, ShortcutError> cleanText(const QString& text, con
 }
 
 } // namespace
+
+QString workspaceSentence()
+{
+    return QStringLiteral("Ctrl+Shift shortcuts are kept for the Workspace. Choose another.");
+}
+
+bool isWorkspaceShortcut(const QString& text)
+{
+    const Parts parts = split(text);
+    return parts.modifiers.contains(kMod) && parts.modifiers.contains(kShift);
+}
 
 const QList<Action>& actions()
 {

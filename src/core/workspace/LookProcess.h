@@ -1,0 +1,48 @@
+#pragma once
+// Looks drawn in a process of their own. The web engine takes its light or
+// dark appearance once per process, so each look is drawn by the app started
+// again with `drawArgument` and the appearance the look asks for; the app's
+// own pages keep the desktop's.
+//
+// The app writes the job to the process's input: one JSON object with the
+// address, the size, the page's kept storage entries and, when there is one,
+// the backdrop as base64 PNG. The program answers with the picture's PNG and
+// ends with status 0, or with the error's sentence and status 3. A process
+// that crashes gives "The page stopped.".
+
+#include <optional>
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+#include "store/StoreServices.h"
+#include "workspace/WorkspaceLooks.h"
+
+namespace ostrel {
+
+struct LookDrawing {
+    LookJob job;
+    std::optional<QImage> over;
+};
+
+namespace lookprocess {
+
+constexpr const char* drawArgument = "--draw-workspace-look";
+constexpr int drawn = 0;
+constexpr int failed = 3;
+
+QByteArray orderData(const LookJob& job, const std::optional<QImage>& over);
+// None when the data is not an order (no absolute address, or a size that
+// is not a look's).
+std::optional<LookDrawing> readOrder(const QByteArray& data);
+// The web engine's switches for a process that draws in `dark` or light,
+// added to those it was given.
+QByteArray engineFlags(const QByteArray& given, bool dark);
+
+// Draws each look by running `program` with `arguments`.
+WorkspaceLooks::Draw drawer(QString program, QStringList arguments);
+
+} // namespace lookprocess
+} // namespace ostrel
