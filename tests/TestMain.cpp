@@ -6,6 +6,10 @@
 #include <map>
 #include <string>
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QEventLoop>
+
 #include "support/TestMain.h"
 
 namespace {
@@ -37,6 +41,19 @@ bool registerTest(const char* sourceFile, TestRunner run)
         std::abort();
     }
     return true;
+}
+
+void finishEndedWork()
+{
+    if (!QCoreApplication::instance())
+        return;
+    // Each turn delivers what the turn before posted (a reply aborted, then
+    // the coroutine that waited on it, then the one that awaited that); the
+    // chains are a few turns long. Objects given to deleteLater go too.
+    for (int turn = 0; turn < 16; ++turn) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 } // namespace ostrel::test

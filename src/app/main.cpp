@@ -12,6 +12,9 @@
 #include <algorithm>
 
 #include <QGuiApplication>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QProcessEnvironment>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -37,6 +40,7 @@
 #include "platform/linux/PortalFileChooser.h"
 #include "platform/linux/PortalPackageInstaller.h"
 #include "platform/linux/PortalReduceMotion.h"
+#include "platform/linux/PositioningLocationManager.h"
 #include "platform/linux/SecretServiceStore.h"
 #include "platform/linux/SystemdLoginItem.h"
 #include "UiSetup.h"
@@ -53,6 +57,7 @@
 #include "services/LocalServer.h"
 #include "settings/Defaults.h"
 #include "settings/LaunchGuard.h"
+#include "settings/SceneBackend.h"
 #include "settings/SystemAppearance.h"
 #include "shell/AppServices.h"
 #include "shell/ProgramEntry.h"
@@ -61,6 +66,7 @@
 #include "workspace/LiveCanvas.h"
 #include "workspace/LookProcess.h"
 #include "LookDrawer.h"
+#include "workspace/WorkspaceLocation.h"
 #include "workspace/WorkspaceLooks.h"
 #include "updates/AppUpdater.h"
 
@@ -204,6 +210,34 @@ void activateApp()
     }
 }
 
+// The name of the OpenGL renderer this display offers; empty when none answers.
+QString openGLRenderer()
+{
+    QOpenGLContext context;
+    if (!context.create())
+        return {};
+    QOffscreenSurface surface;
+    surface.setFormat(context.format());
+    surface.create();
+    if (!surface.isValid() || !context.makeCurrent(&surface))
+        return {};
+    const auto* name = reinterpret_cast<const char*>(context.functions()->glGetString(GL_RENDERER));
+    const QString renderer = name ? QString::fromLatin1(name) : QString();
+    context.doneCurrent();
+    return renderer;
+}
+
+// Without a graphics driver OpenGL rasterizes on the processor, and costs
+// far more than Qt Quick's own software drawing of the same views.
+void chooseSceneBackend()
+{
+    const QString chosen = qEnvironmentVariable("QT_QUICK_BACKEND");
+    if (!chosen.trimmed().isEmpty())
+        return;
+    if (scenebackend::prefersSoftware(openGLRenderer(), chosen))
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+}
+
 QCoro::Task<> learnComputerName(ThisComputer* computer)
 {
     const QString name = co_await readComputerName(QDBusConnection::systemBus());
@@ -314,7 +348,16 @@ void startFullApp(AppServices& services, const LaunchGuard::Mode& mode)
     inputs.systemAppearance = appearance;
     inputs.lookRenderer = platform.lookRenderer.get();
     inputs.disableNotifications = [notifications](const QUuid& id) { notifications->disable(id); };
+    // The position source is opened at the first page that asks.
+    auto* location = new WorkspaceLocation(
+        [](LocationManagerDelegate& delegate) -> std::unique_ptr<LocationManaging> {
+            return std::make_unique<PositioningLocationManager>(delegate);
+        },
+        services.scheduler(), nullptr);
+    inputs.workspaceLocation = location;
     Environments* environments = services.setEnvironments(std::make_unique<Environments>(std::move(inputs)));
+    // Goes with the environments, whose Workspace pages it answers.
+    location->setParent(environments);
     notifications->attach(environments);
 
     // Coming back from the background, every store reconnects at once.
@@ -356,6 +399,7 @@ int main(int argc, char* argv[])
     QGuiApplication::setApplicationName(QStringLiteral("Ostrel"));
     QGuiApplication::setDesktopFileName(QString::fromLatin1(Defaults::appDomain));
     QGuiApplication::setApplicationVersion(QStringLiteral(OSTREL_APP_VERSION));
+    chooseSceneBackend();
 
     // Preferences live in the domain named after the build: the owner's,
     // or a fixture build's own. Only the full app reads the build's domain.

@@ -19,6 +19,7 @@
 #include "support/FakeScheduler.h"
 #include "support/FakeSecretStore.h"
 #include "support/FakeServer.h"
+#include "support/HeldWorkerPool.h"
 #include "support/TestMain.h"
 #include "updates/AppUpdater.h"
 #include "updates/UpdateEngine.h"
@@ -254,6 +255,49 @@ private slots:
         QCOMPARE(rig.requestsFor("/pkg.deb"), downloaded ? 1 : 0);
         QVERIFY(!QFileInfo::exists(rig.folder.filePath(QStringLiteral("cache/updates/ostrel-5.deb"))));
         QVERIFY(!QFileInfo::exists(rig.folder.filePath(QStringLiteral("cache/updates/ostrel-5.deb.part"))));
+        // The user is told why, until they dismiss it.
+        QCOMPARE(rig.updater->progressShown(), found);
+        QCOMPARE(rig.updater->progressFailed(), found);
+        if (found) {
+            QCOMPARE(rig.updater->progressText(), rig.updater->engine()->failure());
+            rig.updater->dismissProgress();
+            QVERIFY(!rig.updater->progressShown());
+        }
+    }
+
+    // The package is checked on the worker pool: while the pool is busy the
+    // check waits at that step with the event loop turning and the window
+    // saying so; once the pool is free the package is handed off. Every step
+    // of the check the user asked for was shown on the way.
+    void theDownloadIsCheckedOnTheWorkerPool()
+    {
+        Rig rig;
+        rig.serve({rig.item()});
+        AppUpdater& updater = rig.make();
+        UpdateEngine* engine = updater.engine();
+        QStringList texts;
+        connect(&updater, &AppUpdater::progressChanged, this, [&] {
+            if (texts.isEmpty() || texts.last() != updater.progressText())
+                texts.append(updater.progressText());
+        });
+        HeldWorkerPool held;
+        updater.checkNow();
+        QTRY_COMPARE_WITH_TIMEOUT(engine->stage(), UpdateEngine::Stage::verifying, 10000);
+        QTest::qWait(200);
+        QCOMPARE(engine->stage(), UpdateEngine::Stage::verifying);
+        QVERIFY(rig.installer.handed.isEmpty());
+        QVERIFY(updater.progressShown());
+        QCOMPARE(updater.progressText(), QStringLiteral("Checking the downloaded update…"));
+        held.release();
+        QTRY_COMPARE_WITH_TIMEOUT(engine->stage(), UpdateEngine::Stage::handedOff, 10000);
+        QCOMPARE(rig.installer.handed.size(), 1);
+        QVERIFY(!updater.progressShown());
+        QVERIFY2(texts.size() >= 5, qPrintable(texts.join(u'|')));
+        QCOMPARE(texts.first(), QStringLiteral("Checking for updates…"));
+        QVERIFY2(texts.at(1).startsWith(QStringLiteral("Downloading the update…")), qPrintable(texts.at(1)));
+        QCOMPARE(texts.mid(texts.size() - 3),
+                 (QStringList{QStringLiteral("Checking the downloaded update…"),
+                              QStringLiteral("Opening the package installer…"), QString()}));
     }
 
     // The package goes into its file as it comes, never whole in memory: at
@@ -460,11 +504,16 @@ private slots:
         Rig rig;
         rig.serve({rig.item()});
         rig.make();
+        bool everShown = false;
+        connect(rig.updater.get(), &AppUpdater::progressChanged, this,
+                [&] { everShown = everShown || rig.updater->progressShown(); });
         rig.scheduler.advance(UpdateEngine::firstCheckDelay);
         QTRY_COMPARE(rig.updater->availableVersion(), std::optional<QString>(QStringLiteral("1.5")));
         QVERIFY(rig.server.barrier());
         QCOMPARE(rig.requestsFor("/pkg.deb"), 0);
         QVERIFY(rig.installer.handed.isEmpty());
+        // A check nobody asked for shows no progress.
+        QVERIFY(!everShown);
 
         // Switching the channel clears what was found and checks again soon.
         rig.updater->setChannel(UpdateChannel::beta);

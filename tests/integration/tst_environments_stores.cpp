@@ -28,14 +28,6 @@ void routeServer(FakeServer& server, const QJsonObject& state)
     server.route("GET", "/api/state", FakeReply::json(200, bytes(state)));
 }
 
-int requestsFor(const FakeServer& server, const QByteArray& path)
-{
-    int n = 0;
-    for (const RecordedRequest& r : server.requests())
-        n += r.path() == path ? 1 : 0;
-    return n;
-}
-
 QJsonObject stateWith(const QJsonArray& agents)
 {
     QJsonObject state = stateJson({});

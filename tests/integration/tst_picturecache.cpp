@@ -46,14 +46,6 @@ PreviewImage web(const FakeServer& server, const QString& path)
     return PreviewImage{PreviewImage::Remote{QUrl(server.address() + path)}, path, std::nullopt};
 }
 
-int requestsFor(const FakeServer& server, const QByteArray& path)
-{
-    int n = 0;
-    for (const auto& r : server.requests())
-        n += r.path() == path;
-    return n;
-}
-
 } // namespace
 
 class TestPictureCache : public QObject {

@@ -27,7 +27,8 @@ deb=${debs[0]}
 # Libraries (from dpkg-shlibdeps), QML modules and plugins.
 depends=$(dpkg-deb -f "$deb" Depends)
 for package in libqt6core6 libqt6quick6 qml6-module-qtquick qml6-module-qtquick-controls \
-    qml6-module-qtquick-layouts qml6-module-qtquick-templates qt6-qpa-plugins libqrencode4; do
+    qml6-module-qtquick-layouts qml6-module-qtquick-templates qt6-qpa-plugins libqrencode4 \
+    libqt6positioning6-plugins; do
   grep -Eq "(^|, )$package( |,|$)" <<<"$depends" || fail "Depends lacks $package: $depends"
 done
 # QML that Qt loads for itself, which no import of ours names: where the

@@ -112,8 +112,11 @@ QString EnvironmentsFixture::serverWithRoster(const QVariantList& agents, const 
     for (const QVariant& entry : agents) {
         const QVariantMap map = entry.toMap();
         const QString id = map.value(QStringLiteral("id")).toString();
-        list.append(agentJson(id, map.value(QStringLiteral("name")).toString(),
-                              map.value(QStringLiteral("state"), QStringLiteral("idle")).toString()));
+        QJsonObject agent = agentJson(id, map.value(QStringLiteral("name")).toString(),
+                                      map.value(QStringLiteral("state"), QStringLiteral("idle")).toString());
+        if (map.contains(QStringLiteral("runsOn")))
+            agent.insert(QStringLiteral("runsOn"), QJsonObject::fromVariantMap(map.value(QStringLiteral("runsOn")).toMap()));
+        list.append(agent);
         const QByteArray agentPath = "/api/agents/" + id.toUtf8();
         server->route("GET", agentPath + "/messages", FakeReply::json(200, bytes(pageJson({}))));
         server->route("POST", agentPath + "/clear", FakeReply::json(200, "{}"));

@@ -38,7 +38,8 @@ public:
     // ("approved", "expired", "cancelled").
     Q_INVOKABLE QString pairingCode(ostrel::Environments* environments);
     Q_INVOKABLE void answerPairing(const QString& state);
-    // `agents` holds {id, name, state} maps; the server's address.
+    // `agents` holds {id, name, state} maps, and a `runsOn` map where one is
+    // given; the server's address.
     Q_INVOKABLE QString serverWithRoster(const QVariantList& agents, const QString& lead);
     // A server with two agents: Ada (a1), whose chat holds `count` messages
     // (seq 1 … count; the texts of seqs in `needles` say "needle"), answering

@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 
 #include "support/FakeServer.h"
+#include "support/HeldWorkerPool.h"
 
 using namespace ostrel;
 
@@ -46,6 +47,7 @@ FilesFixture::FilesFixture(ViewServices& services)
 
 FilesFixture::~FilesFixture()
 {
+    m_heldWorkers.reset();
     if (m_services && m_services->fileDesk() == &m_desk)
         m_services->setFileDesk(nullptr);
     QDir(m_folder).removeRecursively();
@@ -104,4 +106,15 @@ qint64 FilesFixture::fileSize(const QString& path) const
 QString FilesFixture::screenshotPath(const QString& name) const
 {
     return QStringLiteral(OSTREL_SCREENSHOT_DIR) + u'/' + name;
+}
+
+void FilesFixture::holdWorkers()
+{
+    if (!m_heldWorkers)
+        m_heldWorkers = std::make_unique<test::HeldWorkerPool>();
+}
+
+void FilesFixture::releaseWorkers()
+{
+    m_heldWorkers.reset();
 }

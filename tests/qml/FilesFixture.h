@@ -17,6 +17,7 @@
 
 namespace ostrel::test {
 class FakeServer;
+class HeldWorkerPool;
 }
 
 class RecordingDesk : public ostrel::FileDesk {
@@ -54,9 +55,13 @@ public:
     // 0 while the file is not there.
     Q_INVOKABLE qint64 fileSize(const QString& path) const;
     Q_INVOKABLE QString screenshotPath(const QString& name) const;
+    // Keeps the shared worker pool busy until released: work handed to it waits.
+    Q_INVOKABLE void holdWorkers();
+    Q_INVOKABLE void releaseWorkers();
 
 private:
     std::unique_ptr<ostrel::test::FakeServer> m_server;
+    std::unique_ptr<ostrel::test::HeldWorkerPool> m_heldWorkers;
     RecordingDesk m_desk;
     QPointer<ostrel::ViewServices> m_services;
     QString m_folder;

@@ -98,3 +98,44 @@ void WorkspaceWebFixture::askPlace(WorkspaceCanvas* canvas, const QUrl& workspac
     };
     ask(this, canvas, workspace);
 }
+
+void WorkspaceWebFixture::useFakeLocation(WorkspaceCanvas* canvas)
+{
+    if (!canvas)
+        return;
+    m_source = nullptr;
+    m_locationStatus = LocationManaging::authorized;
+    auto make = [this](LocationManagerDelegate& delegate) -> std::unique_ptr<LocationManaging> {
+        auto source = std::make_unique<FakeLocationManager>(delegate);
+        source->status = m_locationStatus;
+        m_source = source.get();
+        return source;
+    };
+    auto location = std::make_unique<WorkspaceLocation>(make, m_locationClock);
+    canvas->locationBridge()->setLocation(location.get());
+    m_location = std::move(location);
+}
+
+void WorkspaceWebFixture::deliverPosition(double latitude, double longitude, double accuracy)
+{
+    if (!m_source)
+        return;
+    LocationFix fix;
+    fix.latitude = latitude;
+    fix.longitude = longitude;
+    fix.horizontalAccuracy = accuracy;
+    fix.timestamp = 1700000000000.0;
+    m_source->deliver(fix);
+}
+
+void WorkspaceWebFixture::setLocationStatus(int status)
+{
+    m_locationStatus = status;
+    if (m_source)
+        m_source->grant(status);
+}
+
+void WorkspaceWebFixture::advanceLocationClock(int milliseconds)
+{
+    m_locationClock.advance(std::chrono::milliseconds(milliseconds));
+}

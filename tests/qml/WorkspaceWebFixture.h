@@ -11,7 +11,10 @@
 #include <QVariantMap>
 #include <qcoro/qcorotask.h>
 
+#include "support/FakeLocationManager.h"
+#include "support/FakeScheduler.h"
 #include "support/FakeServer.h"
+#include "workspace/WorkspaceLocation.h"
 #include "workspace/WorkspaceCanvas.h"
 
 class WorkspaceWebFixture : public QObject {
@@ -40,6 +43,17 @@ public:
     Q_INVOKABLE void askPlace(ostrel::WorkspaceCanvas* canvas, const QUrl& workspace);
     Q_INVOKABLE QVariantMap placed() const { return m_placed; }
 
+    // Gives `canvas` a location service over a fake source and a clock of
+    // its own, both driven from here.
+    Q_INVOKABLE void useFakeLocation(ostrel::WorkspaceCanvas* canvas);
+    // A position reaches the service: {latitude, longitude, accuracy}.
+    Q_INVOKABLE void deliverPosition(double latitude, double longitude, double accuracy);
+    Q_INVOKABLE void setLocationStatus(int status);
+    Q_INVOKABLE void advanceLocationClock(int milliseconds);
+    // Fixes asked of the source; requests the service holds.
+    Q_INVOKABLE int locationRequests() const { return m_source ? m_source->locationRequests : 0; }
+    Q_INVOKABLE int locationOutstanding() const { return m_location ? m_location->outstanding() : 0; }
+
 private:
     ostrel::test::FakeServer* serverAt(const QString& address) const;
 
@@ -48,4 +62,8 @@ private:
     int m_handled = 0;
     int m_hapticsPlayed = 0;
     QVariantMap m_placed;
+    ostrel::test::FakeScheduler m_locationClock;
+    std::unique_ptr<ostrel::WorkspaceLocation> m_location;
+    ostrel::test::FakeLocationManager* m_source = nullptr;
+    int m_locationStatus = ostrel::LocationManaging::authorized;
 };

@@ -344,6 +344,46 @@ TestCase {
         tryVerify(() => onScreen(w, "m197"), 5000, "Up did not go to the message before");
         // The value follows the current mark, whichever it is now.
         compare(map.value, w.state.map.marks[w.state.map.markIndex(w.state.map.currentMark)].text);
+
+        // From a mark in the middle, Down goes to the message after it.
+        mouseClick(findChild(map, "mapColumn"), 10, 40.5 * map.spacing);
+        tryVerify(() => w.state.map.currentMark === w.state.map.marks[40].id, 5000, "the click did not go to mark 40");
+        tryVerify(() => !w.list.moving, 5000);
+        map.forceActiveFocus();
+        keyClick(Qt.Key_Down);
+        const after = w.state.map.marks[41];
+        tryVerify(() => w.state.map.currentMark === after.id, 5000, "Down did not go to the message after");
+        verify(onScreen(w, after.id));
+        compare(map.value, after.text);
+    }
+
+    // Hovering a mark shows its card on a shadow: the time, the text, and the
+    // agent's name in semibold before the start of the reply.
+    function test_theMapCard() {
+        const w = open();
+        tryVerify(() => atEnd(w.list), 5000);
+        const map = findChild(w.chat, "messageMap");
+        const card = findChild(map, "mapCard");
+        const shadow = findChild(map, "mapCardShadow");
+        verify(!card.visible);
+        verify(!shadow.visible);
+        mouseMove(findChild(map, "mapColumn"), 10, 40.5 * map.spacing);
+        compare(map.hovering, 40);
+        verify(card.visible);
+        verify(shadow.visible);
+        compare(shadow.y, card.y + 4);
+        compare(shadow.width, card.width);
+        const mark = w.state.map.marks[40];
+        compare(findChild(card, "mapCardText").text, mark.text);
+        verify(mark.reply !== "");
+        const agent = findChild(card, "mapCardAgent");
+        compare(agent.text, w.state.agent.name);
+        compare(agent.font.weight, Font.DemiBold);
+        compare(findChild(card, "mapCardReplyText").text, ": " + mark.reply);
+        verify(findChild(card, "mapCardReply").visible);
+        mouseMove(w.list, w.list.width / 2, 100);
+        verify(!card.visible);
+        verify(!shadow.visible);
     }
 
     // Not a check: a picture of a searched chat with its map, saved in the

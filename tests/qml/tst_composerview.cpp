@@ -3,6 +3,7 @@
 
 #include <QtQuickTest>
 
+#include "AccessFixture.h"
 #include "ChooserFixture.h"
 #include "ComposerFixture.h"
 #include "ViewTestSetup.h"
@@ -12,6 +13,7 @@ class Setup : public ViewTestSetup {
     {
         add<ComposerFixture>("TestComposer");
         add<ChooserFixture>("TestChooser");
+        add<AccessFixture>("TestAccess");
     }
 };
 

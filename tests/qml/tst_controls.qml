@@ -88,6 +88,63 @@ TestCase {
         }
     }
 
+    Component {
+        id: pressComponent
+        Column {
+            property var pressed: []
+            function press(name) {
+                pressed = pressed.concat([name]);
+            }
+            PrimaryButton { objectName: "primary"; theme: lightTheme; text: "Connect"; onClicked: parent.press(objectName) }
+            SmallButton { objectName: "small"; theme: lightTheme; text: "Edit"; onClicked: parent.press(objectName) }
+            ChipButton { objectName: "chip"; theme: lightTheme; text: "Chip"; onClicked: parent.press(objectName) }
+            PlainButton { objectName: "plain"; theme: lightTheme; text: "Cancel"; onClicked: parent.press(objectName) }
+            IconButton { objectName: "icon"; theme: lightTheme; systemImage: "sidebar.right"; label: "Panel"; onClicked: parent.press(objectName) }
+            RoundButton { objectName: "round"; theme: lightTheme; systemImage: "magnifyingglass"; label: "Search"; onClicked: parent.press(objectName) }
+            CopyButton { objectName: "copy"; theme: lightTheme; text: "pressed text"; label: "Copy"; onClicked: parent.press(objectName) }
+            SmallButton { objectName: "disabled"; theme: lightTheme; text: "Off"; enabled: false; onClicked: parent.press(objectName) }
+        }
+    }
+    Component {
+        id: triggeredComponent
+        SignalSpy {
+            signalName: "triggered"
+        }
+    }
+
+    // Assistive technology presses every button and menu entry as a click
+    // does; a disabled one does nothing.
+    function test_buttonsAndMenuEntriesOfferPress() {
+        const buttons = createTemporaryObject(pressComponent, scene);
+        const names = ["primary", "small", "chip", "plain", "icon", "round", "copy"];
+        for (const name of names) {
+            const button = findChild(buttons, name);
+            verify(TestAccess.actions(button).indexOf("Press") >= 0, name + " offers " + TestAccess.actions(button));
+            verify(TestAccess.press(button), name);
+        }
+        TestAccess.press(findChild(buttons, "disabled"));
+        compare(buttons.pressed, names);
+        compare(TestShell.clipboardText(), "pressed text");
+
+        const menu = createTemporaryObject(menuComponent, scene);
+        menu.entry.text = "Open";
+        const triggered = createTemporaryObject(triggeredComponent, testCase, { target: menu.entry });
+        menu.open();
+        tryCompare(menu, "opened", true);
+        verify(TestAccess.actions(menu.entry).indexOf("Press") >= 0, "the entry offers " + TestAccess.actions(menu.entry));
+        verify(TestAccess.press(menu.entry));
+        compare(triggered.count, 1);
+        tryCompare(menu, "visible", false);
+
+        menu.entry.enabled = false;
+        menu.open();
+        tryCompare(menu, "opened", true);
+        TestAccess.press(menu.entry);
+        compare(triggered.count, 1);
+        verify(menu.visible);
+        menu.close();
+    }
+
     function theme(dark) {
         return dark === true ? darkTheme : lightTheme;
     }

@@ -37,16 +37,17 @@ TestCase {
     }
 
     // A window on the environment of a fake server whose agents are `roster`
-    // and whose lead is a1; `extra` environments are saved after it.
-    function connect(extra) {
-        const address = TestEnvironments.serverWithRoster(roster, "a1");
+    // (or `agents`) and whose lead is a1; `extra` environments are saved after it.
+    function connect(extra, agents, width) {
+        const address = TestEnvironments.serverWithRoster(agents || roster, "a1");
         const environments = TestEnvironments.make([{ name: "Studio", url: address }].concat(extra || []));
         environments.start();
         const state = createTemporaryObject(stateComponent, testCase, { source: environments });
-        const root = createTemporaryObject(rootComponent, scene, { screenState: state, systemAppearance: null });
+        const root = createTemporaryObject(rootComponent, scene, { screenState: state, systemAppearance: null,
+                                                                   width: width || scene.width });
         tryVerify(() => findChild(root, "mainView") !== null, 10000, "the main view did not show");
         const view = findChild(root, "mainView");
-        tryCompare(findChild(view, "agentRows"), "count", 4, 5000);
+        tryCompare(findChild(view, "agentRows"), "count", (agents || roster).length, 5000);
         return { address: address, environments: environments, state: state, root: root, view: view,
                  ui: root.environmentRoot.ui, store: environments.currentStore };
     }
@@ -246,6 +247,121 @@ TestCase {
         TestEnvironments.cutStreams(w.address);
         tryCompare(banner, "visible", true, 5000);
         compare(banner.Accessible.name, "Lost the connection to Ostrel. Reconnecting…");
+    }
+
+    // The banner stands above the message box, in either layout.
+    function test_reconnectingBannerLeavesTheMessageBoxFree_data() {
+        return [{ tag: "wide", width: 1200 }, { tag: "narrow", width: 700 }];
+    }
+    function test_reconnectingBannerLeavesTheMessageBoxFree(data) {
+        const w = connect();
+        w.root.width = data.width;
+        mouseClick(row(w.view, 1));
+        if (!w.ui.wide)
+            w.ui.railOpen = false;
+        let box = null;
+        tryVerify(() => (box = findChild(w.view, "messageBox")) !== null && box.visible, 5000, "no message box");
+        const banner = findChild(w.view, "connectionBanner");
+        TestEnvironments.cutStreams(w.address);
+        tryCompare(banner, "opacity", 1, 5000);
+        const bannerBottom = banner.mapToItem(w.root, 0, banner.height).y;
+        const boxTop = box.mapToItem(w.root, 0, 0).y;
+        verify(bannerBottom <= boxTop, "the banner ends at " + bannerBottom + ", the box starts at " + boxTop);
+    }
+
+    // Opening the chat's search keeps what the chat shows inside the window:
+    // the bar, the list and, in the wide layout, the message box below them;
+    // the narrow layout gives the box's place to the search.
+    function test_searchKeepsTheChatInTheWindow_data() {
+        return [{ tag: "wide", width: 1200, box: true }, { tag: "narrow", width: 700, box: false }];
+    }
+    function test_searchKeepsTheChatInTheWindow(data) {
+        const w = connect();
+        mouseClick(row(w.view, 1));
+        const before = findChild(w.view, "chatView");
+        w.root.width = data.width;
+        compare(w.ui.wide, data.box);
+        // A chat view that leaves the screen closes its search as it goes:
+        // let the wide layout's go first.
+        tryVerify(() => findChild(w.view, "chatView") !== null);
+        wait(0);
+        const chat = findChild(w.view, "chatView");
+        verify(data.box || chat !== before);
+        tryVerify(() => chat.visible && findChild(chat, "messageBox").visible, 5000);
+        chat.chat.search.open();
+        let bar = null;
+        tryVerify(() => (bar = findChild(chat, "chatSearchBar")) !== null && bar.visible, 5000, "no search bar");
+        waitForRendering(w.root);
+        verify(chat.chat.search.searchingHere);
+        const inWindow = item => {
+            const top = item.mapToItem(w.root, 0, 0).y;
+            return top >= 0 && top + item.height <= w.root.height + 0.5;
+        };
+        verify(inWindow(bar), "the search bar leaves the window");
+        const list = findChild(chat, "chatList");
+        verify(list.height > 100 && inWindow(list), "the list leaves the window");
+        const box = findChild(chat, "messageBox");
+        compare(box.visible, data.box);
+        if (data.box)
+            verify(inWindow(box), "the message box leaves the window");
+        grabImage(w.root).save(TestShell.pictureFolder + "/mainview-search-" + data.tag + ".png");
+    }
+
+    // Long names and model lines end in "…" before the settings button, at
+    // every rail width and in the narrow layout's drawer.
+    function test_longNamesAndModelsAreElided_data() {
+        return [
+            { tag: "narrowest rail", rail: 180 },
+            { tag: "default rail", rail: 208 },
+            { tag: "widest rail", rail: 360 },
+            { tag: "drawer", rail: 0 },
+        ];
+    }
+    function test_longNamesAndModelsAreElided(data) {
+        const longName = "Archibald Montgomery-Fitzwilliam the Third of Long Names";
+        const w = connect([], [
+            { id: "a1", name: longName, state: "idle",
+              runsOn: { harness: "Claude Code", model: "a-very-long-model-name-that-goes-on-and-on-2025-preview" } },
+            { id: "a2", name: "Grace", state: "idle", runsOn: { harness: "Claude Code", model: "small" } },
+        ]);
+        if (data.rail > 0) {
+            w.ui.railWidth = data.rail;
+        } else {
+            w.root.width = 700;
+            w.ui.railOpen = true;
+            tryCompare(findChild(w.view, "drawerRail"), "x", 0, 5000);
+        }
+        const first = row(w.view, 0);
+        // The settings button shows on the hovered row.
+        mouseMove(first, 20, first.height / 2);
+        waitForRendering(w.root);
+        const name = findChild(first, "rowName");
+        const status = findChild(first, "rowStatus");
+        const badge = findChild(first, "rowHarness");
+        const settings = findChild(first, "rowSettingsButton");
+        const settingsLeft = settings.mapToItem(first, 0, 0).x;
+        verify(name.truncated, "the name is not elided");
+        verify(status.truncated, "the model line is not elided");
+        verify(badge.visible);
+        const clear = item => {
+            const right = item.mapToItem(first, item.width, 0).x;
+            verify(right <= settingsLeft, item.objectName + " ends at " + right + ", under the button at " + settingsLeft);
+        };
+        clear(name);
+        clear(badge);
+        clear(status);
+        // The badge is whole where the rail leaves the name a few letters
+        // beside it; on narrow rails it gives way, not those letters.
+        if (data.rail === 0 || data.rail >= 300)
+            verify(badge.width >= badge.implicitWidth - 1, "the badge is cut: " + badge.width);
+        verify(name.width >= 39, "the name is down to " + name.width);
+        // A short name with room beside its badge keeps its whole text.
+        if (data.rail >= 300)
+            verify(!findChild(row(w.view, 1), "rowName").truncated, "Grace is elided");
+        if (data.rail === 0)
+            grabImage(w.root).save(TestShell.pictureFolder + "/mainview-long-names-drawer.png");
+        else if (data.rail === 180)
+            grabImage(w.root).save(TestShell.pictureFolder + "/mainview-long-names-rail.png");
     }
 
     function openAddForm(w) {

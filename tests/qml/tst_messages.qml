@@ -205,6 +205,50 @@ TestCase {
         compare(button.Accessible.name, "Copied")
     }
 
+    // A right click on message text offers Copy and Select All; the
+    // selection it was made on stays.
+    function test_textMenuCopiesAndSelectsAll_data() {
+        return [
+            { tag: "paragraph", text: "Some plain words to pick from", edit: view => blockItem(view, 0) },
+            { tag: "code", text: "```\nlet picked = 1\n```", edit: view => findChild(blockItem(view, 0), "codeText") },
+        ]
+    }
+    function test_textMenuCopiesAndSelectsAll(data) {
+        const view = createTemporaryObject(markdownComponent, scene, { text: data.text })
+        const edit = data.edit(view)
+        const whole = edit.getText(0, edit.length)
+        edit.select(5, 11)
+        const picked = edit.selectedText
+        verify(picked.length === 6, picked)
+        const area = findChild(edit, "textMenuArea")
+        const at = edit.positionToRectangle(7)
+        const openMenu = () => {
+            mouseClick(edit, at.x + 1, at.y + at.height / 2, Qt.RightButton)
+            tryVerify(() => area.menu !== null && area.menu.opened, 2000, "no menu")
+            return area.menu
+        }
+        let menu = openMenu()
+        compare(edit.selectedText, picked)
+        const copy = menu.itemAt(0)
+        compare(copy.text, "Copy")
+        verify(copy.enabled)
+        compare(menu.itemAt(1).text, "Select All")
+        mouseClick(menu.itemAt(0))
+        tryCompare(menu, "visible", false, 2000)
+        compare(TestShell.clipboardText(), picked)
+
+        menu = openMenu()
+        mouseClick(menu.itemAt(1))
+        tryCompare(menu, "visible", false, 2000)
+        compare(edit.selectedText, whole)
+
+        // Nothing selected: Copy is offered but cannot be chosen.
+        edit.deselect()
+        menu = openMenu()
+        verify(!menu.itemAt(0).enabled)
+        menu.close()
+    }
+
     function test_replyWhileStreamingAndAfter() {
         const agent = TestMessages.agent("a1", "Ada", "#3366cc")
         const row = createTemporaryObject(rowComponent, scene, {
@@ -229,6 +273,58 @@ TestCase {
         verify(findChild(row, "activityAbove").visible)
         verify(!findChild(row, "activityBelow").visible)
         verify(findChild(row, "footer").visible)
+        // Finished, the steps fold as an older reply's do.
+        const steps = findChild(row, "activityAbove").item
+        verify(findChild(steps, "stepsToggle").visible)
+        verify(!findChild(steps, "liveStep").visible)
+        compare(findChild(steps, "stepsToggle").Accessible.name, "3 steps")
+    }
+
+    // The monospaced detail stands on its label's baseline.
+    function test_stepDetailSharesTheLabelsBaseline() {
+        const agent = TestMessages.agent("a1", "Ada", "#3366cc")
+        const row = createTemporaryObject(rowComponent, scene, {
+            agent: agent,
+            message: TestMessages.message({ role: "agent", status: "done", text: "Done",
+                                            activity: [{ label: "Reading the chat", detail: "7 messages" }] })
+        })
+        const step = findChild(findChild(row, "activityAbove").item, "singleStep")
+        verify(step.visible)
+        const label = findChild(step, "stepLabel")
+        const detail = findChild(step, "stepDetail")
+        verify(detail.visible)
+        waitForRendering(row)
+        const labelBase = label.mapToItem(row, 0, label.baselineOffset).y
+        const detailBase = detail.mapToItem(row, 0, detail.baselineOffset).y
+        verify(Math.abs(labelBase - detailBase) < 0.5, labelBase + " vs " + detailBase)
+    }
+
+    // Only rows from another agent or with a quote read the store's agents;
+    // those still name the sender, the lead's crown and the quoted author.
+    function test_rowsNameOtherAgentsFromTheStore_data() {
+        return [
+            { tag: "peer from the lead", json: { role: "peer", fromAgentId: "a9", text: "hello" }, name: "Bea asked Ada" },
+            { tag: "peer from an unknown agent", json: { role: "peer", fromAgentId: "zz", text: "hello" },
+              name: "Another agent wrote to Ada" },
+            { tag: "own message", json: { role: "user", text: "hello" }, name: "You" },
+        ]
+    }
+    function test_rowsNameOtherAgentsFromTheStore(data) {
+        const store = TestAgents.connect([{ id: "a1", name: "Ada" }, { id: "a9", name: "Bea" }], "a9", {})
+        tryCompare(store.agentList, "count", 2, 5000)
+        const row = createTemporaryObject(rowComponent, scene, {
+            store: store, agent: TestMessages.agent("a1", "Ada", "#3366cc"), message: TestMessages.message(data.json) })
+        compare(row.Accessible.name, data.name)
+    }
+
+    function test_quoteNamesItsAuthorFromTheStore() {
+        const store = TestAgents.connect([{ id: "a1", name: "Ada" }, { id: "a9", name: "Bea" }], "", {})
+        tryCompare(store.agentList, "count", 2, 5000)
+        const row = createTemporaryObject(rowComponent, scene, {
+            store: store, agent: TestMessages.agent("a1", "Ada", "#3366cc"),
+            message: TestMessages.message({ role: "user", text: "see",
+                                            quote: { id: "q", role: "peer", fromAgentId: "a9", text: "the plan", excerpt: false } }) })
+        compare(row.layout.quoteAuthor, "Bea")
     }
 
     function test_cancelAsksAndEscapeKeeps() {

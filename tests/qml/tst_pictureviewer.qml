@@ -118,7 +118,33 @@ Item {
             verify(v.viewer.saveProblem.startsWith("The picture could not be saved there"));
         }
 
+        // The bytes are written on the worker pool: while it is busy the
+        // save waits, the window stays live and shows that it is saving.
+        function test_savingShowsWhileTheWorkersWrite() {
+            const v = open(0, false);
+            tryVerify(() => v.viewer.loaded, 10000);
+            const path = TestFiles.temporaryFolder() + "/held.png";
+            const saving = findChild(v.overlay, "pictureSaving");
+            verify(!saving.visible);
+            TestFiles.holdWorkers();
+            verify(v.viewer.saveTo("file://" + path));
+            verify(v.viewer.saving);
+            verify(saving.visible);
+            compare(saving.Accessible.name, "Saving…");
+            wait(200);
+            verify(v.viewer.saving);
+            compare(TestFiles.fileSize(path), 0);
+            waitForRendering(v.overlay);
+            grabImage(v.overlay).save(TestFiles.screenshotPath("picture-saving.png"));
+            TestFiles.releaseWorkers();
+            tryVerify(() => !v.viewer.saving, 5000);
+            verify(!saving.visible);
+            verify(TestFiles.fileSize(path) > 0);
+            compare(v.viewer.saveProblem, "");
+        }
+
         function cleanup() {
+            TestFiles.releaseWorkers();
             TestChooser.desktopChooser("none", []);
         }
 

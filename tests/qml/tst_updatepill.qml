@@ -5,7 +5,8 @@ import Ostrel.Ui
 import Ostrel.TestSupport
 
 // The rail's update pill: the app's notice first, the server's after it is
-// dismissed, the server label giving way in a narrow rail, and its click.
+// dismissed, the server label giving way in a narrow rail, and its click;
+// and the card that follows an update check the user asked for.
 Item {
     id: scene
     width: 480
@@ -41,6 +42,19 @@ TestCase {
             ui: ui, store: environments.currentStore, environments: environments, width: width || 208 });
         verify(pill);
         return { pill: pill, ui: ui, store: environments.currentStore };
+    }
+
+    Component {
+        id: progressComponent
+        Item {
+            width: 480
+            height: 120
+            property alias banner: banner
+            UpdateProgressBanner {
+                id: banner
+                theme: sceneTheme
+            }
+        }
     }
 
     function piece(pill, name) {
@@ -119,6 +133,46 @@ TestCase {
         // A server notice opens the connected server's part of the Updates tab.
         mouseClick(piece(w.pill, "updateOpenButton"));
         compare(w.ui.sheetKind, AppUI.SheetKind.Settings);
+    }
+
+    // While the package comes: its step in words and a bar of how much came;
+    // a failure's sentence with a button that dismisses it.
+    function test_progressOfACheck() {
+        const host = createTemporaryObject(progressComponent, scene);
+        const banner = host.banner;
+        verify(!banner.visible);
+        banner.text = "Downloading the update… 40%";
+        banner.fraction = 0.4;
+        banner.shown = true;
+        verify(banner.visible);
+        const text = findChild(banner, "updateProgressText");
+        compare(text.text, "Downloading the update… 40%");
+        compare(text.textFormat, Text.PlainText);
+        const bar = findChild(banner, "updateProgressBar");
+        verify(bar.visible);
+        compare(bar.children[0].width, bar.width * 0.4);
+        compare(findChild(banner, "updateProgressCard").Accessible.role, Accessible.ProgressBar);
+        verify(!findChild(banner, "updateProgressDismiss").visible);
+        waitForRendering(host);
+        grabImage(host).save(TestEnvironments.screenshotPath("update-progress.png"));
+
+        banner.fraction = -1;
+        banner.text = "Checking the downloaded update…";
+        verify(!bar.visible);
+
+        banner.failed = true;
+        banner.text = "The update’s signature does not match. Nothing was installed.";
+        verify(!bar.visible);
+        compare(findChild(banner, "updateProgressCard").Accessible.role, Accessible.AlertMessage);
+        const dismiss = findChild(banner, "updateProgressDismiss");
+        verify(dismiss.visible);
+        compare(dismiss.Accessible.name, "Dismiss");
+        waitForRendering(host);
+        grabImage(host).save(TestEnvironments.screenshotPath("update-progress-failed.png"));
+        let dismissed = 0;
+        banner.dismissed.connect(() => ++dismissed);
+        mouseClick(dismiss);
+        compare(dismissed, 1);
     }
 }
 }

@@ -4,6 +4,7 @@
 
 #include <QtQuickTest>
 
+#include "AccessFixture.h"
 #include "AgentsFixture.h"
 #include "ChooserFixture.h"
 #include "DevicesFixture.h"
@@ -25,6 +26,7 @@ class Setup : public ViewTestSetup {
         add<FilesFixture>("TestFiles");
         add<ChooserFixture>("TestChooser");
         add<DevicesFixture>("TestDevices");
+        add<AccessFixture>("TestAccess");
     }
 };
 

@@ -87,5 +87,76 @@ TestCase {
         tryVerify(() => over.x > w.pane.width - over.panelWidth);
         tryVerify(() => over.item === null, 2000);
     }
+
+    function versionFiles(count) {
+        const files = [];
+        for (let i = 0; i < count; ++i)
+            files.push({ status: ["A", "M", "D", "R"][i % 4], path: "src/board/card" + i + ".ts" });
+        return files;
+    }
+
+    // The versions, one opened to its files, its diff in a sheet, and an
+    // older one restored after the confirmation.
+    function test_historyPanel() {
+        const w = connect();
+        TestEnvironments.serveJson(w.address, "/api/workspace/history", { commits: [
+            { hash: "c3", author: "Ada", date: "2025-03-05T14:07:09Z", subject: "Add the launch board",
+              files: versionFiles(14) },
+            { hash: "c2", author: "Someone", date: "2025-03-04T09:30:00Z", subject: "Sort cards by due date",
+              files: versionFiles(2) },
+            { hash: "c1", author: "Ada", date: "2025-03-03T08:00:00Z", subject: "First page", files: [] }
+        ] });
+        TestEnvironments.serveJson(w.address, "/api/workspace/versions/c3", { diff:
+            "diff --git a/board.html b/board.html\nindex 83db48f..bf269f4 100644\n--- a/board.html\n"
+            + "+++ b/board.html\n@@ -1,4 +1,5 @@\n <main>\n-  <h1>Board</h1>\n+  <h1>Launch board</h1>\n"
+            + "+  <p class=\"lead\">Everything for Friday</p>\n </main>\n" });
+        TestEnvironments.routeJson(w.address, "POST", "/api/workspace/restore", {});
+        w.ui.panel = AppUI.Panel.History;
+        const list = findChild(w.pane, "historyList");
+        tryVerify(() => list !== null && list.count === 3, 5000, "the versions did not load");
+        const panel = findChild(w.pane, "historyPanel");
+
+        tryVerify(() => list.itemAtIndex(0) !== null);
+        const top = list.itemAtIndex(0);
+        compare(findChild(top, "versionByline").text.endsWith(" · Current"), true);
+        mouseClick(findChild(top, "versionHeader"));
+        compare(panel.history.openHash, "c3");
+        tryVerify(() => findChild(top, "versionMoreFiles").visible);
+        compare(findChild(top, "versionMoreFiles").text, "and 2 more");
+        verify(!findChild(top, "restoreVersion").visible);
+        grabImage(w.root).save(TestEnvironments.screenshotPath("workspace-history-panel.png"));
+
+        mouseClick(findChild(top, "viewChanges"));
+        const sheet = findChild(panel, "diffSheet");
+        tryVerify(() => sheet.opened, 3000);
+        tryVerify(() => findChild(sheet.contentItem, "diffLines") !== null
+                  && findChild(sheet.contentItem, "diffLines").count === 11, 5000, "the diff did not load");
+        compare(findChild(sheet.contentItem, "diffTitle").text, "Add the launch board");
+        wait(100);
+        grabImage(sheet.contentItem.parent).save(TestEnvironments.screenshotPath("workspace-diff-sheet.png"));
+        mouseClick(findChild(sheet.contentItem, "diffDone"));
+        tryVerify(() => !sheet.visible);
+        verify(!panel.history.viewing);
+
+        const older = list.itemAtIndex(1);
+        mouseClick(findChild(older, "versionHeader"));
+        compare(panel.history.openHash, "c2");
+        const restore = findChild(older, "restoreVersion");
+        tryVerify(() => restore.visible);
+        compare(restore.text, "Restore this version");
+        mouseClick(restore);
+        const dialog = findChild(panel, "restoreDialog");
+        tryVerify(() => dialog.opened);
+        const confirm = findChild(dialog.contentItem, "restoreConfirm");
+        compare(confirm.text, "Restore “Sort cards by due date”");
+        mouseClick(confirm);
+        tryCompare(w.ui, "reloads", 1, 5000);
+        tryVerify(() => !panel.history.busy);
+        verify(!dialog.visible);
+        const posted = TestEnvironments.requests(w.address).filter(r => r.method === "POST"
+                                                                     && r.target === "/api/workspace/restore");
+        compare(posted.length, 1);
+        compare(JSON.parse(posted[0].body), { hash: "c2" });
+    }
 }
 }

@@ -171,6 +171,39 @@ TestCase {
         compare(w.pending().length, 0);
     }
 
+    // A screen reader opens the paperclip's menu and picks "Choose Files"
+    // through their press actions.
+    function test_pressActionsChooseFiles() {
+        const w = open();
+        const notes = TestComposer.makeFile("notes.txt", 40);
+        TestChooser.desktopChooser("chosen", [notes]);
+        const button = child(w.box, "attachButton");
+        verify(TestAccess.actions(button).indexOf("Press") >= 0, "the paperclip offers " + TestAccess.actions(button));
+        verify(TestAccess.press(button));
+        const menu = child(w.box, "attachMenu");
+        tryCompare(menu, "opened", true, 2000);
+        const entry = child(w.box, "chooseFilesItem");
+        verify(TestAccess.actions(entry).indexOf("Press") >= 0, "Choose Files offers " + TestAccess.actions(entry));
+        verify(TestAccess.press(entry));
+        tryCompare(menu, "visible", false, 2000);
+        tryVerify(() => w.pending().length === 1, 5000);
+        compare(w.pending(), ["notes.txt"]);
+        compare(TestChooser.requests().slice(-1)[0].title, "Choose Files");
+    }
+
+    // The menu opens above the paperclip, whole inside the window.
+    function test_attachMenuFitsTheWindow() {
+        const w = open();
+        const button = child(w.box, "attachButton");
+        mouseClick(button);
+        const menu = child(w.box, "attachMenu");
+        tryCompare(menu, "opened", true, 2000);
+        const top = menu.contentItem.mapToItem(scene, 0, 0).y - menu.topPadding;
+        verify(top >= 0, "the menu starts above the window: " + top);
+        verify(top + menu.height <= button.mapToItem(scene, 0, 0).y, "the menu covers the paperclip");
+        menu.close();
+    }
+
     function test_picture() {
         const w = open();
         mouseClick(child(w.box, "attachButton"));

@@ -328,5 +328,176 @@ TestCase {
         post(tap);
         compare(TestWeb.hapticsPlayed(), 2);
     }
+
+    // ---- location ---------------------------------------------------------------------
+
+    // A window state whose canvas has the fake location service, and a pane on `page`.
+    function openWithLocation(page) {
+        const ui = make(uiComponent, testCase);
+        const canvas = WorkspaceRules.canvas(ui);
+        TestWeb.prepare(canvas);
+        TestWeb.useFakeLocation(canvas);
+        const pane = make(paneComponent, scene, { ui: ui, pageUrl: page });
+        tryVerify(() => canvas.webView !== null && canvas.webView.loadProgress === 100 && !canvas.loader.loading,
+                  15000, "the page did not load");
+        return { ui: ui, canvas: canvas, pane: pane, view: canvas.webView };
+    }
+
+    // Records what the page's calls answered in window.answers.
+    readonly property string recorder: "<script>window.answers = [];"
+        + "window.ok = p => window.answers.push('ok ' + JSON.stringify(p));"
+        + "window.failed = e => window.answers.push('error ' + e.code + ' ' + e.message);</script>"
+
+    // The main frame gets the fake's position; a frame of another origin is
+    // refused without reaching the service.
+    function test_locationForTheMainFrameOnly() {
+        const child = TestWeb.servePage("<script>navigator.geolocation.getCurrentPosition("
+            + "p => parent.postMessage('frame ok', '*'),"
+            + "e => parent.postMessage('frame error ' + e.code + ' ' + e.message, '*'));</script>");
+        const page = TestWeb.servePage(recorder + "<script>"
+            + "window.addEventListener('message', e => window.answers.push(e.data));"
+            + "</script><iframe src='" + child + "/'></iframe>");
+        const w = openWithLocation(page + "/");
+        tryVerify(() => runScript(w.view, "window.answers.length") === 1, 10000, "the frame got no answer");
+        compare(runScript(w.view, "window.answers[0]"), "frame error 1 User denied Geolocation");
+        compare(TestWeb.locationRequests(), 0);
+
+        runScript(w.view, "navigator.geolocation.getCurrentPosition(ok, failed, { enableHighAccuracy: true })");
+        tryVerify(() => TestWeb.locationRequests() === 1, 5000, "the main frame's request did not arrive");
+        TestWeb.deliverPosition(47.37, 8.54, 25);
+        tryVerify(() => runScript(w.view, "window.answers.length") === 2, 5000, "no position came");
+        const answer = JSON.parse(runScript(w.view, "window.answers[1]").slice(3));
+        compare(answer.coords.latitude, 47.37);
+        compare(answer.coords.longitude, 8.54);
+        compare(answer.coords.accuracy, 25);
+        compare(answer.coords.altitude, null);
+        compare(answer.timestamp, 1700000000000);
+        compare(TestWeb.locationOutstanding(), 0);
+    }
+
+    // Bad arguments throw before anything is sent; option values are
+    // clamped; a time-out of 0 answers only from the cache.
+    function test_locationArgumentsAndTimeouts() {
+        const page = TestWeb.servePage(recorder);
+        const w = openWithLocation(page + "/");
+        const thrown = script => runScript(w.view, "(function () { try { " + script + "; return 'no error'; }"
+                                           + " catch (e) { return e.name + ': ' + e.message; } })()");
+        compare(thrown("navigator.geolocation.getCurrentPosition()"),
+                "TypeError: The success callback must be a function.");
+        compare(thrown("navigator.geolocation.watchPosition(ok, 5)"),
+                "TypeError: The error callback must be a function.");
+        compare(thrown("navigator.geolocation.getCurrentPosition(ok, null, 5)"),
+                "TypeError: The options must be an object.");
+        compare(thrown("navigator.geolocation.getCurrentPosition(ok, null, { maximumAge: 10n })"),
+                "TypeError: Cannot convert a BigInt value to a number");
+        compare(TestWeb.locationOutstanding(), 0);
+        compare(TestWeb.locationRequests(), 0);
+
+        // A position one second old.
+        runScript(w.view, "navigator.geolocation.getCurrentPosition(ok, failed, null)");
+        tryVerify(() => TestWeb.locationRequests() === 1);
+        TestWeb.deliverPosition(1, 2, 3);
+        tryVerify(() => runScript(w.view, "window.answers.length") === 1);
+        TestWeb.advanceLocationClock(1000);
+
+        const cases = [
+            { age: "'1000'", answer: "ok" },
+            { age: "1e12", answer: "ok" },
+            { age: "999.5", answer: "ok" },
+            { age: "999.4", answer: "error 3 Timeout expired" },
+            { age: "-5", answer: "error 3 Timeout expired" },
+            { age: "'soon'", answer: "error 3 Timeout expired" },
+            { age: "undefined", answer: "error 3 Timeout expired" }
+        ];
+        for (let i = 0; i < cases.length; ++i) {
+            const before = runScript(w.view, "window.answers.length");
+            runScript(w.view, "navigator.geolocation.getCurrentPosition(ok, failed, { timeout: 0, maximumAge: "
+                      + cases[i].age + " })");
+            tryVerify(() => runScript(w.view, "window.answers.length") === before + 1, 5000,
+                      "no answer for maximumAge " + cases[i].age);
+            const answer = runScript(w.view, "window.answers[window.answers.length - 1]");
+            verify(answer.startsWith(cases[i].answer), cases[i].age + " gave " + answer);
+        }
+        // The timed-out requests were cancelled with the service; the
+        // cached answers asked for no fix.
+        tryVerify(() => TestWeb.locationOutstanding() === 0, 5000);
+        compare(TestWeb.locationRequests(), 1 + 4);
+
+        // A time-out above the longest single timer does not fire at once.
+        // A timer past that limit would fire within a millisecond: one of
+        // 50 ms set after it must come first.
+        runScript(w.view, "navigator.geolocation.getCurrentPosition(ok, failed, { timeout: 3000000000 });"
+                  + "setTimeout(() => window.answers.push('barrier'), 50)");
+        tryVerify(() => runScript(w.view, "window.answers.length") === cases.length + 2);
+        compare(runScript(w.view, "window.answers[window.answers.length - 1]"), "barrier");
+        compare(TestWeb.locationRequests(), 6);
+        TestWeb.deliverPosition(5, 6, 7);
+        tryVerify(() => runScript(w.view, "window.answers.length") === cases.length + 3);
+    }
+
+    // A watch reports a position once until it changes, polling every five seconds.
+    function test_locationWatchReportsChangesOnly() {
+        const page = TestWeb.servePage(recorder);
+        const w = openWithLocation(page + "/");
+        compare(runScript(w.view, "window.watch = navigator.geolocation.watchPosition(ok, failed)"), 1);
+        tryVerify(() => TestWeb.locationRequests() === 1);
+        TestWeb.deliverPosition(10, 20, 30);
+        tryVerify(() => runScript(w.view, "window.answers.length") === 1);
+
+        tryVerify(() => TestWeb.locationRequests() === 2, 8000, "the watch did not poll again");
+        TestWeb.deliverPosition(10, 20, 30);
+        tryVerify(() => TestWeb.locationRequests() === 3, 8000, "the watch did not poll a third time");
+        compare(runScript(w.view, "window.answers.length"), 1);
+        TestWeb.deliverPosition(10, 20, 15);
+        tryVerify(() => runScript(w.view, "window.answers.length") === 2);
+        verify(runScript(w.view, "window.answers[1]").indexOf('"accuracy":15') > 0);
+
+        // Cleared by its id as text, it polls no more: a request made after
+        // its next poll would have started finds nothing else waiting.
+        tryVerify(() => TestWeb.locationOutstanding() === 0);
+        runScript(w.view, "navigator.geolocation.clearWatch('7'); navigator.geolocation.clearWatch('1');"
+                  + "setTimeout(() => navigator.geolocation.getCurrentPosition(ok, () => window.answers.push('barrier'),"
+                  + " { timeout: 0 }), 5000)");
+        tryVerify(() => runScript(w.view, "window.answers.length") === 3, 8000, "the barrier did not come");
+        compare(runScript(w.view, "window.answers[2]"), "barrier");
+        tryVerify(() => TestWeb.locationOutstanding() === 0, 5000, "the cleared watch polled again");
+    }
+
+    // Hidden, the page cancels its requests and lets the app drop its
+    // document; shown again from the cache, its single call fails and its
+    // watch polls again.
+    function test_locationPageHideAndShow() {
+        const page = TestWeb.servePage(recorder);
+        const w = openWithLocation(page + "/");
+        runScript(w.view, "navigator.geolocation.getCurrentPosition(ok, failed);"
+                  + "navigator.geolocation.watchPosition(ok, failed)");
+        tryVerify(() => TestWeb.locationOutstanding() === 2, 5000);
+        runScript(w.view, "window.dispatchEvent(new PageTransitionEvent('pagehide', { persisted: true }))");
+        tryVerify(() => TestWeb.locationOutstanding() === 0, 5000, "the requests were not let go");
+        TestWeb.deliverPosition(1, 2, 3);
+        compare(runScript(w.view, "window.answers.length"), 0);
+
+        runScript(w.view, "window.dispatchEvent(new PageTransitionEvent('pageshow', { persisted: true }))");
+        tryVerify(() => runScript(w.view, "window.answers.length") === 1, 5000);
+        compare(runScript(w.view, "window.answers[0]"), "error 2 Position unavailable");
+        tryVerify(() => TestWeb.locationOutstanding() === 1, 5000, "the watch did not poll again");
+    }
+
+    // A refused permission ends a watch after one error.
+    function test_locationRefusedEndsAWatch() {
+        const page = TestWeb.servePage(recorder);
+        const w = openWithLocation(page + "/");
+        TestWeb.setLocationStatus(2);
+        runScript(w.view, "navigator.geolocation.watchPosition(ok, failed)");
+        tryVerify(() => runScript(w.view, "window.answers.length") === 1, 5000);
+        compare(runScript(w.view, "window.answers[0]"), "error 1 User denied Geolocation");
+        // Anything the watch sent after its next poll would be answered
+        // before a request made later.
+        runScript(w.view, "setTimeout(() => navigator.geolocation.getCurrentPosition(ok,"
+                  + " () => window.answers.push('barrier')), 5000)");
+        tryVerify(() => runScript(w.view, "window.answers.length") === 2, 8000, "the barrier did not come");
+        compare(runScript(w.view, "window.answers[1]"), "barrier");
+        compare(TestWeb.locationRequests(), 0);
+    }
 }
 }

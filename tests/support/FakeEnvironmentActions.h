@@ -45,6 +45,7 @@ public:
 
     QStringList calls;
     bool hold = false;                // calls wait for release()
+    int held = 0;                     // calls waiting now
     std::optional<QString> failure;   // what run and add fail with
     bool serverRunning = false;       // what adoptRunningServer answers
 
@@ -54,8 +55,11 @@ signals:
 private:
     QCoro::Task<> gate()
     {
-        if (hold)
+        if (hold) {
+            ++held;
             co_await qCoro(this, &FakeEnvironmentActions::released);
+            --held;
+        }
     }
 };
 

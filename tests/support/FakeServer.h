@@ -157,6 +157,15 @@ private:
     int m_barriers = 0;
 };
 
+// How many requests the server got for `path`.
+inline int requestsFor(const FakeServer& server, const QByteArray& path)
+{
+    int n = 0;
+    for (const RecordedRequest& r : server.requests())
+        n += r.path() == path ? 1 : 0;
+    return n;
+}
+
 } // namespace ostrel::test
 
 Q_DECLARE_METATYPE(ostrel::test::FakeReply)

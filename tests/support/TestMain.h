@@ -30,19 +30,29 @@ struct NoApplication {
     static void setAttribute(Qt::ApplicationAttribute, bool) {}
 };
 
+// Gives the event loop the turns that work ended by the last test still
+// needs: coroutines woken by a cancellation resume on a later turn, and only
+// then finish and free their frames. Does nothing without an application.
+void finishEndedWork();
+
 template <typename TestObject, typename App>
 int runTest(int argc, char** argv, const char* sourceFile)
 {
     QTest::Internal::callInitMain<TestObject>();
     App app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
-    TestObject test;
+    int result = 0;
+    {
+        TestObject test;
 #ifdef QT_TESTCASE_BUILDDIR
-    QTest::setMainSourcePath(sourceFile, QT_TESTCASE_BUILDDIR);
+        QTest::setMainSourcePath(sourceFile, QT_TESTCASE_BUILDDIR);
 #else
-    QTest::setMainSourcePath(sourceFile);
+        QTest::setMainSourcePath(sourceFile);
 #endif
-    return QTest::qExec(&test, argc, argv);
+        result = QTest::qExec(&test, argc, argv);
+    }
+    finishEndedWork();
+    return result;
 }
 
 } // namespace ostrel::test

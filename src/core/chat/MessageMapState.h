@@ -20,6 +20,9 @@ class MessageMapState : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("A chat view makes its own message map.")
     Q_PROPERTY(QList<ostrel::MapMark> marks READ marks NOTIFY marksChanged)
+    // How many marks there are: views read this and `mark()`, never the whole
+    // list, which QML would copy mark by mark on every read.
+    Q_PROPERTY(int count READ count NOTIFY marksChanged)
     Q_PROPERTY(QString currentMark READ currentMark NOTIFY currentMarkChanged)
     // What assistive tools read as the map's value: the current mark's text.
     Q_PROPERTY(QString currentText READ currentText NOTIFY currentTextChanged)
@@ -30,6 +33,12 @@ public:
     explicit MessageMapState(QObject* parent = nullptr);
 
     QList<MapMark> marks() const { return m_marks; }
+    int count() const { return int(m_marks.size()); }
+    // The mark at `index`, or an empty one outside the list.
+    Q_INVOKABLE ostrel::MapMark mark(int index) const
+    {
+        return index >= 0 && index < m_marks.size() ? m_marks.at(index) : MapMark();
+    }
     QString currentMark() const { return m_currentMark; }
     // Empty when there is no current mark or it names none.
     QString currentText() const;

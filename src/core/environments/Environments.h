@@ -50,6 +50,7 @@ class DeviceKeyStore;
 class DeviceSession;
 class LocalServerControl;
 class Scheduler;
+class WorkspaceLocation;
 
 class Environments : public QObject, public EnvironmentActions {
     Q_OBJECT
@@ -101,6 +102,9 @@ public:
         LookRenderer* lookRenderer = nullptr;         // the backdrops of looks; none draws none
         SystemAppearance* systemAppearance = nullptr; // "system" counts as light without it
         Probe probe; // none: a real request for the server's state
+        // The app's one location service, which every window's Workspace
+        // page asks; none answers no position.
+        WorkspaceLocation* workspaceLocation = nullptr;
     };
 
     // The pinned address and server argument of a launch in `mode`.
@@ -136,6 +140,7 @@ public:
     // Where the device keys of paired environments are kept.
     DeviceKeyStore& keys() const { return *m_inputs.keys; }
     Scheduler& scheduler() const { return *m_inputs.scheduler; }
+    WorkspaceLocation* workspaceLocation() const { return m_inputs.workspaceLocation; }
     void setProbe(Probe probe);
 
     std::optional<SavedEnvironment> activeEnvironment() const;

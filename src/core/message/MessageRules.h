@@ -38,6 +38,13 @@ public:
                                                    const ostrel::RowActions& actions,
                                                    const QList<ostrel::Agent>& agents, const QString& leadAgentID,
                                                    bool confirming) const;
+    // Whether the row's layout reads the agent list and the lead agent: only
+    // a message from another agent or one that quotes does. Rows that do not
+    // leave the list unread, so an agent change does not lay them out again.
+    Q_INVOKABLE bool rowReadsAgents(const ostrel::Message& message) const
+    {
+        return message.role == MessageRole::peer || message.quote.has_value();
+    }
     Q_INVOKABLE ostrel::RowActions noActions() const { return {}; }
     Q_INVOKABLE ostrel::ActivityLayout activity(const ostrel::Message& message, bool open) const;
     Q_INVOKABLE QString spinnerFrame(double elapsedSeconds, bool reduceMotion) const;

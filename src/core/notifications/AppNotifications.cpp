@@ -126,6 +126,29 @@ void AppNotifications::disable(const QUuid& environment)
     setLastError(std::nullopt);
 }
 
+QStringList AppNotifications::enabledIds() const
+{
+    QStringList ids;
+    for (const QUuid& id : m_enabled)
+        ids.append(id.toString(QUuid::WithoutBraces));
+    ids.sort();
+    return ids;
+}
+
+void AppNotifications::requestPermissionFor(const QString& environmentId)
+{
+    const QUuid id(environmentId);
+    if (!id.isNull())
+        requestPermission(id);
+}
+
+void AppNotifications::disableFor(const QString& environmentId)
+{
+    const QUuid id(environmentId);
+    if (!id.isNull())
+        disable(id);
+}
+
 void AppNotifications::saveEnabled()
 {
     if (!m_services.defaults)

@@ -53,6 +53,7 @@ class AppNotifications : public QObject, public StoreNotifications {
     Q_PROPERTY(int permission READ permissionValue NOTIFY permissionChanged)
     Q_PROPERTY(QString lastError READ lastErrorText NOTIFY lastErrorChanged)
     Q_PROPERTY(bool hasOpened READ hasOpened NOTIFY openedChanged)
+    Q_PROPERTY(QStringList enabledIds READ enabledIds NOTIFY enabledChanged)
     Q_MOC_INCLUDE("window/AppUI.h")
 
 public:
@@ -87,6 +88,10 @@ public:
     // Turns notifications on for the environment once the desktop allows them.
     QCoro::Task<> requestPermission(QUuid environment);
     void disable(const QUuid& environment);
+    // The same for views, which name environments by their id's text.
+    QStringList enabledIds() const;
+    Q_INVOKABLE void requestPermissionFor(const QString& environmentId);
+    Q_INVOKABLE void disableFor(const QString& environmentId);
     void saveEnabled();
 
     // StoreNotifications

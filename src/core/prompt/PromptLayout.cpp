@@ -155,7 +155,9 @@ TextButtonLook buttonLook(const Palette& palette, int tone, bool enabled, bool p
         out.border = palette.line;
         break;
     }
-    out.opacity = !enabled ? ControlLooks::disabledOpacity : pressed ? ControlLooks::pressedOpacity : 1.0;
+    out.opacity = !enabled  ? ControlLooks::disabledOpacityFor(palette, out.text, out.fill)
+                  : pressed ? ControlLooks::pressedOpacity
+                            : 1.0;
     return out;
 }
 

@@ -2,6 +2,7 @@
 
 #include "api/OstrelClient.h"
 #include "environments/Environments.h"
+#include "settingspages/PageTexts.h"
 #include "store/ServerDataOperations.h"
 
 namespace ostrel {
@@ -131,12 +132,7 @@ QString OtherDevicesModel::lockLine() const
 {
     if (!m_locked)
         return {};
-    std::optional<QString> machine = m_store ? m_store->serverMachine() : std::nullopt;
-    if (!machine && m_environments) {
-        if (auto active = m_environments->activeEnvironment())
-            machine = active->name;
-    }
-    return QStringLiteral("Changed in Ostrel on ") + machine.value_or(QStringLiteral("that computer")) + u'.';
+    return QStringLiteral("Changed in Ostrel on ") + serverMachineName(m_store, m_environments) + u'.';
 }
 
 QString OtherDevicesModel::addressPrompt() const

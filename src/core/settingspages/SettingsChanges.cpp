@@ -7,19 +7,6 @@ namespace ostrel {
 
 namespace {
 
-PaneEffects& paneOf(ServerSettings& settings, BackgroundPane pane)
-{
-    switch (pane) {
-    case BackgroundPane::agents:
-        break;
-    case BackgroundPane::chat:
-        return settings.panes.chat;
-    case BackgroundPane::workspace:
-        return settings.panes.workspace;
-    }
-    return settings.panes.agents;
-}
-
 QCoro::Task<> relay(SettingsWriting::Saved request, SettingsSaves::Done done)
 {
     auto result = co_await std::move(request);
@@ -178,6 +165,24 @@ void SettingsChanges::draftPane(PaneEffects effects, BackgroundPane pane)
         return;
     m_saves->setDraft(SettingsField::forPane(pane),
                       [pane, effects](ServerSettings& s) { paneOf(s, pane) = effects; });
+}
+
+PaneEffects& SettingsChanges::paneOf(ServerSettings& settings, BackgroundPane pane)
+{
+    switch (pane) {
+    case BackgroundPane::agents:
+        break;
+    case BackgroundPane::chat:
+        return settings.panes.chat;
+    case BackgroundPane::workspace:
+        return settings.panes.workspace;
+    }
+    return settings.panes.agents;
+}
+
+const PaneEffects& SettingsChanges::paneOf(const ServerSettings& settings, BackgroundPane pane)
+{
+    return paneOf(const_cast<ServerSettings&>(settings), pane);
 }
 
 void SettingsChanges::recordProblem(SettingsField field, const QString& text)

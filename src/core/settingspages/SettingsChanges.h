@@ -50,6 +50,10 @@ public:
     void draftPane(PaneEffects effects, BackgroundPane pane);
     void recordProblem(SettingsField field, const QString& text);
 
+    // One pane's entry of a settings value.
+    static PaneEffects& paneOf(ServerSettings& settings, BackgroundPane pane);
+    static const PaneEffects& paneOf(const ServerSettings& settings, BackgroundPane pane);
+
 private:
     using Call = std::function<SettingsWriting::Saved(const SettingsWriting&)>;
 

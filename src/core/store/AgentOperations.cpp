@@ -22,6 +22,18 @@ constexpr auto kOrderSaveDelay = 400ms;
 
 AgentOperations::AgentOperations(Context& context, QObject* parent) : QObject(parent), m_context(context) {}
 
+AgentOperations::~AgentOperations()
+{
+    if (m_orderSave)
+        m_orderSave->cancel();
+}
+
+void AgentOperations::OrderSave::cancel()
+{
+    cancelled = true;
+    wake->complete();
+}
+
 OstrelClient* AgentOperations::client() const
 {
     return m_context.client();
@@ -133,7 +145,7 @@ void AgentOperations::moveAgent(const QString& movedId, const QString& targetId)
     m_context.applyAgentOrder(ids);
 
     if (m_orderSave)
-        m_orderSave->cancelled = true;
+        m_orderSave->cancel();
     m_orderSave = std::make_shared<OrderSave>();
     sendAgentOrder(QPointer<AgentOperations>(this), std::move(ids), m_orderSave);
 }
@@ -141,9 +153,9 @@ void AgentOperations::moveAgent(const QString& movedId, const QString& targetId)
 QCoro::Task<> AgentOperations::sendAgentOrder(QPointer<AgentOperations> self, QList<QString> ids,
                                               std::shared_ptr<OrderSave> save)
 {
-    // The wait holds nothing of the store: a store released meanwhile just
-    // finds itself gone when the wait ends.
-    auto wake = std::make_shared<Completion>();
+    // The wait holds nothing of the store: a store released meanwhile ends
+    // it (see OrderSave), and the save finds itself gone.
+    std::shared_ptr<Completion> wake = save->wake;
     self->m_context.services().scheduler->after(kOrderSaveDelay, nullptr, [wake] { wake->complete(); });
     co_await *wake;
     if (save->cancelled || !self || !self->client())

@@ -25,6 +25,7 @@
 #include "model/AgentRuntime.h"
 #include "model/ServerSettings.h"
 #include "platform/BrokerLink.h"
+#include "store/Completion.h"
 #include "store/StoreContext.h"
 
 namespace ostrel {
@@ -58,6 +59,7 @@ public:
     };
 
     AgentOperations(Context& context, QObject* parent);
+    ~AgentOperations() override;
 
     // Agents, for the agent editor.
     ApiTask<CheckResult> loadAgentModels(QString agentId);
@@ -92,8 +94,13 @@ signals:
     void chatRequestEnded(const QString& agentId);
 
 private:
+    // One pending save of the rail's order. Cancelling it (a newer order, or
+    // the operations going away) ends its wait at once, so its coroutine
+    // finishes instead of waiting for a timer that may never come.
     struct OrderSave {
         bool cancelled = false;
+        std::shared_ptr<Completion> wake = std::make_shared<Completion>();
+        void cancel();
     };
 
     OstrelClient* client() const;

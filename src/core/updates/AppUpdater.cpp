@@ -66,6 +66,7 @@ AppUpdater::AppUpdater(Inputs inputs, QObject* parent)
         engine.hooks.cycleFinished = [this] { sync(); };
         m_engine = std::make_unique<UpdateEngine>(std::move(engine));
         connect(m_engine.get(), &UpdateEngine::changed, this, &AppUpdater::sync);
+        connect(m_engine.get(), &UpdateEngine::changed, this, &AppUpdater::refreshProgress);
         applyDevFeed();
         m_engine->start();
         sync();
@@ -186,6 +187,31 @@ void AppUpdater::checkNow()
 {
     if (m_canCheck && m_engine)
         m_engine->checkNow();
+}
+
+void AppUpdater::refreshProgress()
+{
+    if (!m_engine)
+        return;
+    const UpdateEngine& engine = *m_engine;
+    if (engine.stage() != UpdateEngine::Stage::failed)
+        m_failureDismissed = false;
+    UpdateProgress next = UpdateProgress::of(engine.stage(), engine.byUser(), engine.downloadedBytes(),
+                                             engine.downloadLength(), engine.failure());
+    if (next.failed && m_failureDismissed)
+        next = {};
+    if (next != m_progress) {
+        m_progress = std::move(next);
+        emit progressChanged();
+    }
+}
+
+void AppUpdater::dismissProgress()
+{
+    if (!m_progress.failed)
+        return;
+    m_failureDismissed = true;
+    refreshProgress();
 }
 
 void AppUpdater::sync()

@@ -30,6 +30,7 @@
 #include "platform/SecretStore.h"
 #include "settings/LaunchGuard.h"
 #include "updates/UpdateFeed.h"
+#include "updates/UpdateProgress.h"
 
 class QNetworkAccessManager;
 class QQmlEngine;
@@ -54,6 +55,12 @@ class AppUpdater : public QObject {
                    setAutomaticallyChecksForUpdates NOTIFY automaticallyChecksForUpdatesChanged)
     Q_PROPERTY(bool automaticallyDownloadsUpdates READ automaticallyDownloadsUpdates WRITE
                    setAutomaticallyDownloadsUpdates NOTIFY automaticallyDownloadsUpdatesChanged)
+    // What the window shows while a check the user asked for runs (see
+    // UpdateProgress); a failure stays until dismissed or the next check.
+    Q_PROPERTY(bool progressShown READ progressShown NOTIFY progressChanged)
+    Q_PROPERTY(QString progressText READ progressText NOTIFY progressChanged)
+    Q_PROPERTY(double progressFraction READ progressFraction NOTIFY progressChanged)
+    Q_PROPERTY(bool progressFailed READ progressFailed NOTIFY progressChanged)
 
 public:
     static constexpr auto channelKey = "ostrel.updateChannel";
@@ -87,6 +94,8 @@ public:
     const std::optional<QUrl>& availableNotesURL() const { return m_availableNotesURL; }
     const std::optional<QDateTime>& lastCheckDate() const { return m_lastCheckDate; }
     UpdateEngine* engine() const { return m_engine.get(); }
+    // The build number of the running app.
+    qint64 appBuild() const { return m_inputs.appBuild; }
 
     UpdateChannel channel() const { return m_channel; }
     void setChannel(UpdateChannel channel);
@@ -105,6 +114,14 @@ public:
     // A check the user asked for; does nothing unless one may start now.
     Q_INVOKABLE void checkNow();
 
+    const UpdateProgress& progress() const { return m_progress; }
+    bool progressShown() const { return m_progress.shown; }
+    const QString& progressText() const { return m_progress.text; }
+    double progressFraction() const { return m_progress.fraction; }
+    bool progressFailed() const { return m_progress.failed; }
+    // Hides a failure the user has read.
+    Q_INVOKABLE void dismissProgress();
+
     // What the engine asks and reports.
     QUrl feedAddress() const;
     QSet<QString> allowedChannels() const;
@@ -121,10 +138,12 @@ signals:
     void devFeedLoadedChanged();
     void automaticallyChecksForUpdatesChanged();
     void automaticallyDownloadsUpdatesChanged();
+    void progressChanged();
 
 private:
     QString availableVersionText() const { return m_availableVersion.value_or(QString()); }
     void loadDevFeed();
+    void refreshProgress();
     void applyChannel();
     void applyDevFeed();
     void setAvailable(std::optional<QString> version, std::optional<UpdateChannel> channel,
@@ -146,6 +165,8 @@ private:
     bool m_automaticallyChecks = true;
     bool m_automaticallyDownloads = false;
     bool m_syncing = false;
+    UpdateProgress m_progress;
+    bool m_failureDismissed = false;
 };
 
 } // namespace ostrel

@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QRegularExpression>
 
+#include <openssl/crypto.h>
+
 #include "api/HttpExchange.h"
 #include "api/Origin.h"
 #include "platform/OffThread.h"
@@ -156,7 +158,7 @@ QCoro::Task<Result<QByteArray, QString>> UpdateEngine::fetch(QUrl url, qint64 li
     co_return body;
 }
 
-QCoro::Task<Result<UpdateEngine::Kept, QString>> UpdateEngine::download(UpdateItem item)
+QCoro::Task<Result<UpdateEngine::Kept, QString>> UpdateEngine::download(UpdateItem item, quint64 generation)
 {
     if (!updatefeed::isAllowedAddress(item.packageURL))
         co_return QStringLiteral("The update’s download address is not allowed.");
@@ -181,6 +183,8 @@ QCoro::Task<Result<UpdateEngine::Kept, QString>> UpdateEngine::download(UpdateIt
         QFile::remove(part);
         co_return *failed;
     }
+    if (generation == m_generation)
+        setStage(Stage::verifying);
     // Named first: a capturing lambda written inside the co_await expression
     // is destroyed twice by g++ 12.
     auto verifying = [key = m_inputs.publicKey, part, signature = item.signature] {
@@ -192,8 +196,12 @@ QCoro::Task<Result<UpdateEngine::Kept, QString>> UpdateEngine::download(UpdateIt
         const uchar* bytes = size > 0 ? file.map(0, size) : nullptr;
         if (!bytes)
             return false;
-        return verifyPackageSignature(key, QByteArray::fromRawData(reinterpret_cast<const char*>(bytes), size),
-                                      signature);
+        const bool verified = verifyPackageSignature(
+            key, QByteArray::fromRawData(reinterpret_cast<const char*>(bytes), size), signature);
+        // The pool's thread keeps none of OpenSSL's per-thread state after the
+        // check: nothing of it is left behind when the thread outlives its use.
+        OPENSSL_thread_stop();
+        return verified;
     };
     const bool verified = co_await offMainThread(std::move(verifying));
     if (!verified || !self) {
@@ -277,6 +285,7 @@ QCoro::Task<> UpdateEngine::runCheck(bool byUser, quint64 generation)
     QPointer<UpdateEngine> self(this);
     auto current = [&] { return self && generation == self->m_generation; };
     m_running = true;
+    m_byUser = byUser;
     setStage(Stage::checking);
     emit changed();
 
@@ -331,8 +340,11 @@ QCoro::Task<> UpdateEngine::runCheck(bool byUser, quint64 generation)
     if (m_ready && m_ready->first == item->build && QFileInfo::exists(m_ready->second)) {
         path = m_ready->second;
     } else {
+        // Nothing of an earlier download counts towards this one.
+        m_downloaded = 0;
+        m_downloadLength = 0;
         setStage(Stage::downloading);
-        auto downloaded = co_await download(*item);
+        auto downloaded = co_await download(*item, generation);
         if (!current())
             co_return;
         if (!downloaded) {
@@ -350,6 +362,7 @@ QCoro::Task<> UpdateEngine::runCheck(bool byUser, quint64 generation)
         finish(Stage::failed, QStringLiteral("No package installer is available on this computer."));
         co_return;
     }
+    setStage(Stage::installing);
     const std::optional<QString> refused = co_await m_inputs.installer->handOff(path);
     if (!current())
         co_return;

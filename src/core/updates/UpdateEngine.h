@@ -43,7 +43,9 @@ class UpdateEngine : public QObject {
     Q_OBJECT
 
 public:
-    enum class Stage { idle, checking, downloading, handedOff, failed };
+    // `verifying`: the package came whole and its signature is being checked;
+    // `installing`: it is being handed to the package installer.
+    enum class Stage { idle, checking, downloading, verifying, installing, handedOff, failed };
     Q_ENUM(Stage)
 
     static constexpr std::chrono::seconds firstCheckDelay{60};
@@ -82,6 +84,8 @@ public:
     Stage stage() const { return m_stage; }
     // The sentence of the last failure; empty unless the stage is failed.
     const QString& failure() const { return m_failure; }
+    // The running (or last) cycle is a check the user asked for.
+    bool byUser() const { return m_byUser; }
     // While downloading: the bytes in so far and the length expected.
     qint64 downloadedBytes() const { return m_downloaded; }
     qint64 downloadLength() const { return m_downloadLength; }
@@ -104,7 +108,7 @@ private:
 
     QCoro::Task<> runCheck(bool byUser, quint64 generation);
     QCoro::Task<Result<QByteArray, QString>> fetch(QUrl url, qint64 limit, std::optional<qint64> exact);
-    QCoro::Task<Result<Kept, QString>> download(UpdateItem item);
+    QCoro::Task<Result<Kept, QString>> download(UpdateItem item, quint64 generation);
     // Streams the body at `url` into `path`, which must come to exactly
     // `length` bytes; gives the failure's sentence, if any.
     QCoro::Task<std::optional<QString>> fetchInto(QUrl url, qint64 length, QString path);
@@ -121,6 +125,7 @@ private:
     qint64 m_downloaded = 0;
     qint64 m_downloadLength = 0;
     bool m_running = false;
+    bool m_byUser = false;
     quint64 m_generation = 0;
     quint64 m_scheduleTurn = 0;
     std::optional<QString> m_token;

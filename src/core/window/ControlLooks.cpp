@@ -37,7 +37,56 @@ QColor mix(const QColor& from, const QColor& to, double t)
                             float(from.blueF() + (to.blueF() - from.blueF()) * t));
 }
 
+// `top` laid over the opaque `below`, as its alpha shows it.
+QColor over(const QColor& top, const QColor& below)
+{
+    return mix(below, top, top.alphaF());
+}
+
+// The least opacity from the disabled one up at which `label` on `fill`,
+// both faded over `pane`, still reads at the disabled contrast.
+double leastOpacity(const QColor& label, const QColor& fill, const QColor& pane)
+{
+    const auto reads = [&](double opacity) {
+        return ControlLooks::fadedContrast(label, fill, pane, opacity) >= ControlLooks::disabledContrast;
+    };
+    if (reads(ControlLooks::disabledOpacity))
+        return ControlLooks::disabledOpacity;
+    if (!reads(1))
+        return 1;
+    double low = ControlLooks::disabledOpacity;
+    double high = 1;
+    for (int i = 0; i < 20; ++i) {
+        const double t = (low + high) / 2;
+        (reads(t) ? high : low) = t;
+    }
+    // Two decimals, rounded up, so the figure stays readable and still reaches it.
+    return std::min(1.0, std::ceil(high * 100) / 100);
+}
+
 } // namespace
+
+double ControlLooks::fadedContrast(const QColor& label, const QColor& fill, const QColor& pane, double opacity)
+{
+    const QColor face = over(fill, pane);
+    const QColor ink = over(label, face);
+    return contrast(mix(pane, ink, opacity), mix(pane, face, opacity));
+}
+
+double ControlLooks::disabledOpacityFor(const Palette& palette, const QColor& label, const QColor& fill)
+{
+    double opacity = disabledOpacity;
+    for (const QColor& pane : {palette.bg, palette.rail, palette.panel, palette.surface})
+        opacity = std::max(opacity, leastOpacity(label, fill, pane));
+    return opacity;
+}
+
+double ControlLooks::disabledOpacityOn(const QColor& label, const QColor& background)
+{
+    QColor pane = background;
+    pane.setAlphaF(1);
+    return leastOpacity(label, background, pane);
+}
 
 double ControlLooks::contrast(const QColor& a, const QColor& b)
 {
@@ -87,7 +136,6 @@ TextButtonLook ControlLooks::textButton(const Palette& palette, ButtonStyle styl
     TextButtonLook look;
     look.fill = QColor(Qt::transparent);
     look.border = QColor(Qt::transparent);
-    look.opacity = textButtonOpacity(style, enabled, pressed);
     switch (style) {
     case ButtonStyle::Primary:
         look.text = palette.accentInk;
@@ -108,6 +156,9 @@ TextButtonLook ControlLooks::textButton(const Palette& palette, ButtonStyle styl
             look.fill = palette.hover;
         break;
     }
+    look.opacity = textButtonOpacity(style, enabled, pressed);
+    if (look.opacity == disabledOpacity)
+        look.opacity = disabledOpacityFor(palette, look.text, look.fill);
     return look;
 }
 
@@ -118,7 +169,7 @@ IconButtonLook ControlLooks::iconButton(const Palette& palette, bool active, boo
     look.highlighted = enabled && (active || hovering || pressed);
     look.icon = marked ? palette.accent : look.highlighted ? palette.ink : palette.muted;
     look.background = look.highlighted ? palette.hover : QColor(Qt::transparent);
-    look.opacity = enabled ? 1.0 : disabledOpacity;
+    look.opacity = enabled ? 1.0 : disabledOpacityFor(palette, look.icon, look.background);
     return look;
 }
 

@@ -66,6 +66,9 @@ public:
 
     static constexpr double disabledOpacity = 0.45;
     static constexpr double pressedOpacity = 0.75;
+    // The least contrast a disabled control's label keeps against its own
+    // background.
+    static constexpr double disabledContrast = 3.0;
 
     using QObject::QObject;
 
@@ -85,6 +88,17 @@ public:
     // otherwise `text` moved the least way towards black (on a light
     // background) or white (on a dark one) that reaches it.
     Q_INVOKABLE static QColor legible(const QColor& text, const QColor& background, double minimum);
+
+    // The contrast of `label` on `fill` when the control is drawn at
+    // `opacity` over the opaque `pane` (a transparent fill shows the pane).
+    static double fadedContrast(const QColor& label, const QColor& fill, const QColor& pane, double opacity);
+    // The opacity a disabled control is drawn at: `disabledOpacity`, raised
+    // only as far as it takes for `label` to keep `disabledContrast` against
+    // the control's `fill` on every pane of the palette (a transparent fill
+    // shows the pane). 1 when even that does not reach it.
+    Q_INVOKABLE static double disabledOpacityFor(const ostrel::Palette& palette, const QColor& label, const QColor& fill);
+    // The same for a label on one known background (a menu's).
+    Q_INVOKABLE static double disabledOpacityOn(const QColor& label, const QColor& background);
 
     // The background of selected text: the theme's accent wash, deepened
     // towards the accent only as far as it takes to stand out from the

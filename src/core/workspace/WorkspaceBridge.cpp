@@ -158,7 +158,11 @@ QString WorkspaceBridge::pageScript() const
         entries.append(QStringLiteral("{ name: %1, reply: %2, refuse: %3 }")
                            .arg(quoted(handler.name), handler.withReply ? QStringLiteral("true") : QStringLiteral("false"),
                                 handler.withReply ? handler.refusalScript : QStringLiteral("null")));
-    return QString::fromUtf8(pageScriptSource).arg(u'[' + entries.join(QStringLiteral(", ")) + u']');
+    QString script = QString::fromUtf8(pageScriptSource).arg(u'[' + entries.join(QStringLiteral(", ")) + u']');
+    for (const Handler& handler : m_handlers)
+        if (!handler.pageScript.isEmpty())
+            script += u'\n' + handler.pageScript;
+    return script;
 }
 
 QString WorkspaceBridge::isolatedScript() const

@@ -69,6 +69,9 @@ public:
         // What this side answers for a message it refuses.
         std::function<QJsonValue(const QJsonValue& body)> refusal = [](const QJsonValue&) { return QJsonValue(); };
         std::function<void(const WorkspaceBridgeMessage&, Reply)> handle;
+        // A script of the page's own world run after the handlers exist, in
+        // every frame; empty for none.
+        QString pageScript;
     };
 
     explicit WorkspaceBridge(QObject* parent = nullptr);

@@ -29,6 +29,7 @@ WorkspaceCanvas::WorkspaceCanvas(Scheduler& scheduler, QObject* parent, Workspac
     , m_bridge(new WorkspaceBridge(this))
     , m_haptics(nullptr)
     , m_keys(keys)
+    , m_location(nullptr)
     , m_open([this](const QUrl& url) {
         ViewServices* services = ViewServices::of(this);
         if (FileDesk* desk = services ? services->fileDesk() : nullptr)
@@ -42,11 +43,16 @@ WorkspaceCanvas::WorkspaceCanvas(Scheduler& scheduler, QObject* parent, Workspac
             return QUrl();
         return self->m_webView->property("url").toUrl();
     });
-    m_haptics = new WorkspaceHaptics([self]() -> std::optional<QUrl> {
+    // Pages are answered against what the canvas shows at that moment.
+    const auto shownAddress = [self]() -> std::optional<QUrl> {
         if (!self)
             return std::nullopt;
         return self->workspaceAddress();
-    }, scheduler, this);
+    };
+    m_haptics = new WorkspaceHaptics(shownAddress, scheduler, this);
+    m_location = new WorkspaceLocationBridge(shownAddress, this);
+    m_bridge->addHandler(m_location->handler());
+    connect(this, &WorkspaceCanvas::pageReset, m_location, &WorkspaceLocationBridge::pageReset);
     addBridges();
 }
 

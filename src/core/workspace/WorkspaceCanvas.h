@@ -31,6 +31,7 @@
 #include "workspace/WorkspaceBridge.h"
 #include "workspace/WorkspaceHaptics.h"
 #include "workspace/WorkspaceLoader.h"
+#include "workspace/WorkspaceLocationBridge.h"
 
 namespace ostrel {
 
@@ -62,6 +63,7 @@ public:
     WorkspaceKeys* keys() const { return m_keys; }
     // The address of the page the canvas last loaded.
     std::optional<QUrl> workspaceAddress() const;
+    WorkspaceLocationBridge* locationBridge() const { return m_location; }
     const std::optional<std::pair<QUrl, int>>& shown() const { return m_shown; }
     // Loads the canvas started (for tests and the look service).
     int loadRequests() const { return m_loadRequests; }
@@ -139,6 +141,7 @@ private:
     WorkspaceBridge* m_bridge;
     WorkspaceHaptics* m_haptics;
     QPointer<WorkspaceKeys> m_keys;
+    WorkspaceLocationBridge* m_location;
     QPointer<QObject> m_webView;
     QPointer<QObject> m_holder;
     std::optional<std::pair<QUrl, int>> m_shown;

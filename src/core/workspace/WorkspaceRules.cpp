@@ -4,6 +4,7 @@
 
 #include <QQmlEngine>
 
+#include "environments/Environments.h"
 #include "model/WorkspaceRecords.h"
 #include "platform/Scheduler.h"
 #include "settings/LaunchGuard.h"
@@ -25,6 +26,9 @@ WorkspaceCanvas* WorkspaceRules::canvas(QObject* windowState)
     auto* canvas = new WorkspaceCanvas(*scheduler, windowState, ui ? ui->workspaceKeys() : nullptr);
     // Handed to QML by value of a call: the window state keeps it.
     QQmlEngine::setObjectOwnership(canvas, QQmlEngine::CppOwnership);
+    ViewServices* services = ViewServices::of(windowState);
+    if (Environments* environments = services ? services->environments() : nullptr)
+        canvas->locationBridge()->setLocation(environments->workspaceLocation());
     return canvas;
 }
 
@@ -66,6 +70,16 @@ bool WorkspaceRules::pageAllowed(const QUrl& url)
 double WorkspaceRules::narrowPanelWidth(double windowWidth, double paneWidth)
 {
     return windowWidth > 600 ? std::min(380.0, paneWidth) : paneWidth;
+}
+
+} // namespace ostrel
+
+namespace ostrel {
+
+QSizeF WorkspaceRules::diffSheetSize(const QSizeF& window)
+{
+    auto fit = [](double room, double ideal, double least) { return std::max(least, std::min(ideal, room - 40)); };
+    return QSizeF(fit(window.width(), 760, 640), fit(window.height(), 640, 480));
 }
 
 } // namespace ostrel

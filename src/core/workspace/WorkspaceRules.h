@@ -6,6 +6,7 @@
 // Stateless; made by the QML engine.
 
 #include <QObject>
+#include <QSizeF>
 #include <QString>
 #include <QUrl>
 #include <QVariant>
@@ -50,6 +51,9 @@ public:
     static double widePanelWidth() { return 360; }
     // The panel over the page in the narrow layout.
     Q_INVOKABLE static double narrowPanelWidth(double windowWidth, double paneWidth);
+    // The diff sheet in a window of `window`: ideally 760 by 640, never below
+    // 640 by 480, and short of the window's edges where it can be.
+    Q_INVOKABLE static QSizeF diffSheetSize(const QSizeF& window);
 };
 
 } // namespace ostrel

@@ -51,6 +51,10 @@ ColumnLayout {
             model: models.view.modelState === AgentEditorState.ReadyModels ? models.view.modelRows : []
             delegate: Button {
                 id: modelRow
+                Accessible.onPressAction: {
+                    if (enabled)
+                        clicked();
+                }
                 required property var modelData
                 required property int index
                 objectName: "modelRow" + index

@@ -9,6 +9,10 @@ import Ostrel.Ui
 // whole row is the button; it is never disabled.
 Button {
     id: row
+    Accessible.onPressAction: {
+        if (enabled)
+            clicked();
+    }
     required property Themed theme
     required property var preset
 

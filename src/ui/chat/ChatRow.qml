@@ -25,6 +25,8 @@ Item {
     }
     // Rows lean right of the message map while it shows.
     property real leading: 16
+    // Room kept clear at the list's trailing edge (for the buttons floating there).
+    property real trailingRoom: 16
     readonly property bool last: message.id === chat.newestId
     readonly property bool flashing: chat.flashing === message.id
     readonly property bool current: chat.search.searchingHere && chat.search.match === message.id
@@ -60,7 +62,7 @@ Item {
         id: column
         readonly property real frame: Math.min(780, chatRow.width)
         x: (chatRow.width - frame) / 2 + chatRow.leading
-        width: frame - chatRow.leading - 16
+        width: frame - chatRow.leading - Math.max(16, chatRow.trailingRoom - (chatRow.width - frame) / 2)
         spacing: 18
 
         // Only the window's first row offers earlier messages; the others

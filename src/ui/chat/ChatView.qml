@@ -33,8 +33,10 @@ Item {
     property bool dropping: false
     readonly property alias chat: chatState
     readonly property alias list: list
-    readonly property bool mapShown: chatState.map.marks.length >= 2
+    readonly property bool mapShown: chatState.map.count >= 2
     readonly property bool composerShown: !(chatState.search.searchingHere && !ui.wide)
+    // How much of the view's bottom the message box takes.
+    readonly property real composerHeight: composerShown ? composer.implicitHeight : 0
     // The chat pane's text size, for the messages and the message box.
     readonly property PaneFont paneFont: PaneFont {
         scale: view.store ? view.store.settings.fontSizes.chat / 100 : 1
@@ -275,6 +277,10 @@ Item {
                     model: chatState.suggestions
                     delegate: AbstractButton {
                         id: suggestion
+                        Accessible.onPressAction: {
+                            if (enabled)
+                                clicked();
+                        }
                         required property string modelData
                         objectName: "suggestion"
                         width: note.width
@@ -328,6 +334,8 @@ Item {
             router: view.router
             paneFont: view.paneFont
             leading: view.mapShown ? 40 : 16
+            // Text stays clear of the search button.
+            trailingRoom: searchButton.width + 2 * searchButton.anchors.rightMargin
         }
 
         onContentHeightChanged: {
@@ -375,6 +383,7 @@ Item {
     }
 
     RoundButton {
+        id: searchButton
         objectName: "searchButton"
         visible: !chatState.search.searchingHere && chatState.messageCount > 0
         opacity: hover.hovered ? 0.6 : 0
@@ -386,6 +395,24 @@ Item {
         systemImage: "magnifyingglass"
         label: "Search this chat"
         onClicked: chatState.search.open()
+    }
+
+    // Under the go-to-newest button the list's text fades out, so the
+    // button never sits on words.
+    Rectangle {
+        objectName: "newestBackdrop"
+        anchors.bottom: list.bottom
+        width: list.width
+        height: newest.height + 20
+        z: 1
+        opacity: newest.opacity
+        visible: newest.visible
+        Accessible.ignored: true
+        gradient: Gradient {
+            GradientStop { position: 0; color: "transparent" }
+            GradientStop { position: 0.45; color: view.theme.palette.bg }
+            GradientStop { position: 1; color: view.theme.palette.bg }
+        }
     }
 
     RoundButton {

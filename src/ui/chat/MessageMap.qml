@@ -17,7 +17,7 @@ Item {
     required property Themed theme
     required property ChatViewState chat
     property real pitch: 10
-    readonly property int count: chat.map.marks.length
+    readonly property int count: chat.map.count
     readonly property real spacing: chat.map.spacing(height, count, pitch)
     readonly property real columnHeight: count * spacing
     readonly property real columnTop: (height - columnHeight) / 2
@@ -27,7 +27,7 @@ Item {
     readonly property bool expanded: scrubbing || hovering >= 0
     readonly property int active: scrubbing ? under : hovering
     // Read with the marks: an earlier page moves the current mark down the list.
-    readonly property int current: chat.map.marks, chat.map.markIndex(chat.map.currentMark)
+    readonly property int current: chat.map.count, chat.map.markIndex(chat.map.currentMark)
     readonly property mapMarkLook restingLook: chat.map.markLook(expanded, false, false)
 
     // What a screen reader reads as the slider's value: the current mark's
@@ -48,14 +48,14 @@ Item {
     function step(by) {
         const to = chat.map.step(by);
         if (to >= 0)
-            chat.jumpToMessage(chat.map.marks[to].id, ChatViewState.Top, true);
+            chat.jumpToMessage(chat.map.mark(to).id, ChatViewState.Top, true);
     }
     function scrubTo(y) {
         const index = chat.map.indexAt(y - columnTop, spacing, count);
         if (index < 0 || index === under)
             return;
         under = index;
-        chat.jumpToMessage(chat.map.marks[index].id, ChatViewState.Top, false);
+        chat.jumpToMessage(chat.map.mark(index).id, ChatViewState.Top, false);
     }
     // Tones: 0 ink, 1 muted, 2 faint.
     function toneColor(tone) {
@@ -205,7 +205,7 @@ Item {
             }
             onReleased: {
                 if (map.scrubbing && map.under >= 0 && map.under < map.count)
-                    map.chat.jumpToMessage(map.chat.map.marks[map.under].id, ChatViewState.Top, true);
+                    map.chat.jumpToMessage(map.chat.map.mark(map.under).id, ChatViewState.Top, true);
                 map.scrubbing = false;
                 map.under = -1;
             }
@@ -216,12 +216,16 @@ Item {
         }
     }
 
-    // The preview card of the mark under the pointer.
+    // The preview card of the mark under the pointer, on a soft shadow.
+    CardShadow {
+        objectName: "mapCardShadow"
+        card: card
+    }
     Rectangle {
         id: card
         objectName: "mapCard"
         readonly property bool shown: map.active >= 0 && map.active < map.count
-        readonly property var mark: shown ? map.chat.map.marks[map.active] : null
+        readonly property var mark: shown ? (map.chat.map.count, map.chat.map.mark(map.active)) : null
         visible: shown
         x: map.width + 2
         y: column.y + (map.active + 0.5) * map.spacing - height / 2
@@ -258,16 +262,44 @@ Item {
                 font.pixelSize: TextStyle.footnote
                 color: map.theme.palette.ink
             }
-            Text {
+            // The start of the reply: the agent's name in semibold, then
+            // ": " and the reply, whose first line begins where the name ends.
+            Item {
+                objectName: "mapCardReply"
                 width: parent.width
+                height: replyText.height
                 visible: card.mark !== null && card.mark.reply !== ""
-                text: card.mark ? map.chat.agent.name + ": " + card.mark.reply : ""
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                maximumLineCount: 3
-                elide: Text.ElideRight
-                font.pixelSize: TextStyle.footnote
-                color: map.theme.palette.muted
+                Text {
+                    id: replyName
+                    objectName: "mapCardAgent"
+                    width: Math.min(implicitWidth, parent.width / 2)
+                    text: map.chat.agent.name
+                    textFormat: Text.PlainText
+                    maximumLineCount: 1
+                    elide: Text.ElideRight
+                    font.pixelSize: TextStyle.footnote
+                    font.weight: Font.DemiBold
+                    color: map.theme.palette.muted
+                    onWidthChanged: replyText.forceLayout()
+                }
+                Text {
+                    id: replyText
+                    objectName: "mapCardReplyText"
+                    width: parent.width
+                    text: card.mark ? ": " + card.mark.reply : ""
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 3
+                    elide: Text.ElideRight
+                    font.pixelSize: TextStyle.footnote
+                    color: map.theme.palette.muted
+                    onLineLaidOut: line => {
+                        if (line.number === 0) {
+                            line.x = replyName.width;
+                            line.width = width - replyName.width;
+                        }
+                    }
+                }
             }
         }
     }

@@ -89,6 +89,10 @@ Item {
         focusPolicy: Qt.NoFocus
         Accessible.role: Accessible.Button
         Accessible.name: label
+        Accessible.onPressAction: {
+            if (button.enabled)
+                button.clicked();
+        }
         background: Rectangle {
             radius: width / 2
             color: button.fill
@@ -230,10 +234,13 @@ Item {
                         symbol: "paperclip"
                         label: "Attach files"
                         Accessible.role: Accessible.ButtonMenu
-                        onClicked: attachMenu.popup(attachButton, 0, attachButton.height)
+                        // The box sits at the window's bottom: the menu opens
+                        // above the button, and stays inside the window.
+                        onClicked: attachMenu.popup(attachButton, 0, -attachMenu.implicitHeight - 4)
                         Menu {
                             id: attachMenu
                             objectName: "attachMenu"
+                            margins: 8
                             background: Rectangle {
                                 implicitWidth: 200
                                 radius: 8
@@ -380,7 +387,7 @@ Item {
                         Layout.alignment: Qt.AlignBottom
                         visible: composer.layout.showsQueue
                         enabled: composer.layout.canSend
-                        opacity: enabled ? 1 : 0.45
+                        opacity: enabled ? 1 : ControlLooks.disabledOpacityFor(composer.theme.palette, queueButton.symbolColor, Qt.rgba(0, 0, 0, 0))
                         symbol: "clock"
                         label: "Queue for later"
                         PlainToolTip {

@@ -26,6 +26,10 @@ Item {
     Button {
         id: pictureFace
         objectName: "pictureFace"
+        Accessible.onPressAction: {
+            if (enabled)
+                clicked();
+        }
         focusPolicy: Qt.TabFocus
         visible: chip.picture
         anchors.fill: parent
@@ -112,6 +116,10 @@ Item {
     }
     Button {
         objectName: "removeFileButton"
+        Accessible.onPressAction: {
+            if (enabled)
+                clicked();
+        }
         focusPolicy: Qt.TabFocus
         x: chip.width - width + 6
         y: -6

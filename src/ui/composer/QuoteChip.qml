@@ -64,6 +64,10 @@ Item {
     }
     Button {
         objectName: "removeQuoteButton"
+        Accessible.onPressAction: {
+            if (enabled)
+                clicked();
+        }
         focusPolicy: Qt.TabFocus
         anchors.right: parent.right
         y: 6

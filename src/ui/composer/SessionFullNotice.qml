@@ -56,6 +56,10 @@ Rectangle {
         }
         Button {
             objectName: "notNowButton"
+            Accessible.onPressAction: {
+                if (enabled)
+                    clicked();
+            }
             focusPolicy: Qt.TabFocus
             implicitWidth: 24
             implicitHeight: 24

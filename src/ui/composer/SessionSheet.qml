@@ -53,6 +53,10 @@ Sheet {
     }
     component Option: Button {
         id: option
+        Accessible.onPressAction: {
+            if (enabled)
+                clicked();
+        }
         required property string title
         required property string explanation
         required property bool value

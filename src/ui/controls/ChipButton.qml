@@ -7,6 +7,11 @@ import Ostrel.Ui
 // `systemImage` puts a symbol before the text; `help` shows on hover.
 Button {
     id: button
+    // Screen readers press it as a click does.
+    Accessible.onPressAction: {
+        if (button.enabled)
+            button.clicked();
+    }
     required property Themed theme
     property string systemImage
     property string help

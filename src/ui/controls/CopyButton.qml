@@ -7,6 +7,11 @@ import Ostrel.Ui
 // check mark for a moment.
 Button {
     id: button
+    // Screen readers press it as a click does.
+    Accessible.onPressAction: {
+        if (button.enabled)
+            button.clicked();
+    }
     required property Themed theme
     property string label: "Copy"
     // Copies that work like passwords stay out of clipboard history.

@@ -7,6 +7,11 @@ import Ostrel.Ui
 // selected, `marked` colours it and puts a dot in its corner.
 Button {
     id: button
+    // Screen readers press it as a click does.
+    Accessible.onPressAction: {
+        if (button.enabled)
+            button.clicked();
+    }
     required property Themed theme
     property string systemImage
     property string label

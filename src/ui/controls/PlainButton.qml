@@ -6,11 +6,16 @@ import Ostrel.Ui
 // The ordinary bordered button.
 Button {
     id: button
+    // Screen readers press it as a click does.
+    Accessible.onPressAction: {
+        if (button.enabled)
+            button.clicked();
+    }
     required property Themed theme
 
     implicitHeight: 36
     font.pixelSize: TextStyle.body
-    opacity: enabled ? 1 : 0.45
+    opacity: enabled ? 1 : ControlLooks.disabledOpacityFor(theme.palette, theme.palette.ink, theme.palette.surface)
 
     contentItem: Text {
         textFormat: Text.PlainText

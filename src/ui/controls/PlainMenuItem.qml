@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import Ostrel.Core
 
 // A menu entry whose text is always shown as it is, so an agent's or an
 // environment's name is never read as markup. Its icon, when it has one,
@@ -7,8 +8,17 @@ import QtQuick.Controls.Basic
 MenuItem {
     id: entry
     property color textColor: palette.windowText
+    // Disabled, the entry fades only as far as its text still reads on the menu.
+    readonly property real dimmed: ControlLooks.disabledOpacityOn(
+        textColor, entry.menu && entry.menu.background && entry.menu.background.color !== undefined
+                   ? entry.menu.background.color : palette.window)
 
     Accessible.name: text
+    // A screen reader chooses an entry through its press action, as a click does.
+    Accessible.onPressAction: {
+        if (entry.enabled)
+            entry.triggered();
+    }
     contentItem: Item {
         readonly property real indicatorPadding: entry.checkable && entry.indicator ? entry.indicator.width + entry.spacing : 0
         readonly property real arrowPadding: entry.subMenu && entry.arrow ? entry.arrow.width + entry.spacing : 0
@@ -25,7 +35,7 @@ MenuItem {
             width: entry.icon.width
             height: entry.icon.height
             sourceSize: Qt.size(entry.icon.width, entry.icon.height)
-            opacity: entry.enabled ? 1 : 0.45
+            opacity: entry.enabled ? 1 : entry.dimmed
         }
         Text {
             id: label
@@ -39,7 +49,7 @@ MenuItem {
             maximumLineCount: 1
             font: entry.font
             color: entry.textColor
-            opacity: entry.enabled ? 1 : 0.45
+            opacity: entry.enabled ? 1 : entry.dimmed
         }
     }
 }

@@ -7,6 +7,11 @@ import Ostrel.Ui
 // while it is held down. Callers give the `contentItem` and the padding.
 Button {
     id: button
+    // Screen readers press it as a click does.
+    Accessible.onPressAction: {
+        if (button.enabled)
+            button.clicked();
+    }
     required property Themed theme
     property real cornerRadius: 8
     readonly property textButtonLook look: ControlLooks.textButton(theme.palette, ControlLooks.Pressed, enabled, down, false)

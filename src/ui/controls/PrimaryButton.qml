@@ -6,6 +6,11 @@ import Ostrel.Ui
 // The filled button in the theme's accent colour.
 Button {
     id: button
+    // Screen readers press it as a click does.
+    Accessible.onPressAction: {
+        if (button.enabled)
+            button.clicked();
+    }
     required property Themed theme
     readonly property textButtonLook look: ControlLooks.textButton(theme.palette, ControlLooks.Primary, enabled, down, false)
 

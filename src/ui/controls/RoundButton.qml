@@ -6,6 +6,11 @@ import Ostrel.Ui
 // A round symbol button on the surface colour.
 Basic.Button {
     id: button
+    // Screen readers press it as a click does.
+    Accessible.onPressAction: {
+        if (button.enabled)
+            button.clicked();
+    }
     required property Themed theme
     property string systemImage
     property string label

@@ -7,6 +7,11 @@ import Ostrel.Ui
 // Its text follows the pane's text size through `paneFont` when one is given.
 Button {
     id: button
+    // Screen readers press it as a click does.
+    Accessible.onPressAction: {
+        if (button.enabled)
+            button.clicked();
+    }
     required property Themed theme
     property bool danger: false
     property PaneFont paneFont: null

@@ -48,6 +48,7 @@ constexpr std::array table{
     std::pair{"photo.on.rectangle", "insert-image-symbolic.svg"},
     std::pair{"play.fill", "media-playback-start-symbolic.svg"},
     std::pair{"plus", "list-add-symbolic.svg"},
+    std::pair{"minus.circle", "list-remove-symbolic.svg"},
     std::pair{"scroll", "text-x-generic-symbolic.svg"},
     std::pair{"server.rack", "network-server-symbolic.svg"},
     std::pair{"sidebar.left", "sidebar-show-symbolic.svg"},
@@ -90,6 +91,10 @@ constexpr std::array table{
     std::pair{"arrow.down.circle", "folder-download-symbolic.svg"},
     std::pair{"xmark.circle.fill", "edit-clear-symbolic.svg"},
     std::pair{"lock", "changes-prevent-symbolic.svg"},
+    std::pair{"minus", "list-remove-symbolic.svg"},
+    std::pair{"sun.max", "weather-clear-symbolic.svg"},
+    std::pair{"moon", "weather-clear-night-symbolic.svg"},
+    std::pair{"circle.lefthalf.filled", "circle-half-symbolic.svg"},
 };
 
 } // namespace

@@ -276,12 +276,50 @@ FocusScope {
         }
     }
 
+    // While a save is being written: the user waits for it here.
+    Rectangle {
+        objectName: "pictureSaving"
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        // Above the caption, which it would hide.
+        anchors.bottomMargin: captionBox.height + 12
+        visible: viewer.saving
+        width: savingRow.implicitWidth + 28
+        height: savingRow.implicitHeight + 16
+        radius: height / 2
+        color: overlay.palette.surface
+        border.width: 1
+        border.color: overlay.palette.line
+        Accessible.role: Accessible.StaticText
+        Accessible.name: savingText.text
+        Row {
+            id: savingRow
+            anchors.centerIn: parent
+            spacing: 8
+            Spinner {
+                anchors.verticalCenter: parent.verticalCenter
+                size: 14
+                color: overlay.palette.muted
+                track: overlay.palette.line
+            }
+            Text {
+                id: savingText
+                anchors.verticalCenter: parent.verticalCenter
+                text: "Saving…"
+                textFormat: Text.PlainText
+                font.pixelSize: 13
+                color: overlay.palette.muted
+            }
+        }
+    }
+
     // The save problem, when the last save failed.
     Rectangle {
         objectName: "saveProblem"
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: 18
+        // Above the caption, which it would hide.
+        anchors.bottomMargin: captionBox.height + 12
         visible: viewer.saveProblem !== ""
         width: problemText.implicitWidth + 28
         height: problemText.implicitHeight + 16
@@ -341,13 +379,17 @@ FocusScope {
         id: barButtonComponent
         Button {
             id: barButton
+            Accessible.onPressAction: {
+                if (enabled)
+                    clicked();
+            }
             property var entry: ({})
             objectName: "tool-" + (entry.id || "")
             width: 30
             height: 28
             padding: 0
             enabled: entry.enabled !== false
-            opacity: enabled ? 1 : 0.45
+            opacity: enabled ? 1 : ControlLooks.disabledOpacityFor(overlay.palette, overlay.palette.ink, Qt.rgba(0, 0, 0, 0))
             hoverEnabled: true
             focusPolicy: Qt.NoFocus
             Accessible.role: Accessible.Button
@@ -374,6 +416,10 @@ FocusScope {
 
     component SideButton: Button {
         id: side
+        Accessible.onPressAction: {
+            if (enabled)
+                clicked();
+        }
         property string symbol
         property string help
         property string name

@@ -34,11 +34,13 @@ Column {
             paneFont: list.paneFont
         }
         StepText {
+            id: liveLine
             theme: list.theme
             paneFont: list.paneFont
             line: list.layout.last
         }
         Text {
+            anchors.baseline: liveLine.baseline
             visible: list.layout.stepNumber !== ""
             text: list.layout.stepNumber
             textFormat: Text.PlainText
@@ -47,6 +49,7 @@ Column {
         }
     }
     StepText {
+        objectName: "singleStep"
         visible: list.layout.single
         theme: list.theme
         paneFont: list.paneFont

@@ -79,6 +79,7 @@ Item {
                 bottomPadding: 12
                 spacing: 8
                 TextEdit {
+                    id: cardTitle
                     visible: card.layout.title !== ""
                     width: parent.width
                     text: card.layout.title
@@ -91,6 +92,10 @@ Item {
                     color: card.theme.palette.ink
                     Accessible.role: Accessible.Heading
                     Accessible.name: text
+                    TextMenu {
+                        theme: card.theme
+                        target: cardTitle
+                    }
                 }
                 Loader {
                     width: parent.width

@@ -78,6 +78,10 @@ Rectangle {
             color: block.theme.palette.ink
             selectionColor: ControlLooks.selection(block.theme.palette)
             selectedTextColor: block.theme.palette.ink
+            TextMenu {
+                theme: block.theme
+                target: codeText
+            }
         }
     }
 }

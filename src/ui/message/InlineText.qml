@@ -40,6 +40,10 @@ TextEdit {
         router: edit.router
         highlight: edit.highlight
     }
+    TextMenu {
+        theme: edit.theme
+        target: edit
+    }
     HoverHandler {
         cursorShape: edit.hoveredLink !== "" ? Qt.PointingHandCursor : Qt.IBeamCursor
     }

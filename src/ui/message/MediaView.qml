@@ -68,6 +68,7 @@ Column {
         }
     }
     TextEdit {
+        id: captionText
         visible: media.layout.caption !== ""
         width: Math.min(implicitWidth, media.width)
         text: media.layout.caption
@@ -77,5 +78,9 @@ Column {
         wrapMode: TextEdit.Wrap
         font.pixelSize: media.paneFont.footnote
         color: media.theme.palette.muted
+        TextMenu {
+            theme: media.theme
+            target: captionText
+        }
     }
 }

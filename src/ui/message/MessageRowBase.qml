@@ -21,9 +21,11 @@ Item {
     // The chat search's query, marked in the message's text.
     property string highlight
     property bool confirming: false
-    readonly property messageRowLayout layout: MessageRules.rowLayout(message, agent, actions,
-                                                                      store ? store.agents : [],
-                                                                      store ? store.leadAgentID : "", confirming)
+    readonly property messageRowLayout layout: {
+        const others = store !== null && MessageRules.rowReadsAgents(message);
+        return MessageRules.rowLayout(message, agent, actions, others ? store.agents : [],
+                                      others ? store.leadAgentID : "", confirming);
+    }
 
     signal retryRequested()
     signal resendRequested()

@@ -42,6 +42,10 @@ Column {
             wrapMode: TextEdit.Wrap
             font.pixelSize: peer.paneFont.body
             color: peer.color
+            TextMenu {
+                theme: peer.theme
+                target: body
+            }
         }
         // The fade over the lower part of a folded text.
         Rectangle {

@@ -260,6 +260,10 @@ Column {
             id: sendNow
             Button {
                 objectName: "sendNow"
+                Accessible.onPressAction: {
+                    if (enabled)
+                        clicked();
+                }
                 height: 24
                 leftPadding: 6
                 rightPadding: 6

@@ -2,7 +2,8 @@ import QtQuick
 import Ostrel.Core
 import Ostrel.Ui
 
-// One reported step: its label, then its detail in monospace.
+// One reported step: its label, then its detail in monospace on the same
+// baseline.
 Row {
     id: step
     required property Themed theme
@@ -10,13 +11,18 @@ Row {
     property stepLine line
     property color color: theme.palette.muted
     spacing: 4
+    baselineOffset: label.baselineOffset
     Text {
+        id: label
+        objectName: "stepLabel"
         text: step.line.label
         textFormat: Text.PlainText
         font.pixelSize: step.paneFont.footnote
         color: step.color
     }
     Text {
+        objectName: "stepDetail"
+        anchors.baseline: label.baseline
         visible: step.line.detail !== ""
         text: step.line.detail
         textFormat: Text.PlainText

@@ -8,6 +8,10 @@ import Ostrel.Ui
 // label; `picked` tells assistive technology the option is selected.
 Button {
     id: button
+    Accessible.onPressAction: {
+        if (enabled)
+            clicked();
+    }
     required property Themed theme
     property PaneFont paneFont: TextStyle.base
     property int tone: 0

@@ -44,6 +44,10 @@ FieldBox {
         AbstractButton {
             id: eye
             objectName: "secretEye"
+            Accessible.onPressAction: {
+                if (enabled)
+                    clicked();
+            }
             anchors.verticalCenter: parent.verticalCenter
             width: 22
             height: 22

@@ -39,31 +39,6 @@ ColumnLayout {
         font.pixelSize: TextStyle.footnote
         color: page.theme.palette.muted
     }
-    component ValueRow: RowLayout {
-        id: valueRow
-        required property string name
-        required property string value
-        Layout.fillWidth: true
-        Layout.topMargin: 6
-        Layout.bottomMargin: 6
-        spacing: 8
-        Accessible.role: Accessible.StaticText
-        Accessible.name: name + ", " + value
-        RowLabel {
-            text: valueRow.name
-            Accessible.ignored: true
-        }
-        Text {
-            Layout.fillWidth: true
-            text: valueRow.value
-            textFormat: Text.PlainText
-            horizontalAlignment: Text.AlignRight
-            elide: Text.ElideRight
-            font.pixelSize: TextStyle.body
-            color: page.theme.palette.muted
-            Accessible.ignored: true
-        }
-    }
 
     SettingsSection {
         theme: page.theme
@@ -141,51 +116,14 @@ ColumnLayout {
             Item {
                 Layout.fillWidth: true
             }
-            Row {
-                objectName: "reloadPicker"
-                spacing: 0
-                Accessible.role: Accessible.PageTabList
-                Accessible.name: "Reload"
-                Repeater {
-                    model: ["Automatically", "When I click Reload"]
-                    delegate: Button {
-                        id: segment
-                        required property int index
-                        required property string modelData
-                        objectName: "reloadSegment" + index
-                        // Not checkable: the chosen segment always follows the store's value,
-                        // also after a refused or failed save.
-                        readonly property bool chosen: general.reloadIndex === index
-                        enabled: general.reloadEnabled
-                        text: modelData
-                        padding: 0
-                        leftPadding: 12
-                        rightPadding: 12
-                        topPadding: 5
-                        bottomPadding: 5
-                        font.pixelSize: TextStyle.footnote
-                        opacity: enabled ? 1 : 0.5
-                        Accessible.role: Accessible.RadioButton
-                        Accessible.name: modelData
-                        Accessible.checkable: true
-                        Accessible.checked: chosen
-                        onClicked: general.chooseReload(index)
-                        contentItem: Text {
-                            text: segment.text
-                            textFormat: Text.PlainText
-                            font: segment.font
-                            color: segment.chosen ? page.theme.palette.ink : page.theme.palette.muted
-                            horizontalAlignment: Text.AlignHCenter
-                            verticalAlignment: Text.AlignVCenter
-                        }
-                        background: Rectangle {
-                            radius: 7
-                            color: segment.chosen ? page.theme.palette.hover : "transparent"
-                            border.width: 1
-                            border.color: segment.chosen ? page.theme.palette.line : "transparent"
-                        }
-                    }
-                }
+            SegmentedPicker {
+                objectName: "reload"
+                theme: page.theme
+                name: "Reload"
+                labels: ["Automatically", "When I click Reload"]
+                currentIndex: general.reloadIndex
+                enabled: general.reloadEnabled
+                onChosen: index => general.chooseReload(index)
             }
         }
         Footnote {
@@ -197,7 +135,8 @@ ColumnLayout {
             store: page.store
             fields: ["workspaceUpdates"]
         }
-        ValueRow {
+        SettingsValueRow {
+            theme: page.theme
             objectName: "filesRow"
             name: "Files"
             value: general.files

@@ -28,35 +28,6 @@ SettingsSection {
         locked: section.locked
     }
 
-    component ValueRow: RowLayout {
-        id: valueRow
-        required property string name
-        required property string value
-        Layout.fillWidth: true
-        Layout.topMargin: 6
-        Layout.bottomMargin: 6
-        spacing: 8
-        Accessible.role: Accessible.StaticText
-        Accessible.name: name + ", " + value
-        Text {
-            text: valueRow.name
-            textFormat: Text.PlainText
-            font.pixelSize: TextStyle.body
-            color: section.theme.palette.ink
-            Accessible.ignored: true
-        }
-        Text {
-            Layout.fillWidth: true
-            text: valueRow.value
-            textFormat: Text.PlainText
-            horizontalAlignment: Text.AlignRight
-            elide: Text.ElideMiddle
-            font.pixelSize: TextStyle.footnote
-            font.family: "monospace"
-            color: section.theme.palette.muted
-            Accessible.ignored: true
-        }
-    }
     component AddressRow: RowLayout {
         id: addressRow
         required property string label
@@ -103,13 +74,17 @@ SettingsSection {
     }
 
     // Read only.
-    ValueRow {
+    SettingsValueRow {
+        theme: section.theme
+        monospaced: true
         objectName: "shownAddress"
         visible: devices.loaded && devices.readOnly
         name: "Ostrel address"
         value: devices.shownAddress
     }
-    ValueRow {
+    SettingsValueRow {
+        theme: section.theme
+        monospaced: true
         objectName: "shownWorkspaceAddress"
         visible: devices.loaded && devices.readOnly
         name: "Workspace address"

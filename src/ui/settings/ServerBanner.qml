@@ -32,18 +32,14 @@ Item {
         store: banner.store
     }
 
-    // A soft shadow below the card: rings of fading black, moved down.
-    Repeater {
-        model: 6
-        delegate: Rectangle {
-            required property int index
-            x: card.x - index * 2.5
-            y: card.y + 8 - index * 2.5
-            width: card.width + index * 5
-            height: card.height + index * 5
-            radius: 10 + index * 2.5
-            color: Qt.rgba(0, 0, 0, 0.2 / 6)
-        }
+    // A soft shadow below the card.
+    CardShadow {
+        card: card
+        blur: 12.5
+        offsetY: 8
+        strength: 0.2
+        cornerRadius: 10
+        rings: 6
     }
     Rectangle {
         id: card

@@ -25,36 +25,6 @@ ColumnLayout {
         environments: page.environments
     }
 
-    component ValueRow: RowLayout {
-        id: valueRow
-        required property string name
-        required property string value
-        property bool monospaced: false
-        Layout.fillWidth: true
-        Layout.topMargin: 6
-        Layout.bottomMargin: 6
-        spacing: 8
-        Accessible.role: Accessible.StaticText
-        Accessible.name: name + ", " + value
-        Text {
-            text: valueRow.name
-            textFormat: Text.PlainText
-            font.pixelSize: TextStyle.body
-            color: page.theme.palette.ink
-            Accessible.ignored: true
-        }
-        Text {
-            Layout.fillWidth: true
-            text: valueRow.value
-            textFormat: Text.PlainText
-            horizontalAlignment: Text.AlignRight
-            elide: Text.ElideMiddle
-            font.pixelSize: valueRow.monospaced ? TextStyle.footnote : TextStyle.body
-            font.family: valueRow.monospaced ? "monospace" : Qt.application.font.family
-            color: page.theme.palette.muted
-            Accessible.ignored: true
-        }
-    }
 
     SettingsSection {
         objectName: "connectedServer"
@@ -62,12 +32,14 @@ ColumnLayout {
         theme: page.theme
         title: server.header
 
-        ValueRow {
+        SettingsValueRow {
+            theme: page.theme
             objectName: "statusRow"
             name: "Status"
             value: server.status
         }
-        ValueRow {
+        SettingsValueRow {
+            theme: page.theme
             objectName: "addressRow"
             name: "Address"
             value: server.address
@@ -82,7 +54,8 @@ ColumnLayout {
             value: server.version
             tab: 11
         }
-        ValueRow {
+        SettingsValueRow {
+            theme: page.theme
             objectName: "thisComputerRow"
             visible: server.thisComputer !== ""
             name: "This Computer"

@@ -8,6 +8,10 @@ import Ostrel.Ui
 // managed. Outside the settings sheet (no navigator) it does nothing.
 Button {
     id: row
+    Accessible.onPressAction: {
+        if (enabled)
+            clicked();
+    }
     required property Themed theme
     required property string name
     required property string value

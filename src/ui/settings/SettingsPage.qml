@@ -13,7 +13,9 @@ Item {
     required property int tab
     required property OstrelStore store
     property Environments environments: null
+    property AppUI ui: null
     property LocalServerControl localServer: null
+    property AppNotifications notifications: null
     property string environmentId
     property SettingsSheetModel navigator: null
     readonly property string identity: navigator ? navigator.pageIdentity(tab, environmentId) : String(tab)
@@ -33,8 +35,26 @@ Item {
         case 0:
             loader.sourceComponent = general;
             break;
+        case 1:
+            loader.sourceComponent = appearancePage;
+            break;
+        case 2:
+            loader.sourceComponent = notificationsPage;
+            break;
         case 3:
             loader.sourceComponent = shortcutsPage;
+            break;
+        case 4:
+            loader.sourceComponent = secretsPage;
+            break;
+        case 5:
+            loader.sourceComponent = healthPage;
+            break;
+        case 6:
+            loader.sourceComponent = usagePage;
+            break;
+        case 7:
+            loader.sourceComponent = storagePage;
             break;
         case 8:
             loader.sourceComponent = environmentsPage;
@@ -44,6 +64,9 @@ Item {
             break;
         case 10:
             loader.sourceComponent = devices;
+            break;
+        case 11:
+            loader.sourceComponent = updatesPage;
             break;
         default:
             loader.sourceComponent = placeholder;
@@ -57,18 +80,9 @@ Item {
 
     Component {
         id: general
-        Flickable {
-            objectName: "settingsForm"
-            clip: true
-            contentWidth: width
-            contentHeight: form.implicitHeight + 40
-            boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollBar {}
+        SettingsForm {
             GeneralSections {
-                id: form
-                x: 24
-                y: 20
-                width: parent.width - 48
+                Layout.fillWidth: true
                 theme: router.theme
                 store: router.store
                 environments: router.environments
@@ -76,20 +90,106 @@ Item {
             }
         }
     }
+    // A page of sections in a scrolling form.
+    component Form: Flickable {
+        id: form
+        default property alias sections: holder.data
+        objectName: "settingsForm"
+        clip: true
+        contentWidth: width
+        contentHeight: holder.childrenRect.height + 40
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+        Item {
+            id: holder
+            x: 24
+            y: 20
+            width: form.width - 48
+        }
+    }
+    Component {
+        id: appearancePage
+        Form {
+            AppearanceSections {
+                width: parent.width
+                theme: router.theme
+                store: router.store
+            }
+        }
+    }
+    Component {
+        id: usagePage
+        Form {
+            UsageSections {
+                width: parent.width
+                theme: router.theme
+                store: router.store
+            }
+        }
+    }
+    Component {
+        id: updatesPage
+        Form {
+            id: updatesForm
+            UpdatesSections {
+                width: parent.width
+                ui: router.ui
+                flickable: updatesForm
+                theme: router.theme
+                store: router.store
+                environments: router.environments
+                localServer: router.localServer
+            }
+        }
+    }
+    Component {
+        id: notificationsPage
+        SettingsForm {
+            NotificationSections {
+                Layout.fillWidth: true
+                theme: router.theme
+                store: router.store
+                environments: router.environments
+                notifications: router.notifications
+            }
+        }
+    }
+    Component {
+        id: secretsPage
+        SettingsForm {
+            SecretsSection {
+                Layout.fillWidth: true
+                theme: router.theme
+                store: router.store
+            }
+        }
+    }
+    Component {
+        id: healthPage
+        SettingsForm {
+            HealthSections {
+                Layout.fillWidth: true
+                theme: router.theme
+                store: router.store
+            }
+        }
+    }
+    Component {
+        id: storagePage
+        SettingsForm {
+            StorageSections {
+                Layout.fillWidth: true
+                theme: router.theme
+                store: router.store
+                navigator: router.navigator
+            }
+        }
+    }
     Component {
         id: serverPage
-        Flickable {
-            objectName: "settingsForm"
-            clip: true
-            contentWidth: width
-            contentHeight: serverForm.implicitHeight + 40
-            boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollBar {}
+        SettingsForm {
             ServerSections {
-                id: serverForm
-                x: 24
-                y: 20
-                width: parent.width - 48
+                Layout.fillWidth: true
                 theme: router.theme
                 store: router.store
                 environments: router.environments
@@ -120,18 +220,9 @@ Item {
     }
     Component {
         id: environmentsPage
-        Flickable {
-            objectName: "settingsForm"
-            clip: true
-            contentWidth: width
-            contentHeight: environmentsForm.implicitHeight + 40
-            boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollBar {}
+        SettingsForm {
             EnvironmentsForm {
-                id: environmentsForm
-                x: 24
-                y: 20
-                width: parent.width - 48
+                Layout.fillWidth: true
                 theme: router.theme
                 environments: router.environments
             }
@@ -139,18 +230,9 @@ Item {
     }
     Component {
         id: devices
-        Flickable {
-            objectName: "settingsForm"
-            clip: true
-            contentWidth: width
-            contentHeight: devicesForm.implicitHeight + 40
-            boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollBar {}
+        SettingsForm {
             DevicesSections {
-                id: devicesForm
-                x: 24
-                y: 20
-                width: parent.width - 48
+                Layout.fillWidth: true
                 theme: router.theme
                 environments: router.environments
                 localServer: router.localServer

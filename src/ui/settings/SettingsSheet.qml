@@ -15,6 +15,7 @@ Sheet {
     required property OstrelStore store
     property Environments environments: null
     property LocalServerControl localServer: null
+    property AppNotifications notifications: null
     property string environmentId
     readonly property SettingsSheetModel logic: sheetModel
     readonly property alias searchField: search
@@ -278,7 +279,9 @@ Sheet {
                     tab: sheetModel.tab
                     store: sheet.store
                     environments: sheet.environments
+                    ui: sheet.ui
                     localServer: sheet.localServer
+                    notifications: sheet.notifications
                     environmentId: sheet.environmentId
                     navigator: sheetModel
                 }

@@ -7,6 +7,10 @@ import Ostrel.Ui
 // One row of the settings tab list; never takes the focus itself.
 Button {
     id: row
+    Accessible.onPressAction: {
+        if (enabled)
+            clicked();
+    }
     required property Themed theme
     required property int tab
     required property string title

@@ -151,6 +151,10 @@ Item {
                 Button {
                     id: addRow
                     objectName: "addAgentRow"
+                    Accessible.onPressAction: {
+                        if (enabled)
+                            clicked();
+                    }
                     readonly property bool active: hovered || down
                     width: list.width - 2
                     hoverEnabled: true

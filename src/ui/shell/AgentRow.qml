@@ -73,13 +73,24 @@ Item {
             Layout.minimumHeight: nameMetrics.height + statusMetrics.height
             spacing: 0
 
-            RowLayout {
+            // Widths worked out from the row's own width, so nothing the
+            // line holds can push it past the settings button: the lead mark
+            // and the badge keep their size, the name takes what is left.
+            Row {
+                id: nameLine
+                readonly property real room: Math.max(0, row.width - 8 - 38 - 24)
                 Layout.fillWidth: true
+                Layout.minimumWidth: 0
                 spacing: 5
                 Text {
+                    id: nameText
                     objectName: "rowName"
-                    Layout.fillWidth: implicitWidth > width
-                    Layout.maximumWidth: implicitWidth
+                    anchors.verticalCenter: parent.verticalCenter
+                    // The text's own width is measured apart: an elided
+                    // text's implicit width follows the width it was given.
+                    width: Math.min(Math.ceil(nameMetrics.advanceWidth(row.name)) + 1,
+                                    Math.max(0, nameLine.room - (row.lead ? leadMark.implicitWidth + nameLine.spacing : 0)
+                                                - (badge.visible ? badge.width + nameLine.spacing : 0)))
                     text: row.name
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
@@ -88,15 +99,24 @@ Item {
                     color: row.theme.palette.ink
                 }
                 LeadMark {
+                    id: leadMark
                     objectName: "rowLeadMark"
+                    anchors.verticalCenter: parent.verticalCenter
                     visible: row.lead
                     theme: row.theme
                 }
                 Text {
+                    id: badge
                     objectName: "rowHarness"
+                    anchors.verticalCenter: parent.verticalCenter
+                    // Whole, unless that leaves the name fewer than 40 points.
+                    width: Math.min(implicitWidth, Math.max(0, nameLine.room - 40
+                                                             - (row.lead ? leadMark.implicitWidth + nameLine.spacing : 0)
+                                                             - nameLine.spacing))
                     visible: row.harness !== ""
                     text: row.harness
                     textFormat: Text.PlainText
+                    elide: Text.ElideRight
                     maximumLineCount: 1
                     leftPadding: 4
                     rightPadding: 4
@@ -110,13 +130,11 @@ Item {
                         border.color: row.theme.palette.line
                     }
                 }
-                Item {
-                    Layout.fillWidth: true
-                }
             }
             Text {
                 objectName: "rowStatus"
                 Layout.fillWidth: true
+                Layout.minimumWidth: 0
                 visible: row.statusLine !== ""
                 text: row.statusLine
                 textFormat: Text.PlainText

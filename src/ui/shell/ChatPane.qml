@@ -20,6 +20,8 @@ Item {
         store: chatPane.store
     }
     readonly property bool hasAgents: store !== null && store.agentList.count > 0
+    // How much of the pane's bottom the chat's message box takes.
+    readonly property real composerHeight: chats.chat ? chats.chat.composerHeight : 0
 
     PaneBackground {
         anchors.fill: parent
@@ -35,6 +37,12 @@ Item {
         objectName: "chats"
         readonly property string agentId: chatPane.selection.hasAgent && chatPane.store ? chatPane.store.selectedID : ""
         model: agentId !== "" ? [agentId] : []
+        property ChatView chat: null
+        onItemAdded: (index, item) => chat = item
+        onItemRemoved: (index, item) => {
+            if (chat === item)
+                chat = null;
+        }
         delegate: ChatView {
             required property string modelData
             width: chatPane.width

@@ -97,6 +97,16 @@ Item {
         }
     }
 
+    // Over the window's top while an update check the user asked for runs.
+    UpdateProgressBanner {
+        theme: root.theme
+        shown: AppUpdater.progressShown
+        text: AppUpdater.progressText
+        fraction: AppUpdater.progressFraction
+        failed: AppUpdater.progressFailed
+        onDismissed: AppUpdater.dismissProgress()
+    }
+
     // Over the window's lower edge, about the server on this computer.
     ServerBanner {
         theme: root.theme
@@ -178,6 +188,7 @@ Item {
                 store: root.screenState.store
                 environments: root.screenState.source
                 localServer: root.screenState.localServer
+                notifications: AppNotifications
                 environmentId: root.screenState.selectedId
                 Component.onCompleted: open()
                 onClosed: appUI.closeSheet()

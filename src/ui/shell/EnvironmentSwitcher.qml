@@ -12,6 +12,10 @@ import Ostrel.Ui
 Button {
     id: switcher
     objectName: "environmentSwitcher"
+    Accessible.onPressAction: {
+        if (enabled)
+            clicked();
+    }
     required property Themed theme
     required property AppUI ui
     property OstrelStore store: null

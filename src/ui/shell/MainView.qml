@@ -20,6 +20,8 @@ Item {
     readonly property real fullWidth: width
     readonly property bool wide: LayoutRules.isWide(fullWidth)
     readonly property bool offline: store !== null && screenState.showsReconnecting(store.status)
+    // The banners stand above the message box, never on it.
+    readonly property real composerHeight: layout.item ? layout.item.composerHeight : 0
 
     Binding {
         target: view.ui
@@ -110,7 +112,7 @@ Item {
         objectName: "connectionBanner"
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: 18
+        anchors.bottomMargin: 18 + view.composerHeight
         width: bannerText.implicitWidth + 28
         height: bannerText.implicitHeight + 16
         radius: height / 2
@@ -143,7 +145,7 @@ Item {
         anchors.bottom: parent.bottom
         anchors.leftMargin: 16
         anchors.rightMargin: 16
-        anchors.bottomMargin: view.offline ? 64 : 18
+        anchors.bottomMargin: (view.offline ? 64 : 18) + view.composerHeight
     }
 
     ClearChatDialog {

@@ -20,6 +20,8 @@ Item {
     readonly property real drawerWidth: LayoutRules.drawerWidth(width)
     // While the drawer is dragged: how much of it shows.
     property bool dragging: false
+    // How much of the window's bottom the chat's message box takes.
+    readonly property real composerHeight: workspaceShown ? 0 : narrowChat.composerHeight
     property real revealed: 0
     readonly property bool animated: !theme.reduceMotion
 
@@ -69,6 +71,7 @@ Item {
         }
 
         ChatPane {
+            id: narrowChat
             objectName: "narrowChat"
             x: -0.3 * panes.shown
             width: panes.width

@@ -46,6 +46,10 @@ Item {
         AbstractButton {
             id: main
             objectName: "updateOpenButton"
+            Accessible.onPressAction: {
+                if (enabled)
+                    clicked();
+            }
             anchors.left: parent.left
             anchors.right: dismiss.left
             anchors.verticalCenter: parent.verticalCenter
@@ -170,6 +174,10 @@ Item {
         AbstractButton {
             id: dismiss
             objectName: "updateDismissButton"
+            Accessible.onPressAction: {
+                if (enabled)
+                    clicked();
+            }
             anchors.right: parent.right
             anchors.rightMargin: 3
             anchors.verticalCenter: parent.verticalCenter

@@ -20,6 +20,10 @@ Rectangle {
 
     component Option: Button {
         id: option
+        Accessible.onPressAction: {
+            if (enabled)
+                clicked();
+        }
         required property int view
         required property string symbol
         readonly property bool selected: viewSwitch.ui !== null && viewSwitch.ui.narrowView === view

@@ -15,6 +15,8 @@ Item {
     // A desktop window's title bar is its own: the content leaves room for
     // the window bar above it.
     readonly property real barHeight: 32
+    // How much of the window's bottom the chat's message box takes.
+    readonly property real composerHeight: chat.visible ? chat.composerHeight : 0
     readonly property int panes: LayoutRules.panes(ui.chatHidden, ui.workspaceHidden)
     readonly property paneWidths widths: PaneStyle.paneWidths(width, ui.railWidth, ui.chatWidth)
     readonly property real railWidth: panes === LayoutRules.Workspace ? 0 : widths.rail

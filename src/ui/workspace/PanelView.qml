@@ -55,6 +55,17 @@ Rectangle {
         y: header.y + header.height
         width: panel.width
         height: panel.height - y
+        active: panel.shownPanel === AppUI.Panel.History
+        sourceComponent: HistoryPanel {
+            theme: panel.theme
+            ui: panel.ui
+            store: panel.store
+        }
+    }
+    Loader {
+        y: header.y + header.height
+        width: panel.width
+        height: panel.height - y
         active: panel.shownPanel === AppUI.Panel.Logs
         sourceComponent: LogsPanel {
             theme: panel.theme

@@ -1,6 +1,8 @@
 // The local server notice's rules: which rows show and what they say for
 // each state of the server, and its watch.
 
+#include <memory>
+
 #include <QSignalSpy>
 #include <QTest>
 #include <qcoro/qcorosignal.h>
@@ -19,6 +21,9 @@ namespace {
 
 class Ticker : public QObject {
     Q_OBJECT
+public:
+    // A pause is waiting for the next tick.
+    bool awaited() const { return isSignalConnected(QMetaMethod::fromSignal(&Ticker::tick)); }
 signals:
     void tick();
 };
@@ -152,7 +157,8 @@ private slots:
         server.log = QStringLiteral("1\n2\n3\n4\n5\n6\n7");
         server.answering = true;
         Ticker ticker;
-        LocalServerNotice notice;
+        auto owned = std::make_unique<LocalServerNotice>();
+        LocalServerNotice& notice = *owned;
         notice.setServer(&server);
         notice.setPause([&ticker](std::chrono::milliseconds) -> QCoro::Task<> { co_await qCoro(&ticker, &Ticker::tick); });
         notice.start();
@@ -167,6 +173,13 @@ private slots:
         QCOMPARE(notice.log(), QStringLiteral("2\n3\n4\n5\n6\n7"));
         QVERIFY(notice.answering());
         QCOMPARE(notice.logCaption(), QStringLiteral("Its last lines:"));
+
+        // Woken after the notice went, the watch ends without another pass.
+        owned.reset();
+        emit ticker.tick();
+        QTest::qWait(50);
+        QCOMPARE(server.refreshes, 3);
+        QVERIFY(!ticker.awaited());
     }
 };
 

@@ -149,6 +149,8 @@ private slots:
         screen->connectToAddress();
         delete screen;
         m_actions.release();
+        // The call ends, and finds no screen to tell.
+        QTRY_COMPARE(m_actions.held, 0);
         QCOMPARE(m_actions.calls.size(), 1);
     }
 };

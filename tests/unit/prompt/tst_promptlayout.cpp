@@ -6,6 +6,7 @@
 
 #include "prompt/PromptLayout.h"
 #include "settings/Palette.h"
+#include "window/ControlLooks.h"
 #include "support/TestMain.h"
 
 using namespace ostrel;
@@ -263,7 +264,8 @@ private slots:
         QTest::newRow("none") << int(OptionRow::none) << true << false << "ink/surface/line 1";
         QTest::newRow("primary has no outline") << int(OptionRow::primary) << true << false << "accentInk/accent/- 1";
         QTest::newRow("danger outline at half") << int(OptionRow::danger) << true << true << "danger/dangerWash/danger½ 0.75";
-        QTest::newRow("disabled") << int(OptionRow::primary) << false << true << "accentInk/accent/- 0.45";
+        // Disabled, it fades as the shared primary button does.
+        QTest::newRow("disabled") << int(OptionRow::primary) << false << true << "accentInk/accent/- primary";
     }
 
     void buttonLook()
@@ -292,7 +294,10 @@ private slots:
         QCOMPARE(look.text, colour(names[0]));
         QCOMPARE(look.fill, colour(names[1]));
         QCOMPARE(look.border.alpha() == 0 ? QColor(Qt::transparent) : look.border, colour(names[2]));
-        QCOMPARE(look.opacity, parts.last().toDouble());
+        if (parts.last() == u"primary")
+            QCOMPARE(look.opacity, ControlLooks::textButton(p, ControlLooks::ButtonStyle::Primary, false, true).opacity);
+        else
+            QCOMPARE(look.opacity, parts.last().toDouble());
     }
 };
 

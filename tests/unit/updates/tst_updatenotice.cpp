@@ -1,6 +1,7 @@
 // Which update the rail announces and in which words, how its server label
 // gives way as the rail narrows, this computer's name, and the feed's
-// reading and choosing.
+// reading and choosing, and what a check the user asked for shows while it
+// runs.
 
 #include <QTest>
 
@@ -10,6 +11,7 @@
 #include "updates/UpdateFeed.h"
 #include "updates/UpdateLabelLayout.h"
 #include "updates/UpdateNotice.h"
+#include "updates/UpdateProgress.h"
 
 using namespace ostrel;
 using Placed = UpdateLabelLayout::Placed;
@@ -206,6 +208,64 @@ private slots:
         QFETCH(QString, address);
         QFETCH(bool, allowed);
         QCOMPARE(updatefeed::isAllowedAddress(address), allowed);
+    }
+
+    void progressOfACheck_data()
+    {
+        using Stage = UpdateEngine::Stage;
+        QTest::addColumn<Stage>("stage");
+        QTest::addColumn<bool>("byUser");
+        QTest::addColumn<qint64>("downloaded");
+        QTest::addColumn<qint64>("length");
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("fraction");
+        QTest::addColumn<bool>("failed");
+        const QString failure = QStringLiteral("Ostrel could not reach the update server.");
+        QTest::newRow("background download") << Stage::downloading << false << qint64(5) << qint64(10) << false
+                                             << QString() << -1.0 << false;
+        QTest::newRow("background failure") << Stage::failed << false << qint64(0) << qint64(0) << false << QString()
+                                            << -1.0 << false;
+        QTest::newRow("idle") << Stage::idle << true << qint64(0) << qint64(0) << false << QString() << -1.0 << false;
+        QTest::newRow("checking") << Stage::checking << true << qint64(0) << qint64(0) << true
+                                  << QStringLiteral("Checking for updates…") << -1.0 << false;
+        QTest::newRow("download not started")
+            << Stage::downloading << true << qint64(0) << qint64(0) << true
+            << QStringLiteral("Downloading the update…") << -1.0 << false;
+        QTest::newRow("download begun") << Stage::downloading << true << qint64(0) << qint64(2000) << true
+                                        << QStringLiteral("Downloading the update… 0%") << 0.0 << false;
+        QTest::newRow("download half") << Stage::downloading << true << qint64(1000) << qint64(2000) << true
+                                       << QStringLiteral("Downloading the update… 50%") << 0.5 << false;
+        QTest::newRow("one byte short of whole")
+            << Stage::downloading << true << qint64(1999) << qint64(2000) << true
+            << QStringLiteral("Downloading the update… 99%") << 0.9995 << false;
+        QTest::newRow("verifying") << Stage::verifying << true << qint64(2000) << qint64(2000) << true
+                                   << QStringLiteral("Checking the downloaded update…") << -1.0 << false;
+        QTest::newRow("installing") << Stage::installing << true << qint64(2000) << qint64(2000) << true
+                                    << QStringLiteral("Opening the package installer…") << -1.0 << false;
+        QTest::newRow("handed off") << Stage::handedOff << true << qint64(2000) << qint64(2000) << false
+                                    << QString() << -1.0 << false;
+        QTest::newRow("failed") << Stage::failed << true << qint64(1000) << qint64(2000) << true << failure << -1.0
+                                << true;
+    }
+
+    void progressOfACheck()
+    {
+        QFETCH(UpdateEngine::Stage, stage);
+        QFETCH(bool, byUser);
+        QFETCH(qint64, downloaded);
+        QFETCH(qint64, length);
+        QFETCH(bool, shown);
+        QFETCH(QString, text);
+        QFETCH(double, fraction);
+        QFETCH(bool, failed);
+        const QString failure = stage == UpdateEngine::Stage::failed
+            ? QStringLiteral("Ostrel could not reach the update server.") : QString();
+        const UpdateProgress progress = UpdateProgress::of(stage, byUser, downloaded, length, failure);
+        QCOMPARE(progress.shown, shown);
+        QCOMPARE(progress.text, text);
+        QCOMPARE(progress.fraction, fraction);
+        QCOMPARE(progress.failed, failed);
     }
 };
 

@@ -8,6 +8,9 @@ using namespace ostrel;
 
 namespace {
 
+// A table's opacity for a disabled control: faded, as far as its label still reads.
+constexpr double dimmed = -1;
+
 // Palette colours by name, so a table row can say which one it expects.
 QColor role(const Palette& p, const QString& name)
 {
@@ -23,6 +26,17 @@ QColor role(const Palette& p, const QString& name)
     return p.*roles.value(name);
 }
 
+// Rows of every built-in theme in light and in dark.
+void everyThemeAndLook()
+{
+    QTest::addColumn<QString>("theme");
+    QTest::addColumn<bool>("dark");
+    for (const char* theme : {"mono", "forest", "ocean", "ember", "plum"}) {
+        QTest::addRow("%s light", theme) << QString::fromLatin1(theme) << false;
+        QTest::addRow("%s dark", theme) << QString::fromLatin1(theme) << true;
+    }
+}
+
 } // namespace
 
 class TestControlLooks : public QObject {
@@ -36,15 +50,7 @@ private slots:
     // Small text that falls short of 4.5:1 on its background is moved the
     // least way that reaches it, in every theme and look; text that reads
     // already keeps its colour.
-    void legibleText_data()
-    {
-        QTest::addColumn<QString>("theme");
-        QTest::addColumn<bool>("dark");
-        for (const char* theme : {"mono", "forest", "ocean", "ember", "plum"}) {
-            QTest::addRow("%s light", theme) << QString::fromLatin1(theme) << false;
-            QTest::addRow("%s dark", theme) << QString::fromLatin1(theme) << true;
-        }
-    }
+    void legibleText_data() { everyThemeAndLook(); }
     void legibleText()
     {
         QFETCH(QString, theme);
@@ -62,6 +68,55 @@ private slots:
         QVERIFY2(ControlLooks::contrast(p.ink, selected) >= 4.5, qPrintable(selected.name()));
     }
 
+    // A disabled control's label keeps 3:1 against its face on every pane,
+    // in every theme and look; the opacity rises from 0.45 only as far as
+    // that takes.
+    void disabledLabelsRead_data() { everyThemeAndLook(); }
+    void disabledLabelsRead()
+    {
+        QFETCH(QString, theme);
+        QFETCH(bool, dark);
+        const Palette p = Palette::make(theme, dark);
+        using S = ControlLooks::ButtonStyle;
+        struct Control {
+            const char* name;
+            QColor label, fill;
+            double opacity;
+        };
+        const TextButtonLook primary = ControlLooks::textButton(p, S::Primary, false, false);
+        const TextButtonLook small = ControlLooks::textButton(p, S::Small, false, false);
+        const TextButtonLook danger = ControlLooks::textButton(p, S::Small, false, false, true);
+        const IconButtonLook icon = ControlLooks::iconButton(p, false, false, false, false, false);
+        const IconButtonLook marked = ControlLooks::iconButton(p, false, true, false, false, false);
+        const Control controls[] = {
+            {"primary", primary.text, primary.fill, primary.opacity},
+            {"small", small.text, small.fill, small.opacity},
+            {"small danger", danger.text, danger.fill, danger.opacity},
+            {"icon", icon.icon, icon.background, icon.opacity},
+            {"marked icon", marked.icon, marked.background, marked.opacity},
+            {"plain", p.ink, p.surface, ControlLooks::disabledOpacityFor(p, p.ink, p.surface)},
+        };
+        for (const Control& c : controls) {
+            QVERIFY2(c.opacity >= ControlLooks::disabledOpacity && c.opacity <= 1, c.name);
+            bool shortSomewhere = false;
+            for (const QColor& pane : {p.bg, p.rail, p.panel, p.surface}) {
+                // What reaches 3:1 at full strength reaches it faded.
+                if (ControlLooks::fadedContrast(c.label, c.fill, pane, 1) < 3)
+                    continue;
+                QVERIFY2(ControlLooks::fadedContrast(c.label, c.fill, pane, c.opacity) >= 3,
+                         qPrintable(QStringLiteral("%1 on %2 at %3").arg(QLatin1String(c.name), pane.name()).arg(c.opacity)));
+                shortSomewhere = shortSomewhere || ControlLooks::fadedContrast(c.label, c.fill, pane, c.opacity - 0.01) < 3;
+            }
+            // No more than it takes: a hundredth less falls short somewhere.
+            if (c.opacity > ControlLooks::disabledOpacity)
+                QVERIFY2(shortSomewhere, c.name);
+        }
+        // A menu entry on its menu's colour.
+        const double entry = ControlLooks::disabledOpacityOn(p.ink, p.panel);
+        QVERIFY(ControlLooks::fadedContrast(p.ink, p.panel, p.panel, entry) >= 3);
+        QVERIFY(entry == ControlLooks::disabledOpacity || ControlLooks::fadedContrast(p.ink, p.panel, p.panel, entry - 0.01) < 3);
+    }
+
     void contrastRatios()
     {
         QCOMPARE(qRound(ControlLooks::contrast(Qt::black, Qt::white) * 100), 2100);
@@ -69,6 +124,8 @@ private slots:
         // The rail header's colour as the theme gives it reads at about 2.3:1.
         const Palette mono = Palette::make(u"mono", false);
         QVERIFY(ControlLooks::contrast(mono.faint, mono.rail) < 2.5);
+        // Black text at half strength over white reads as mid grey does, about 4:1.
+        QCOMPARE(qRound(ControlLooks::fadedContrast(Qt::black, Qt::transparent, Qt::white, 0.5) * 100), 398);
         // Nothing reaches 22:1: the best there is comes back.
         QCOMPARE(ControlLooks::legible(QColor(0x808080), Qt::white, 22), QColor(Qt::black));
     }
@@ -87,11 +144,11 @@ private slots:
         using S = ControlLooks::ButtonStyle;
         QTest::newRow("primary") << S::Primary << true << false << false << "accentInk" << "accent" << "clear" << 1.0;
         QTest::newRow("primary pressed") << S::Primary << true << true << false << "accentInk" << "accent" << "clear" << 0.75;
-        QTest::newRow("primary disabled") << S::Primary << false << false << false << "accentInk" << "accent" << "clear" << 0.45;
-        QTest::newRow("primary disabled and pressed") << S::Primary << false << true << false << "accentInk" << "accent" << "clear" << 0.45;
+        QTest::newRow("primary disabled") << S::Primary << false << false << false << "accentInk" << "accent" << "clear" << dimmed;
+        QTest::newRow("primary disabled and pressed") << S::Primary << false << true << false << "accentInk" << "accent" << "clear" << dimmed;
         QTest::newRow("small") << S::Small << true << false << false << "ink" << "surface" << "line" << 1.0;
         QTest::newRow("small pressed") << S::Small << true << true << false << "ink" << "surface" << "line" << 0.75;
-        QTest::newRow("small disabled and pressed") << S::Small << false << true << false << "ink" << "surface" << "line" << 0.45;
+        QTest::newRow("small disabled and pressed") << S::Small << false << true << false << "ink" << "surface" << "line" << dimmed;
         QTest::newRow("small danger") << S::Small << true << false << true << "danger" << "dangerWash" << "danger" << 1.0;
         QTest::newRow("chip") << S::Chip << true << false << false << "ink" << "surface" << "line" << 1.0;
         QTest::newRow("chip pressed") << S::Chip << true << true << false << "ink" << "hover" << "line" << 1.0;
@@ -117,8 +174,14 @@ private slots:
         QCOMPARE(look.text, text.isEmpty() ? QColor() : role(m_palette, text));
         QCOMPARE(look.fill, role(m_palette, fill));
         QCOMPARE(look.border, role(m_palette, border));
-        QCOMPARE(look.opacity, opacity);
-        QCOMPARE(ControlLooks::textButtonOpacity(style, enabled, pressed), opacity);
+        if (opacity == dimmed) {
+            // How far is the disabled-contrast table's business below.
+            QVERIFY(look.opacity >= ControlLooks::disabledOpacity && look.opacity <= 1);
+            QCOMPARE(ControlLooks::textButtonOpacity(style, enabled, pressed), ControlLooks::disabledOpacity);
+        } else {
+            QCOMPARE(look.opacity, opacity);
+            QCOMPARE(ControlLooks::textButtonOpacity(style, enabled, pressed), opacity);
+        }
     }
 
     void iconButtons_data()
@@ -139,9 +202,9 @@ private slots:
         QTest::newRow("marked at rest") << false << true << true << false << false << "accent" << false << 1.0;
         QTest::newRow("marked and hovered") << false << true << true << true << false << "accent" << true << 1.0;
         QTest::newRow("marked and active") << true << true << true << false << false << "accent" << true << 1.0;
-        QTest::newRow("disabled active") << true << false << false << false << false << "muted" << false << 0.45;
-        QTest::newRow("disabled hovered and pressed") << false << false << false << true << true << "muted" << false << 0.45;
-        QTest::newRow("disabled marked") << true << true << false << true << false << "accent" << false << 0.45;
+        QTest::newRow("disabled active") << true << false << false << false << false << "muted" << false << dimmed;
+        QTest::newRow("disabled hovered and pressed") << false << false << false << true << true << "muted" << false << dimmed;
+        QTest::newRow("disabled marked") << true << true << false << true << false << "accent" << false << dimmed;
     }
 
     void iconButtons()
@@ -159,7 +222,10 @@ private slots:
         QCOMPARE(look.icon, role(m_palette, icon));
         QCOMPARE(look.highlighted, highlighted);
         QCOMPARE(look.background, highlighted ? m_palette.hover : QColor(Qt::transparent));
-        QCOMPARE(look.opacity, opacity);
+        if (opacity == dimmed)
+            QVERIFY(look.opacity >= ControlLooks::disabledOpacity && look.opacity <= 1);
+        else
+            QCOMPARE(look.opacity, opacity);
     }
 
     void roundButton()

@@ -1,0 +1,13 @@
+#pragma once
+// The script that gives Workspace pages their geolocation: run at document
+// start in every frame, it replaces getCurrentPosition, watchPosition and
+// clearWatch with calls over the "ostrelLocation" handler, and keeps the
+// time-outs, the polls of watches and the hiding and showing of the page.
+
+#include <QString>
+
+namespace ostrel {
+
+QString geolocationShim();
+
+} // namespace ostrel
