@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include "model/MediaTypes.h"
 #include "platform/FileChooser.h"
 #include "platform/OffThread.h"
 #include "settingspages/SettingsChanges.h"
@@ -102,8 +103,9 @@ QCoro::Task<> BackgroundImageModel::runChooser(QPointer<BackgroundImageModel> se
     request.title = QStringLiteral("Choose image");
     request.folder = folder;
     request.filterName = QStringLiteral("Pictures");
-    request.mimeTypes = {QStringLiteral("image/png"), QStringLiteral("image/jpeg"), QStringLiteral("image/gif"),
-                         QStringLiteral("image/webp")};
+    // The pictures the pane's background can show.
+    request.mimeTypes = imageMimeTypes().values();
+    request.mimeTypes.sort();
     const FileChooserResult result = co_await chooser->choose(std::move(request));
     if (self)
         self->m_choosing = false;
