@@ -20,6 +20,8 @@
 
 namespace ostrel {
 
+class FileChooser;
+
 // What became of reading a chosen picture: its bytes, or why not.
 struct BackgroundRead {
     std::optional<QByteArray> bytes;

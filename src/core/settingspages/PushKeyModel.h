@@ -21,6 +21,8 @@
 
 namespace ostrel {
 
+class FileChooser;
+
 // What reading a chosen key file gave: its text, or nothing (refused).
 struct KeyFileRead {
     std::optional<QString> text;

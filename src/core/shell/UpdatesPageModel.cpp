@@ -231,7 +231,8 @@ UpdatesPageInputs UpdatesPageModel::gather() const
 {
     UpdatesPageInputs in;
     const CalendarSettings calendar = CalendarSettings::current();
-    in.computerName = thisComputerName();
+    const ViewServices* services = ViewServices::of(this);
+    in.computerName = services ? services->thisComputer().name() : ThisComputer().name();
     in.appVersion = QCoreApplication::applicationVersion();
     if (m_updater) {
         in.appBuild = m_updater->appBuild();
