@@ -28,6 +28,7 @@
 #include "support/TestMain.h"
 #include "updates/AppUpdater.h"
 #include "updates/UpdateEngine.h"
+#include "window/CloseActions.h"
 
 using namespace ostrel;
 using namespace ostrel::test;
@@ -135,13 +136,19 @@ struct Rig {
     RecordingInstaller installer;
     FakeServer server;
     SigningKey key;
+    CloseActions closeActions;
     FakeSheets sheets;
-    std::shared_ptr<RecordingLauncher> launcher = std::make_shared<RecordingLauncher>();
+    RecordingLauncher launcher;
+    ThisComputer computer;
     int quits = 0;
     QString program = folder.filePath(QStringLiteral("ostrel"));
     std::unique_ptr<AppUpdater> updater;
 
-    Rig() { writeProgram("the running build"); }
+    Rig()
+    {
+        writeProgram("the running build");
+        computer.learn(QStringLiteral("Office"));
+    }
 
     // What the package installer does to the installed program.
     void writeProgram(const QByteArray& bytes)
@@ -174,8 +181,10 @@ struct Rig {
         inputs.appBuild = 3;
         inputs.downloadFolder = folder.filePath(QStringLiteral("cache/updates"));
         inputs.program = program;
+        inputs.closeActions = &closeActions;
         inputs.sheets = &sheets;
-        inputs.launcher = launcher;
+        inputs.launcher = &launcher;
+        inputs.computer = &computer;
         inputs.quit = [this] { ++quits; };
         updater = std::make_unique<AppUpdater>(std::move(inputs));
         const bool loaded = QTest::qWaitFor([this] { return updater->devFeedLoaded(); }, 5000);
@@ -324,7 +333,7 @@ private slots:
         QVERIFY(updater.progressShown());
         QCOMPARE(updater.progressText(), QStringLiteral("Checking the downloaded update…"));
         QCOMPARE(updater.progressVersions(),
-                 QStringLiteral("Ostrel 1.5, replacing 1.4 on this computer (") + thisComputerName() + u')');
+                 QStringLiteral("Ostrel 1.5, replacing 1.4 on this computer (Office)"));
         held.release();
         QTRY_COMPARE_WITH_TIMEOUT(engine->stage(), UpdateEngine::Stage::handedOff, 10000);
         QCOMPARE(rig.installer.handed.size(), 1);
@@ -362,7 +371,7 @@ private slots:
         QFETCH(bool, starts);
         QFETCH(int, after);
         Rig rig;
-        rig.launcher->works = starts;
+        rig.launcher.works = starts;
         FakeWindow window(QStringLiteral("window"));
         FakeWindow settings(QStringLiteral("settings"));
         settings.stuck = sheet == u"stuck";
@@ -376,26 +385,26 @@ private slots:
 
         // The installer asks the user first: the program stays as it was.
         rig.scheduler.advance(5s);
-        QVERIFY(rig.launcher->started.isEmpty());
+        QVERIFY(rig.launcher.started.isEmpty());
         QVERIFY(rig.sheets.ended.isEmpty());
         rig.writeProgram("the new build, a little longer");
         rig.scheduler.advance(1s);
         if (after < 0) {
             rig.scheduler.advance(10s);
-            QVERIFY(rig.launcher->started.isEmpty());
+            QVERIFY(rig.launcher.started.isEmpty());
             QVERIFY(rig.sheets.ended.isEmpty());
             return;
         }
         if (after > 0) {
             QCOMPARE(rig.sheets.ended, QStringList{QStringLiteral("settings")});
             rig.scheduler.advance(std::chrono::milliseconds(after - 1));
-            QVERIFY(rig.launcher->started.isEmpty());
+            QVERIFY(rig.launcher.started.isEmpty());
             rig.scheduler.advance(1ms);
         }
-        QCOMPARE(rig.launcher->started, QStringList{rig.program});
+        QCOMPARE(rig.launcher.started, QStringList{rig.program});
         QCOMPARE(rig.quits, starts ? 1 : 0);
         rig.scheduler.advance(10s);
-        QCOMPARE(rig.launcher->started.size(), 1);
+        QCOMPARE(rig.launcher.started.size(), 1);
         QCOMPARE(rig.quits, starts ? 1 : 0);
     }
 

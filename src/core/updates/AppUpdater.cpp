@@ -6,6 +6,7 @@
 #include "common/Json.h"
 #include "model/ThisComputer.h"
 #include "settings/Defaults.h"
+#include "settings/ViewServices.h"
 #include "settings/DevFeedStorage.h"
 #include "updates/ThisComputerVersionDisplay.h"
 #include "updates/UpdateEngine.h"
@@ -14,8 +15,6 @@
 namespace ostrel {
 
 namespace {
-
-AppUpdater* sharedUpdater = nullptr;
 
 // Exact texts only: "Beta" is no channel.
 UpdateChannel readChannel(const QJsonValue& value)
@@ -75,6 +74,7 @@ AppUpdater::AppUpdater(Inputs inputs, QObject* parent)
             UpdateRelaunch::Inputs relaunch;
             relaunch.program = m_inputs.program;
             relaunch.scheduler = m_inputs.scheduler;
+            relaunch.closeActions = m_inputs.closeActions;
             relaunch.sheets = m_inputs.sheets;
             relaunch.launcher = m_inputs.launcher;
             relaunch.quit = m_inputs.quit;
@@ -94,21 +94,19 @@ AppUpdater::AppUpdater(Inputs inputs, QObject* parent)
 
 AppUpdater::~AppUpdater() = default;
 
-void AppUpdater::setShared(AppUpdater* updater)
+AppUpdater* AppUpdater::create(QQmlEngine* engine, QJSEngine*)
 {
-    sharedUpdater = updater;
-}
-
-AppUpdater* AppUpdater::create(QQmlEngine*, QJSEngine*)
-{
-    if (sharedUpdater) {
-        QJSEngine::setObjectOwnership(sharedUpdater, QJSEngine::CppOwnership);
-        return sharedUpdater;
+    ViewServices* services = ViewServices::of(engine);
+    if (AppUpdater* updater = services ? services->updater() : nullptr) {
+        QJSEngine::setObjectOwnership(updater, QJSEngine::CppOwnership);
+        return updater;
     }
+    if (!services)
+        return nullptr;
     // Views loaded without the app (view tests) get an updater that never
     // starts; the engine owns it.
     Inputs inert;
-    inert.defaults = &Defaults::standard();
+    inert.defaults = &services->defaults();
     inert.underTestRunner = true;
     return new AppUpdater(std::move(inert));
 }
@@ -293,7 +291,7 @@ void AppUpdater::noteFoundUpdate(const UpdateItem& item)
     setAvailable(item.displayVersion, channel, item.notesURL ? item.notesURL : item.infoURL);
     m_foundVersions = ThisComputerVersionDisplay::line(ThisComputerVersionDisplay::formatVersions(
         item.displayVersion, QString::number(item.build), m_inputs.appVersion, QString::number(m_inputs.appBuild),
-        thisComputerName()));
+        m_inputs.computer ? m_inputs.computer->name() : ThisComputer().name()));
     sync();
 }
 

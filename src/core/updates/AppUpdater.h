@@ -17,7 +17,7 @@
 // changed on disk, UpdateRelaunch starts the new program and quits.
 //
 // Main thread only; the preferences, secret store, network, scheduler,
-// installer and sheet host outlive it.
+// installer, close actions, sheet host, launcher and computer outlive it.
 
 #include <functional>
 #include <memory>
@@ -45,10 +45,12 @@ class QJSEngine;
 namespace ostrel {
 
 class Defaults;
+class CloseActions;
 class PackageInstaller;
 class ProgramLauncher;
 class Scheduler;
 class SheetHost;
+class ThisComputer;
 class UpdateEngine;
 class UpdateRelaunch;
 
@@ -92,16 +94,18 @@ public:
         // The relaunch into an installed update; without a launcher the
         // app stays as it is until the user starts it again.
         QString program; // the installed program this process started from
+        const CloseActions* closeActions = nullptr;
         SheetHost* sheets = nullptr;
-        std::shared_ptr<ProgramLauncher> launcher;
+        ProgramLauncher* launcher = nullptr;
         std::function<void()> quit;
+        const ThisComputer* computer = nullptr; // its name; none: the host name
     };
 
     explicit AppUpdater(Inputs inputs, QObject* parent = nullptr);
     ~AppUpdater() override;
 
-    static void setShared(AppUpdater* updater);
-    static AppUpdater* create(QQmlEngine*, QJSEngine*);
+    // What QML sees: the updater of the engine's services.
+    static AppUpdater* create(QQmlEngine* engine, QJSEngine*);
 
     bool isConfigured() const { return m_engine != nullptr; }
     const QString& feedURL() const { return m_feedURL; }

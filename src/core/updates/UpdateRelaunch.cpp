@@ -49,20 +49,22 @@ void UpdateRelaunch::relaunch()
     if (m_relaunching)
         return;
     m_relaunching = true;
-    if (!m_inputs.sheets || !ClosesBeforeQuitting::anyWindowHasSheet(*m_inputs.sheets)) {
+    const bool sheetOpen = m_inputs.closeActions && m_inputs.sheets
+        && ClosesBeforeQuitting::anyWindowHasSheet(*m_inputs.sheets);
+    if (!sheetOpen) {
         launch();
         return;
     }
-    ClosesBeforeQuitting::closeSheets(*m_inputs.sheets);
+    ClosesBeforeQuitting::closeSheets(*m_inputs.closeActions, *m_inputs.sheets);
     // A sheet that will not close holds the relaunch back 2 seconds at most.
-    ClosesBeforeQuitting::waitForSheetsToClose(*m_inputs.sheets, *m_inputs.scheduler, sheetsTimeout, this,
-                                               [this] { launch(); });
+    ClosesBeforeQuitting::waitForSheetsToClose(*m_inputs.closeActions, *m_inputs.sheets, *m_inputs.scheduler,
+                                               sheetsTimeout, this, [this] { launch(); });
 }
 
 void UpdateRelaunch::launch()
 {
-    if (m_inputs.sheets)
-        ClosesBeforeQuitting::closeSheets(*m_inputs.sheets);
+    if (m_inputs.closeActions && m_inputs.sheets)
+        ClosesBeforeQuitting::closeSheets(*m_inputs.closeActions, *m_inputs.sheets);
     if (!m_inputs.launcher || !m_inputs.launcher->startDetached(m_inputs.program, {}))
         return;
     if (m_inputs.quit)

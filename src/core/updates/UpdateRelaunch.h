@@ -7,12 +7,11 @@
 // go (at most 2 seconds); then it starts the new program and quits. When the
 // new program cannot be started the app keeps running.
 //
-// Owned by the AppUpdater; main thread only. The scheduler and sheet host
-// outlive it.
+// Owned by the AppUpdater; main thread only. The scheduler, close actions,
+// sheet host and launcher outlive it.
 
 #include <chrono>
 #include <functional>
-#include <memory>
 
 #include <QDateTime>
 #include <QObject>
@@ -20,6 +19,7 @@
 
 namespace ostrel {
 
+class CloseActions;
 class ProgramLauncher;
 class Scheduler;
 class SheetHost;
@@ -34,8 +34,9 @@ public:
     struct Inputs {
         QString program; // the installed program, as this process was started from it
         Scheduler* scheduler = nullptr;
+        const CloseActions* closeActions = nullptr; // with the sheets
         SheetHost* sheets = nullptr;
-        std::shared_ptr<ProgramLauncher> launcher;
+        ProgramLauncher* launcher = nullptr;
         std::function<void()> quit;
     };
 

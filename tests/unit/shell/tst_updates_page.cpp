@@ -5,7 +5,6 @@
 
 #include <functional>
 
-#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -13,6 +12,7 @@
 #include "shell/UpdatesPageModel.h"
 #include "support/FakeScheduler.h"
 #include "support/TestMain.h"
+#include "support/TestServices.h"
 #include "window/AppUI.h"
 
 using namespace ostrel;
@@ -305,11 +305,11 @@ private slots:
     void scrollRequestTakenOnce()
     {
         using namespace std::chrono_literals;
-        test::FakeScheduler scheduler;
-        Scheduler::setViews(&scheduler);
-        const auto restore = qScopeGuard([] { Scheduler::setViews(nullptr); });
+        auto owned = std::make_unique<test::FakeScheduler>();
+        test::FakeScheduler& scheduler = *owned;
+        test::TestServices services({}, {}, std::move(owned));
         AppUI ui;
-        UpdatesPageModel page;
+        UpdatesPageModel page(services.views());
         QSignalSpy scrolled(&page, &UpdatesPageModel::scrollToServer);
 
         page.takeScrollRequest(&ui);
@@ -331,7 +331,7 @@ private slots:
         // A page closed before its time leaves the request for the next one.
         ui.setSettingsSection(SettingsSection::connectedServer);
         {
-            UpdatesPageModel closed;
+            UpdatesPageModel closed(services.views());
             closed.takeScrollRequest(&ui);
         }
         scheduler.advance(1s);
