@@ -9,7 +9,7 @@ import Ostrel.Ui
 Column {
     id: view
     required property Themed theme
-    property string text
+    property alias text: document.text
     property bool fill: true
     property real maxWidth: 640
     property LinkRouter router
@@ -26,7 +26,6 @@ Column {
 
     MarkdownDocument {
         id: document
-        text: view.text
     }
     Repeater {
         model: document
