@@ -7,14 +7,14 @@
 
 namespace ostrel::messagemap {
 
-QList<MapMark> userMessageMarks(const QList<Message>& messages)
+QList<MapMark> userMessageMarks(const QList<Message>& messages, PreviewCache& previews)
 {
     QList<MapMark> marks;
     for (const Message& message : messages) {
         if (message.role == MessageRole::user) {
             MapMark mark;
             mark.id = message.id;
-            mark.text = cachedPreviewText(message);
+            mark.text = previews.preview(message);
             if (mark.text.isEmpty()) {
                 const qsizetype n = message.attachments.size();
                 mark.text = QStringLiteral("%1 file%2").arg(n).arg(n == 1 ? "" : "s");
@@ -22,7 +22,7 @@ QList<MapMark> userMessageMarks(const QList<Message>& messages)
             mark.sentAt = message.createdAt;
             marks.append(std::move(mark));
         } else if (message.role == MessageRole::agent && !marks.isEmpty() && marks.last().reply.isEmpty()) {
-            marks.last().reply = cachedPreviewText(message);
+            marks.last().reply = previews.preview(message);
         }
     }
     return marks;

@@ -3,7 +3,7 @@
 // its one-line preview and the start of the agent's reply, and the geometry
 // of the strip (how far apart the marks stand, which mark lies under the
 // pointer, how each mark is drawn). Pure; main thread for the marks (they
-// read the shared preview cache), any thread for the geometry.
+// read the given preview cache), any thread for the geometry.
 
 #include <optional>
 
@@ -49,9 +49,12 @@ public:
     bool operator==(const MapMarkLook&) const = default;
 };
 
+class PreviewCache;
+
 namespace messagemap {
 
-QList<MapMark> userMessageMarks(const QList<Message>& messages);
+// The marks of the user's messages, their previews through `previews`.
+QList<MapMark> userMessageMarks(const QList<Message>& messages, PreviewCache& previews);
 
 // The distance between marks in a map `height` high: at most seven tenths of
 // the height for all marks, never more than `pitch`.

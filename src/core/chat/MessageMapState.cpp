@@ -4,7 +4,9 @@
 #include <QSet>
 
 #include "chat/ChatRules.h"
+#include "chat/PreviewCache.h"
 #include "model/TimeTexts.h"
+#include "settings/ViewServices.h"
 
 namespace ostrel {
 
@@ -27,7 +29,13 @@ QString MessageMapState::hint()
 
 void MessageMapState::update(const QList<Message>& thread, bool pinned, const QStringList& visible)
 {
-    QList<MapMark> next = messagemap::userMessageMarks(thread);
+    QList<MapMark> next;
+    if (ViewServices* services = ViewServices::of(this)) {
+        next = messagemap::userMessageMarks(thread, services->previews());
+    } else {
+        PreviewCache once;
+        next = messagemap::userMessageMarks(thread, once);
+    }
     if (next != m_marks) {
         m_marks = std::move(next);
         emit marksChanged();

@@ -1,4 +1,4 @@
-// The message map: its marks, its geometry, and the shared preview cache.
+// The message map: its marks, its geometry, and the preview cache.
 
 #include <QTest>
 
@@ -42,7 +42,8 @@ private slots:
             message("u3", MessageRole::user, "", 1),
             message("u4", MessageRole::user, ""),
         };
-        const QList<MapMark> got = userMessageMarks(thread);
+        PreviewCache previews;
+        const QList<MapMark> got = userMessageMarks(thread, previews);
         QCOMPARE(got.size(), 4);
         QCOMPARE(got[0].id, QStringLiteral("u1"));
         QCOMPARE(got[0].text, QStringLiteral("ok"));
