@@ -46,16 +46,25 @@ QQmlNetworkAccessManagerFactory& AppServices::networkAccessFactory() const
 
 AppServices::~AppServices() = default;
 
+namespace {
+
+template<class T>
+T* put(std::unique_ptr<T>& slot, std::unique_ptr<T> part)
+{
+    slot = std::move(part);
+    return slot.get();
+}
+
+} // namespace
+
 QNetworkAccessManager* AppServices::setNetwork(std::unique_ptr<QNetworkAccessManager> network)
 {
-    m_network = std::move(network);
-    return m_network.get();
+    return put(m_network, std::move(network));
 }
 
 SystemAppearance* AppServices::setAppearance(std::unique_ptr<SystemAppearance> appearance)
 {
-    m_appearance = std::move(appearance);
-    return m_appearance.get();
+    return put(m_appearance, std::move(appearance));
 }
 
 QObject* AppServices::keep(std::unique_ptr<QObject> object)
@@ -66,26 +75,22 @@ QObject* AppServices::keep(std::unique_ptr<QObject> object)
 
 LocalServer* AppServices::setLocalServer(std::unique_ptr<LocalServer> server)
 {
-    m_localServer = std::move(server);
-    return m_localServer.get();
+    return put(m_localServer, std::move(server));
 }
 
 AppNotifications* AppServices::setNotifications(std::unique_ptr<AppNotifications> notifications)
 {
-    m_notifications = std::move(notifications);
-    return m_notifications.get();
+    return put(m_notifications, std::move(notifications));
 }
 
 AppUpdater* AppServices::setUpdater(std::unique_ptr<AppUpdater> updater)
 {
-    m_updater = std::move(updater);
-    return m_updater.get();
+    return put(m_updater, std::move(updater));
 }
 
 Environments* AppServices::setEnvironments(std::unique_ptr<Environments> environments)
 {
-    m_environments = std::move(environments);
-    return m_environments.get();
+    return put(m_environments, std::move(environments));
 }
 
 ViewServices* AppServices::serve(QObject& owner) const
