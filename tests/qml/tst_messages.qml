@@ -280,6 +280,49 @@ TestCase {
         compare(findChild(steps, "stepsToggle").Accessible.name, "3 steps")
     }
 
+    // A streaming reply's last paragraph is drawn for growing; it breaks its
+    // lines and sizes as the selectable text it becomes when the reply ends
+    // or the pointer comes over it.
+    function test_growingParagraphIsLaidOutAsItsText() {
+        const agent = TestMessages.agent("a1", "Ada", "#3366cc")
+        const words = "Streaming **strong words**, `inline code` and [a link](https://example.com/docs) "
+            + "then more of the reply, word after word, ".repeat(12)
+        const streamed = text => TestMessages.message({ id: "m1", role: "agent", status: "streaming", text: text })
+        const row = createTemporaryObject(rowComponent, scene, { agent: agent, message: streamed("First.\n\n" + words) })
+        const view = findChild(row, "replyBody").item
+        verify(blockItem(view, 0).formatter !== undefined, "an earlier block stays text")
+        let painted = blockItem(view, 1)
+        compare(painted.formatter, undefined)
+        verify(painted.plainText.startsWith("Streaming strong words, inline code and a link then more"))
+        compare(painted.Accessible.name, painted.plainText)
+        row.message = streamed("First.\n\n" + words + "and its last words.")
+        verify(painted.plainText.endsWith("and its last words."))
+        waitForRendering(row)
+        grabImage(row).save(TestShell.pictureFolder + "/message-growing-paragraph.png")
+        const lines = painted.lineCount
+        const height = painted.implicitHeight
+        verify(lines > 5)
+
+        row.message = TestMessages.message({ id: "m1", role: "agent", status: "done", text: "First.\n\n" + words + "and its last words." })
+        const text = blockItem(view, 1)
+        verify(text.formatter !== undefined, "the finished reply's paragraph is selectable text")
+        compare(text.plainText, painted.plainText)
+        compare(text.lineCount, lines)
+        compare(text.implicitHeight, height)
+        waitForRendering(row)
+        grabImage(row).save(TestShell.pictureFolder + "/message-growing-paragraph-done.png")
+
+        // Streaming again, the pointer over it makes it text for good.
+        row.message = streamed("First.\n\n" + words + "and more.")
+        painted = blockItem(view, 1)
+        compare(painted.formatter, undefined)
+        mouseMove(painted, 20, 5)
+        tryVerify(() => blockItem(view, 1).formatter !== undefined, 2000, "text under the pointer")
+        row.message = streamed("First.\n\n" + words + "and more, still.")
+        verify(blockItem(view, 1).formatter !== undefined)
+        verify(blockItem(view, 1).plainText.endsWith("and more, still."))
+    }
+
     // The monospaced detail stands on its label's baseline.
     function test_stepDetailSharesTheLabelsBaseline() {
         const agent = TestMessages.agent("a1", "Ada", "#3366cc")

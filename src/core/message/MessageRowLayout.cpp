@@ -31,6 +31,7 @@ void makeReply(MessageRowLayout& l, const Message& m, const RowActions& actions)
     l.body = !m.parts.isEmpty() ? MessageRowLayout::Body::parts
         : !m.text.isEmpty()     ? MessageRowLayout::Body::markdown
                                 : MessageRowLayout::Body::none;
+    l.growing = streaming && l.body == MessageRowLayout::Body::markdown;
     l.thinking = streaming && m.text.isEmpty() && m.activity.isEmpty() && m.parts.isEmpty();
     if (m.status == MessageStatus::error) {
         l.errorNotice = m.error.value_or(QStringLiteral("Something went wrong."));

@@ -55,6 +55,7 @@ struct MessageRowLayout {
     Q_PROPERTY(bool activityBelow MEMBER activityBelow)
     Q_PROPERTY(bool markdownBody READ markdownBody)
     Q_PROPERTY(bool partsBody READ partsBody)
+    Q_PROPERTY(bool growing MEMBER growing)
     Q_PROPERTY(bool thinking MEMBER thinking)
     Q_PROPERTY(QString errorNotice MEMBER errorNotice)
     Q_PROPERTY(bool stopped MEMBER stopped)
@@ -106,6 +107,7 @@ public:
     bool activityAbove = false; // the steps above the body once finished
     bool activityBelow = false; // the live step under the text while streaming
     Body body = Body::none;
+    bool growing = false; // the markdown body is still streaming in
     bool thinking = false;
     QString errorNotice; // empty: no notice
     bool stopped = false;

@@ -101,7 +101,7 @@ void PromptForms::submit(const Message& message, const PromptPart& prompt, std::
         return;
     state.busy = true;
     state.error.reset();
-    putForm(message.id, prompt.id, std::move(state));
+    putForm(message.id, prompt.id, state);
     runSubmit(QPointer<PromptForms>(this), message, prompt, std::move(answers));
 }
 

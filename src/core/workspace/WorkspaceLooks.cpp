@@ -26,9 +26,15 @@ int saturated(qint64 value)
     return int(std::clamp<qint64>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
+// Rounded, then held within [low, high]; a value that is not a number is low.
 int roundedWithin(double value, int low, int high)
 {
-    return std::clamp(int(std::round(value)), low, high);
+    const double rounded = std::round(value);
+    if (!(rounded > double(low)))
+        return low;
+    if (rounded >= double(high))
+        return high;
+    return int(rounded);
 }
 
 // The decoded path with "." segments dropped; none when a segment climbs
@@ -155,12 +161,10 @@ std::optional<LookJob> WorkspaceLooks::makeJob(const LookRequest& request, const
 
     LookJob job;
     job.url = url;
-    const std::optional<QSizeF> visible = place ? place->size : std::nullopt;
-    const int width = request.width ? saturated(*request.width)
-                                    : roundedWithin(visible ? visible->width() : defaultWidth, minWidth, maxWidth);
-    const int height = request.height
-                           ? saturated(*request.height)
-                           : roundedWithin(visible ? visible->height() : defaultHeight, minHeight, maxHeight);
+    const QSizeF visible = place && place->size ? *place->size : QSizeF(defaultWidth, defaultHeight);
+    const int width = request.width ? saturated(*request.width) : roundedWithin(visible.width(), minWidth, maxWidth);
+    const int height =
+        request.height ? saturated(*request.height) : roundedWithin(visible.height(), minHeight, maxHeight);
     job.size = QSize(width, height);
     job.dark = dark;
     if (place)

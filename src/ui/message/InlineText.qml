@@ -7,14 +7,14 @@ import Ostrel.Ui
 TextEdit {
     id: edit
     required property Themed theme
-    property string markdown
+    property alias markdown: formatter.markdown
     property LinkRouter router
     // The pane's text size: the text is set in its body size unless given
     // another, inline code in its callout size.
     property PaneFont paneFont: TextStyle.base
     // The chat search's query, marked wherever it occurs.
     property string highlight
-    readonly property string plainText: formatter.plainText
+    readonly property alias plainText: formatter.plainText
     readonly property InlineTextFormatter formatter: formatter
 
     readOnly: true
@@ -32,7 +32,6 @@ TextEdit {
     InlineTextFormatter {
         id: formatter
         document: edit.textDocument
-        markdown: edit.markdown
         linkColor: edit.theme.palette.accent
         codeBackground: edit.theme.palette.accentWash
         codeSize: edit.paneFont.callout

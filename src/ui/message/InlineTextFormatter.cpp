@@ -90,7 +90,17 @@ bool InlineTextFormatter::append(const InlineText& shown)
     return true;
 }
 
+InlineLooks InlineTextFormatter::looks() const
+{
+    return {m_linkColor, m_codeBackground, m_mutedColor, m_codeSize};
+}
+
 QTextCharFormat InlineTextFormatter::formatOf(const InlineRun& run) const
+{
+    return formatOf(run, looks());
+}
+
+QTextCharFormat InlineTextFormatter::formatOf(const InlineRun& run, const InlineLooks& looks)
 {
     QTextCharFormat f;
     if (run.style & InlineRun::emphasis)
@@ -103,16 +113,16 @@ QTextCharFormat InlineTextFormatter::formatOf(const InlineRun& run) const
         const QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
         f.setFontFamilies(mono.families());
         f.setFontFixedPitch(true);
-        if (m_codeSize > 0)
-            f.setFontPointSize(m_codeSize * 0.75); // logical pixels to points at 96 dpi
-        f.setBackground(m_codeBackground);
+        if (looks.codeSize > 0)
+            f.setFontPointSize(looks.codeSize * 0.75); // logical pixels to points at 96 dpi
+        f.setBackground(looks.codeBackground);
     }
     if (run.style & InlineRun::muted)
-        f.setForeground(m_mutedColor);
+        f.setForeground(looks.mutedColor);
     if (run.link >= 0) {
         f.setAnchor(true);
         f.setAnchorHref(anchorPrefix + QString::number(run.link));
-        f.setForeground(m_linkColor);
+        f.setForeground(looks.linkColor);
         f.setFontUnderline(true);
     }
     return f;

@@ -22,6 +22,16 @@
 
 namespace ostrel {
 
+// How the inline styles look: what both the text item and the painted
+// paragraph draw runs with.
+struct InlineLooks {
+    QColor linkColor = Qt::blue;
+    QColor codeBackground = Qt::transparent;
+    QColor mutedColor = Qt::gray;
+    double codeSize = 0; // logical pixels; 0: the text's own
+    bool operator==(const InlineLooks&) const = default;
+};
+
 class InlineTextFormatter : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -65,6 +75,9 @@ public:
     QString plainText() const { return m_inline.text; }
     int linkCount() const { return int(m_inline.links.size()); }
 
+    // The character format of one run of the inline pass.
+    static QTextCharFormat formatOf(const InlineRun& run, const InlineLooks& looks);
+
     // A click on a link anchor of the document; unknown anchors do nothing.
     Q_INVOKABLE void activate(const QString& anchor);
     // The address behind an anchor, for hover help; empty when unknown.
@@ -88,6 +101,7 @@ private:
     // document's end; false when `next` is not `shown` with text added.
     bool append(const InlineText& shown);
     QTextCharFormat formatOf(const InlineRun& run) const;
+    InlineLooks looks() const;
     int linkIndex(const QString& anchor) const;
 
     QPointer<QQuickTextDocument> m_document;

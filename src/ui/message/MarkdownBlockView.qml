@@ -19,6 +19,13 @@ Item {
     // Whether the block is as wide as its content (a bubble) rather than
     // filling its width.
     property bool natural: false
+    // Whether the block is a streaming reply's last and still grows: a
+    // paragraph is then drawn by a ParagraphText, which lays out only its
+    // last lines on each delta. Under the pointer or with a search it turns
+    // into the selectable text it becomes at the end, and stays so.
+    property bool growing: false
+    property bool touched: false
+    readonly property bool painted: growing && !touched && !natural && highlight === ""
     readonly property int kind: blockData.kind
     // The view of the block, made for its kind.
     readonly property Item item: made
@@ -36,7 +43,7 @@ Item {
         case MessageRules.BlockKind.Quote: return quote
         case MessageRules.BlockKind.Table: return table
         case MessageRules.BlockKind.Rule: return rule
-        default: return paragraph
+        default: return painted ? growingParagraph : paragraph
         }
     }
     function remake() {
@@ -57,6 +64,10 @@ Item {
         if (completed)
             remake()
     }
+    onPaintedChanged: {
+        if (completed && kind === MessageRules.BlockKind.Paragraph)
+            remake()
+    }
     Component.onCompleted: {
         completed = true
         remake()
@@ -73,6 +84,30 @@ Item {
             highlight: blockView.highlight
             markdown: blockView.blockData.text
             font.pixelSize: blockView.textSize
+        }
+    }
+    Component {
+        id: growingParagraph
+        ParagraphText {
+            objectName: "paragraph"
+            width: blockView.width
+            height: implicitHeight
+            router: blockView.router
+            markdown: blockView.blockData.text
+            font.pixelSize: blockView.textSize
+            color: blockView.theme.palette.ink
+            linkColor: blockView.theme.palette.accent
+            codeBackground: blockView.theme.palette.accentWash
+            codeSize: blockView.paneFont.callout
+            mutedColor: blockView.theme.palette.muted
+            Accessible.role: Accessible.StaticText
+            Accessible.name: plainText
+            HoverHandler {
+                onHoveredChanged: {
+                    if (hovered)
+                        blockView.touched = true
+                }
+            }
         }
     }
     Component {

@@ -9,7 +9,7 @@ import Ostrel.Ui
 Column {
     id: view
     required property Themed theme
-    property string text
+    property alias text: document.text
     property bool fill: true
     property real maxWidth: 640
     property LinkRouter router
@@ -19,6 +19,8 @@ Column {
     property real textSize: paneFont.body
     // The chat search's query, marked in the text.
     property string highlight
+    // Whether the text still streams in: its last block is drawn for growing.
+    property bool growing: false
     readonly property MarkdownDocument document: document
 
     spacing: 10
@@ -26,7 +28,6 @@ Column {
 
     MarkdownDocument {
         id: document
-        text: view.text
     }
     Repeater {
         model: document
@@ -41,6 +42,7 @@ Column {
             highlight: view.highlight
             blockData: block
             natural: !view.fill
+            growing: view.growing && index === view.document.count - 1
             width: view.fill ? view.width : Math.min(implicitWidth, view.maxWidth)
             height: implicitHeight
         }

@@ -46,6 +46,7 @@ Column {
                 highlight: row.highlight
                 text: row.message.text
                 fill: true
+                growing: row.layout.growing
             }
         }
         Component {

@@ -53,7 +53,7 @@ QStringList replyPieces(const MessageRowLayout& l)
     if (l.activityAbove)
         out << "activity";
     if (l.body == MessageRowLayout::Body::markdown)
-        out << "markdown";
+        out << (l.growing ? "growing markdown" : "markdown");
     if (l.body == MessageRowLayout::Body::parts)
         out << "parts";
     if (l.activityBelow)
@@ -126,7 +126,7 @@ private slots:
 
         Message streaming = message(MessageRole::agent, MessageStatus::streaming, "text");
         streaming.activity = {step("Read")};
-        QTest::newRow("streaming: activity under the text") << streaming << retryAndReply << QStringList{"markdown", "activity"};
+        QTest::newRow("streaming: activity under the text") << streaming << retryAndReply << QStringList{"growing markdown", "activity"};
         Message done = streaming;
         done.status = MessageStatus::done;
         QTest::newRow("done: activity above, footer")
@@ -135,6 +135,10 @@ private slots:
         Message parts = message(MessageRole::agent, MessageStatus::done);
         parts.parts = {PlacedPart{CodePart{QStringLiteral("c"), QStringLiteral("x")}, 0}};
         QTest::newRow("parts without text: body, no copy") << parts << retryAndReply << QStringList{"parts", "footer"};
+        Message streamingParts = parts;
+        streamingParts.status = MessageStatus::streaming;
+        streamingParts.text = QStringLiteral("text");
+        QTest::newRow("streaming parts: not a growing text") << streamingParts << none << QStringList{"parts"};
         QTest::newRow("no text, no parts: no body") << message(MessageRole::agent, MessageStatus::done) << retryAndReply
                                                     << QStringList{"footer"};
         QTest::newRow("stopped") << message(MessageRole::agent, MessageStatus::stopped, "t") << none

@@ -1,0 +1,97 @@
+#pragma once
+// One paragraph of formatted text broken into lines at a width, as a single
+// QTextLayout breaks it, for a text that grows at its end (a streaming
+// reply). When the new text is the old one with text appended, the lines
+// before the old last line keep their breaks and shaped glyphs, and only the
+// rest is laid out again: a delta costs about one line, not the paragraph.
+// Any other change lays the whole paragraph out again.
+//
+// The lines are kept as segments: each a QTextLayout that starts at a line
+// start of the paragraph, of which only its first `used` lines are shown.
+// A line of a segment was broken with all the text that followed it then,
+// and appended text moves no break before the old last line, so a segment's
+// kept lines are where a layout of the whole text puts them. Text with
+// right-to-left or explicit direction characters is always laid out whole.
+//
+// Main thread (QTextLayout).
+
+#include <memory>
+#include <vector>
+
+#include <QFont>
+#include <QList>
+#include <QRectF>
+#include <QString>
+#include <QTextLayout>
+#include <QTextOption>
+
+class QPainter;
+
+namespace ostrel {
+
+class ParagraphLayout {
+public:
+    struct Line {
+        int start = 0;  // in the paragraph's text
+        int length = 0; // with the trailing spaces the line keeps
+        qreal y = 0;
+        qreal height = 0;
+        qreal naturalWidth = 0;
+        bool operator==(const Line&) const = default;
+    };
+
+    ParagraphLayout();
+    ~ParagraphLayout();
+    ParagraphLayout(const ParagraphLayout&) = delete;
+    ParagraphLayout& operator=(const ParagraphLayout&) = delete;
+
+    void setFont(const QFont& font);
+    void setWidth(qreal width);
+    void setWrapMode(QTextOption::WrapMode mode);
+    // The text and its formats (ranges in the text, in order). Lays out
+    // again from the old last line when `text` starts with the old text and
+    // the formats agree over it; otherwise the whole paragraph.
+    void setText(const QString& text, const QList<QTextLayout::FormatRange>& formats);
+
+    QString text() const { return m_text; }
+    QList<Line> lines() const;
+    int lineCount() const;
+    qreal height() const;
+    qreal naturalWidth() const;
+    // The top of the first line the last change laid out again: what lies
+    // above it was drawn before and has not changed.
+    qreal changedFrom() const { return m_changedFrom; }
+    // How many characters the last change laid out (for tests: an append
+    // lays out the last line and the new text, never the whole text).
+    int laidOutLength() const { return m_laidOutLength; }
+
+    // Draws the lines that cross `clip` (in the paragraph's coordinates) at `origin`.
+    void draw(QPainter* painter, const QPointF& origin, const QRectF& clip) const;
+
+private:
+    struct Segment {
+        std::unique_ptr<QTextLayout> layout;
+        int start = 0; // where the segment's text begins in the paragraph
+        int used = 0;  // the lines of `layout` that are shown
+        qreal y = 0;   // the top of its first line in the paragraph
+    };
+
+    void layOutAll();
+    // Lays out the paragraph's text from `start` (a line start) as a new last segment at `y`.
+    void layOutFrom(int start, qreal y);
+    bool appends(const QString& text, const QList<QTextLayout::FormatRange>& formats) const;
+    QTextOption option() const;
+
+    QString m_text;
+    QList<QTextLayout::FormatRange> m_formats;
+    QFont m_font;
+    qreal m_width = 0;
+    QTextOption::WrapMode m_wrap = QTextOption::WrapAtWordBoundaryOrAnywhere;
+    Qt::LayoutDirection m_direction = Qt::LeftToRight;
+    bool m_incremental = true; // no character that asks for a whole layout
+    std::vector<Segment> m_segments;
+    qreal m_changedFrom = 0;
+    int m_laidOutLength = 0;
+};
+
+} // namespace ostrel
