@@ -14,10 +14,19 @@ MessageMapState::MessageMapState(QObject* parent) : QObject(parent)
     connect(this, &MessageMapState::currentMarkChanged, this, &MessageMapState::currentTextChanged);
 }
 
+QList<MapMark> MessageMapState::marks() const
+{
+    QList<MapMark> marks;
+    marks.reserve(m_sources.marks.size());
+    for (qsizetype i = 0; i < m_sources.marks.size(); ++i)
+        marks.append(messagemap::markAt(m_sources, i));
+    return marks;
+}
+
 QString MessageMapState::currentText() const
 {
     const int index = markIndex(m_currentMark);
-    return index >= 0 ? m_marks.at(index).text : QString();
+    return index >= 0 ? mark(index).text : QString();
 }
 
 QString MessageMapState::hint()
@@ -27,20 +36,23 @@ QString MessageMapState::hint()
 
 void MessageMapState::update(const QList<Message>& thread, bool pinned, const QStringList& visible)
 {
-    QList<MapMark> next = messagemap::userMessageMarks(thread);
-    if (next != m_marks) {
-        m_marks = std::move(next);
+    MapSources next = messagemap::userMessageSources(thread);
+    bool same = next.marks.size() == m_sources.marks.size();
+    for (qsizetype i = 0; same && i < next.marks.size(); ++i)
+        same = messagemap::sameMark(m_sources, next, i);
+    m_sources = std::move(next);
+    m_waitsForReply = !m_sources.marks.isEmpty() && mark(count() - 1).reply.isEmpty();
+    if (!same)
         emit marksChanged();
-    }
     updateCurrent(thread, pinned, visible);
 }
 
 void MessageMapState::updateCurrent(const QList<Message>& thread, bool pinned, const QStringList& visible)
 {
     QStringList ids;
-    ids.reserve(m_marks.size());
-    for (const MapMark& mark : std::as_const(m_marks))
-        ids.append(mark.id);
+    ids.reserve(m_sources.marks.size());
+    for (const MapSources::Mark& mark : std::as_const(m_sources.marks))
+        ids.append(mark.sent.id);
     const QSet<QString> shown(visible.begin(), visible.end());
     const QString next = chatrules::currentMark(thread, ids, pinned, shown).value_or(QString());
     if (next == m_currentMark)
@@ -66,8 +78,8 @@ MapMarkLook MessageMapState::markLook(bool expanded, bool active, bool current) 
 
 int MessageMapState::markIndex(const QString& id) const
 {
-    for (qsizetype i = 0; i < m_marks.size(); ++i) {
-        if (m_marks.at(i).id == id)
+    for (qsizetype i = 0; i < m_sources.marks.size(); ++i) {
+        if (m_sources.marks.at(i).sent.id == id)
             return int(i);
     }
     return -1;
@@ -75,7 +87,7 @@ int MessageMapState::markIndex(const QString& id) const
 
 int MessageMapState::step(int by) const
 {
-    return messagemap::adjusted(markIndex(m_currentMark), m_marks.size(), by);
+    return messagemap::adjusted(markIndex(m_currentMark), m_sources.marks.size(), by);
 }
 
 QString MessageMapState::markTime(const QString& iso) const

@@ -26,7 +26,9 @@ public:
     static PreviewCache& shared();
 
     // The preview of the message's text, through the cache.
-    QString preview(const Message& message);
+    QString preview(const Message& message) { return preview(message.id, message.text); }
+    // The preview of `text`, the text of the message `id`, through the cache.
+    QString preview(const QString& id, const QString& text);
     qsizetype count() const;
 
 private:
@@ -41,5 +43,6 @@ private:
 
 // The shared cache's preview of a message.
 QString cachedPreviewText(const Message& message);
+QString cachedPreviewText(const QString& id, const QString& text);
 
 } // namespace ostrel

@@ -115,9 +115,17 @@ QColor Color::fromHex(QStringView text)
     return fromRgb(parseHex(text).value_or(unreadableColour));
 }
 
+// Views read palettes as values, and each read starts from a default one:
+// the light mono palette is made once and copied.
 Palette::Palette()
-    : Palette(make(u"mono", false))
+    : Palette(lightMono())
 {
+}
+
+const Palette& Palette::lightMono()
+{
+    static const Palette made = make(u"mono", false);
+    return made;
 }
 
 Palette Palette::make(QStringView theme, bool dark, QStringView customBase, const std::optional<CustomPalette>& custom)

@@ -72,6 +72,7 @@ public:
     bool operator==(const Palette&) const = default;
 
 private:
+    static const Palette& lightMono();
     struct Blank {};
     explicit Palette(Blank) {}
 };
