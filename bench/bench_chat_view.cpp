@@ -39,6 +39,7 @@
 #include "chat/ChatViewState.h"
 #include "platform/Scheduler.h"
 #include "settings/Defaults.h"
+#include "shell/AppServices.h"
 #include "window/AppUI.h"
 #include "store/OstrelStore.h"
 #include "support/StoreProbe.h"
@@ -214,10 +215,11 @@ int main(int argc, char** argv)
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
     QTemporaryDir folder;
-    Defaults defaults(QStringLiteral("bench"), {}, folder.path());
+    AppServices appServices(std::make_unique<Defaults>(QStringLiteral("bench"), QStringList{}, folder.path()), {});
+    Defaults& defaults = appServices.defaults();
     OstrelStore::Services services;
     services.defaults = &defaults;
-    services.scheduler = &Scheduler::system();
+    services.scheduler = &appServices.scheduler();
     services.launchMode = LaunchGuard::Mode::Kind::normal;
     OstrelStore store(std::nullopt, QString(), services);
     QJsonArray agents;
@@ -235,7 +237,7 @@ int main(int argc, char** argv)
     AppUI ui(defaults);
 
     QQmlEngine engine;
-    setUpViews(engine);
+    setUpViews(engine, appServices);
     QQmlComponent component(&engine);
     component.setData(scene, QUrl::fromLocalFile(QStringLiteral("/bench/scene.qml")));
     QObject* root = component.create();

@@ -28,6 +28,8 @@
 #include "UiSetup.h"
 #include "ViewBench.h"
 #include "model/Agent.h"
+#include "settings/Defaults.h"
+#include "shell/AppServices.h"
 #include "store/MessageListModel.h"
 
 Q_IMPORT_QML_PLUGIN(Ostrel_CorePlugin)
@@ -113,8 +115,9 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10000;
 
+    AppServices services(std::make_unique<Defaults>(QString()), {});
     QQmlEngine engine;
-    setUpViews(engine);
+    setUpViews(engine, services);
     QQmlComponent component(&engine);
     component.setData(scene, QUrl::fromLocalFile(QStringLiteral("/bench/scene.qml")));
     QObject* root = component.create();

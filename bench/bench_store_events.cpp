@@ -115,11 +115,11 @@ Stream makeStream(int events)
     return out;
 }
 
-std::unique_ptr<OstrelStore> makeStore(Defaults& defaults)
+std::unique_ptr<OstrelStore> makeStore(Defaults& defaults, Scheduler& scheduler)
 {
     OstrelStore::Services services;
     services.defaults = &defaults;
-    services.scheduler = &Scheduler::system();
+    services.scheduler = &scheduler;
     services.launchMode = LaunchGuard::Mode::Kind::normal;
     auto store = std::make_unique<OstrelStore>(std::nullopt, QString(), services);
 
@@ -146,14 +146,14 @@ std::unique_ptr<OstrelStore> makeStore(Defaults& defaults)
 // The best of a few rounds: the machine's other work only ever adds time.
 constexpr int kRounds = 5;
 
-void benchEvents(int events, Defaults& defaults)
+void benchEvents(int events, Defaults& defaults, Scheduler& scheduler)
 {
     const Stream stream = makeStream(events);
     double fullS = 0;
     qsizetype handled = 0;
     qint64 rowSignals = 0;
     for (int round = 0; round < kRounds; ++round) {
-        auto store = makeStore(defaults);
+        auto store = makeStore(defaults, scheduler);
         // Something listening, as a view would.
         qint64 signalsThisRound = 0;
         for (int a = 0; a < kAgents; ++a) {
@@ -206,7 +206,7 @@ void benchEvents(int events, Defaults& defaults)
     std::printf("  full / parse: %.2f   (full - parse) / parse: %.2f\n", fullS / parseS, (fullS - parseS) / parseS);
 }
 
-void benchMerge(int messages, Defaults& defaults)
+void benchMerge(int messages, Defaults& defaults, Scheduler& scheduler)
 {
     const QString agent = agentId(0);
     // The chat holds the window as it was; the page has it as it is now:
@@ -223,7 +223,7 @@ void benchMerge(int messages, Defaults& defaults)
     }
     const QByteArray pageBytes = compact(QJsonObject{{"messages", pageMessages}, {"more", true}, {"event", 99}});
 
-    auto store = makeStore(defaults);
+    auto store = makeStore(defaults, scheduler);
     store->setThread(agent, held, true);
     qint64 rowSignals = 0;
     MessageListModel* model = store->thread(agent);
@@ -264,7 +264,8 @@ int main(int argc, char** argv)
 
     QTemporaryDir folder;
     Defaults defaults(QStringLiteral("bench"), {}, folder.path());
-    benchEvents(events, defaults);
-    benchMerge(messages, defaults);
+    const std::unique_ptr<Scheduler> realTime = Scheduler::makeSystem();
+    benchEvents(events, defaults, *realTime);
+    benchMerge(messages, defaults, *realTime);
     return 0;
 }

@@ -61,7 +61,8 @@ int drawOneLook(int argc, char** argv)
         answer(LookError::noPicture().message.toUtf8());
         return lookprocess::failed;
     }
-    LookPages pages(Scheduler::system());
+    const std::unique_ptr<Scheduler> realTime = Scheduler::makeSystem();
+    LookPages pages(*realTime);
     QTimer::singleShot(0, &app, [&pages, &drawing] { drawAndQuit(pages, std::move(*drawing)); });
     return app.exec();
 }

@@ -59,12 +59,13 @@
 #include "settings/LaunchGuard.h"
 #include "settings/SceneBackend.h"
 #include "settings/SystemAppearance.h"
+#include "shell/AppServices.h"
 #include "shell/ProgramEntry.h"
 #include "store/OstrelStore.h"
 #include "workspace/LookBackdropPainter.h"
+#include "workspace/LiveCanvas.h"
 #include "workspace/LookProcess.h"
 #include "LookDrawer.h"
-#include "workspace/WorkspaceCanvas.h"
 #include "workspace/WorkspaceLocation.h"
 #include "workspace/WorkspaceLooks.h"
 #include "updates/AppUpdater.h"
@@ -237,9 +238,138 @@ void chooseSceneBackend()
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 }
 
-QCoro::Task<> learnComputerName()
+QCoro::Task<> learnComputerName(ThisComputer* computer)
 {
-    setThisComputerName(co_await readComputerName(QDBusConnection::systemBus()));
+    const QString name = co_await readComputerName(QDBusConnection::systemBus());
+    computer->learn(name);
+}
+
+// What this desktop provides the full app.
+AppServices::Platform livePlatform(const LaunchGuard::Mode& mode)
+{
+    const QString appFolder = QCoreApplication::applicationDirPath();
+    AppServices::Platform platform;
+    platform.fileDesk = std::make_unique<DesktopFileDesk>();
+    platform.fileChooser = std::make_unique<PortalFileChooser>(QDBusConnection::sessionBus());
+    // Device keys live in the desktop's secret store; a fixture launch keeps none.
+    if (mode.kind == LaunchGuard::Mode::Kind::fixture)
+        platform.keys = std::make_unique<NoDeviceKeys>();
+    else
+        platform.keys = std::make_unique<SecretStoreDeviceKeys>(
+            std::make_shared<SecretServiceStore>(QString::fromLatin1(SecretStoreDeviceKeys::service)), mode.kind);
+    platform.loginItem = std::make_unique<SystemdLoginItem>(
+        QDBusConnection::sessionBus(),
+        SystemdLoginItem::liveOptions(mode.isNormal(), appFolder, QStringLiteral(OSTREL_INSTALL_BINDIR)));
+    platform.broker = std::make_unique<BrokerClient>(BrokerClient::liveOptions(mode.isNormal(), appFolder));
+    platform.installer = std::make_unique<PortalPackageInstaller>(QDBusConnection::sessionBus());
+    platform.lookRenderer = std::make_unique<LookBackdropPainter>();
+    return platform;
+}
+
+// The full app's parts, in the order they use each other.
+void startFullApp(AppServices& services, const LaunchGuard::Mode& mode)
+{
+    const QString appFolder = QCoreApplication::applicationDirPath();
+    const AppServices::Platform& platform = services.platform();
+    Defaults& defaults = services.defaults();
+
+    SystemAppearance* appearance
+        = services.setAppearance(std::make_unique<SystemAppearance>(new PortalColorScheme()));
+    appearance->setMotionSource(new PortalReduceMotion());
+    QNetworkAccessManager* network = services.setNetwork(std::unique_ptr<QNetworkAccessManager>(NetworkAccess::make(nullptr)));
+
+    learnComputerName(&services.thisComputer());
+    // Notifications and presence; made before the stores that hand them notices.
+    AppNotifications::Services noticeServices;
+    noticeServices.defaults = &defaults;
+    auto center = std::make_unique<FreedesktopNotifications>(QDBusConnection::sessionBus(),
+                                                             QString::fromLatin1(Defaults::appDomain));
+    noticeServices.center = center.get();
+    services.keep(std::move(center));
+    auto activity = std::make_unique<InputActivity>();
+    noticeServices.activity = activity.get();
+    services.keep(std::move(activity));
+    noticeServices.scheduler = &services.scheduler();
+    noticeServices.activateApp = activateApp;
+    AppNotifications* notifications
+        = services.setNotifications(std::make_unique<AppNotifications>(std::move(noticeServices)));
+    notifications->refreshPermission();
+
+    // Updates of the app itself; off unless this build names a feed and a key.
+    AppUpdater::Inputs updates;
+    updates.defaults = &defaults;
+    updates.secrets = std::make_shared<SecretServiceStore>(QStringLiteral("com.tryostrel.ostrel.updates"));
+    updates.scheduler = &services.scheduler();
+    updates.network = network;
+    updates.installer = platform.installer.get();
+    updates.underTestRunner = ProgramEntry::runsUnderTestRunner(processEnvironment());
+    updates.launchMode = mode.kind;
+    updates.buildFeedURL = QStringLiteral(OSTREL_UPDATE_FEED_URL);
+    updates.buildPublicKey = QStringLiteral(OSTREL_UPDATE_PUBLIC_KEY);
+    updates.appBuild = OSTREL_APP_BUILD;
+    updates.downloadFolder
+        = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/updates");
+    services.setUpdater(std::make_unique<AppUpdater>(std::move(updates)));
+
+    // Without ostrel-server beside the app the manager reports it missing
+    // and never registers anything.
+    LocalServer* localServer = services.setLocalServer(std::make_unique<LocalServer>(makeLiveLocalServerSystem(
+        *platform.loginItem, defaults, *network, mode, appFolder, QCoreApplication::applicationVersion())));
+
+    Environments::Inputs inputs = Environments::launchInputs(mode, defaults);
+    inputs.defaults = &defaults;
+    inputs.scheduler = &services.scheduler();
+    DeviceKeyStore* keys = platform.keys.get();
+    inputs.keys = keys;
+    // One device session per key for the whole run.
+    inputs.sessions = [keys, sessions = &services.deviceSessions()](
+                          const DevicePairing& pairing) -> std::shared_ptr<DeviceSession> {
+        return sessions->lookUpOrCreate(pairing, *keys);
+    };
+    inputs.localServer = localServer;
+    inputs.broker = platform.broker.get();
+    inputs.reveal = [](const QUrl& url) { revealInFileManager(url); };
+    // What this device kept is checked as the settings page would have checked it.
+    inputs.checkShortcuts = [](const Environments::Shortcuts& saved,
+                               const QList<SavedEnvironment>& list) -> std::optional<Environments::Shortcuts> {
+        auto checked = Shortcuts::validateEnvironmentShortcuts(saved, list, {});
+        if (!checked.ok())
+            return std::nullopt;
+        return checked.value();
+    };
+    inputs.notifications = notifications;
+    // Each store draws its looks one at a time, each by a program of its
+    // own, so each in the appearance it asks for.
+    const QString lookProgram = QCoreApplication::applicationFilePath();
+    inputs.makeLooks = [lookProgram, live = &services.liveCanvas()]() -> std::unique_ptr<LookMaker> {
+        return std::make_unique<WorkspaceLooks>(lookprocess::drawer(lookProgram, {lookprocess::drawArgument}),
+                                                [live](QUrl workspace) { return live->place(std::move(workspace)); });
+    };
+    inputs.systemAppearance = appearance;
+    inputs.lookRenderer = platform.lookRenderer.get();
+    inputs.disableNotifications = [notifications](const QUuid& id) { notifications->disable(id); };
+    // The position source is opened at the first page that asks.
+    auto* location = new WorkspaceLocation(
+        [](LocationManagerDelegate& delegate) -> std::unique_ptr<LocationManaging> {
+            return std::make_unique<PositioningLocationManager>(delegate);
+        },
+        services.scheduler(), nullptr);
+    inputs.workspaceLocation = location;
+    Environments* environments = services.setEnvironments(std::make_unique<Environments>(std::move(inputs)));
+    // Goes with the environments, whose Workspace pages it answers.
+    location->setParent(environments);
+    notifications->attach(environments);
+
+    // Coming back from the background, every store reconnects at once.
+    QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, environments,
+                     [environments, notifications, last = Qt::ApplicationActive](Qt::ApplicationState state) mutable {
+                         const bool wasAway = last == Qt::ApplicationHidden || last == Qt::ApplicationSuspended;
+                         if (state == Qt::ApplicationActive && last != Qt::ApplicationActive)
+                             notifications->becameActive();
+                         last = state;
+                         if (wasAway && state != Qt::ApplicationHidden && state != Qt::ApplicationSuspended)
+                             environments->reconnect();
+                     });
 }
 
 } // namespace
@@ -271,13 +401,20 @@ int main(int argc, char* argv[])
     QGuiApplication::setApplicationVersion(QStringLiteral(OSTREL_APP_VERSION));
     chooseSceneBackend();
 
-    // Made only for the full app; the other launches build nothing of it.
-    // The environments outlive the views that read them.
-    std::unique_ptr<Environments> environments;
-    SystemAppearance* appearance = nullptr;
+    // Preferences live in the domain named after the build: the owner's,
+    // or a fixture build's own. Only the full app reads the build's domain.
+    const QString domain = entry.app == ProgramEntry::App::full
+        ? LaunchGuard::liveLaunch().bundleID.value_or(QString::fromLatin1(Defaults::appDomain))
+        : QString::fromLatin1(Defaults::appDomain);
+    // The app's services live between the application object and the views,
+    // which go first.
+    AppServices services(std::make_unique<Defaults>(domain, QCoreApplication::arguments()),
+                         entry.app == ProgramEntry::App::full ? livePlatform(mode) : AppServices::Platform{});
 
     QQmlApplicationEngine engine;
-    setUpViews(engine);
+    if (entry.app == ProgramEntry::App::full)
+        startFullApp(services, mode);
+    setUpViews(engine, services);
 
     switch (entry.app) {
     case ProgramEntry::App::none:
@@ -289,129 +426,12 @@ int main(int argc, char* argv[])
         engine.setInitialProperties({{QStringLiteral("reason"), mode.reason}});
         engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Ostrel/Ui/shell/RefusedWindow.qml")));
         break;
-    case ProgramEntry::App::full: {
-        // Preferences live in the domain named after the build: the owner's,
-        // or a fixture build's own.
-        const QString domain = LaunchGuard::liveLaunch().bundleID.value_or(QString::fromLatin1(Defaults::appDomain));
-        Defaults::setStandard(std::make_unique<Defaults>(domain, QCoreApplication::arguments()));
-
-        appearance = new SystemAppearance(new PortalColorScheme(), &app);
-        appearance->setMotionSource(new PortalReduceMotion());
-
-        // Device keys live in the desktop's secret store; a fixture launch
-        // keeps none.
-        static SecretStoreDeviceKeys keychainKeys(std::make_shared<SecretServiceStore>(
-                                                   QString::fromLatin1(SecretStoreDeviceKeys::service)),
-                                               mode.kind);
-        static NoDeviceKeys noKeys;
-        DeviceKeyStore& keys = mode.kind == LaunchGuard::Mode::Kind::fixture ? static_cast<DeviceKeyStore&>(noKeys)
-                                                                               : keychainKeys;
-        // One device session per key for the whole run.
-        static DeviceSessions sessions;
-        const QString appFolder = QCoreApplication::applicationDirPath();
-        static SystemdLoginItem loginItem(
-            QDBusConnection::sessionBus(),
-            SystemdLoginItem::liveOptions(mode.isNormal(), appFolder, QStringLiteral(OSTREL_INSTALL_BINDIR)));
-        static BrokerClient broker(BrokerClient::liveOptions(mode.isNormal(), appFolder));
-        QNetworkAccessManager* network = NetworkAccess::make(&app);
-
-        learnComputerName();
-        // Notifications and presence; made before the stores that hand them notices.
-        AppNotifications::Services noticeServices;
-        noticeServices.defaults = &Defaults::standard();
-        noticeServices.center = new FreedesktopNotifications(QDBusConnection::sessionBus(),
-                                                             QString::fromLatin1(Defaults::appDomain), &app);
-        noticeServices.activity = new InputActivity(&app);
-        noticeServices.scheduler = &Scheduler::system();
-        noticeServices.activateApp = activateApp;
-        auto* notifications = new AppNotifications(std::move(noticeServices), &app);
-        AppNotifications::setShared(notifications);
-        notifications->refreshPermission();
-
-        // Updates of the app itself; off unless this build names a feed and a key.
-        static PortalPackageInstaller installer(QDBusConnection::sessionBus());
-        AppUpdater::Inputs updates;
-        updates.defaults = &Defaults::standard();
-        updates.secrets = std::make_shared<SecretServiceStore>(QStringLiteral("com.tryostrel.ostrel.updates"));
-        updates.scheduler = &Scheduler::system();
-        updates.network = network;
-        updates.installer = &installer;
-        updates.underTestRunner = ProgramEntry::runsUnderTestRunner(processEnvironment());
-        updates.launchMode = mode.kind;
-        updates.buildFeedURL = QStringLiteral(OSTREL_UPDATE_FEED_URL);
-        updates.buildPublicKey = QStringLiteral(OSTREL_UPDATE_PUBLIC_KEY);
-        updates.appBuild = OSTREL_APP_BUILD;
-        updates.downloadFolder
-            = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/updates");
-        AppUpdater::setShared(new AppUpdater(std::move(updates), &app));
-
-        Environments::Inputs inputs = Environments::launchInputs(mode, Defaults::standard());
-        inputs.defaults = &Defaults::standard();
-        inputs.scheduler = &Scheduler::system();
-        inputs.keys = &keys;
-        inputs.sessions = [&keys](const DevicePairing& pairing) -> std::shared_ptr<DeviceSession> {
-            return sessions.lookUpOrCreate(pairing, keys);
-        };
-        // Without ostrel-server beside the app the manager reports it missing
-        // and never registers anything.
-        inputs.localServer = new LocalServer(
-            makeLiveLocalServerSystem(loginItem, Defaults::standard(), *network, mode, appFolder,
-                                      QCoreApplication::applicationVersion()),
-            &app);
-        inputs.broker = &broker;
-        inputs.reveal = [](const QUrl& url) { revealInFileManager(url); };
-        // What this device kept is checked as the settings page would have checked it.
-        inputs.checkShortcuts = [](const Environments::Shortcuts& saved,
-                                   const QList<SavedEnvironment>& list) -> std::optional<Environments::Shortcuts> {
-            auto checked = Shortcuts::validateEnvironmentShortcuts(saved, list, {});
-            if (!checked.ok())
-                return std::nullopt;
-            return checked.value();
-        };
-        static DesktopFileDesk fileDesk;
-        FileDesk::setShared(&fileDesk);
-        static PortalFileChooser fileChooser(QDBusConnection::sessionBus());
-        FileChooser::setShared(&fileChooser);
-        inputs.notifications = notifications;
-        // Each store draws its looks one at a time, each by a program of its
-        // own, so each in the appearance it asks for.
-        const QString lookProgram = QCoreApplication::applicationFilePath();
-        inputs.makeLooks = [lookProgram]() -> std::unique_ptr<LookMaker> {
-            return std::make_unique<WorkspaceLooks>(lookprocess::drawer(lookProgram, {lookprocess::drawArgument}),
-                                                    &WorkspaceCanvas::livePlace);
-        };
-        inputs.systemAppearance = appearance;
-        static LookBackdropPainter backdropPainter;
-        inputs.lookRenderer = &backdropPainter;
-        inputs.disableNotifications = [notifications](const QUuid& id) { notifications->disable(id); };
-        // The position source is opened at the first page that asks.
-        inputs.workspaceLocation = new WorkspaceLocation(
-            [](LocationManagerDelegate& delegate) -> std::unique_ptr<LocationManaging> {
-                return std::make_unique<PositioningLocationManager>(delegate);
-            },
-            Scheduler::system(), &app);
-        environments = std::make_unique<Environments>(std::move(inputs));
-        Environments::setShared(environments.get());
-        notifications->attach(environments.get());
-
-        // Coming back from the background, every store reconnects at once.
-        QObject::connect(&app, &QGuiApplication::applicationStateChanged, environments.get(),
-                         [env = environments.get(), notifications, last = Qt::ApplicationActive](
-                             Qt::ApplicationState state) mutable {
-                             const bool wasAway = last == Qt::ApplicationHidden || last == Qt::ApplicationSuspended;
-                             if (state == Qt::ApplicationActive && last != Qt::ApplicationActive)
-                                 notifications->becameActive();
-                             last = state;
-                             if (wasAway && state != Qt::ApplicationHidden && state != Qt::ApplicationSuspended)
-                                 env->reconnect();
-                         });
-
+    case ProgramEntry::App::full:
         engine.setInitialProperties({
-            {QStringLiteral("systemAppearance"), QVariant::fromValue(appearance)},
+            {QStringLiteral("systemAppearance"), QVariant::fromValue(services.appearance())},
         });
         engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Ostrel/Ui/shell/AppWindow.qml")));
         break;
-    }
     }
 
     if (engine.rootObjects().isEmpty())
@@ -427,9 +447,9 @@ int main(int argc, char* argv[])
     if (!shot.isEmpty()) {
         if (!window)
             return 1;
-        takeScreenshot(window, shot, appearance, environments.get());
+        takeScreenshot(window, shot, services.appearance(), services.environments());
     }
     // Preference writes still waiting reach the disk before the app ends.
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { Defaults::standard().flush(); });
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [&services] { services.defaults().flush(); });
     return app.exec();
 }

@@ -342,7 +342,6 @@ private slots:
     void usageSheet()
     {
         FakeScheduler scheduler;
-        Scheduler::setViews(&scheduler);
         auto s = serve({editorAgent("a1", "Ada", "codex")});
         const QString reset = QDateTime::currentDateTimeUtc().addSecs(3600).toString(Qt::ISODate);
         const QJsonObject window{{"id", "w"}, {"label", "5 hours"}, {"usedPercent", 70}, {"minutes", 300},
@@ -352,7 +351,7 @@ private slots:
         const QByteArray report = bytes(QJsonObject{{"runtimes", QJsonArray{codex}}});
         s->server.route("GET", "/api/usage", FakeReply::json(200, report));
         {
-            UsageSheetState sheet;
+            UsageSheetState sheet(scheduler);
             int clockReads = 0;
             sheet.setClock([&clockReads] {
                 ++clockReads;
@@ -384,14 +383,14 @@ private slots:
             QVERIFY(requestLines(s->server).contains("GET /api/usage?refresh=1"));
             QVERIFY(requestLines(s->server).contains("GET /api/usage?open=1"));
         }
-        Scheduler::setViews(nullptr);
     }
 
     void usageSheetWithoutRuntimes()
     {
         auto s = serve({editorAgent("a1", "Ada", "codex")});
         s->server.route("GET", "/api/usage", FakeReply::json(200, R"({"runtimes":[]})"));
-        UsageSheetState sheet;
+        const std::unique_ptr<Scheduler> realTime = Scheduler::makeSystem();
+        UsageSheetState sheet(*realTime);
         sheet.setStore(s->store);
         QCOMPARE(sheet.body(), int(UsageSheetState::Asking));
         QTRY_COMPARE_WITH_TIMEOUT(sheet.body(), int(UsageSheetState::NoneReadable), 5000);

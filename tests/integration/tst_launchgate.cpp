@@ -10,6 +10,7 @@
 #include "support/Await.h"
 #include "support/FakeServer.h"
 #include "support/TestMain.h"
+#include "support/TestServices.h"
 
 using namespace ostrel;
 using namespace ostrel::test;
@@ -38,8 +39,9 @@ private slots:
         QObject owner;
         QVERIFY(qobject_cast<LaunchGate*>(NetworkAccess::make(&owner)));
 
+        test::TestServices services;
         QQmlEngine engine;
-        setUpViews(engine);
+        setUpViews(engine, services.app());
         QVERIFY(qobject_cast<LaunchGate*>(engine.networkAccessManager()));
     }
 

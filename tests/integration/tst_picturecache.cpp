@@ -16,6 +16,7 @@
 #include "files/PreviewImageCache.h"
 #include "files/RemotePicture.h"
 #include "window/AppUI.h"
+#include "support/TestServices.h"
 #include "support/TestMain.h"
 
 using namespace ostrel;
@@ -89,19 +90,20 @@ private slots:
     {
         FakeServer server;
         server.route("GET", "/slow.png", picture(pngBytes()).withDelay(std::chrono::milliseconds(300)));
+        test::TestServices services;
         AppUI ui;
         ImageGallery gallery;
         gallery.images = {web(server, QStringLiteral("/slow.png"))};
         ui.setGallery(gallery);
         {
-            PictureViewer first;
+            PictureViewer first(services.views());
             first.setUi(&ui);
             QTRY_COMPARE_WITH_TIMEOUT(requestsFor(server, "/slow.png"), 1, 5000);
             QVERIFY(!first.loaded());
         }
         // The next viewer waits for the same download; it must not be told
         // that the picture is gone.
-        PictureViewer second;
+        PictureViewer second(services.views());
         second.setUi(&ui);
         QTRY_VERIFY_WITH_TIMEOUT(second.loaded(), 5000);
         QVERIFY(!second.gone());
@@ -170,18 +172,19 @@ private slots:
         buffer.open(QIODevice::WriteOnly);
         QVERIFY(wide.save(&buffer, "PNG"));
         server.route("GET", "/wide.png", picture(bytes));
+        test::TestServices services;
         for (int round = 0; round < 2; ++round) {
-            RemotePicture thumbnail;
+            RemotePicture thumbnail(services.views());
             thumbnail.setMaxSide(200);
             thumbnail.setSource(QUrl(server.address() + "/wide.png"));
             QTRY_COMPARE_WITH_TIMEOUT(thumbnail.status(), RemotePicture::Status::Ready, 5000);
             QCOMPARE(thumbnail.size(), QSize(200, 50));
-            const auto kept = PreviewImageCache::shared().cached(web(server, "/wide.png"));
+            const auto kept = services.app().previewImages().cached(web(server, "/wide.png"));
             QVERIFY(kept);
             QCOMPARE(kept->image.size(), QSize(800, 200));
         }
         QCOMPARE(requestsFor(server, "/wide.png"), 1);
-        RemotePicture whole;
+        RemotePicture whole(services.views());
         whole.setSource(QUrl(server.address() + "/wide.png"));
         QCOMPARE(whole.status(), RemotePicture::Status::Ready);
         QCOMPARE(whole.size(), QSize(800, 200));

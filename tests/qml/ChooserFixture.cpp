@@ -6,17 +6,22 @@
 using namespace ostrel;
 using namespace ostrel::test;
 
+ChooserFixture::ChooserFixture(ViewServices& services)
+    : m_services(&services)
+{
+}
+
 ChooserFixture::~ChooserFixture()
 {
-    if (m_chooser && FileChooser::shared() == m_chooser.get())
-        FileChooser::setShared(nullptr);
+    if (m_services && m_chooser && m_services->fileChooser() == m_chooser.get())
+        m_services->setFileChooser(nullptr);
 }
 
 void ChooserFixture::desktopChooser(const QString& answer, const QStringList& paths)
 {
     if (answer == u"none") {
-        if (m_chooser && FileChooser::shared() == m_chooser.get())
-            FileChooser::setShared(nullptr);
+        if (m_services && m_chooser && m_services->fileChooser() == m_chooser.get())
+            m_services->setFileChooser(nullptr);
         return;
     }
     if (!m_chooser)
@@ -32,7 +37,8 @@ void ChooserFixture::desktopChooser(const QString& answer, const QStringList& pa
     m_chooser->next.files.clear();
     for (const QString& path : paths)
         m_chooser->next.files.append(QUrl::fromLocalFile(path));
-    FileChooser::setShared(m_chooser.get());
+    if (m_services)
+        m_services->setFileChooser(m_chooser.get());
 }
 
 QVariantList ChooserFixture::requests() const

@@ -6,18 +6,21 @@
 #include <memory>
 
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QVariantList>
 
+#include "settings/ViewServices.h"
 #include "support/FakeFileChooser.h"
 
 class ChooserFixture : public QObject {
     Q_OBJECT
 
 public:
-    using QObject::QObject;
+    // Puts its chooser in as the desktop's chooser of `services` when asked.
+    explicit ChooserFixture(ostrel::ViewServices& services);
     ~ChooserFixture() override;
 
     // The chooser from now on: "none", or one that answers "chosen" (with
@@ -30,6 +33,7 @@ public:
     Q_INVOKABLE QUrl brokenQml();
 
 private:
+    QPointer<ostrel::ViewServices> m_services;
     std::unique_ptr<ostrel::test::FakeFileChooser> m_chooser;
     QTemporaryDir m_dir;
 };

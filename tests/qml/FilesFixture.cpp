@@ -28,14 +28,15 @@ QByteArray png(QColor colour)
 
 } // namespace
 
-FilesFixture::FilesFixture()
+FilesFixture::FilesFixture(ViewServices& services)
     : m_server(std::make_unique<test::FakeServer>())
+    , m_services(&services)
 {
     m_server->route("GET", "/red.png", test::FakeReply::json(200, png(QColor(0xd0, 0x40, 0x40))));
     m_server->route("GET", "/green.png", test::FakeReply::json(200, png(QColor(0x40, 0xa0, 0x50))));
     m_server->route("GET", "/blue.png", test::FakeReply::json(200, png(QColor(0x40, 0x60, 0xd0))));
     m_server->route("GET", "/missing.png", test::FakeReply::json(404, "{}"));
-    FileDesk::setShared(&m_desk);
+    services.setFileDesk(&m_desk);
     // A folder of its own: the fixture is made again for each test file, and
     // test programs of other build trees may run at the same time.
     static int made = 0;
@@ -47,9 +48,8 @@ FilesFixture::FilesFixture()
 FilesFixture::~FilesFixture()
 {
     m_heldWorkers.reset();
-    // The next fixture may have put its own desk in already.
-    if (FileDesk::shared() == &m_desk)
-        FileDesk::setShared(nullptr);
+    if (m_services && m_services->fileDesk() == &m_desk)
+        m_services->setFileDesk(nullptr);
     QDir(m_folder).removeRecursively();
 }
 

@@ -7,10 +7,12 @@
 #include <memory>
 
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <QUrl>
 
 #include "platform/FileDesk.h"
+#include "settings/ViewServices.h"
 #include "window/AppUI.h"
 
 namespace ostrel::test {
@@ -34,7 +36,8 @@ class FilesFixture : public QObject {
     Q_OBJECT
 
 public:
-    FilesFixture();
+    // Puts its desk in as the desktop of `services`.
+    explicit FilesFixture(ostrel::ViewServices& services);
     ~FilesFixture() override;
 
     // Pictures "Red", "Green" and "Blue" (with captions); `missing` puts an
@@ -60,5 +63,6 @@ private:
     std::unique_ptr<ostrel::test::FakeServer> m_server;
     std::unique_ptr<ostrel::test::HeldWorkerPool> m_heldWorkers;
     RecordingDesk m_desk;
+    QPointer<ostrel::ViewServices> m_services;
     QString m_folder;
 };

@@ -1,7 +1,7 @@
 #include "ShellFixture.h"
 
+#include "window/CloseActions.h"
 #include "window/ClosesBeforeQuitting.h"
-#include "shell/QuickSheets.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -11,17 +11,20 @@
 
 using namespace ostrel;
 
-ShellFixture::ShellFixture(QObject* parent)
+ShellFixture::ShellFixture(ViewServices& services, QObject* parent)
     : QObject(parent)
+    , m_services(&services)
+    , m_before(&services.scheduler())
     , m_motion(new test::FakeReduceMotionSource(false))
 {
-    Scheduler::setViews(&m_scheduler);
+    services.setScheduler(&m_scheduler);
     m_appearance.setMotionSource(m_motion);
 }
 
 ShellFixture::~ShellFixture()
 {
-    Scheduler::setViews(nullptr);
+    if (m_services && &m_services->scheduler() == &m_scheduler)
+        m_services->setScheduler(m_before);
 }
 
 QString ShellFixture::pictureFolder() const
@@ -69,15 +72,16 @@ ServerSettings ShellFixture::paneSettings(const QString& tint, int opacity, bool
 
 void ShellFixture::closeSheets()
 {
-    ClosesBeforeQuitting::closeSheets(QuickSheets::shared());
+    if (m_services)
+        ClosesBeforeQuitting::closeSheets(m_services->closeActions(), m_sheets);
 }
 
 bool ShellFixture::anyWindowHasSheet() const
 {
-    return ClosesBeforeQuitting::anyWindowHasSheet(QuickSheets::shared());
+    return ClosesBeforeQuitting::anyWindowHasSheet(m_sheets);
 }
 
 int ShellFixture::registeredCloseActions() const
 {
-    return ClosesBeforeQuitting::registered();
+    return m_services ? m_services->closeActions().count() : 0;
 }

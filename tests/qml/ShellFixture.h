@@ -5,10 +5,13 @@
 // contents, and the folder where pictures for a person to look at are saved.
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include "model/ServerSettings.h"
 #include "settings/SystemAppearance.h"
+#include "settings/ViewServices.h"
+#include "shell/QuickSheets.h"
 #include "support/FakeReduceMotionSource.h"
 #include "support/FakeScheduler.h"
 
@@ -18,7 +21,8 @@ class ShellFixture : public QObject {
     Q_PROPERTY(QString pictureFolder READ pictureFolder CONSTANT)
 
 public:
-    explicit ShellFixture(QObject* parent = nullptr);
+    // Puts its clock in as the views' scheduler of `services`.
+    explicit ShellFixture(ostrel::ViewServices& services, QObject* parent = nullptr);
     ~ShellFixture() override;
 
     ostrel::SystemAppearance* appearance() { return &m_appearance; }
@@ -39,7 +43,10 @@ public:
     Q_INVOKABLE ostrel::ServerSettings paneSettings(const QString& tint, int opacity, bool glass) const;
 
 private:
+    QPointer<ostrel::ViewServices> m_services;
+    ostrel::Scheduler* m_before = nullptr;
     ostrel::test::FakeScheduler m_scheduler;
+    ostrel::QuickSheets m_sheets;
     ostrel::SystemAppearance m_appearance{nullptr};
     ostrel::test::FakeReduceMotionSource* m_motion;
 };

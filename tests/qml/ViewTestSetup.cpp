@@ -8,10 +8,20 @@
 Q_IMPORT_QML_PLUGIN(Ostrel_CorePlugin)
 Q_IMPORT_QML_PLUGIN(Ostrel_UiPlugin)
 
+ViewTestSetup::ViewTestSetup() = default;
+
+ViewTestSetup::~ViewTestSetup()
+{
+    dropFixtures();
+}
+
 void ViewTestSetup::qmlEngineAvailable(QQmlEngine* engine)
 {
-    ostrel::setUpViews(*engine);
     dropFixtures();
+    // Preferences in memory only: what one file's views keep, the next does not see.
+    m_services = std::make_unique<ostrel::AppServices>(std::make_unique<ostrel::Defaults>(QString()),
+                                                       ostrel::AppServices::Platform{});
+    m_views = ostrel::setUpViews(*engine, *m_services);
     addFixtures();
 }
 
@@ -20,10 +30,12 @@ void ViewTestSetup::cleanupTestCase()
     dropFixtures();
 }
 
-// In the order they were made.
+// In the order they were made, then the services they used.
 void ViewTestSetup::dropFixtures()
 {
     for (auto& fixture : m_fixtures)
         fixture.reset();
     m_fixtures.clear();
+    m_views = nullptr;
+    m_services.reset();
 }

@@ -88,7 +88,8 @@ private slots:
         server.route("GET", "/__ostrel/look/p",
                      page(200, "<html><body style=\"margin:0;background:rgb(0,200,0)\">"
                                "<p>Board</p></body></html>"));
-        LookPages pages(Scheduler::system());
+        const std::unique_ptr<Scheduler> realTime = Scheduler::makeSystem();
+        LookPages pages(*realTime);
         const auto picture = draw(pages, jobAt(server, QSize(400, 300)));
         QVERIFY2(picture, qPrintable(picture ? QString() : picture.error().message));
         const auto png = lookPNGData(picture.value(), 400, 300);
@@ -106,7 +107,8 @@ private slots:
         server.route("GET", "/__ostrel/look/p",
                      page(200, "<html><body style=\"margin:0;font:24px sans-serif\">"
                                "<h1 style=\"color:white;margin:40px\">Board</h1></body></html>"));
-        LookPages pages(Scheduler::system());
+        const std::unique_ptr<Scheduler> realTime = Scheduler::makeSystem();
+        LookPages pages(*realTime);
         QImage backdrop(QSize(320, 240), QImage::Format_ARGB32_Premultiplied);
         backdrop.fill(QColor(0, 0, 200));
         const auto picture = draw(pages, jobAt(server, QSize(320, 240)), backdrop);
@@ -131,7 +133,8 @@ private slots:
         QFETCH(QString, error);
         FakeServer server;
         server.route("GET", "/__ostrel/look/p", page(status, "<html><body><p>No</p></body></html>"));
-        LookPages pages(Scheduler::system());
+        const std::unique_ptr<Scheduler> realTime = Scheduler::makeSystem();
+        LookPages pages(*realTime);
         const auto picture = draw(pages, jobAt(server, QSize(320, 240)));
         QCOMPARE(picture ? QString() : picture.error().message, error);
     }
@@ -159,7 +162,8 @@ private slots:
             "</script></body></html>")
                                  .arg(elsewhere);
         server.route("GET", "/__ostrel/look/p", page(200, html));
-        LookPages pages(Scheduler::system());
+        const std::unique_ptr<Scheduler> realTime = Scheduler::makeSystem();
+        LookPages pages(*realTime);
         const auto picture = draw(pages, jobAt(server, QSize(320, 240)));
         QVERIFY2(picture, qPrintable(picture ? QString() : picture.error().message));
 

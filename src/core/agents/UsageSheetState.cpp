@@ -7,6 +7,7 @@
 #include "platform/Scheduler.h"
 #include "store/OstrelStore.h"
 #include "store/ServerDataOperations.h"
+#include "settings/ViewServices.h"
 
 namespace ostrel {
 
@@ -88,7 +89,23 @@ UsageSheetState::UsageSheetState(QObject* parent)
     : QObject(parent), m_clock([] { return QDateTime::currentDateTimeUtc(); })
 {
     m_now = m_clock();
-    Scheduler::views().after(kRedrawStep, this, [this] { tick(); });
+}
+
+UsageSheetState::UsageSheetState(Scheduler& scheduler, QObject* parent)
+    : UsageSheetState(parent)
+{
+    m_scheduler = &scheduler;
+    m_scheduler->after(kRedrawStep, this, [this] { tick(); });
+}
+
+void UsageSheetState::classBegin()
+{
+    if (m_scheduler)
+        return;
+    if (ViewServices* services = ViewServices::of(this)) {
+        m_scheduler = &services->scheduler();
+        m_scheduler->after(kRedrawStep, this, [this] { tick(); });
+    }
 }
 
 OstrelStore* UsageSheetState::store() const
@@ -130,7 +147,7 @@ void UsageSheetState::tick()
 {
     m_now = m_clock();
     redraw();
-    Scheduler::views().after(kRedrawStep, this, [this] { tick(); });
+    m_scheduler->after(kRedrawStep, this, [this] { tick(); });
 }
 
 bool UsageSheetState::waiting() const

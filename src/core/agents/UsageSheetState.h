@@ -16,6 +16,7 @@
 #include <QColor>
 #include <QDateTime>
 #include <QObject>
+#include <QQmlParserStatus>
 #include <QPointer>
 #include <QString>
 #include <QVariantList>
@@ -88,9 +89,12 @@ QColor runtimeColor(UsageRuntime runtime, bool dark);
 // "↻ 1 free reset", "↻ 3 free resets"; empty below 1.
 QString freeResetsText(std::optional<qint64> resets);
 
-class UsageSheetState : public QObject {
+class Scheduler;
+
+class UsageSheetState : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
     Q_MOC_INCLUDE("store/OstrelStore.h")
     Q_PROPERTY(ostrel::OstrelStore* store READ store WRITE setStore NOTIFY storeChanged)
     Q_PROPERTY(bool dark READ dark WRITE setDark NOTIFY darkChanged)
@@ -106,7 +110,13 @@ public:
     enum Body { Nothing = 0, Asking = 1, Grid = 2, NoneReadable = 3 };
     Q_ENUM(Body)
 
+    // Made by a view: redraws on its services' scheduler once the view has begun.
     explicit UsageSheetState(QObject* parent = nullptr);
+    // Redraws on `scheduler`, which outlives the sheet.
+    explicit UsageSheetState(Scheduler& scheduler, QObject* parent = nullptr);
+
+    void classBegin() override;
+    void componentComplete() override {}
 
     OstrelStore* store() const;
     void setStore(OstrelStore* store);
@@ -142,6 +152,7 @@ private:
     bool m_loading = true;
     std::optional<QString> m_error;
     std::function<QDateTime()> m_clock;
+    Scheduler* m_scheduler = nullptr;
     QDateTime m_now;
     QVariantList m_cards;
 };

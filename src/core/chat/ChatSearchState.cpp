@@ -14,6 +14,7 @@
 #include "store/OstrelStore.h"
 #include "store/ServerDataOperations.h"
 #include "window/AppUI.h"
+#include "settings/ViewServices.h"
 
 using namespace std::chrono_literals;
 
@@ -24,10 +25,10 @@ namespace {
 constexpr auto searchPause = 200ms;
 
 // Resumes after `delay` on the views' clock.
-QCoro::Task<> searchDelay(std::chrono::milliseconds delay)
+QCoro::Task<> searchDelay(Scheduler* scheduler, std::chrono::milliseconds delay)
 {
     auto done = std::make_shared<Completion>();
-    Scheduler::views().after(delay, nullptr, [done] { done->complete(); });
+    scheduler->after(delay, nullptr, [done] { done->complete(); });
     co_await *done;
 }
 
@@ -140,8 +141,9 @@ void ChatSearchState::refresh()
 
 QCoro::Task<> ChatSearchState::run(QPointer<ChatSearchState> self, qint64 generation, QString query, bool keep)
 {
-    if (!keep) {
-        co_await searchDelay(searchPause);
+    Scheduler* scheduler = ViewServices::schedulerOf(&self->m_chat);
+    if (!keep && scheduler) {
+        co_await searchDelay(scheduler, searchPause);
         if (!self || self->m_searches != generation)
             co_return;
     }

@@ -8,6 +8,7 @@
 #include "store/MessageActions.h"
 #include "store/OstrelStore.h"
 #include "window/AppUI.h"
+#include "settings/ViewServices.h"
 
 using namespace std::chrono_literals;
 
@@ -366,7 +367,10 @@ void ChatViewState::requestJump(const QString& id, Anchor anchor, double place, 
 void ChatViewState::finishJumpLater(qint64 token)
 {
     QPointer<ChatViewState> self(this);
-    Scheduler::views().after(jumpSettles, this, [self, token] {
+    Scheduler* scheduler = ViewServices::schedulerOf(this);
+    if (!scheduler)
+        return;
+    scheduler->after(jumpSettles, this, [self, token] {
         if (!self || self->m_jumps != token || !self->m_leaving)
             return;
         self->setLeaving(false);
@@ -396,7 +400,10 @@ void ChatViewState::flash(const QString& id)
         emit flashingChanged();
     }
     QPointer<ChatViewState> self(this);
-    Scheduler::views().after(flashLasts, this, [self, id] {
+    Scheduler* scheduler = ViewServices::schedulerOf(this);
+    if (!scheduler)
+        return;
+    scheduler->after(flashLasts, this, [self, id] {
         if (self && self->m_flashing == id) {
             self->m_flashing.clear();
             emit self->flashingChanged();

@@ -23,21 +23,21 @@ MapSources userMessageSources(const QList<Message>& messages)
     return sources;
 }
 
-MapMark markAt(const MapSources& sources, qsizetype index)
+MapMark markAt(const MapSources& sources, qsizetype index, PreviewCache& previews)
 {
     const MapSources::Mark& source = sources.marks.at(index);
     MapMark mark;
     mark.id = source.sent.id;
-    mark.text = cachedPreviewText(source.sent.id, source.sent.text);
+    mark.text = previews.preview(source.sent.id, source.sent.text);
     if (mark.text.isEmpty())
         mark.text = QStringLiteral("%1 file%2").arg(source.files).arg(source.files == 1 ? "" : "s");
     mark.sentAt = source.sentAt;
     for (qsizetype i = source.firstReply; i < source.firstReply + source.replyCount && mark.reply.isEmpty(); ++i)
-        mark.reply = cachedPreviewText(sources.replies.at(i).id, sources.replies.at(i).text);
+        mark.reply = previews.preview(sources.replies.at(i).id, sources.replies.at(i).text);
     return mark;
 }
 
-bool sameMark(const MapSources& a, const MapSources& b, qsizetype index)
+bool sameMark(const MapSources& a, const MapSources& b, qsizetype index, PreviewCache& previews)
 {
     const MapSources::Mark& x = a.marks.at(index);
     const MapSources::Mark& y = b.marks.at(index);
@@ -47,16 +47,16 @@ bool sameMark(const MapSources& a, const MapSources& b, qsizetype index)
     if (x.sent == y.sent && x.sentAt == y.sentAt && x.files == y.files
         && std::ranges::equal(replies(a, x), replies(b, y)))
         return true;
-    return markAt(a, index) == markAt(b, index);
+    return markAt(a, index, previews) == markAt(b, index, previews);
 }
 
-QList<MapMark> userMessageMarks(const QList<Message>& messages)
+QList<MapMark> userMessageMarks(const QList<Message>& messages, PreviewCache& previews)
 {
     const MapSources sources = userMessageSources(messages);
     QList<MapMark> marks;
     marks.reserve(sources.marks.size());
     for (qsizetype i = 0; i < sources.marks.size(); ++i)
-        marks.append(markAt(sources, i));
+        marks.append(markAt(sources, i, previews));
     return marks;
 }
 

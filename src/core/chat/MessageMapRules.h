@@ -3,7 +3,7 @@
 // its one-line preview and the start of the agent's reply, and the geometry
 // of the strip (how far apart the marks stand, which mark lies under the
 // pointer, how each mark is drawn). Pure; main thread for the marks (they
-// read the shared preview cache), any thread for the geometry.
+// read the given preview cache), any thread for the geometry.
 
 #include <optional>
 
@@ -70,16 +70,19 @@ struct MapSources {
     QList<Text> replies;
 };
 
+class PreviewCache;
+
 namespace messagemap {
 
 MapSources userMessageSources(const QList<Message>& messages);
 // The mark at `index` of `sources` (which must hold it), with its preview
-// and the first agent reply after it that has one.
-MapMark markAt(const MapSources& sources, qsizetype index);
+// and the first agent reply after it that has one, through `previews`.
+MapMark markAt(const MapSources& sources, qsizetype index, PreviewCache& previews);
 // Whether the mark at `index` reads the same in both: compared on what the
 // marks are made from, and made only where that differs.
-bool sameMark(const MapSources& a, const MapSources& b, qsizetype index);
-QList<MapMark> userMessageMarks(const QList<Message>& messages);
+bool sameMark(const MapSources& a, const MapSources& b, qsizetype index, PreviewCache& previews);
+// The marks of the user's messages, their previews through `previews`.
+QList<MapMark> userMessageMarks(const QList<Message>& messages, PreviewCache& previews);
 
 // The distance between marks in a map `height` high: at most seven tenths of
 // the height for all marks, never more than `pitch`.

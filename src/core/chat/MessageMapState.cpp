@@ -5,6 +5,7 @@
 
 #include "chat/ChatRules.h"
 #include "model/TimeTexts.h"
+#include "settings/ViewServices.h"
 
 namespace ostrel {
 
@@ -14,13 +15,28 @@ MessageMapState::MessageMapState(QObject* parent) : QObject(parent)
     connect(this, &MessageMapState::currentMarkChanged, this, &MessageMapState::currentTextChanged);
 }
 
+PreviewCache& MessageMapState::previews() const
+{
+    if (ViewServices* services = ViewServices::of(this))
+        return services->previews();
+    if (!m_ownPreviews)
+        m_ownPreviews = std::make_unique<PreviewCache>();
+    return *m_ownPreviews;
+}
+
 QList<MapMark> MessageMapState::marks() const
 {
+    PreviewCache& cache = previews();
     QList<MapMark> marks;
     marks.reserve(m_sources.marks.size());
     for (qsizetype i = 0; i < m_sources.marks.size(); ++i)
-        marks.append(messagemap::markAt(m_sources, i));
+        marks.append(messagemap::markAt(m_sources, i, cache));
     return marks;
+}
+
+MapMark MessageMapState::mark(int index) const
+{
+    return index >= 0 && index < count() ? messagemap::markAt(m_sources, index, previews()) : MapMark();
 }
 
 QString MessageMapState::currentText() const
@@ -38,8 +54,9 @@ void MessageMapState::update(const QList<Message>& thread, bool pinned, const QS
 {
     MapSources next = messagemap::userMessageSources(thread);
     bool same = next.marks.size() == m_sources.marks.size();
+    PreviewCache& cache = previews();
     for (qsizetype i = 0; same && i < next.marks.size(); ++i)
-        same = messagemap::sameMark(m_sources, next, i);
+        same = messagemap::sameMark(m_sources, next, i, cache);
     m_sources = std::move(next);
     m_waitsForReply = !m_sources.marks.isEmpty() && mark(count() - 1).reply.isEmpty();
     if (!same)

@@ -5,12 +5,15 @@
 // chat hands it the thread, whether the list follows its end and which rows
 // are on screen whenever one of them changes. Main thread.
 
+#include <memory>
+
 #include <QList>
 #include <QObject>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
 #include "chat/MessageMapRules.h"
+#include "chat/PreviewCache.h"
 #include "model/Message.h"
 
 namespace ostrel {
@@ -37,10 +40,7 @@ public:
     int count() const { return int(m_sources.marks.size()); }
     // The mark at `index`, or an empty one outside the list. Its texts are
     // made as it is read.
-    Q_INVOKABLE ostrel::MapMark mark(int index) const
-    {
-        return index >= 0 && index < count() ? messagemap::markAt(m_sources, index) : MapMark();
-    }
+    Q_INVOKABLE ostrel::MapMark mark(int index) const;
     QString currentMark() const { return m_currentMark; }
     // Empty when there is no current mark or it names none.
     QString currentText() const;
@@ -69,10 +69,14 @@ signals:
     void currentTextChanged();
 
 private:
+    // The views' preview cache, or this map's own where it has no services.
+    PreviewCache& previews() const;
+
     MapSources m_sources;
     // Whether the newest mark had no reply at the last update.
     bool m_waitsForReply = false;
     QString m_currentMark;
+    mutable std::unique_ptr<PreviewCache> m_ownPreviews;
 };
 
 } // namespace ostrel

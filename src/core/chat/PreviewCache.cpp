@@ -6,12 +6,6 @@
 
 namespace ostrel {
 
-PreviewCache& PreviewCache::shared()
-{
-    static PreviewCache cache;
-    return cache;
-}
-
 QString PreviewCache::preview(const QString& id, const QString& text)
 {
     {
@@ -32,16 +26,6 @@ qsizetype PreviewCache::count() const
 {
     QMutexLocker lock(&m_mutex);
     return m_entries.size();
-}
-
-QString cachedPreviewText(const Message& message)
-{
-    return PreviewCache::shared().preview(message);
-}
-
-QString cachedPreviewText(const QString& id, const QString& text)
-{
-    return PreviewCache::shared().preview(id, text);
 }
 
 } // namespace ostrel

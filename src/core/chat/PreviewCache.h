@@ -1,6 +1,6 @@
 #pragma once
-// The process-wide cache of one-line message previews
-// (messagetexts::plainPreviewText) by message id, read by the message map.
+// The cache of one-line message previews (messagetexts::plainPreviewText) by
+// message id, read by the message map; the app's services own the app's one.
 //
 // The cache keeps, per message id, the text a preview was made from, so a
 // message whose text changed (a streaming reply) gets a fresh preview. It is
@@ -22,9 +22,6 @@ public:
 
     explicit PreviewCache(qsizetype limit = defaultLimit) : m_limit(limit) {}
 
-    // The cache of the process, made on first use.
-    static PreviewCache& shared();
-
     // The preview of the message's text, through the cache.
     QString preview(const Message& message) { return preview(message.id, message.text); }
     // The preview of `text`, the text of the message `id`, through the cache.
@@ -40,9 +37,5 @@ private:
     const qsizetype m_limit;
     QHash<QString, Entry> m_entries;
 };
-
-// The shared cache's preview of a message.
-QString cachedPreviewText(const Message& message);
-QString cachedPreviewText(const QString& id, const QString& text);
 
 } // namespace ostrel

@@ -13,6 +13,7 @@
 #include "model/TimeTexts.h"
 #include "platform/FileChooser.h"
 #include "platform/OffThread.h"
+#include "settings/ViewServices.h"
 #include "store/AgentOperations.h"
 #include "store/ChatComposer.h"
 #include "store/OstrelStore.h"
@@ -309,16 +310,19 @@ void ComposerState::choose(Chooser chooser)
 {
     if (!m_store || m_agentId.isEmpty() || m_choosing)
         return;
-    if (!FileChooser::shared()) {
+    ViewServices* services = ViewServices::of(this);
+    FileChooser* desktopChooser = services ? services->fileChooser() : nullptr;
+    if (!desktopChooser) {
         emit ownChooserNeeded(chooser);
         return;
     }
     m_choosing = true;
-    runChooser(QPointer<ComposerState>(this), QPointer<OstrelStore>(m_store.data()), m_agentId, chooser, m_now());
+    runChooser(QPointer<ComposerState>(this), QPointer<OstrelStore>(m_store.data()), m_agentId, chooser, m_now(),
+               desktopChooser);
 }
 
 QCoro::Task<> ComposerState::runChooser(QPointer<ComposerState> self, QPointer<OstrelStore> store, QString agentId,
-                                        Chooser chooser, QDateTime now)
+                                        Chooser chooser, QDateTime now, FileChooser* desktopChooser)
 {
     FileChooserRequest request;
     request.multiple = true;
@@ -333,7 +337,7 @@ QCoro::Task<> ComposerState::runChooser(QPointer<ComposerState> self, QPointer<O
     } else {
         request.title = QStringLiteral("Choose Files");
     }
-    const FileChooserResult result = co_await FileChooser::shared()->choose(std::move(request));
+    const FileChooserResult result = co_await desktopChooser->choose(std::move(request));
     if (self)
         self->m_choosing = false;
     if (!store)
@@ -477,7 +481,8 @@ QCoro::Task<> ComposerState::makeThumbnail(QPointer<ComposerState> self, QUuid i
     if (!self)
         co_return;
     self->m_makingThumbnails.remove(id);
-    self->m_thumbnails.insert(id, PendingThumbnails::keep(id, square));
+    ViewServices* services = ViewServices::of(self);
+    self->m_thumbnails.insert(id, services ? services->pendingThumbnails().keep(id, square) : QString());
     emit self->changed();
 }
 

@@ -40,6 +40,7 @@ class QMimeData;
 namespace ostrel {
 
 class AppUI;
+class FileChooser;
 class OstrelStore;
 
 class ComposerState : public QObject {
@@ -177,7 +178,7 @@ private:
     static QCoro::Task<> readPastedPicture(QPointer<OstrelStore> store, ClipboardTake take, QDateTime now,
                                           QString agentId);
     static QCoro::Task<> runChooser(QPointer<ComposerState> self, QPointer<OstrelStore> store, QString agentId,
-                                    Chooser chooser, QDateTime now);
+                                    Chooser chooser, QDateTime now, FileChooser* desktopChooser);
     static QCoro::Task<> readPhotos(QPointer<OstrelStore> store, QList<QUrl> files, QString agentId,
                                    QDateTime now);
 

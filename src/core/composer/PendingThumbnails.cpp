@@ -14,18 +14,6 @@ namespace {
 
 constexpr qreal kRadius = 20; // the chip's 10 points, doubled
 
-struct Kept {
-    QMutex lock;
-    QHash<QString, QImage> images;
-    QStringList order; // oldest first
-};
-
-Kept& kept()
-{
-    static Kept shared;
-    return shared;
-}
-
 QImage roundedSquare(const QByteArray& bytes)
 {
     QBuffer source;
@@ -69,21 +57,19 @@ QString PendingThumbnails::keep(const QUuid& id, const QImage& square)
     if (square.isNull())
         return {};
     const QString key = id.toString(QUuid::WithoutBraces);
-    Kept& k = kept();
-    QMutexLocker locked(&k.lock);
-    if (!k.images.contains(key))
-        k.order.append(key);
-    k.images.insert(key, square);
-    while (k.order.size() > capacity)
-        k.images.remove(k.order.takeFirst());
+    QMutexLocker locked(&m_lock);
+    if (!m_images.contains(key))
+        m_order.append(key);
+    m_images.insert(key, square);
+    while (m_order.size() > capacity)
+        m_images.remove(m_order.takeFirst());
     return QStringLiteral("image://pending/") + key;
 }
 
-QImage PendingThumbnails::get(const QString& key)
+QImage PendingThumbnails::get(const QString& key) const
 {
-    Kept& k = kept();
-    QMutexLocker locked(&k.lock);
-    return k.images.value(key);
+    QMutexLocker locked(&m_lock);
+    return m_images.value(key);
 }
 
 } // namespace ostrel

@@ -2,18 +2,23 @@
 // PendingThumbnails: the small square pictures of the files waiting in the
 // message boxes, kept for the views' image provider ("image://pending/<id>").
 //
-// Process-wide and bounded (the oldest go first). `square` decodes and runs on
-// any thread (the views run it on the worker pool); `keep` and `put` run on
-// the main thread; `get` may run on the thread that loads the views' images.
+// One for the app, owned by its services; bounded (the oldest go first).
+// `square` decodes and runs on any thread (the views run it on the worker
+// pool); `keep` and `put` run on the main thread; `get` may run on the thread
+// that loads the views' images.
 
 #include <QByteArray>
+#include <QHash>
 #include <QImage>
+#include <QMutex>
+#include <QStringList>
 #include <QString>
 #include <QUuid>
 
 namespace ostrel {
 
-struct PendingThumbnails {
+class PendingThumbnails {
+public:
     static constexpr int side = 112; // twice the chip's 56 points
     static constexpr int capacity = 200;
 
@@ -21,11 +26,16 @@ struct PendingThumbnails {
     // the bytes are not a picture.
     static QImage square(const QByteArray& preview);
     // Keeps a square and answers its address for an Image; empty for a null one.
-    static QString keep(const QUuid& id, const QImage& square);
+    QString keep(const QUuid& id, const QImage& square);
     // Both at once.
-    static QString put(const QUuid& id, const QByteArray& preview);
+    QString put(const QUuid& id, const QByteArray& preview);
     // The square for an address's last part; null when none is kept.
-    static QImage get(const QString& key);
+    QImage get(const QString& key) const;
+
+private:
+    mutable QMutex m_lock;
+    QHash<QString, QImage> m_images;
+    QStringList m_order; // oldest first
 };
 
 } // namespace ostrel

@@ -7,40 +7,22 @@
 #include "platform/DeviceKeyStore.h"
 #include "services/LocalServerControl.h"
 #include "settings/Defaults.h"
+#include "settings/ViewServices.h"
 
 namespace ostrel {
-
-namespace {
-
-QPointer<Environments>& sharedSlot()
-{
-    static QPointer<Environments> shared;
-    return shared;
-}
-
-} // namespace
 
 QUrl Environments::localURL()
 {
     return QUrl(QStringLiteral("http://127.0.0.1:8800"));
 }
 
-void Environments::setShared(Environments* environments)
+Environments* Environments::create(QQmlEngine* engine, QJSEngine*)
 {
-    sharedSlot() = environments;
-}
-
-Environments* Environments::shared()
-{
-    return sharedSlot();
-}
-
-Environments* Environments::create(QQmlEngine*, QJSEngine*)
-{
-    Environments* shared = sharedSlot();
-    if (shared)
-        QJSEngine::setObjectOwnership(shared, QJSEngine::CppOwnership);
-    return shared;
+    ViewServices* services = ViewServices::of(engine);
+    Environments* environments = services ? services->environments() : nullptr;
+    if (environments)
+        QJSEngine::setObjectOwnership(environments, QJSEngine::CppOwnership);
+    return environments;
 }
 
 Environments::~Environments()

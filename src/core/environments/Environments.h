@@ -4,7 +4,8 @@
 //
 // One per app, made by main from what this device kept (the saved list, the
 // selection and the environment shortcuts; an older single address is
-// migrated) and shared by every window; QML reaches it as a singleton. It
+// migrated), owned by the app's services and shared by every window; QML
+// reaches it as a singleton. It
 // writes the list back to the defaults after every change, except for a
 // launch given a server address, whose one temporary environment is never
 // saved. A pinned launch (a fixture's) holds exactly the pinned server.
@@ -117,11 +118,8 @@ public:
     // Stops every store.
     ~Environments() override;
 
-    // The instance QML sees; main sets it before loading any view.
-    static void setShared(Environments* environments);
-    static Environments* create(QQmlEngine*, QJSEngine*);
-    // The instance main set; none in launches that have none.
-    static Environments* shared();
+    // What QML sees: the environments of the engine's services.
+    static Environments* create(QQmlEngine* engine, QJSEngine*);
 
     // ---- state -------------------------------------------------------------
 

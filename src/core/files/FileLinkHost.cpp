@@ -11,6 +11,7 @@
 #include "files/FileOpening.h"
 #include "files/PictureRules.h"
 #include "platform/FileDesk.h"
+#include "settings/ViewServices.h"
 #include "platform/OffThread.h"
 #include "store/OstrelStore.h"
 #include "window/AppUI.h"
@@ -23,7 +24,24 @@ using filelinkmenus::Action;
 FileLinkHost::FileLinkHost(QObject* parent)
     : QObject(parent)
 {
-    connect(&FileLinkResolver::shared(), &FileLinkResolver::answered, this, &FileLinkHost::rulesChanged);
+    followResolver();
+}
+
+void FileLinkHost::followResolver()
+{
+    if (m_resolver)
+        return;
+    ViewServices* services = ViewServices::of(this);
+    if (!services)
+        return;
+    m_resolver = &services->fileLinks();
+    connect(m_resolver, &FileLinkResolver::answered, this, &FileLinkHost::rulesChanged);
+}
+
+FileDesk* FileLinkHost::desk() const
+{
+    ViewServices* services = ViewServices::of(this);
+    return services ? services->fileDesk() : nullptr;
 }
 
 FileLinkHost::~FileLinkHost()
@@ -160,7 +178,9 @@ std::optional<QString> FileLinkHost::pathOfCode(const QString& code) const
     // Only a server on this computer names files here.
     if (!c.isLocal)
         return std::nullopt;
-    const auto found = FileLinkResolver::shared().resolve(code, c.workspaceFolder);
+    if (!m_resolver)
+        return std::nullopt;
+    const auto found = m_resolver->resolve(code, c.workspaceFolder);
     if (found && found->exists)
         return found->path;
     return std::nullopt;
@@ -225,7 +245,7 @@ void FileLinkHost::activateFile(const QString& path, int modifiers, const std::o
 void FileLinkHost::openOnThisComputer(const QString& path)
 {
     // Anything that could run as a program is only shown, never started.
-    fileopening::openSafely(path);
+    fileopening::openSafely(desk(), path);
 }
 
 QCoro::Task<> FileLinkHost::activateLocal(QString path, int modifiers, std::optional<Message> message)
@@ -269,7 +289,7 @@ QCoro::Task<> FileLinkHost::activateLocal(QString path, int modifiers, std::opti
             co_return;
         }
         if (modifiers & Qt::AltModifier) {
-            if (FileDesk* desk = FileDesk::shared())
+            if (FileDesk* desk = self->desk())
                 desk->reveal({QUrl::fromLocalFile(found->path)});
             emit self->activationDone();
             co_return;
@@ -285,8 +305,8 @@ QCoro::Task<> FileLinkHost::activateLocal(QString path, int modifiers, std::opti
                            Clipboard::copy(copied);
                        else if (action == Action::open)
                            self->openOnThisComputer(target);
-                       else if (action == Action::reveal && FileDesk::shared())
-                           FileDesk::shared()->reveal({QUrl::fromLocalFile(target)});
+                       else if (action == Action::reveal && self->desk())
+                           self->desk()->reveal({QUrl::fromLocalFile(target)});
                    });
     emit self->activationDone();
 }
@@ -418,10 +438,10 @@ void FileLinkHost::showPictureMenu(const PreviewImage& image, const std::optiona
             self->openPicture(image, message, QGuiApplication::keyboardModifiers() & Qt::ControlModifier);
             break;
         case Action::open:
-            fileopening::openPictureOutside(image);
+            fileopening::openPictureOutside(self->desk(), image);
             break;
         case Action::reveal:
-            fileopening::revealPicture(image);
+            fileopening::revealPicture(self->desk(), image);
             break;
         case Action::copyPath:
             if (const auto address = filelinkmenus::pictureAddress(image.source))
@@ -493,7 +513,7 @@ void FileLinkHost::showPicture(const PreviewImage& image, const std::optional<Me
         m_ui->setGallery(ImageGallery::forImage(image, list));
         return;
     }
-    fileopening::openPictureOutside(image);
+    fileopening::openPictureOutside(desk(), image);
 }
 
 } // namespace ostrel

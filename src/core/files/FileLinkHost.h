@@ -17,6 +17,7 @@
 #include <optional>
 
 #include <QObject>
+#include <QQmlParserStatus>
 #include <QPointer>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -34,9 +35,13 @@
 
 namespace ostrel {
 
-class FileLinkHost : public QObject, public InlineFileRules {
+class FileDesk;
+class FileLinkResolver;
+
+class FileLinkHost : public QObject, public InlineFileRules, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(ostrel::LinkRouter* router READ router WRITE setRouter NOTIFY routerChanged)
     Q_PROPERTY(ostrel::OstrelStore* store READ store WRITE setStore NOTIFY storeChanged)
     Q_PROPERTY(ostrel::AppUI* ui READ ui WRITE setUi NOTIFY uiChanged)
@@ -49,8 +54,12 @@ class FileLinkHost : public QObject, public InlineFileRules {
     Q_PROPERTY(QVariantList menu READ menu NOTIFY menuChanged)
 
 public:
+    // Reaches the services of the engine that made it, or of its parent.
     explicit FileLinkHost(QObject* parent = nullptr);
     ~FileLinkHost() override;
+
+    void classBegin() override { followResolver(); }
+    void componentComplete() override {}
 
     LinkRouter* router() const { return m_router; }
     void setRouter(LinkRouter* router);
@@ -108,6 +117,10 @@ private:
     QCoro::Task<> activateWorkspace(QString path, int modifiers);
     QCoro::Task<> performWorkspace(RelativeFiles::Action action, QString path, EnvironmentMoment moment);
     void openOnThisComputer(const QString& path);
+    // Redraws when the resolver of this host's services learns an answer.
+    void followResolver();
+    // The desktop of this host's services; none without one.
+    FileDesk* desk() const;
     enum class PictureAct { show, menu };
     // `image`, or else the picture `target` names, as clicked (or its menu asked for).
     QCoro::Task<> pictureClicked(QString target, QString alt, std::optional<PreviewImage> image,
@@ -120,6 +133,7 @@ private:
                      const picturerules::LocalPicture& local);
     RelativeFiles* relative() const;
 
+    QPointer<FileLinkResolver> m_resolver;
     QPointer<LinkRouter> m_router;
     QPointer<OstrelStore> m_store;
     QPointer<AppUI> m_ui;

@@ -16,12 +16,11 @@ FileLinkResolver::FileLinkResolver(LookUp lookUp, Clock clock, QString home, QOb
 {
 }
 
-FileLinkResolver& FileLinkResolver::shared()
+std::unique_ptr<FileLinkResolver> FileLinkResolver::makeLive()
 {
-    static auto* resolver = new FileLinkResolver(
+    return std::make_unique<FileLinkResolver>(
         [](QString text, std::optional<QString> root, QString home) { return filelinks::lookUp(text, root, home); },
         [] { return QDateTime::currentMSecsSinceEpoch(); }, QDir::homePath());
-    return *resolver;
 }
 
 std::optional<filelinks::Resolved> FileLinkResolver::resolve(const QString& text,

@@ -5,9 +5,10 @@
 // on the worker pool and `answered` tells the views to draw again. Found
 // files are kept 60 seconds, misses 10; at most 1000 entries.
 //
-// One for the process (`shared`); main thread only.
+// One for the app, owned by its services; main thread only.
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <QHash>
@@ -32,7 +33,8 @@ public:
 
     // `lookUp` runs on a worker thread and must not touch objects of this one.
     FileLinkResolver(LookUp lookUp, Clock clock, QString home, QObject* parent = nullptr);
-    static FileLinkResolver& shared();
+    // One that reads this computer's disk, relative to the home folder.
+    static std::unique_ptr<FileLinkResolver> makeLive();
 
     // The existing file or folder `text` names, as far as is known now.
     std::optional<filelinks::Resolved> resolve(const QString& text, const std::optional<QString>& workspaceRoot);

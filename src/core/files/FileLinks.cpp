@@ -69,7 +69,8 @@ const QRegularExpression& lineAnchorAtEnd()
 }
 
 // Mount points of network file systems, read from the mount table at most
-// every few seconds.
+// every few seconds. Process-wide because the mount table is, and the
+// resolvers that ask run on worker threads.
 QStringList currentNetworkMountPoints()
 {
     static QMutex mutex;

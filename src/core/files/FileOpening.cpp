@@ -66,35 +66,35 @@ Way wayFor(const QString& path)
     return looksRunnable(info.fileName(), head, executable) ? Way::reveal : Way::open;
 }
 
-void openSafely(const QString& path)
+void openSafely(FileDesk* desk, const QString& path)
 {
-    [](QString file) -> QCoro::Task<> {
+    if (!desk)
+        return;
+    [](FileDesk* to, QString file) -> QCoro::Task<> {
         auto work = [file] { return wayFor(file); };
         const Way way = co_await offMainThread(std::move(work));
-        if (FileDesk* desk = FileDesk::shared()) {
-            if (way == Way::open)
-                desk->open(QUrl::fromLocalFile(file));
-            else
-                desk->reveal({QUrl::fromLocalFile(file)});
-        }
-    }(path);
+        if (way == Way::open)
+            to->open(QUrl::fromLocalFile(file));
+        else
+            to->reveal({QUrl::fromLocalFile(file)});
+    }(desk, path);
 }
 
-void openPictureOutside(const PreviewImage& image)
+void openPictureOutside(FileDesk* desk, const PreviewImage& image)
 {
     if (const auto* remote = std::get_if<PreviewImage::Remote>(&image.source)) {
-        if (FileDesk* desk = FileDesk::shared())
+        if (desk)
             desk->open(remote->url);
     } else if (const auto* file = std::get_if<PreviewImage::File>(&image.source)) {
-        openSafely(file->url.toLocalFile());
+        openSafely(desk, file->url.toLocalFile());
     }
 }
 
-void revealPicture(const PreviewImage& image)
+void revealPicture(FileDesk* desk, const PreviewImage& image)
 {
     const auto* file = std::get_if<PreviewImage::File>(&image.source);
-    if (file && FileDesk::shared())
-        FileDesk::shared()->reveal({file->url});
+    if (file && desk)
+        desk->reveal({file->url});
 }
 
 } // namespace ostrel::fileopening

@@ -12,6 +12,10 @@
 
 #include "model/PreviewImage.h"
 
+namespace ostrel {
+class FileDesk;
+}
+
 namespace ostrel::fileopening {
 
 enum class Way { open, reveal };
@@ -20,14 +24,15 @@ enum class Way { open, reveal };
 bool looksRunnable(const QString& fileName, QByteArrayView head, bool executableBit);
 // Reads what `looksRunnable` needs; a folder opens, anything unreadable is revealed.
 Way wayFor(const QString& path);
-// Decides off the GUI thread, then opens or reveals through the desktop's FileDesk.
-void openSafely(const QString& path);
+// Decides off the GUI thread, then opens or reveals through `desk`, which
+// outlives the decision; nothing without a desk.
+void openSafely(FileDesk* desk, const QString& path);
 
 // A web picture opens in the browser and a picture file here as `openSafely`
 // does; a picture the server serves or one not sent yet has no address of
 // its own outside the app and stays where it is.
-void openPictureOutside(const PreviewImage& image);
+void openPictureOutside(FileDesk* desk, const PreviewImage& image);
 // Shows a picture file selected in the file manager; nothing for the others.
-void revealPicture(const PreviewImage& image);
+void revealPicture(FileDesk* desk, const PreviewImage& image);
 
 } // namespace ostrel::fileopening

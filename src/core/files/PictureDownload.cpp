@@ -1,10 +1,8 @@
 #include "files/PictureDownload.h"
 
-#include <QCoreApplication>
 #include <QNetworkAccessManager>
 
 #include "api/HttpExchange.h"
-#include "api/NetworkAccess.h"
 #include "api/Origin.h"
 #include "api/OstrelClient.h"
 #include "store/OstrelStore.h"
@@ -15,7 +13,7 @@ QCoro::Task<std::optional<QByteArray>> fetch(QPointer<QNetworkAccessManager> man
                                              std::shared_ptr<DeviceSession> device, QUrl url, bool bypassCache)
 {
     const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || (scheme != u"http" && scheme != u"https") || url.host().isEmpty())
+    if (!manager || !url.isValid() || (scheme != u"http" && scheme != u"https") || url.host().isEmpty())
         co_return std::nullopt;
     detail::Outgoing out;
     out.url = url;
@@ -43,14 +41,6 @@ QCoro::Task<std::optional<QByteArray>> fetch(QPointer<QNetworkAccessManager> man
     if (body.size() > kMaxBytes || held->transportFailure())
         co_return std::nullopt;
     co_return body;
-}
-
-QPointer<QNetworkAccessManager> sharedManager()
-{
-    static QPointer<QNetworkAccessManager> manager;
-    if (!manager)
-        manager = NetworkAccess::make(QCoreApplication::instance());
-    return manager;
 }
 
 PreviewImageCache::Fetch fetcher(QPointer<QNetworkAccessManager> manager, const OstrelStore* store)

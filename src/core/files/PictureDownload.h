@@ -33,11 +33,6 @@ inline constexpr qint64 kMaxBytes = 26'214'400;
 QCoro::Task<std::optional<QByteArray>> fetch(QPointer<QNetworkAccessManager> manager, QUrl origin,
                                              std::shared_ptr<DeviceSession> device, QUrl url, bool bypassCache);
 
-// The manager every picture download shares, the app's own: a download
-// goes on when the view that asked for it goes away, so that another one
-// waiting for the same picture gets it.
-QPointer<QNetworkAccessManager> sharedManager();
-
 // `fetch` bound to `manager` and to the origin and device session that
 // `store`'s client has now (none without a store or client), for the
 // picture cache.

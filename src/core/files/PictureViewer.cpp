@@ -13,6 +13,7 @@
 #include "files/FileOpening.h"
 #include "files/PictureDownload.h"
 #include "platform/FileChooser.h"
+#include "settings/ViewServices.h"
 #include "platform/OffThread.h"
 #include "store/OstrelStore.h"
 #include "window/AppUI.h"
@@ -369,22 +370,23 @@ void PictureViewer::chooseSaveFile()
 {
     if (!m_loaded || m_choosing)
         return;
-    if (!FileChooser::shared()) {
+    ViewServices* services = ViewServices::of(this);
+    if (!services || !services->fileChooser()) {
         emit ownSaveDialogNeeded();
         return;
     }
     m_choosing = true;
-    runSaveChooser(saveName(), m_generation);
+    runSaveChooser(saveName(), m_generation, services->fileChooser());
 }
 
-QCoro::Task<> PictureViewer::runSaveChooser(QString name, quint64 generation)
+QCoro::Task<> PictureViewer::runSaveChooser(QString name, quint64 generation, FileChooser* chooser)
 {
     QPointer<PictureViewer> self(this);
     FileChooserRequest request;
     request.mode = FileChooserRequest::Mode::save;
     request.folder = saveFolder();
     request.suggestedName = std::move(name);
-    const FileChooserResult result = co_await FileChooser::shared()->choose(std::move(request));
+    const FileChooserResult result = co_await chooser->choose(std::move(request));
     if (!self)
         co_return;
     m_choosing = false;
@@ -433,18 +435,25 @@ void PictureViewer::setCopied(bool copied)
 void PictureViewer::openOutside()
 {
     if (const auto* image = current())
-        fileopening::openPictureOutside(*image);
+        fileopening::openPictureOutside(desk(), *image);
 }
 
 void PictureViewer::reveal()
 {
     if (const auto* image = current())
-        fileopening::revealPicture(*image);
+        fileopening::revealPicture(desk(), *image);
+}
+
+FileDesk* PictureViewer::desk() const
+{
+    ViewServices* services = ViewServices::of(this);
+    return services ? services->fileDesk() : nullptr;
 }
 
 PreviewImageCache::Fetch PictureViewer::fetcher() const
 {
-    return picturedownload::fetcher(picturedownload::sharedManager(), m_store);
+    ViewServices* services = ViewServices::of(this);
+    return picturedownload::fetcher(services ? services->pictureNetwork() : nullptr, m_store);
 }
 
 void PictureViewer::galleryChanged()
@@ -460,20 +469,22 @@ void PictureViewer::galleryChanged()
     setZoom(1);
     setCopied(false);
     m_loaded.reset();
-    if (image) {
-        m_loaded = PreviewImageCache::shared().cached(*image);
+    ViewServices* services = ViewServices::of(this);
+    if (image && services) {
+        m_loaded = services->previewImages().cached(*image);
         if (!m_loaded)
-            loadPicture(*image, m_ui->gallery()->images, m_ui->gallery()->index);
+            loadPicture(*image, m_ui->gallery()->images, m_ui->gallery()->index, &services->previewImages());
     }
     emit loadedChanged();
 }
 
-QCoro::Task<> PictureViewer::loadPicture(PreviewImage image, QList<PreviewImage> images, qsizetype index)
+QCoro::Task<> PictureViewer::loadPicture(PreviewImage image, QList<PreviewImage> images, qsizetype index,
+                                         PreviewImageCache* cache)
 {
     QPointer<PictureViewer> self(this);
     const quint64 generation = m_generation;
     const PreviewImageCache::Fetch fetch = fetcher();
-    auto result = co_await PreviewImageCache::shared().load(image, fetch);
+    auto result = co_await cache->load(image, fetch);
     if (!self)
         co_return;
     if (self->m_generation == generation) {
@@ -487,9 +498,9 @@ QCoro::Task<> PictureViewer::loadPicture(PreviewImage image, QList<PreviewImage>
     emit self->loadFinished();
     // The neighbours on the web come next, one after the other.
     if (index + 1 < images.size() && images[index + 1].isRemote())
-        co_await PreviewImageCache::shared().load(images[index + 1], fetch);
+        co_await cache->load(images[index + 1], fetch);
     if (index - 1 >= 0 && images[index - 1].isRemote())
-        co_await PreviewImageCache::shared().load(images[index - 1], fetch);
+        co_await cache->load(images[index - 1], fetch);
 }
 
 } // namespace ostrel

@@ -29,6 +29,9 @@
 
 namespace ostrel {
 
+class FileChooser;
+class FileDesk;
+
 class PictureViewer : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -131,6 +134,8 @@ public:
     static std::optional<QString> writeWhole(const QString& path, const QByteArray& bytes);
     // The download used for web and served pictures of this store.
     PreviewImageCache::Fetch fetcher() const;
+    // The desktop of this view's services; none without one.
+    FileDesk* desk() const;
 
 signals:
     void uiChanged();
@@ -150,10 +155,12 @@ signals:
 private:
     const PreviewImage* current() const;
     void galleryChanged();
-    QCoro::Task<> loadPicture(PreviewImage image, QList<PreviewImage> images, qsizetype index);
+    // The cache and the chooser outlive every view.
+    QCoro::Task<> loadPicture(PreviewImage image, QList<PreviewImage> images, qsizetype index,
+                              PreviewImageCache* cache);
     void setCopied(bool copied);
     void setSaveProblem(const QString& text);
-    QCoro::Task<> runSaveChooser(QString name, quint64 generation);
+    QCoro::Task<> runSaveChooser(QString name, quint64 generation, FileChooser* chooser);
     QCoro::Task<> write(QString path, QByteArray bytes);
 
     QPointer<AppUI> m_ui;

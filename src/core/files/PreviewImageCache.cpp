@@ -26,12 +26,6 @@ PreviewImageCache::PreviewImageCache(QObject* parent)
 {
 }
 
-PreviewImageCache& PreviewImageCache::shared()
-{
-    static auto* cache = new PreviewImageCache();
-    return *cache;
-}
-
 std::optional<PreviewImageCache::Loaded> PreviewImageCache::cached(const PreviewImage& image) const
 {
     if (!image.isRemote())

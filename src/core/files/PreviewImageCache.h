@@ -11,7 +11,7 @@
 // decoded only when it is at most 16,384 pixels on a side and 64 megapixels
 // in all (so a small file cannot claim gigabytes when decoded).
 //
-// One for the process (`shared`); main thread only.
+// One for the app, owned by its services; main thread only.
 
 #include <functional>
 #include <memory>
@@ -46,7 +46,6 @@ public:
     static constexpr qint64 kMaxPixels = 64LL * 1024 * 1024;
 
     explicit PreviewImageCache(QObject* parent = nullptr);
-    static PreviewImageCache& shared();
 
     std::optional<Loaded> cached(const PreviewImage& image) const;
     // `fetch` downloads web and served pictures (the environment's own).

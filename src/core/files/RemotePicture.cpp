@@ -5,6 +5,7 @@
 #include "files/PictureDownload.h"
 #include "platform/OffThread.h"
 #include "store/OstrelStore.h"
+#include "settings/ViewServices.h"
 
 namespace ostrel {
 
@@ -87,8 +88,13 @@ void RemotePicture::restart()
         finish(Status::Empty, {});
         return;
     }
+    ViewServices* services = ViewServices::of(this);
+    if (!services) {
+        finish(Status::Failed, {});
+        return;
+    }
     const PreviewImage picture{PreviewImage::Remote{m_source}, {}, {}};
-    if (const auto kept = PreviewImageCache::shared().cached(picture)) {
+    if (const auto kept = services->previewImages().cached(picture)) {
         if (!needsScaling(kept->image)) {
             finish(Status::Ready, kept->image);
             return;
@@ -98,14 +104,16 @@ void RemotePicture::restart()
         return;
     }
     finish(Status::Loading, {});
-    load(picture, m_generation);
+    load(picture, m_generation, &services->previewImages());
 }
 
-QCoro::Task<> RemotePicture::load(PreviewImage picture, quint64 generation)
+QCoro::Task<> RemotePicture::load(PreviewImage picture, quint64 generation, PreviewImageCache* cache)
 {
     QPointer<RemotePicture> self(this);
-    PreviewImageCache::Fetch fetch = picturedownload::fetcher(picturedownload::sharedManager(), m_store);
-    const auto loaded = co_await PreviewImageCache::shared().load(std::move(picture), std::move(fetch));
+    ViewServices* services = ViewServices::of(this);
+    PreviewImageCache::Fetch fetch
+        = picturedownload::fetcher(services ? services->pictureNetwork() : nullptr, m_store);
+    const auto loaded = co_await cache->load(std::move(picture), std::move(fetch));
     if (!self || self->m_generation != generation)
         co_return;
     if (!loaded)

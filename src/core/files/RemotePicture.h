@@ -1,6 +1,6 @@
 #pragma once
 // RemotePicture: one picture at a web address or on the environment's server,
-// loaded for a view through the shared PreviewImageCache, so a thumbnail
+// loaded for a view through the app's PreviewImageCache, so a thumbnail
 // keeps the same rules as the picture viewer: a 2xx answer only, a 60-second
 // idle limit, at most 26,214,400 bytes, the device token only to the
 // environment's own origin, bounded decoding, one request for every view
@@ -74,7 +74,8 @@ signals:
 private:
     void restart();
     void finish(Status status, const QImage& image);
-    QCoro::Task<> load(PreviewImage picture, quint64 generation);
+    // The cache outlives every view.
+    QCoro::Task<> load(PreviewImage picture, quint64 generation, PreviewImageCache* cache);
     QCoro::Task<> scaleDown(QImage image, quint64 generation);
     bool needsScaling(const QImage& image) const;
 

@@ -5,7 +5,7 @@
 // inline reader (InlineMarkdown) styles it when a block is drawn.
 //
 // The parser is pure and never fails: every text gives a (possibly empty)
-// list. Views reach it through MarkdownCache::cached. Any thread.
+// list. Views reach it through the app's MarkdownCache. Any thread.
 
 #include <optional>
 #include <QObject>

@@ -9,17 +9,6 @@ MarkdownCache::MarkdownCache(qsizetype costLimit)
 {
 }
 
-MarkdownCache& MarkdownCache::shared()
-{
-    static MarkdownCache cache;
-    return cache;
-}
-
-MarkdownCache::Blocks MarkdownCache::cached(const QString& text)
-{
-    return shared().blocks(text);
-}
-
 qsizetype MarkdownCache::costOf(QStringView text)
 {
     qsizetype bytes = 0;

@@ -1,5 +1,5 @@
 #pragma once
-// The process-wide cache of parsed message texts. Chats redraw their rows
+// The cache of parsed message texts; the app's services own the app's one. Chats redraw their rows
 // often and a streaming reply makes a new text with every delta, so parse
 // results are kept by their whole text, bounded by the total UTF-8 size of
 // the cached texts; the least recently used entries go first.
@@ -27,11 +27,6 @@ public:
     static constexpr qsizetype defaultCostLimit = 8'000'000;
 
     explicit MarkdownCache(qsizetype costLimit = defaultCostLimit);
-
-    // The one cache of the process, made on first use.
-    static MarkdownCache& shared();
-    // The blocks of `text` from the shared cache.
-    static Blocks cached(const QString& text);
 
     // The blocks of `text`: the stored ones, or freshly parsed and stored.
     Blocks blocks(const QString& text);

@@ -1,5 +1,7 @@
 #include "message/MarkdownDocument.h"
 
+#include "settings/ViewServices.h"
+
 namespace ostrel {
 
 MarkdownDocument::MarkdownDocument(QObject* parent)
@@ -13,7 +15,10 @@ void MarkdownDocument::setText(const QString& text)
         return;
     m_text = text;
     const int before = count();
-    m_blocks = MarkdownCache::cached(m_text);
+    if (ViewServices* services = ViewServices::of(this))
+        m_blocks = services->markdown().blocks(m_text);
+    else
+        m_blocks = std::make_shared<const QList<MarkdownBlock>>(MarkdownBlock::parse(m_text));
     setRows(*m_blocks, [](const MarkdownBlock& a, const MarkdownBlock& b) { return a.kind == b.kind; });
     emit textChanged();
     if (count() != before)

@@ -2,7 +2,7 @@
 // The blocks of one markdown text as a list model, for MarkdownView. Setting
 // an equal text does nothing; a changed text changes only the blocks that
 // differ, so a streaming reply lays out its last block alone. The parsed
-// blocks come from the shared cache and are held while shown.
+// blocks come from the app's cache and are held while shown.
 //
 // Made by the view; main thread.
 

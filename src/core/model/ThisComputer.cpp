@@ -1,16 +1,8 @@
 #include "model/ThisComputer.h"
 
-#include <optional>
-
 #include <QSysInfo>
 
 namespace ostrel {
-
-namespace {
-
-std::optional<QString> givenName;
-
-} // namespace
 
 QString computerNameFrom(const QString& computerName, const QString& hostName)
 {
@@ -19,15 +11,15 @@ QString computerNameFrom(const QString& computerName, const QString& hostName)
     return hostName.endsWith(QStringLiteral(".local")) ? hostName.chopped(6) : hostName;
 }
 
-QString thisComputerName()
+QString ThisComputer::name() const
 {
-    return givenName.value_or(computerNameFrom(QString(), QSysInfo::machineHostName()));
+    return m_learned.value_or(computerNameFrom(QString(), QSysInfo::machineHostName()));
 }
 
-void setThisComputerName(const QString& name)
+void ThisComputer::learn(const QString& name)
 {
-    if (!givenName)
-        givenName = name;
+    if (!m_learned)
+        m_learned = name;
 }
 
 } // namespace ostrel

@@ -1,6 +1,9 @@
 #pragma once
-// This computer's name as people read it, taken once per process: main sets
-// it at start from the system; until then it is the host name.
+// This computer's name as people read it. The app's services keep one,
+// which main tells once it has read the system's name; until then it is the
+// host name. Main thread only.
+
+#include <optional>
 
 #include <QString>
 
@@ -10,8 +13,15 @@ namespace ostrel {
 // without a trailing ".local".
 QString computerNameFrom(const QString& computerName, const QString& hostName);
 
-// The name set at start; the host name until then.
-QString thisComputerName();
-void setThisComputerName(const QString& name);
+class ThisComputer {
+public:
+    // The name learned; the host name until then.
+    QString name() const;
+    // Keeps the first name learned.
+    void learn(const QString& name);
+
+private:
+    std::optional<QString> m_learned;
+};
 
 } // namespace ostrel

@@ -11,14 +11,13 @@
 #include "platform/Scheduler.h"
 #include "platform/UserActivity.h"
 #include "settings/Defaults.h"
+#include "settings/ViewServices.h"
 #include "window/AppUI.h"
 #include "store/OstrelStore.h"
 
 namespace ostrel {
 
 namespace {
-
-AppNotifications* sharedNotifications = nullptr;
 
 std::optional<QUuid> environmentOf(const OstrelStore& store)
 {
@@ -48,16 +47,12 @@ AppNotifications::AppNotifications(Services services, QObject* parent)
     }
 }
 
-void AppNotifications::setShared(AppNotifications* notifications)
+AppNotifications* AppNotifications::create(QQmlEngine* engine, QJSEngine*)
 {
-    sharedNotifications = notifications;
-}
-
-AppNotifications* AppNotifications::create(QQmlEngine*, QJSEngine*)
-{
-    if (sharedNotifications) {
-        QJSEngine::setObjectOwnership(sharedNotifications, QJSEngine::CppOwnership);
-        return sharedNotifications;
+    ViewServices* services = ViewServices::of(engine);
+    if (AppNotifications* notifications = services ? services->notifications() : nullptr) {
+        QJSEngine::setObjectOwnership(notifications, QJSEngine::CppOwnership);
+        return notifications;
     }
     // Views loaded without the app (view tests) get a service that posts
     // nothing; the engine owns it.

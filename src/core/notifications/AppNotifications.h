@@ -75,9 +75,8 @@ public:
 
     explicit AppNotifications(Services services, QObject* parent = nullptr);
 
-    // The instance QML sees; main sets it before loading any view.
-    static void setShared(AppNotifications* notifications);
-    static AppNotifications* create(QQmlEngine*, QJSEngine*);
+    // What QML sees: the notifications of the engine's services.
+    static AppNotifications* create(QQmlEngine* engine, QJSEngine*);
 
     const QSet<QUuid>& enabled() const { return m_enabled; }
     NotificationPermission permission() const { return m_permission; }

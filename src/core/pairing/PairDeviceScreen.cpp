@@ -4,6 +4,7 @@
 
 #include "environments/Environments.h"
 #include "model/ThisComputer.h"
+#include "settings/ViewServices.h"
 #include "platform/SchedulerPause.h"
 
 namespace ostrel {
@@ -224,9 +225,10 @@ QString PairDeviceScreen::spokenNumber(const QString& code)
     return digits.join(QLatin1Char(' '));
 }
 
-QString PairDeviceScreen::thisComputerName()
+QString PairDeviceScreen::thisComputerName() const
 {
-    return ostrel::thisComputerName();
+    ViewServices* services = ViewServices::of(this);
+    return services ? services->thisComputer().name() : ThisComputer().name();
 }
 
 void PairDeviceScreen::submitCode()

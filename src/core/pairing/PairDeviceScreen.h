@@ -73,8 +73,8 @@ public:
     // "123 456" and "1 2 3 4 5 6".
     static QString groupedNumber(const QString& code);
     static QString spokenNumber(const QString& code);
-    // This computer's name as the user knows it.
-    static QString thisComputerName();
+    // This computer's name as the user knows it, as this view's services know it.
+    QString thisComputerName() const;
 
     // Makes the flow unless there is one.
     Q_INVOKABLE void start();

@@ -25,6 +25,8 @@ public:
 
 QNetworkAccessManager* manager()
 {
+    // Owned by the application object, so it goes before that object does;
+    // made on first use because most runs never pair.
     static QPointer<QNetworkAccessManager> shared;
     if (!shared) {
         shared = NetworkAccess::make(QCoreApplication::instance());

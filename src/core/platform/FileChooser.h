@@ -3,7 +3,7 @@
 // the file to save to. Where no desktop chooser answers, the caller shows its
 // own dialog instead.
 //
-// The app sets the desktop's own at start; tests set a fake. Main thread. A
+// The app's services hold the desktop's own; tests hold a fake. Main thread. A
 // request's result comes once, after the user has chosen or closed the
 // chooser; callers hold nothing the chooser could outlive.
 
@@ -48,10 +48,6 @@ class FileChooser {
 public:
     virtual ~FileChooser() = default;
     virtual QCoro::Task<FileChooserResult> choose(FileChooserRequest request) = 0;
-
-    // The chooser of this process; none until the app or a test sets one.
-    static FileChooser* shared();
-    static void setShared(FileChooser* chooser);
 
     // What the user is told when no chooser can be shown.
     static inline const QString failedText = QStringLiteral("Ostrel could not open the file chooser.");

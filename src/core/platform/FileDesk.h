@@ -4,7 +4,7 @@
 // beforehand what may be opened (FileOpening); this only does it. Nothing is
 // reported when the desktop cannot do it.
 //
-// The app sets the desktop's own at start; tests set a fake. Main thread.
+// The app's services hold the desktop's own; tests hold a fake. Main thread.
 
 #include <QList>
 #include <QUrl>
@@ -16,10 +16,6 @@ public:
     virtual ~FileDesk() = default;
     virtual void open(const QUrl& url) = 0;
     virtual void reveal(const QList<QUrl>& files) = 0;
-
-    // The desktop of this process; none until the app or a test sets one.
-    static FileDesk* shared();
-    static void setShared(FileDesk* desk);
 };
 
 } // namespace ostrel

@@ -19,24 +19,11 @@ public:
     }
 };
 
-Scheduler* viewScheduler = nullptr;
-
 } // namespace
 
-Scheduler& Scheduler::system()
+std::unique_ptr<Scheduler> Scheduler::makeSystem()
 {
-    static SystemScheduler scheduler;
-    return scheduler;
-}
-
-Scheduler& Scheduler::views()
-{
-    return viewScheduler ? *viewScheduler : system();
-}
-
-void Scheduler::setViews(Scheduler* scheduler)
-{
-    viewScheduler = scheduler;
+    return std::make_unique<SystemScheduler>();
 }
 
 } // namespace ostrel

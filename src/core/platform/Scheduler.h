@@ -3,11 +3,12 @@
 //
 // `after` calls `fire` once, on the main thread, when `delay` has passed,
 // unless `context` is destroyed first; `now` reads the same monotonic clock.
-// The system scheduler uses Qt timers; tests use FakeScheduler
+// The scheduler of real time uses Qt timers; tests use FakeScheduler
 // (tests/support) and advance it by hand.
 
 #include <chrono>
 #include <functional>
+#include <memory>
 
 class QObject;
 
@@ -20,12 +21,8 @@ public:
     // Time on a monotonic clock with an arbitrary origin.
     virtual std::chrono::milliseconds now() const = 0;
 
-    // The one scheduler of real time.
-    static Scheduler& system();
-    // The scheduler of the views' own timers (confirmations, the wait for
-    // sheets to close): the system one unless a test put its own in place.
-    static Scheduler& views();
-    static void setViews(Scheduler* scheduler);
+    // A scheduler of real time.
+    static std::unique_ptr<Scheduler> makeSystem();
 };
 
 } // namespace ostrel

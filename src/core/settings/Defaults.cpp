@@ -1,6 +1,5 @@
 #include "settings/Defaults.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,12 +15,6 @@
 namespace ostrel {
 
 namespace {
-
-std::unique_ptr<Defaults>& standardSlot()
-{
-    static std::unique_ptr<Defaults> slot;
-    return slot;
-}
 
 // "-key value" pairs after the program path. A later pair for the same key
 // wins. "--option" and a lone "-" are not keys.
@@ -86,21 +79,6 @@ Defaults::Defaults(QString domain, QStringList arguments, QString folder, FileWr
         m_path = QDir(folder).filePath(m_domain + QStringLiteral(".json"));
         load();
     }
-}
-
-Defaults& Defaults::standard()
-{
-    auto& slot = standardSlot();
-    if (!slot) {
-        const QStringList args = QCoreApplication::instance() ? QCoreApplication::arguments() : QStringList{};
-        slot = std::make_unique<Defaults>(QString::fromLatin1(appDomain), args);
-    }
-    return *slot;
-}
-
-void Defaults::setStandard(std::unique_ptr<Defaults> defaults)
-{
-    standardSlot() = std::move(defaults);
 }
 
 bool Defaults::isValidDomain(QStringView domain)

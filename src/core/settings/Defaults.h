@@ -16,7 +16,7 @@
 // never overwritten: before the first write it is renamed to
 // "<domain>.json.unreadable-<time>" and a fresh file is started.
 //
-// Owned by whoever makes it; the app's own is `Defaults::standard()`. Used
+// Owned by whoever makes it; the app's own belongs to its services. Used
 // from the main thread only (its writer thread touches nothing but the file).
 // The file is read once, when the object is made; changes that another
 // process makes afterwards are not seen.
@@ -52,11 +52,6 @@ public:
     ~Defaults();
     Defaults(const Defaults&) = delete;
     Defaults& operator=(const Defaults&) = delete;
-
-    // The app's defaults. Made on first use with the app's domain and the
-    // application's arguments unless `setStandard` gave one before.
-    static Defaults& standard();
-    static void setStandard(std::unique_ptr<Defaults> defaults);
 
     // A domain names a file, so it may hold only letters, digits, ".", "-"
     // and "_", and may not start with ".".

@@ -52,6 +52,8 @@ struct Decision {
 
 Decision& decision()
 {
+    // Process-wide because it is decided before the application object exists
+    // and read from every thread, network managers on worker threads among them.
     static Decision d;
     return d;
 }

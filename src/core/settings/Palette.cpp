@@ -116,16 +116,10 @@ QColor Color::fromHex(QStringView text)
 }
 
 // Views read palettes as values, and each read starts from a default one:
-// the light mono palette is made once and copied.
+// making it allocates nothing.
 Palette::Palette()
-    : Palette(lightMono())
+    : Palette(make(u"mono", false))
 {
-}
-
-const Palette& Palette::lightMono()
-{
-    static const Palette made = make(u"mono", false);
-    return made;
 }
 
 Palette Palette::make(QStringView theme, bool dark, QStringView customBase, const std::optional<CustomPalette>& custom)
@@ -140,11 +134,13 @@ Palette Palette::make(QStringView theme, bool dark, QStringView customBase, cons
 
     std::array<QColor, 14> colours;
     for (size_t i = 0; i < colours.size(); ++i) {
-        const QString key = view(customKeys[i]).toString();
-        if (overrides && overrides->contains(key))
-            colours[i] = Color::fromHex(overrides->value(key));
-        else
-            colours[i] = Color::fromRgb(values[i]);
+        colours[i] = Color::fromRgb(values[i]);
+        // The keys are made only for a custom palette, which names its colours.
+        if (!overrides)
+            continue;
+        const auto found = overrides->constFind(view(customKeys[i]).toString());
+        if (found != overrides->cend())
+            colours[i] = Color::fromHex(*found);
     }
 
     Palette p{Blank{}};

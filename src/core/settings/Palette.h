@@ -72,7 +72,6 @@ public:
     bool operator==(const Palette&) const = default;
 
 private:
-    static const Palette& lightMono();
     struct Blank {};
     explicit Palette(Blank) {}
 };

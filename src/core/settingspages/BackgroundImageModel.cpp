@@ -8,6 +8,7 @@
 #include "platform/FileChooser.h"
 #include "platform/OffThread.h"
 #include "settingspages/SettingsChanges.h"
+#include "settings/ViewServices.h"
 #include "store/OstrelStore.h"
 
 namespace ostrel {
@@ -85,16 +86,18 @@ void BackgroundImageModel::choose()
 {
     if (!store() || m_choosing)
         return;
-    if (!FileChooser::shared()) {
+    ViewServices* services = ViewServices::of(this);
+    FileChooser* chooser = services ? services->fileChooser() : nullptr;
+    if (!chooser) {
         emit ownChooserNeeded();
         return;
     }
     m_choosing = true;
-    runChooser(QPointer<BackgroundImageModel>(this), QPointer<OstrelStore>(store()), picturesFolder());
+    runChooser(QPointer<BackgroundImageModel>(this), QPointer<OstrelStore>(store()), picturesFolder(), chooser);
 }
 
 QCoro::Task<> BackgroundImageModel::runChooser(QPointer<BackgroundImageModel> self, QPointer<OstrelStore> store,
-                                               QUrl folder)
+                                               QUrl folder, FileChooser* chooser)
 {
     FileChooserRequest request;
     request.title = QStringLiteral("Choose image");
@@ -103,7 +106,7 @@ QCoro::Task<> BackgroundImageModel::runChooser(QPointer<BackgroundImageModel> se
     // The pictures the pane's background can show.
     request.mimeTypes = imageMimeTypes().values();
     request.mimeTypes.sort();
-    const FileChooserResult result = co_await FileChooser::shared()->choose(std::move(request));
+    const FileChooserResult result = co_await chooser->choose(std::move(request));
     if (self)
         self->m_choosing = false;
     if (!store)

@@ -20,6 +20,8 @@
 
 namespace ostrel {
 
+class FileChooser;
+
 // What became of reading a chosen picture: its bytes, or why not.
 struct BackgroundRead {
     std::optional<QByteArray> bytes;
@@ -65,7 +67,8 @@ protected:
     void refresh() override;
 
 private:
-    static QCoro::Task<> runChooser(QPointer<BackgroundImageModel> self, QPointer<OstrelStore> store, QUrl folder);
+    static QCoro::Task<> runChooser(QPointer<BackgroundImageModel> self, QPointer<OstrelStore> store, QUrl folder,
+                                    FileChooser* chooser);
     static QCoro::Task<> runImport(QPointer<BackgroundImageModel> self, QPointer<OstrelStore> store, QUrl file);
     void setReading(bool reading);
 

@@ -3,16 +3,17 @@
 #include <cmath>
 
 #include "platform/Scheduler.h"
+#include "settings/ViewServices.h"
 #include "settings/HexColor.h"
 #include "settingspages/SettingsChanges.h"
 #include "store/OstrelStore.h"
 
 namespace ostrel {
 
-PaneEffectsModel::PaneEffectsModel(QObject* parent) : PaneEffectsModel(Scheduler::views(), parent) {}
+PaneEffectsModel::PaneEffectsModel(QObject* parent) : ServerSettingsPage(parent), m_scheduler(nullptr) {}
 
 PaneEffectsModel::PaneEffectsModel(Scheduler& scheduler, QObject* parent)
-    : ServerSettingsPage(parent), m_scheduler(scheduler)
+    : ServerSettingsPage(parent), m_scheduler(&scheduler)
 {
     m_texts = describe(m_pane, PaneEffects{}, m_palette);
 }
@@ -111,7 +112,10 @@ void PaneEffectsModel::apply(const PaneEffects& effects)
     // The save outlives this page: it holds the store weakly and the values.
     QPointer<OstrelStore> weakStore(owner);
     const BackgroundPane pane = m_pane;
-    m_scheduler.after(quietPeriod, owner, [weakStore, pane, effects, cancelled] {
+    Scheduler* scheduler = m_scheduler ? m_scheduler : ViewServices::schedulerOf(this);
+    if (!scheduler)
+        return;
+    scheduler->after(quietPeriod, owner, [weakStore, pane, effects, cancelled] {
         if (*cancelled || !weakStore)
             return;
         SettingsChanges(weakStore.data()).savePane(pane, effects);

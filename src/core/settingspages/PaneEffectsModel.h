@@ -100,7 +100,8 @@ protected:
     void refresh() override;
 
 private:
-    Scheduler& m_scheduler;
+    // The views' scheduler of this page's services unless a test gives one.
+    Scheduler* m_scheduler;
     BackgroundPane m_pane = BackgroundPane::agents;
     Palette m_palette;
     PaneEffectsTexts m_texts;

@@ -13,6 +13,7 @@
 #include <QUrl>
 
 #include "platform/FileChooser.h"
+#include "settings/ViewServices.h"
 #include "store/ServerDataOperations.h"
 
 namespace ostrel {
@@ -154,18 +155,20 @@ bool PushKeyModel::saveEnabled() const
 
 void PushKeyModel::choose()
 {
-    if (!FileChooser::shared()) {
+    ViewServices* services = ViewServices::of(this);
+    FileChooser* chooser = services ? services->fileChooser() : nullptr;
+    if (!chooser) {
         emit ownChooserNeeded();
         return;
     }
-    runChooser(QPointer(this));
+    runChooser(QPointer(this), chooser);
 }
 
-QCoro::Task<> PushKeyModel::runChooser(QPointer<PushKeyModel> self)
+QCoro::Task<> PushKeyModel::runChooser(QPointer<PushKeyModel> self, FileChooser* chooser)
 {
     FileChooserRequest request;
     request.title = QStringLiteral("Choose the APNs Key");
-    const FileChooserResult result = co_await FileChooser::shared()->choose(std::move(request));
+    const FileChooserResult result = co_await chooser->choose(std::move(request));
     if (!self)
         co_return;
     switch (result.outcome) {

@@ -21,6 +21,8 @@
 
 namespace ostrel {
 
+class FileChooser;
+
 // What reading a chosen key file gave: its text, or nothing (refused).
 struct KeyFileRead {
     std::optional<QString> text;
@@ -88,7 +90,7 @@ protected:
     Connections followStore(OstrelStore& store) override;
 
 private:
-    static QCoro::Task<> runChooser(QPointer<PushKeyModel> self);
+    static QCoro::Task<> runChooser(QPointer<PushKeyModel> self, FileChooser* chooser);
     void wipeKey();
 
     QString m_keyID;

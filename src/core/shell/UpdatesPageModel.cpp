@@ -8,6 +8,7 @@
 #include "model/ThisComputer.h"
 #include "model/TimeTexts.h"
 #include "platform/Scheduler.h"
+#include "settings/ViewServices.h"
 #include "settingspages/SettingsChanges.h"
 #include "store/OstrelStore.h"
 #include "store/ServerDataOperations.h"
@@ -230,7 +231,8 @@ UpdatesPageInputs UpdatesPageModel::gather() const
 {
     UpdatesPageInputs in;
     const CalendarSettings calendar = CalendarSettings::current();
-    in.computerName = thisComputerName();
+    const ViewServices* services = ViewServices::of(this);
+    in.computerName = services ? services->thisComputer().name() : ThisComputer().name();
     in.appVersion = QCoreApplication::applicationVersion();
     if (m_updater) {
         in.appBuild = m_updater->appBuild();
@@ -357,7 +359,10 @@ void UpdatesPageModel::takeScrollRequest(AppUI* ui)
     if (!ui || !ui->settingsSection())
         return;
     QPointer<AppUI> window(ui);
-    Scheduler::views().after(scrollDelay, this, [this, window] {
+    Scheduler* scheduler = ViewServices::schedulerOf(this);
+    if (!scheduler)
+        return;
+    scheduler->after(scrollDelay, this, [this, window] {
         emit scrollToServer();
         if (window && window->settingsSection())
             window->setSettingsSection(std::nullopt);

@@ -5,14 +5,13 @@
 
 #include "common/Json.h"
 #include "settings/Defaults.h"
+#include "settings/ViewServices.h"
 #include "settings/DevFeedStorage.h"
 #include "updates/UpdateEngine.h"
 
 namespace ostrel {
 
 namespace {
-
-AppUpdater* sharedUpdater = nullptr;
 
 // Exact texts only: "Beta" is no channel.
 UpdateChannel readChannel(const QJsonValue& value)
@@ -77,21 +76,19 @@ AppUpdater::AppUpdater(Inputs inputs, QObject* parent)
 
 AppUpdater::~AppUpdater() = default;
 
-void AppUpdater::setShared(AppUpdater* updater)
+AppUpdater* AppUpdater::create(QQmlEngine* engine, QJSEngine*)
 {
-    sharedUpdater = updater;
-}
-
-AppUpdater* AppUpdater::create(QQmlEngine*, QJSEngine*)
-{
-    if (sharedUpdater) {
-        QJSEngine::setObjectOwnership(sharedUpdater, QJSEngine::CppOwnership);
-        return sharedUpdater;
+    ViewServices* services = ViewServices::of(engine);
+    if (AppUpdater* updater = services ? services->updater() : nullptr) {
+        QJSEngine::setObjectOwnership(updater, QJSEngine::CppOwnership);
+        return updater;
     }
+    if (!services)
+        return nullptr;
     // Views loaded without the app (view tests) get an updater that never
     // starts; the engine owns it.
     Inputs inert;
-    inert.defaults = &Defaults::standard();
+    inert.defaults = &services->defaults();
     inert.underTestRunner = true;
     return new AppUpdater(std::move(inert));
 }

@@ -83,8 +83,8 @@ public:
     explicit AppUpdater(Inputs inputs, QObject* parent = nullptr);
     ~AppUpdater() override;
 
-    static void setShared(AppUpdater* updater);
-    static AppUpdater* create(QQmlEngine*, QJSEngine*);
+    // What QML sees: the updater of the engine's services.
+    static AppUpdater* create(QQmlEngine* engine, QJSEngine*);
 
     bool isConfigured() const { return m_engine != nullptr; }
     const QString& feedURL() const { return m_feedURL; }

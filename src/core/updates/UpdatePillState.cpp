@@ -7,13 +7,21 @@
 #include "updates/AppUpdater.h"
 #include "updates/UpdateLabelLayout.h"
 #include "window/AppUI.h"
+#include "settings/ViewServices.h"
 
 namespace ostrel {
 
 UpdatePillState::UpdatePillState(QObject* parent)
     : QObject(parent)
-    , m_defaults(&Defaults::standard())
 {
+}
+
+Defaults* UpdatePillState::defaults() const
+{
+    if (m_defaults)
+        return m_defaults;
+    ViewServices* services = ViewServices::of(this);
+    return services ? &services->defaults() : nullptr;
 }
 
 void UpdatePillState::setStore(OstrelStore* store)
@@ -84,8 +92,8 @@ void UpdatePillState::recompute()
     }
     if (environment)
         inputs.environmentName = environment->name;
-    if (m_defaults)
-        inputs.dismissedApp = m_defaults->value(QString::fromLatin1(dismissedAppKey)).toString();
+    if (Defaults* defaults = this->defaults())
+        inputs.dismissedApp = defaults->value(QString::fromLatin1(dismissedAppKey)).toString();
     std::optional<UpdateNotice> notice = UpdateNotice::choose(inputs);
     if (notice == m_notice)
         return;
@@ -141,8 +149,8 @@ void UpdatePillState::dismiss()
     if (!m_notice)
         return;
     if (forApp()) {
-        if (m_defaults)
-            m_defaults->setValue(QString::fromLatin1(dismissedAppKey), m_notice->version);
+        if (Defaults* defaults = this->defaults())
+            defaults->setValue(QString::fromLatin1(dismissedAppKey), m_notice->version);
         recompute();
     } else if (m_store) {
         m_store->dismissServerUpdate(m_notice->version);

@@ -82,6 +82,8 @@ private:
     // The store, the environments or the updater changed.
     void inputMoved();
     void recompute();
+    // The preferences given, else those of this view's services.
+    Defaults* defaults() const;
 
     QPointer<OstrelStore> m_store;
     QPointer<Environments> m_environments;

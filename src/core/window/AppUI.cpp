@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "settings/ViewServices.h"
+
 namespace ostrel {
 
 namespace {
@@ -42,15 +44,33 @@ QString AppUI::Sheet::identifier() const
 }
 
 AppUI::AppUI(QObject* parent)
-    : AppUI(Defaults::standard(), parent)
+    : QObject(parent)
+    , m_ownDefaults(std::make_unique<Defaults>(QString()))
+    , m_workspaceKeys(new WorkspaceKeys(this))
 {
+    readLayout(*m_ownDefaults);
 }
 
 AppUI::AppUI(Defaults& defaults, QObject* parent)
     : QObject(parent)
-    , m_defaults(defaults)
     , m_workspaceKeys(new WorkspaceKeys(this))
 {
+    readLayout(defaults);
+}
+
+void AppUI::classBegin()
+{
+    if (!m_ownDefaults)
+        return;
+    if (ViewServices* services = ViewServices::of(this)) {
+        m_ownDefaults.reset();
+        readLayout(services->defaults());
+    }
+}
+
+void AppUI::readLayout(Defaults& defaults)
+{
+    m_defaults = &defaults;
     m_chatWidth = defaults.get<double>(QString::fromLatin1(chatWidthKey)).value_or(defaultChatWidth);
     m_railWidth = defaults.get<double>(QString::fromLatin1(railWidthKey)).value_or(defaultRailWidth);
     m_chatHidden = defaults.get<bool>(QString::fromLatin1(chatHiddenKey)).value_or(false);
@@ -109,25 +129,25 @@ void AppUI::setSearchRequests(int requests)
 void AppUI::setChatWidth(double width)
 {
     assign(this, m_chatWidth, width, &AppUI::chatWidthChanged);
-    m_defaults.set(QString::fromLatin1(chatWidthKey), width);
+    m_defaults->set(QString::fromLatin1(chatWidthKey), width);
 }
 
 void AppUI::setRailWidth(double width)
 {
     assign(this, m_railWidth, width, &AppUI::railWidthChanged);
-    m_defaults.set(QString::fromLatin1(railWidthKey), width);
+    m_defaults->set(QString::fromLatin1(railWidthKey), width);
 }
 
 void AppUI::setChatHidden(bool hidden)
 {
     assign(this, m_chatHidden, hidden, &AppUI::chatHiddenChanged);
-    m_defaults.set(QString::fromLatin1(chatHiddenKey), hidden);
+    m_defaults->set(QString::fromLatin1(chatHiddenKey), hidden);
 }
 
 void AppUI::setWorkspaceHidden(bool hidden)
 {
     assign(this, m_workspaceHidden, hidden, &AppUI::workspaceHiddenChanged);
-    m_defaults.set(QString::fromLatin1(workspaceHiddenKey), hidden);
+    m_defaults->set(QString::fromLatin1(workspaceHiddenKey), hidden);
 }
 
 void AppUI::setHushedSessions(const QSet<QString>& ids)

@@ -13,10 +13,12 @@
 // on every `showSheet`.
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
 #include <QObject>
+#include <QQmlParserStatus>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -29,9 +31,10 @@
 
 namespace ostrel {
 
-class AppUI : public QObject {
+class AppUI : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
     // Panel and SheetKind share key names; QML reaches them as AppUI.Panel.None.
     Q_CLASSINFO("RegisterEnumClassesUnscoped", "false")
 
@@ -94,8 +97,15 @@ private:
 
 public:
     // Reads the stored widths and hidden flags from the app's defaults.
+    // Made by a window: the layout is kept in the preferences of the
+    // window's services, read when the window begins; without services it
+    // is kept in memory only.
     explicit AppUI(QObject* parent = nullptr);
+    // Keeps the layout in `defaults`, which outlive this object.
     explicit AppUI(Defaults& defaults, QObject* parent = nullptr);
+
+    void classBegin() override;
+    void componentComplete() override {}
 
     Panel panel() const { return m_panel; }
     void setPanel(Panel panel);
@@ -218,7 +228,10 @@ signals:
     void galleryChanged();
 
 private:
-    Defaults& m_defaults;
+    void readLayout(Defaults& defaults);
+    // The layout's own preferences while no services gave any.
+    std::unique_ptr<Defaults> m_ownDefaults;
+    Defaults* m_defaults = nullptr;
 
     Panel m_panel = Panel::None;
     QString m_focusCommit;

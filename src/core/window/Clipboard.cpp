@@ -10,6 +10,7 @@ namespace {
 
 int& counted()
 {
+    // Process-wide because Qt's clipboard is: this counts that one object's changes.
     static int count = [] {
         QObject::connect(QGuiApplication::clipboard(), &QClipboard::changed, QGuiApplication::clipboard(),
                          [](QClipboard::Mode mode) {

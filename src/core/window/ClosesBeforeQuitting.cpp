@@ -5,18 +5,10 @@
 
 #include "platform/Scheduler.h"
 #include "platform/SheetHost.h"
+#include "settings/ViewServices.h"
+#include "window/CloseActions.h"
 
 namespace ostrel {
-
-namespace {
-
-QHash<QUuid, std::function<void()>>& registry()
-{
-    static QHash<QUuid, std::function<void()>> actions;
-    return actions;
-}
-
-} // namespace
 
 ClosesBeforeQuitting::ClosesBeforeQuitting(QObject* parent)
     : QObject(parent)
@@ -25,8 +17,8 @@ ClosesBeforeQuitting::ClosesBeforeQuitting(QObject* parent)
 
 ClosesBeforeQuitting::~ClosesBeforeQuitting()
 {
-    if (!m_id.isNull())
-        remove(m_id);
+    if (m_actions && !m_id.isNull())
+        m_actions->remove(m_id);
 }
 
 void ClosesBeforeQuitting::setClose(const QJSValue& close)
@@ -40,26 +32,11 @@ void ClosesBeforeQuitting::setClose(const QJSValue& close)
 void ClosesBeforeQuitting::componentComplete()
 {
     QJSValue action = m_close;
-    if (!action.isCallable())
+    ViewServices* services = ViewServices::of(this);
+    if (!action.isCallable() || !services)
         return;
-    m_id = add([action]() mutable { action.call(); });
-}
-
-QUuid ClosesBeforeQuitting::add(std::function<void()> close)
-{
-    const QUuid id = QUuid::createUuid();
-    registry().insert(id, std::move(close));
-    return id;
-}
-
-void ClosesBeforeQuitting::remove(const QUuid& id)
-{
-    registry().remove(id);
-}
-
-int ClosesBeforeQuitting::registered()
-{
-    return int(registry().size());
+    m_actions = &services->closeActions();
+    m_id = m_actions->add([action]() mutable { action.call(); });
 }
 
 std::function<void()> ClosesBeforeQuitting::closeFlag(std::function<bool()> read, std::function<void(bool)> write)
@@ -70,12 +47,9 @@ std::function<void()> ClosesBeforeQuitting::closeFlag(std::function<bool()> read
     };
 }
 
-void ClosesBeforeQuitting::closeSheets(SheetHost& host)
+void ClosesBeforeQuitting::closeSheets(const CloseActions& actions, SheetHost& host)
 {
-    // An action may open or close other registrations; run a copy.
-    const QList<std::function<void()>> actions = registry().values();
-    for (const auto& action : actions)
-        action();
+    actions.runAll();
     for (QObject* window : host.windows()) {
         if (!host.hasSheetParent(window))
             endAttachedSheets(host, window);
@@ -97,16 +71,16 @@ bool ClosesBeforeQuitting::anyWindowHasSheet(const SheetHost& host)
     return std::any_of(windows.begin(), windows.end(), [&](QObject* w) { return host.attachedSheet(w) != nullptr; });
 }
 
-void ClosesBeforeQuitting::waitForSheetsToClose(SheetHost& host, Scheduler& scheduler,
+void ClosesBeforeQuitting::waitForSheetsToClose(const CloseActions& actions, SheetHost& host, Scheduler& scheduler,
                                                 std::chrono::milliseconds timeout, QObject* context,
                                                 std::function<void()> then)
 {
     const std::chrono::milliseconds deadline = scheduler.now() + timeout;
     auto check = std::make_shared<std::function<void()>>();
     // The step holds itself only through the scheduler's pending call.
-    *check = [&host, &scheduler, deadline, context, then = std::move(then), weak = std::weak_ptr(check)] {
+    *check = [&actions, &host, &scheduler, deadline, context, then = std::move(then), weak = std::weak_ptr(check)] {
         if (anyWindowHasSheet(host))
-            closeSheets(host);
+            closeSheets(actions, host);
         if (anyWindowHasSheet(host) && scheduler.now() < deadline) {
             if (auto self = weak.lock())
                 scheduler.after(step, context, [self] { (*self)(); });

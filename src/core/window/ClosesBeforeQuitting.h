@@ -1,18 +1,18 @@
 #pragma once
 // ClosesBeforeQuitting: closes every sheet of every window before the app
 // quits. Views that present a sheet put a `ClosesBeforeQuitting { close: … }`
-// beside it; while it exists its close action is registered. `closeSheets`
-// runs every registered action and then ends what the windows still carry,
-// innermost first; `waitForSheetsToClose` repeats that every 50 ms until no
-// window has a sheet or the time-out passes, then runs its action once.
+// beside it; while it exists its close action is kept in the CloseActions of
+// the view's services. `closeSheets` runs every kept action and then ends
+// what the windows still carry, innermost first; `waitForSheetsToClose`
+// repeats that every 50 ms until no window has a sheet or the time-out
+// passes, then runs its action once.
 //
-// The registry is process-wide and used on the main thread only. The close
-// action kept is the one the element held when it was completed.
+// Main thread only. The close action kept is the one the element held when
+// it was completed.
 
 #include <chrono>
 #include <functional>
 
-#include <QHash>
 #include <QJSValue>
 #include <QObject>
 #include <QQmlParserStatus>
@@ -21,6 +21,7 @@
 
 namespace ostrel {
 
+class CloseActions;
 class Scheduler;
 class SheetHost;
 
@@ -43,28 +44,24 @@ public:
     void classBegin() override {}
     void componentComplete() override;
 
-    // Registers an action until `remove` is called with the answer.
-    static QUuid add(std::function<void()> close);
-    static void remove(const QUuid& id);
-    static int registered();
-
     // The close action of a presentation driven by a flag: clears the flag
     // when it is set, and writes nothing when it is not.
     static std::function<void()> closeFlag(std::function<bool()> read, std::function<void(bool)> write);
 
-    static void closeSheets(SheetHost& host);
+    static void closeSheets(const CloseActions& actions, SheetHost& host);
     static void endAttachedSheets(SheetHost& host, QObject* window);
     static bool anyWindowHasSheet(const SheetHost& host);
-    // `context` going away drops the wait without running `then`; `host` and
-    // `scheduler` must outlive the wait.
-    static void waitForSheetsToClose(SheetHost& host, Scheduler& scheduler, std::chrono::milliseconds timeout,
-                                     QObject* context, std::function<void()> then);
+    // `context` going away drops the wait without running `then`; `actions`,
+    // `host` and `scheduler` must outlive the wait.
+    static void waitForSheetsToClose(const CloseActions& actions, SheetHost& host, Scheduler& scheduler,
+                                     std::chrono::milliseconds timeout, QObject* context, std::function<void()> then);
 
 signals:
     void closeChanged();
 
 private:
     QJSValue m_close;
+    CloseActions* m_actions = nullptr;
     QUuid m_id;
 };
 

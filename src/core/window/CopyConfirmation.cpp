@@ -2,6 +2,7 @@
 
 #include "platform/Scheduler.h"
 #include "window/Clipboard.h"
+#include "settings/ViewServices.h"
 
 namespace ostrel {
 
@@ -40,7 +41,8 @@ void CopyConfirmation::press(const QString& text)
     else
         Clipboard::copy(text);
     setCopied(true);
-    Scheduler::views().after(shown, this, [this] { setCopied(false); });
+    if (Scheduler* scheduler = ViewServices::schedulerOf(this))
+        scheduler->after(shown, this, [this] { setCopied(false); });
 }
 
 void CopyConfirmation::setCopied(bool copied)

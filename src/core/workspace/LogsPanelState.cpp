@@ -3,17 +3,18 @@
 #include "api/OstrelClient.h"
 #include "platform/Scheduler.h"
 #include "store/OstrelStore.h"
+#include "settings/ViewServices.h"
 
 namespace ostrel {
 
 LogsPanelState::LogsPanelState(QObject* parent)
-    : LogsPanelState(Scheduler::views(), parent)
+    : QObject(parent)
 {
 }
 
 LogsPanelState::LogsPanelState(Scheduler& scheduler, QObject* parent)
     : QObject(parent)
-    , m_scheduler(scheduler)
+    , m_scheduler(&scheduler)
 {
 }
 
@@ -71,7 +72,10 @@ QCoro::Task<> LogsPanelState::fetch(QPointer<LogsPanelState> self, quint64 gener
             emit self->logsChanged();
         }
     }
-    self->m_scheduler.after(pollInterval, self, [self, generation] {
+    Scheduler* scheduler = self->m_scheduler ? self->m_scheduler : ViewServices::schedulerOf(self);
+    if (!scheduler)
+        co_return;
+    scheduler->after(pollInterval, self, [self, generation] {
         if (self)
             fetch(self, generation);
     });

@@ -40,7 +40,9 @@ class LogsPanelState : public QObject {
 public:
     static constexpr std::chrono::seconds pollInterval{3};
 
+    // Made by a view: polls on its services' scheduler.
     explicit LogsPanelState(QObject* parent = nullptr);
+    // Polls on `scheduler`, which outlives the panel.
     LogsPanelState(Scheduler& scheduler, QObject* parent = nullptr);
 
     OstrelStore* store() const { return m_store; }
@@ -71,7 +73,7 @@ private:
     void restart();
     static QCoro::Task<> fetch(QPointer<LogsPanelState> self, quint64 generation);
 
-    Scheduler& m_scheduler;
+    Scheduler* m_scheduler = nullptr;
     QPointer<OstrelStore> m_store;
     std::optional<std::optional<BackendStatus::State>> m_key;
     std::optional<WorkspaceLogs> m_logs;

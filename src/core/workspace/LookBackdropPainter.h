@@ -4,7 +4,7 @@
 // background picture (cropped to fill its place, blurred, stronger under
 // glass), the tint at the pane's opacity and the glass sheen and hairline.
 //
-// Stateless; made once by main and shared by every store. Main thread only.
+// Stateless; owned by the app's services and shared by every store. Main thread only.
 
 #include <optional>
 

@@ -8,18 +8,14 @@
 #include "platform/Scheduler.h"
 #include "store/OstrelStore.h"
 #include "store/Completion.h"
+#include "workspace/LiveCanvas.h"
+#include "settings/ViewServices.h"
 #include "workspace/WorkspaceLooks.h"
 #include "workspace/WorkspacePolicy.h"
 
 namespace ostrel {
 
 namespace {
-
-QPointer<WorkspaceCanvas>& liveCanvas()
-{
-    static QPointer<WorkspaceCanvas> canvas;
-    return canvas;
-}
 
 // The words the desktop's browsers use for a load that gave up waiting.
 const QString timedOutText = QStringLiteral("The request timed out.");
@@ -34,8 +30,9 @@ WorkspaceCanvas::WorkspaceCanvas(Scheduler& scheduler, QObject* parent, Workspac
     , m_haptics(nullptr)
     , m_keys(keys)
     , m_location(nullptr)
-    , m_open([](const QUrl& url) {
-        if (FileDesk* desk = FileDesk::shared())
+    , m_open([this](const QUrl& url) {
+        ViewServices* services = ViewServices::of(this);
+        if (FileDesk* desk = services ? services->fileDesk() : nullptr)
             desk->open(url);
     })
 {
@@ -88,26 +85,12 @@ void WorkspaceCanvas::addBridges()
     m_bridge->addHandler(std::move(haptics));
 }
 
-WorkspaceCanvas* WorkspaceCanvas::live()
-{
-    return liveCanvas();
-}
-
 // ---- the place of a look ---------------------------------------------------------------
 
 struct WorkspaceCanvas::KeptRead {
     Completion done;
     QMap<QString, QString> entries;
 };
-
-QCoro::Task<std::optional<LookPlace>> WorkspaceCanvas::livePlace(QUrl workspace)
-{
-    QPointer<WorkspaceCanvas> canvas = live();
-    if (!canvas)
-        co_return std::nullopt;
-    std::optional<LookPlace> found = co_await canvas->place(std::move(workspace));
-    co_return found;
-}
 
 QCoro::Task<std::optional<LookPlace>> WorkspaceCanvas::place(QUrl workspace)
 {
@@ -214,7 +197,8 @@ void WorkspaceCanvas::adopt(QObject* webView)
 void WorkspaceCanvas::attach(QObject* host)
 {
     m_holder = host;
-    liveCanvas() = this;
+    if (ViewServices* services = ViewServices::of(this))
+        services->liveCanvas().setCanvas(this);
 }
 
 void WorkspaceCanvas::update(QObject* host, const QUrl& url, int reloads)

@@ -68,11 +68,6 @@ public:
     // Loads the canvas started (for tests and the look service).
     int loadRequests() const { return m_loadRequests; }
 
-    // The canvas whose web view was last put into a new host view.
-    static WorkspaceCanvas* live();
-    // Where the user is in the live canvas's page when it shows the
-    // Workspace at `workspace`; none without a live canvas.
-    static QCoro::Task<std::optional<LookPlace>> livePlace(QUrl workspace);
     // Where the user is in this canvas's page when it shows that Workspace.
     QCoro::Task<std::optional<LookPlace>> place(QUrl workspace);
     // The page's theme and space entries of its local storage; empty when

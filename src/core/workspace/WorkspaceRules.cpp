@@ -8,6 +8,7 @@
 #include "model/WorkspaceRecords.h"
 #include "platform/Scheduler.h"
 #include "settings/LaunchGuard.h"
+#include "settings/ViewServices.h"
 #include "window/AppUI.h"
 
 namespace ostrel {
@@ -18,11 +19,15 @@ WorkspaceCanvas* WorkspaceRules::canvas(QObject* windowState)
         return nullptr;
     if (auto* existing = windowState->findChild<WorkspaceCanvas*>(QString(), Qt::FindDirectChildrenOnly))
         return existing;
+    Scheduler* scheduler = ViewServices::schedulerOf(windowState);
+    if (!scheduler)
+        return nullptr;
     auto* ui = qobject_cast<AppUI*>(windowState);
-    auto* canvas = new WorkspaceCanvas(Scheduler::views(), windowState, ui ? ui->workspaceKeys() : nullptr);
+    auto* canvas = new WorkspaceCanvas(*scheduler, windowState, ui ? ui->workspaceKeys() : nullptr);
     // Handed to QML by value of a call: the window state keeps it.
     QQmlEngine::setObjectOwnership(canvas, QQmlEngine::CppOwnership);
-    if (Environments* environments = Environments::shared())
+    ViewServices* services = ViewServices::of(windowState);
+    if (Environments* environments = services ? services->environments() : nullptr)
         canvas->locationBridge()->setLocation(environments->workspaceLocation());
     return canvas;
 }

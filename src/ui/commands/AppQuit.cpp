@@ -1,15 +1,23 @@
 #include "AppQuit.h"
 
 #include <QCoreApplication>
-#include <QPointer>
 
 #include "platform/Scheduler.h"
-#include "shell/QuickSheets.h"
+#include "settings/ViewServices.h"
 #include "window/ClosesBeforeQuitting.h"
 
 namespace ostrel {
 
-AppQuit::AppQuit(QObject* parent) : QObject(parent) {}
+AppQuit::AppQuit(ViewServices* services, QObject* parent)
+    : QObject(parent)
+    , m_services(services)
+{
+}
+
+AppQuit* AppQuit::create(QQmlEngine* engine, QJSEngine*)
+{
+    return new AppQuit(ViewServices::of(engine));
+}
 
 void AppQuit::setQuitAction(const QJSValue& action)
 {
@@ -19,15 +27,20 @@ void AppQuit::setQuitAction(const QJSValue& action)
 
 void AppQuit::quit()
 {
-    ClosesBeforeQuitting::closeSheets(QuickSheets::shared());
     QPointer<AppQuit> self(this);
-    ClosesBeforeQuitting::waitForSheetsToClose(QuickSheets::shared(), Scheduler::views(),
-                                               ClosesBeforeQuitting::quitTimeout, this, [self] {
-                                                   if (self && self->m_quitAction.isCallable())
-                                                       self->m_quitAction.call();
-                                                   else
-                                                       QCoreApplication::quit();
-                                               });
+    auto finish = [self] {
+        if (self && self->m_quitAction.isCallable())
+            self->m_quitAction.call();
+        else
+            QCoreApplication::quit();
+    };
+    if (!m_services) {
+        finish();
+        return;
+    }
+    ClosesBeforeQuitting::closeSheets(m_services->closeActions(), m_sheets);
+    ClosesBeforeQuitting::waitForSheetsToClose(m_services->closeActions(), m_sheets, m_services->scheduler(),
+                                               ClosesBeforeQuitting::quitTimeout, this, std::move(finish));
 }
 
 } // namespace ostrel

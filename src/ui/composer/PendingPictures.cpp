@@ -4,11 +4,15 @@
 
 namespace ostrel {
 
-PendingPictures::PendingPictures() : QQuickImageProvider(QQuickImageProvider::Image) {}
+PendingPictures::PendingPictures(const PendingThumbnails& thumbnails)
+    : QQuickImageProvider(QQuickImageProvider::Image)
+    , m_thumbnails(thumbnails)
+{
+}
 
 QImage PendingPictures::requestImage(const QString& id, QSize* size, const QSize& requestedSize)
 {
-    QImage image = PendingThumbnails::get(id);
+    QImage image = m_thumbnails.get(id);
     if (!image.isNull() && requestedSize.isValid() && !requestedSize.isEmpty())
         image = image.scaled(requestedSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     if (size)

@@ -6,10 +6,16 @@
 
 namespace ostrel {
 
+class PendingThumbnails;
+
 class PendingPictures : public QQuickImageProvider {
 public:
-    PendingPictures();
+    // `thumbnails` outlive the engine that asks.
+    explicit PendingPictures(const PendingThumbnails& thumbnails);
     QImage requestImage(const QString& id, QSize* size, const QSize& requestedSize) override;
+
+private:
+    const PendingThumbnails& m_thumbnails;
 };
 
 } // namespace ostrel

@@ -72,17 +72,4 @@ void QuickSheets::endSheet(QObject*, QObject* sheet)
     QMetaObject::invokeMethod(sheet, "close");
 }
 
-QuickSheets& QuickSheets::shared()
-{
-    static QuickSheets sheets;
-    return sheets;
-}
-
-void QuickSheets::quitAfterClosingSheets()
-{
-    ClosesBeforeQuitting::closeSheets(shared());
-    ClosesBeforeQuitting::waitForSheetsToClose(shared(), Scheduler::views(), ClosesBeforeQuitting::quitTimeout,
-                                               QCoreApplication::instance(), [] { QCoreApplication::quit(); });
-}
-
 } // namespace ostrel

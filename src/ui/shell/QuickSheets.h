@@ -19,11 +19,6 @@ public:
     QObject* attachedSheet(QObject* window) const override;
     bool hasSheetParent(QObject* window) const override;
     void endSheet(QObject* window, QObject* sheet) override;
-
-    // The one instance the app uses.
-    static QuickSheets& shared();
-    // Closes every sheet, waits up to 2 seconds for them to go, then quits.
-    static void quitAfterClosingSheets();
 };
 
 } // namespace ostrel

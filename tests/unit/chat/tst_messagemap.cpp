@@ -1,4 +1,4 @@
-// The message map: its marks, its geometry, and the shared preview cache.
+// The message map: its marks, its geometry, and the preview cache.
 
 #include <QSignalSpy>
 #include <QTest>
@@ -6,6 +6,7 @@
 #include "chat/MessageMapRules.h"
 #include "chat/MessageMapState.h"
 #include "chat/PreviewCache.h"
+#include "settings/ViewServices.h"
 #include "support/TestMain.h"
 
 using namespace ostrel;
@@ -44,7 +45,8 @@ private slots:
             message("u3", MessageRole::user, "", 1),
             message("u4", MessageRole::user, ""),
         };
-        const QList<MapMark> got = userMessageMarks(thread);
+        PreviewCache previews;
+        const QList<MapMark> got = userMessageMarks(thread, previews);
         QCOMPARE(got.size(), 4);
         QCOMPARE(got[0].id, QStringLiteral("u1"));
         QCOMPARE(got[0].text, QStringLiteral("ok"));
@@ -66,17 +68,20 @@ private slots:
             thread.append(message(QStringLiteral("lazy-u%1").arg(i), MessageRole::user, QStringLiteral("**ask** %1").arg(i)));
             thread.append(message(QStringLiteral("lazy-a%1").arg(i), MessageRole::agent, QStringLiteral("reply %1").arg(i)));
         }
-        MessageMapState state;
+        PreviewCache previews;
+        ViewServices::Parts parts;
+        parts.previews = &previews;
+        ViewServices services(parts, nullptr);
+        MessageMapState state(&services);
         QSignalSpy changed(&state, &MessageMapState::marksChanged);
-        const qsizetype before = PreviewCache::shared().count();
         state.update(thread, true, {});
-        QVERIFY(PreviewCache::shared().count() - before <= 2);
+        QVERIFY(previews.count() <= 2);
         QCOMPARE(changed.count(), 1);
         QCOMPARE(state.count(), 400);
         QCOMPARE(state.mark(7).text, QStringLiteral("ask 7"));
         QCOMPARE(state.mark(7).reply, QStringLiteral("reply 7"));
         QCOMPARE(state.mark(400).id, QString());
-        QCOMPARE(state.marks(), userMessageMarks(thread));
+        QCOMPARE(state.marks(), userMessageMarks(thread, previews));
         QVERIFY(!state.waitsForReply());
 
         // A second reply and a user text that previews the same change no mark.

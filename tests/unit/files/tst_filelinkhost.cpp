@@ -15,6 +15,7 @@
 #include "platform/FileDesk.h"
 #include "window/AppUI.h"
 #include "support/TestMain.h"
+#include "support/TestServices.h"
 
 using namespace ostrel;
 
@@ -48,6 +49,7 @@ class TestFileLinkHost : public QObject {
 
     QTemporaryDir m_dir;
     RecordingDesk m_desk;
+    test::TestServices m_services;
     QString m_root;
 
 private slots:
@@ -62,9 +64,8 @@ private slots:
         write(m_root + QStringLiteral("/shot.png"), pngHead);
         write(m_root + QStringLiteral("/shot.jpg"), pngHead); // a PNG named as a JPEG
         write(m_root + QStringLiteral("/fake.png"), "not a picture at all");
-        FileDesk::setShared(&m_desk);
+        m_services.views()->setFileDesk(&m_desk);
     }
-    void cleanupTestCase() { FileDesk::setShared(nullptr); }
     void init()
     {
         m_desk.opened.clear();
@@ -105,7 +106,7 @@ private slots:
         QFETCH(QString, revealed);
         QFETCH(bool, menu);
         QFETCH(bool, viewer);
-        FileLinkHost host;
+        FileLinkHost host(m_services.views());
         AppUI ui;
         host.setUi(&ui);
         host.setServerOnThisComputer(true);
@@ -130,7 +131,7 @@ private slots:
 
     void menuOpenOfAScriptReveals()
     {
-        FileLinkHost host;
+        FileLinkHost host(m_services.views());
         host.setServerOnThisComputer(true);
         host.setWorkspaceFolder(m_root);
         QSignalSpy done(&host, &FileLinkHost::activationDone);
@@ -146,7 +147,7 @@ private slots:
 
     void anotherServersPathOnlyGetsTheMenu()
     {
-        FileLinkHost host;
+        FileLinkHost host(m_services.views());
         host.setEnvironmentName(QStringLiteral("Studio"));
         QSignalSpy done(&host, &FileLinkHost::activationDone);
         host.activateFile(m_root + QStringLiteral("/notes.txt"), Qt::ControlModifier);
@@ -157,7 +158,7 @@ private slots:
 
     void pictureClicks()
     {
-        FileLinkHost host;
+        FileLinkHost host(m_services.views());
         AppUI ui;
         host.setUi(&ui);
         const auto web = [](const QString& path) {
@@ -203,7 +204,7 @@ private slots:
 
     void pictureMenus()
     {
-        FileLinkHost host;
+        FileLinkHost host(m_services.views());
         AppUI ui;
         host.setUi(&ui);
         host.setServerOnThisComputer(true);
@@ -252,7 +253,7 @@ private slots:
 
     void codeBecomesALinkOnlyWhenItExists()
     {
-        FileLinkHost host;
+        FileLinkHost host(m_services.views());
         host.setServerOnThisComputer(true);
         host.setWorkspaceFolder(m_root);
         LinkRouter router;

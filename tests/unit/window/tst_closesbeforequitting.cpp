@@ -1,6 +1,7 @@
 #include <QTest>
 
 #include "platform/SheetHost.h"
+#include "window/CloseActions.h"
 #include "window/ClosesBeforeQuitting.h"
 #include "support/FakeScheduler.h"
 #include "support/TestMain.h"
@@ -48,6 +49,7 @@ class TestClosesBeforeQuitting : public QObject {
 
     std::unique_ptr<FakeScheduler> m_schedulerOwner;
     std::unique_ptr<FakeSheets> m_hostOwner;
+    CloseActions m_actions;
     QObject m_context;
     // Fresh for every test, so times start at zero.
     FakeScheduler& scheduler() { return *m_schedulerOwner; }
@@ -56,7 +58,7 @@ class TestClosesBeforeQuitting : public QObject {
     std::shared_ptr<QList<std::chrono::milliseconds>> wait(std::chrono::milliseconds timeout)
     {
         auto ran = std::make_shared<QList<std::chrono::milliseconds>>();
-        ClosesBeforeQuitting::waitForSheetsToClose(*m_hostOwner, scheduler(), timeout, &m_context,
+        ClosesBeforeQuitting::waitForSheetsToClose(m_actions, *m_hostOwner, scheduler(), timeout, &m_context,
                                                    [this, ran] { ran->append(scheduler().now()); });
         return ran;
     }
@@ -123,9 +125,9 @@ private slots:
         m_hostOwner->list = {&first, &outer, &second};
 
         int actions = 0;
-        const QUuid id = ClosesBeforeQuitting::add([&] { ++actions; });
-        ClosesBeforeQuitting::closeSheets(*m_hostOwner);
-        ClosesBeforeQuitting::remove(id);
+        const QUuid id = m_actions.add([&] { ++actions; });
+        ClosesBeforeQuitting::closeSheets(m_actions, *m_hostOwner);
+        m_actions.remove(id);
 
         QCOMPARE(actions, 1);
         QCOMPARE(m_hostOwner->ended, (QStringList{QStringLiteral("inner"), QStringLiteral("outer"), QStringLiteral("second's sheet")}));
@@ -136,13 +138,13 @@ private slots:
     {
         m_hostOwner->list.clear();
         int runs = 0;
-        const QUuid gone = ClosesBeforeQuitting::add([&] { runs += 100; });
-        const QUuid kept = ClosesBeforeQuitting::add([&] { runs += 1; });
-        ClosesBeforeQuitting::remove(gone);
-        ClosesBeforeQuitting::closeSheets(*m_hostOwner);
-        ClosesBeforeQuitting::remove(kept);
+        const QUuid gone = m_actions.add([&] { runs += 100; });
+        const QUuid kept = m_actions.add([&] { runs += 1; });
+        m_actions.remove(gone);
+        ClosesBeforeQuitting::closeSheets(m_actions, *m_hostOwner);
+        m_actions.remove(kept);
         QCOMPARE(runs, 1);
-        QCOMPARE(ClosesBeforeQuitting::registered(), 0);
+        QCOMPARE(m_actions.count(), 0);
     }
 
     void closeFlagWritesOnlyWhenSet_data()
