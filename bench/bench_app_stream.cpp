@@ -86,6 +86,9 @@ int main(int argc, char** argv)
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + dir.filePath(QStringLiteral("no-bus")));
     env.insert(QStringLiteral("HOME"), dir.path());
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+    // The web engine refuses to start as root inside its sandbox.
+    if (geteuid() == 0)
+        env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
     QProcess ostrel;
     ostrel.setProcessEnvironment(env);
     ostrel.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -135,6 +138,10 @@ int main(int argc, char** argv)
     turn(5000);
     const qint64 pid = ostrel.processId();
     const double cpuStart = cpuSecondsOf(pid);
+    if (ostrel.state() != QProcess::Running || cpuStart < 0) {
+        std::fprintf(stderr, "the program is not running\n");
+        return 1;
+    }
     QElapsedTimer clock;
     clock.start();
     double lowMB = 1e9;
@@ -154,5 +161,5 @@ int main(int argc, char** argv)
     ostrel.terminate();
     if (!ostrel.waitForFinished(10000))
         ostrel.kill();
-    return ostrel.state() == QProcess::NotRunning && cpuStart >= 0 ? 0 : 1;
+    return 0;
 }
