@@ -31,6 +31,7 @@
 
 #include "platform/linux/BrokerClient.h"
 #include "platform/linux/ComputerName.h"
+#include "platform/linux/DetachedProgramLauncher.h"
 #include "platform/linux/DesktopFileDesk.h"
 #include "platform/linux/FileManagerReveal.h"
 #include "platform/linux/FreedesktopNotifications.h"
@@ -61,6 +62,7 @@
 #include "settings/SystemAppearance.h"
 #include "shell/AppServices.h"
 #include "shell/ProgramEntry.h"
+#include "shell/QuickSheets.h"
 #include "store/OstrelStore.h"
 #include "workspace/LookBackdropPainter.h"
 #include "workspace/LiveCanvas.h"
@@ -262,6 +264,8 @@ AppServices::Platform livePlatform(const LaunchGuard::Mode& mode)
         SystemdLoginItem::liveOptions(mode.isNormal(), appFolder, QStringLiteral(OSTREL_INSTALL_BINDIR)));
     platform.broker = std::make_unique<BrokerClient>(BrokerClient::liveOptions(mode.isNormal(), appFolder));
     platform.installer = std::make_unique<PortalPackageInstaller>(QDBusConnection::sessionBus());
+    platform.sheets = std::make_unique<QuickSheets>();
+    platform.launcher = std::make_unique<DetachedProgramLauncher>();
     platform.lookRenderer = std::make_unique<LookBackdropPainter>();
     return platform;
 }
@@ -306,9 +310,18 @@ void startFullApp(AppServices& services, const LaunchGuard::Mode& mode)
     updates.launchMode = mode.kind;
     updates.buildFeedURL = QStringLiteral(OSTREL_UPDATE_FEED_URL);
     updates.buildPublicKey = QStringLiteral(OSTREL_UPDATE_PUBLIC_KEY);
+    updates.appVersion = QStringLiteral(OSTREL_APP_VERSION);
     updates.appBuild = OSTREL_APP_BUILD;
     updates.downloadFolder
         = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/updates");
+    // Once the package installer has put the new version in place, the app
+    // starts it and quits.
+    updates.program = QCoreApplication::applicationFilePath();
+    updates.closeActions = &services.closeActions();
+    updates.sheets = platform.sheets.get();
+    updates.launcher = platform.launcher.get();
+    updates.quit = [] { QCoreApplication::quit(); };
+    updates.computer = &services.thisComputer();
     services.setUpdater(std::make_unique<AppUpdater>(std::move(updates)));
 
     // Without ostrel-server beside the app the manager reports it missing

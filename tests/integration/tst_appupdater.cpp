@@ -1,7 +1,9 @@
 // The app updater against release feeds served on 127.0.0.1: a package
 // signed with the build's key is handed off; a changed byte, a wrong length,
-// an older build or a key offered by the feed hand nothing off. Channels, the
-// dev feed and its token, and when the updater may start at all.
+// an older build or a key offered by the feed hand nothing off. Once the
+// installer has put the new program in place, the app starts it and quits.
+// Channels, the dev feed and its token, and when the updater may start at
+// all.
 
 #include <memory>
 
@@ -13,16 +15,20 @@
 
 #include <openssl/evp.h>
 
+#include "model/ThisComputer.h"
 #include "platform/PackageInstaller.h"
+#include "platform/ProgramLauncher.h"
 #include "settings/Defaults.h"
 #include "support/AwaitTask.h"
 #include "support/FakeScheduler.h"
 #include "support/FakeSecretStore.h"
 #include "support/FakeServer.h"
+#include "support/FakeSheets.h"
 #include "support/HeldWorkerPool.h"
 #include "support/TestMain.h"
 #include "updates/AppUpdater.h"
 #include "updates/UpdateEngine.h"
+#include "window/CloseActions.h"
 
 using namespace ostrel;
 using namespace ostrel::test;
@@ -99,6 +105,17 @@ public:
     }
 };
 
+class RecordingLauncher final : public ProgramLauncher {
+public:
+    bool works = true;
+    QStringList started;
+    bool startDetached(const QString& program, const QStringList& arguments) override
+    {
+        started.append(program + arguments.join(u' '));
+        return works;
+    }
+};
+
 const QByteArray package = QByteArray("!<arch>\ndebian-binary   ") + QByteArray(40000, 'x');
 
 struct RigOptions {
@@ -119,7 +136,27 @@ struct Rig {
     RecordingInstaller installer;
     FakeServer server;
     SigningKey key;
+    CloseActions closeActions;
+    FakeSheets sheets;
+    RecordingLauncher launcher;
+    ThisComputer computer;
+    int quits = 0;
+    QString program = folder.filePath(QStringLiteral("ostrel"));
     std::unique_ptr<AppUpdater> updater;
+
+    Rig()
+    {
+        writeProgram("the running build");
+        computer.learn(QStringLiteral("Office"));
+    }
+
+    // What the package installer does to the installed program.
+    void writeProgram(const QByteArray& bytes)
+    {
+        QFile file(program);
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        file.write(bytes);
+    }
 
 
     AppUpdater& make(RigOptions options = RigOptions())
@@ -140,8 +177,15 @@ struct Rig {
         inputs.launchMode = options.mode;
         inputs.buildFeedURL = options.buildFeed.value_or(server.address() + QStringLiteral("/feed.xml"));
         inputs.buildPublicKey = options.publicKey.value_or(QString::fromLatin1(key.publicKey().toBase64()));
+        inputs.appVersion = QStringLiteral("1.4");
         inputs.appBuild = 3;
         inputs.downloadFolder = folder.filePath(QStringLiteral("cache/updates"));
+        inputs.program = program;
+        inputs.closeActions = &closeActions;
+        inputs.sheets = &sheets;
+        inputs.launcher = &launcher;
+        inputs.computer = &computer;
+        inputs.quit = [this] { ++quits; };
         updater = std::make_unique<AppUpdater>(std::move(inputs));
         const bool loaded = QTest::qWaitFor([this] { return updater->devFeedLoaded(); }, 5000);
         // Recorded as the test's failure; the test goes on to its own checks.
@@ -288,6 +332,8 @@ private slots:
         QVERIFY(rig.installer.handed.isEmpty());
         QVERIFY(updater.progressShown());
         QCOMPARE(updater.progressText(), QStringLiteral("Checking the downloaded update…"));
+        QCOMPARE(updater.progressVersions(),
+                 QStringLiteral("Ostrel 1.5, replacing 1.4 on this computer (Office)"));
         held.release();
         QTRY_COMPARE_WITH_TIMEOUT(engine->stage(), UpdateEngine::Stage::handedOff, 10000);
         QCOMPARE(rig.installer.handed.size(), 1);
@@ -298,6 +344,68 @@ private slots:
         QCOMPARE(texts.mid(texts.size() - 3),
                  (QStringList{QStringLiteral("Checking the downloaded update…"),
                               QStringLiteral("Opening the package installer…"), QString()}));
+    }
+
+    // Once the installer has put the new program in place, the app starts it
+    // and quits: at once with no sheet open; an open sheet is closed first,
+    // and one that will not close holds the relaunch back 2 seconds at most.
+    // Without a hand-off nothing is looked for; a program that cannot be
+    // started leaves the app running.
+    void theNewProgramStartsOnceInstalled_data()
+    {
+        QTest::addColumn<bool>("handOff");
+        QTest::addColumn<QString>("sheet"); // none, "closes" or "stuck"
+        QTest::addColumn<bool>("starts");
+        QTest::addColumn<int>("after"); // ms from the change being seen; -1: never
+        QTest::newRow("no sheet open") << true << QString() << true << 0;
+        QTest::newRow("a sheet that closes") << true << "closes" << true << 50;
+        QTest::newRow("a sheet that stays") << true << "stuck" << true << 2000;
+        QTest::newRow("no hand-off") << false << QString() << true << -1;
+        QTest::newRow("the new program does not start") << true << QString() << false << 0;
+    }
+    void theNewProgramStartsOnceInstalled()
+    {
+        using namespace std::chrono_literals;
+        QFETCH(bool, handOff);
+        QFETCH(QString, sheet);
+        QFETCH(bool, starts);
+        QFETCH(int, after);
+        Rig rig;
+        rig.launcher.works = starts;
+        FakeWindow window(QStringLiteral("window"));
+        FakeWindow settings(QStringLiteral("settings"));
+        settings.stuck = sheet == u"stuck";
+        if (!sheet.isEmpty())
+            window.sheet = &settings;
+        rig.sheets.list = {&window};
+        rig.serve(handOff ? QList<Item>{rig.item()} : QList<Item>{});
+        rig.make();
+        QVERIFY(rig.check());
+        QCOMPARE(rig.installer.handed.size(), handOff ? 1 : 0);
+
+        // The installer asks the user first: the program stays as it was.
+        rig.scheduler.advance(5s);
+        QVERIFY(rig.launcher.started.isEmpty());
+        QVERIFY(rig.sheets.ended.isEmpty());
+        rig.writeProgram("the new build, a little longer");
+        rig.scheduler.advance(1s);
+        if (after < 0) {
+            rig.scheduler.advance(10s);
+            QVERIFY(rig.launcher.started.isEmpty());
+            QVERIFY(rig.sheets.ended.isEmpty());
+            return;
+        }
+        if (after > 0) {
+            QCOMPARE(rig.sheets.ended, QStringList{QStringLiteral("settings")});
+            rig.scheduler.advance(std::chrono::milliseconds(after - 1));
+            QVERIFY(rig.launcher.started.isEmpty());
+            rig.scheduler.advance(1ms);
+        }
+        QCOMPARE(rig.launcher.started, QStringList{rig.program});
+        QCOMPARE(rig.quits, starts ? 1 : 0);
+        rig.scheduler.advance(10s);
+        QCOMPARE(rig.launcher.started.size(), 1);
+        QCOMPARE(rig.quits, starts ? 1 : 0);
     }
 
     // The package goes into its file as it comes, never whole in memory: at

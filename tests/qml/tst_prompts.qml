@@ -223,7 +223,7 @@ TestCase {
         verify(!findChild(row, "field:pick").visible)
         const put = findChild(note, "putInMessageBox")
         compare(put.enabled, false)
-        compare(put.opacity, 0.45)
+        verify(put.opacity >= 0.45 && put.opacity < 1, put.opacity)
         const area = findChild(findChild(note, "noteField"), "answerArea")
         area.forceActiveFocus()
         keyClick(Qt.Key_H)

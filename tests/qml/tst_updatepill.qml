@@ -143,8 +143,12 @@ TestCase {
         verify(!banner.visible);
         banner.text = "Downloading the update… 40%";
         banner.fraction = 0.4;
+        banner.versions = "Ostrel 1.4 (141), replacing 1.4 (139) on this computer (Office)";
         banner.shown = true;
         verify(banner.visible);
+        const versions = findChild(banner, "updateProgressVersions");
+        verify(versions.visible);
+        compare(versions.textFormat, Text.PlainText);
         const text = findChild(banner, "updateProgressText");
         compare(text.text, "Downloading the update… 40%");
         compare(text.textFormat, Text.PlainText);
@@ -164,6 +168,7 @@ TestCase {
         banner.text = "The update’s signature does not match. Nothing was installed.";
         verify(!bar.visible);
         compare(findChild(banner, "updateProgressCard").Accessible.role, Accessible.AlertMessage);
+        verify(!versions.visible);
         const dismiss = findChild(banner, "updateProgressDismiss");
         verify(dismiss.visible);
         compare(dismiss.Accessible.name, "Dismiss");

@@ -16,6 +16,10 @@ Item {
     Themed {
         id: appTheme
     }
+    Rectangle {
+        anchors.fill: parent
+        color: appTheme.palette.bg
+    }
     Component {
         id: uiComponent
         AppUI {}
@@ -93,7 +97,8 @@ TestCase {
         type(" ");
         const send = child(w.box, "sendButton");
         verify(!send.enabled);
-        compare(send.opacity, 0.45);
+        // Faded, as far as its arrow still reads.
+        verify(send.opacity >= 0.45 && send.opacity < 1, send.opacity);
         keyClick(Qt.Key_Return);
         keyClick(Qt.Key_Return, Qt.ControlModifier);
         // The barrier: a real message after them is the only one sent.
@@ -442,6 +447,21 @@ TestCase {
         w.box.agentId = "a1";
         compare(w.field.text, "for Ada");
         compare(w.store.composer.drafts["a2"], "for Grace");
+    }
+
+    // With nothing to send the button fades, as far as its arrow still
+    // reads, in the light look and the dark.
+    function test_disabledSendPictures() {
+        for (const dark of [false, true]) {
+            appTheme.surroundingDark = dark;
+            const w = open();
+            const send = child(w.box, "sendButton");
+            verify(!send.enabled);
+            waitForRendering(scene);
+            grabImage(scene).save(TestComposer.screenshotPath(
+                dark ? "composer-send-disabled-dark.png" : "composer-send-disabled-light.png"));
+        }
+        appTheme.surroundingDark = false;
     }
 
     function test_picture() {

@@ -4,6 +4,7 @@
 
 #include "message/MessageTexts.h"
 #include "model/AgentStatusTexts.h"
+#include "window/ControlLooks.h"
 
 namespace ostrel {
 
@@ -101,6 +102,11 @@ int shownLines(int lines)
     return std::clamp(lines, 1, 8);
 }
 
+double sendOpacity(const Palette& palette, bool canSend)
+{
+    return canSend ? 1.0 : ControlLooks::disabledOpacityFor(palette, palette.accentInk, palette.accent);
+}
+
 ComposerLayout composerLayout(const Agent& agent, const ComposerInputs& inputs)
 {
     ComposerLayout out;
@@ -108,7 +114,6 @@ ComposerLayout composerLayout(const Agent& agent, const ComposerInputs& inputs)
     out.uploading =
         std::any_of(inputs.pending.begin(), inputs.pending.end(), [](const PendingFile& f) { return !f.ready(); });
     out.canSend = canSendDraft(inputs.draft, inputs.pending);
-    out.sendOpacity = out.canSend ? 1 : 0.45;
     out.sendHelp = out.uploading ? QStringLiteral("Waiting for the files to upload") : QStringLiteral("Send");
     out.showsStop = agent.busy;
     out.showsQueue = agent.busy && isCodingAgent(agent.kind);

@@ -18,6 +18,7 @@
 
 #include "model/Agent.h"
 #include "model/Message.h"
+#include "settings/Palette.h"
 #include "store/PendingFile.h"
 #include "store/UnsentMessage.h"
 
@@ -63,7 +64,6 @@ struct ComposerLayout {
     Q_PROPERTY(QString placeholder MEMBER placeholder)
     Q_PROPERTY(bool uploading MEMBER uploading)
     Q_PROPERTY(bool canSend MEMBER canSend)
-    Q_PROPERTY(double sendOpacity MEMBER sendOpacity)
     Q_PROPERTY(QString sendHelp MEMBER sendHelp)
     Q_PROPERTY(bool showsStop MEMBER showsStop)
     Q_PROPERTY(bool showsQueue MEMBER showsQueue)
@@ -84,7 +84,6 @@ public:
     QString placeholder;
     bool uploading = false;
     bool canSend = false;
-    double sendOpacity = 0.45;
     QString sendHelp;
     bool showsStop = false;
     bool showsQueue = false;
@@ -106,6 +105,9 @@ public:
 
 ComposerLayout composerLayout(const Agent& agent, const ComposerInputs& inputs);
 
+// The send button's opacity: faded while there is nothing to send, as far
+// as its arrow still reads on its accent fill.
+double sendOpacity(const Palette& palette, bool canSend);
 // Something to send, and no file still uploading.
 bool canSendDraft(const QString& draft, const QList<PendingFile>& pending);
 // "Session", "Session: 1.2M tokens" or "Session: 42% of context used".

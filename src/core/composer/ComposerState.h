@@ -89,6 +89,10 @@ public:
     // UTF-16; nothing is edited while text is selected or an input method
     // composes.
     Q_INVOKABLE QVariant editDraft(const QString& text, int caret, bool selecting, bool composing);
+    Q_INVOKABLE static double sendOpacity(const ostrel::Palette& palette, bool canSend)
+    {
+        return ostrel::sendOpacity(palette, canSend);
+    }
     // Whether Tab at `caret` (UTF-16) indents a bullet line rather than
     // moving on to the next control.
     Q_INVOKABLE static bool tabIndents(const QString& text, int caret) { return onBulletLine(text, caret); }

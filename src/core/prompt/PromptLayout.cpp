@@ -221,9 +221,12 @@ bool noteIsEmpty(const QString& note)
     return note.trimmed().isEmpty();
 }
 
-double noteButtonOpacity(bool empty, bool enabled)
+double noteButtonOpacity(const Palette& palette, bool empty, bool enabled)
 {
-    return empty || !enabled ? 0.45 : 1.0;
+    if (!empty && enabled)
+        return 1.0;
+    const TextButtonLook chip = ControlLooks::textButton(palette, ControlLooks::ButtonStyle::Chip, true, false);
+    return ControlLooks::disabledOpacityFor(palette, chip.text, chip.fill);
 }
 
 QString putFeedback(bool done)

@@ -182,8 +182,9 @@ QString notePlaceholder(bool enabled);
 QString noteAccessibleName(const QString& question);
 // Nothing but white space and line breaks.
 bool noteIsEmpty(const QString& note);
-// "Put in message box" and "Copy" fade while the note is empty or the box is disabled.
-double noteButtonOpacity(bool empty, bool enabled);
+// "Put in message box" and "Copy" fade while the note is empty or the box is
+// disabled, as far as their labels still read.
+double noteButtonOpacity(const Palette& palette, bool empty, bool enabled);
 // The sentence after "Put in message box", by whether the message box took it.
 QString putFeedback(bool done);
 QString copyFeedback();

@@ -25,9 +25,9 @@ public:
     }
     Q_INVOKABLE static QString notePlaceholder(bool enabled) { return promptlayout::notePlaceholder(enabled); }
     Q_INVOKABLE static bool noteIsEmpty(const QString& note) { return promptlayout::noteIsEmpty(note); }
-    Q_INVOKABLE static double noteButtonOpacity(bool empty, bool enabled)
+    Q_INVOKABLE static double noteButtonOpacity(const ostrel::Palette& palette, bool empty, bool enabled)
     {
-        return promptlayout::noteButtonOpacity(empty, enabled);
+        return promptlayout::noteButtonOpacity(palette, empty, enabled);
     }
     Q_INVOKABLE static QString summaryTail(const QString& summary) { return promptlayout::summaryTail(summary); }
     Q_INVOKABLE static QString summaryAccessibleName(const QString& title, const QString& summary)

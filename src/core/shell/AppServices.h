@@ -20,7 +20,9 @@
 #include "platform/FileDesk.h"
 #include "platform/LoginItem.h"
 #include "platform/PackageInstaller.h"
+#include "platform/ProgramLauncher.h"
 #include "platform/Scheduler.h"
+#include "platform/SheetHost.h"
 #include "settings/Defaults.h"
 #include "store/StoreServices.h"
 
@@ -58,6 +60,10 @@ public:
         std::unique_ptr<LoginItem> loginItem;
         std::unique_ptr<BrokerLink> broker;
         std::unique_ptr<PackageInstaller> installer;
+        // The windows' sheets, and the start of the newly installed program:
+        // what an update's relaunch needs.
+        std::unique_ptr<SheetHost> sheets;
+        std::unique_ptr<ProgramLauncher> launcher;
         std::unique_ptr<LookRenderer> lookRenderer;
     };
 

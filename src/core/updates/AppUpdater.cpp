@@ -4,10 +4,13 @@
 #include <QPointer>
 
 #include "common/Json.h"
+#include "model/ThisComputer.h"
 #include "settings/Defaults.h"
 #include "settings/ViewServices.h"
 #include "settings/DevFeedStorage.h"
+#include "updates/ThisComputerVersionDisplay.h"
 #include "updates/UpdateEngine.h"
+#include "updates/UpdateRelaunch.h"
 
 namespace ostrel {
 
@@ -67,6 +70,21 @@ AppUpdater::AppUpdater(Inputs inputs, QObject* parent)
         m_engine = std::make_unique<UpdateEngine>(std::move(engine));
         connect(m_engine.get(), &UpdateEngine::changed, this, &AppUpdater::sync);
         connect(m_engine.get(), &UpdateEngine::changed, this, &AppUpdater::refreshProgress);
+        if (m_inputs.launcher && !m_inputs.program.isEmpty()) {
+            UpdateRelaunch::Inputs relaunch;
+            relaunch.program = m_inputs.program;
+            relaunch.scheduler = m_inputs.scheduler;
+            relaunch.closeActions = m_inputs.closeActions;
+            relaunch.sheets = m_inputs.sheets;
+            relaunch.launcher = m_inputs.launcher;
+            relaunch.quit = m_inputs.quit;
+            m_relaunch = std::make_unique<UpdateRelaunch>(std::move(relaunch));
+            // Once the installer has the package, the new program is looked for.
+            connect(m_engine.get(), &UpdateEngine::changed, this, [this] {
+                if (m_engine->stage() == UpdateEngine::Stage::handedOff)
+                    m_relaunch->watch();
+            });
+        }
         applyDevFeed();
         m_engine->start();
         sync();
@@ -197,7 +215,7 @@ void AppUpdater::refreshProgress()
     if (engine.stage() != UpdateEngine::Stage::failed)
         m_failureDismissed = false;
     UpdateProgress next = UpdateProgress::of(engine.stage(), engine.byUser(), engine.downloadedBytes(),
-                                             engine.downloadLength(), engine.failure());
+                                             engine.downloadLength(), engine.failure(), m_foundVersions);
     if (next.failed && m_failureDismissed)
         next = {};
     if (next != m_progress) {
@@ -271,11 +289,15 @@ void AppUpdater::noteFoundUpdate(const UpdateItem& item)
     else if (item.channel == u"dev")
         channel = UpdateChannel::dev;
     setAvailable(item.displayVersion, channel, item.notesURL ? item.notesURL : item.infoURL);
+    m_foundVersions = ThisComputerVersionDisplay::line(ThisComputerVersionDisplay::formatVersions(
+        item.displayVersion, QString::number(item.build), m_inputs.appVersion, QString::number(m_inputs.appBuild),
+        m_inputs.computer ? m_inputs.computer->name() : ThisComputer().name()));
     sync();
 }
 
 void AppUpdater::noteNoUpdate()
 {
+    m_foundVersions.clear();
     setAvailable(std::nullopt, std::nullopt, std::nullopt);
     sync();
 }

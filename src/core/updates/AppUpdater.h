@@ -11,9 +11,15 @@
 // is not https or http to this computer.
 //
 // A dev feed counts only when its address passes the same rule; its token
-// goes to its own origin alone. Main thread only; the preferences, secret
-// store, network, scheduler and installer outlive it.
+// goes to its own origin alone.
+//
+// Once a package went to the package installer and the installed program
+// changed on disk, UpdateRelaunch starts the new program and quits.
+//
+// Main thread only; the preferences, secret store, network, scheduler,
+// installer, close actions, sheet host, launcher and computer outlive it.
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -39,9 +45,14 @@ class QJSEngine;
 namespace ostrel {
 
 class Defaults;
+class CloseActions;
 class PackageInstaller;
+class ProgramLauncher;
 class Scheduler;
+class SheetHost;
+class ThisComputer;
 class UpdateEngine;
+class UpdateRelaunch;
 
 class AppUpdater : public QObject {
     Q_OBJECT
@@ -61,6 +72,7 @@ class AppUpdater : public QObject {
     Q_PROPERTY(QString progressText READ progressText NOTIFY progressChanged)
     Q_PROPERTY(double progressFraction READ progressFraction NOTIFY progressChanged)
     Q_PROPERTY(bool progressFailed READ progressFailed NOTIFY progressChanged)
+    Q_PROPERTY(QString progressVersions READ progressVersions NOTIFY progressChanged)
 
 public:
     static constexpr auto channelKey = "ostrel.updateChannel";
@@ -76,8 +88,17 @@ public:
         LaunchGuard::Mode::Kind launchMode = LaunchGuard::Mode::Kind::normal;
         QString buildFeedURL;   // the build's own feed; may be empty
         QString buildPublicKey; // base64 of the raw Ed25519 key; empty: none
+        QString appVersion; // the running app's display version
         qint64 appBuild = 0;
         QString downloadFolder;
+        // The relaunch into an installed update; without a launcher the
+        // app stays as it is until the user starts it again.
+        QString program; // the installed program this process started from
+        const CloseActions* closeActions = nullptr;
+        SheetHost* sheets = nullptr;
+        ProgramLauncher* launcher = nullptr;
+        std::function<void()> quit;
+        const ThisComputer* computer = nullptr; // its name; none: the host name
     };
 
     explicit AppUpdater(Inputs inputs, QObject* parent = nullptr);
@@ -119,6 +140,7 @@ public:
     const QString& progressText() const { return m_progress.text; }
     double progressFraction() const { return m_progress.fraction; }
     bool progressFailed() const { return m_progress.failed; }
+    const QString& progressVersions() const { return m_progress.versions; }
     // Hides a failure the user has read.
     Q_INVOKABLE void dismissProgress();
 
@@ -153,6 +175,9 @@ private:
     QString m_feedURL;
     std::optional<QString> m_override;
     std::unique_ptr<UpdateEngine> m_engine;
+    std::unique_ptr<UpdateRelaunch> m_relaunch;
+    // The line of the update found last, for the progress card.
+    QString m_foundVersions;
     bool m_canCheck = false;
     std::optional<QString> m_availableVersion;
     std::optional<UpdateChannel> m_availableChannel;

@@ -15,12 +15,16 @@ struct UpdateProgress {
     // 0 to 1 while the package comes and its length is known; else -1.
     double fraction = -1;
     bool failed = false;
+    // Which version comes in place of which, once the update is known
+    // (see ThisComputerVersionDisplay); empty: no such line.
+    QString versions;
 
     bool operator==(const UpdateProgress&) const = default;
 
-    // `byUser`: the engine's current (or last) cycle is one the user asked for.
+    // `byUser`: the engine's current (or last) cycle is one the user asked
+    // for; `versions`: the line of the update found, shown while it comes in.
     static UpdateProgress of(UpdateEngine::Stage stage, bool byUser, qint64 downloaded, qint64 length,
-                             const QString& failure);
+                             const QString& failure, const QString& versions = {});
 };
 
 } // namespace ostrel

@@ -405,7 +405,7 @@ Item {
                             id: sendButton
                             objectName: "sendButton"
                             enabled: composer.layout.canSend
-                            opacity: composer.layout.sendOpacity
+                            opacity: composerState.sendOpacity(composer.theme.palette, composer.layout.canSend)
                             symbol: "arrow.up"
                             symbolColor: composer.theme.palette.accentInk
                             fill: composer.theme.palette.accent

@@ -19,7 +19,7 @@ Rectangle {
     signal edited(string text)
 
     readonly property bool empty: PromptRules.noteIsEmpty(text)
-    readonly property real buttonOpacity: PromptRules.noteButtonOpacity(empty, enabled)
+    readonly property real buttonOpacity: PromptRules.noteButtonOpacity(theme.palette, empty, enabled)
 
     implicitHeight: column.implicitHeight + 16
     radius: 8

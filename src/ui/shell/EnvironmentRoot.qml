@@ -104,6 +104,7 @@ Item {
         text: AppUpdater.progressText
         fraction: AppUpdater.progressFraction
         failed: AppUpdater.progressFailed
+        versions: AppUpdater.progressVersions
         onDismissed: AppUpdater.dismissProgress()
     }
 

@@ -3,9 +3,10 @@ import Ostrel.Core
 import Ostrel.Ui
 
 // While an update check the user asked for runs: a card at the window's top
-// with the step it is at and, while the package comes, a bar of how much has
-// come; a failure's sentence stays with a button that dismisses it. Nothing
-// shows while there is nothing to say.
+// with the step it is at, which version comes in place of which, and, while
+// the package comes, a bar of how much has come; a failure's sentence stays
+// with a button that dismisses it. Nothing shows while there is nothing to
+// say.
 Item {
     id: banner
     objectName: "updateProgress"
@@ -15,6 +16,8 @@ Item {
     // 0 to 1 while the package comes; -1 when there is no measure.
     property real fraction: -1
     property bool failed: false
+    // "Ostrel 1.5, replacing 1.4 on this computer (Office)"; empty: no line.
+    property string versions
     signal dismissed()
 
     anchors.horizontalCenter: parent ? parent.horizontalCenter : undefined
@@ -41,6 +44,7 @@ Item {
         border.color: banner.theme.palette.line
         Accessible.role: banner.failed ? Accessible.AlertMessage : Accessible.ProgressBar
         Accessible.name: banner.text
+        Accessible.description: banner.versions
 
         Column {
             id: column
@@ -80,6 +84,16 @@ Item {
                     iconSize: 10
                     onClicked: banner.dismissed()
                 }
+            }
+            Text {
+                objectName: "updateProgressVersions"
+                visible: banner.versions !== "" && !banner.failed
+                width: parent.width
+                text: banner.versions
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font.pixelSize: 12
+                color: banner.theme.palette.muted
             }
             // How much of the package has come.
             Rectangle {

@@ -43,7 +43,9 @@ Item {
             objectName: "workspaceFixtureText"
             visible: WorkspaceRules.fixtureLaunch
             anchors.centerIn: parent
-            width: Math.min(implicitWidth, parent.width - 48)
+            // Centred lines in the full width look as in a box of their own
+            // width, and a wrapping text's width cannot follow its own size.
+            width: parent.width - 48
             text: WorkspaceRules.fixtureText
             textFormat: Text.PlainText
             wrapMode: Text.Wrap

@@ -82,7 +82,6 @@ private slots:
             inputs.pending.append(file(false));
         const ComposerLayout layout = composerLayout(agentOf(AgentKind::codex, true), inputs);
         QCOMPARE(layout.canSend, canSend);
-        QCOMPARE(layout.sendOpacity, canSend ? 1.0 : 0.45);
         QCOMPARE(layout.sendHelp, help);
         QCOMPARE(layout.uploading, uploading > 0);
         QCOMPARE(layout.placeholder, QStringLiteral("Message Ada"));

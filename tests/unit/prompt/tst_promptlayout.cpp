@@ -238,10 +238,10 @@ private slots:
         QTest::addColumn<QString>("note");
         QTest::addColumn<bool>("enabled");
         QTest::addColumn<bool>("empty");
-        QTest::addColumn<double>("opacity");
-        QTest::newRow("written") << "later" << true << false << 1.0;
-        QTest::newRow("spaces and line breaks are empty") << " \n\t " << true << true << 0.45;
-        QTest::newRow("disabled box fades a written note") << "later" << false << false << 0.45;
+        QTest::addColumn<bool>("faded");
+        QTest::newRow("written") << "later" << true << false << false;
+        QTest::newRow("spaces and line breaks are empty") << " \n\t " << true << true << true;
+        QTest::newRow("disabled box fades a written note") << "later" << false << false << true;
     }
 
     void noteButtons()
@@ -249,9 +249,11 @@ private slots:
         QFETCH(QString, note);
         QFETCH(bool, enabled);
         QFETCH(bool, empty);
-        QFETCH(double, opacity);
+        QFETCH(bool, faded);
         QCOMPARE(promptlayout::noteIsEmpty(note), empty);
-        QCOMPARE(promptlayout::noteButtonOpacity(empty, enabled), opacity);
+        const Palette p = Palette::make(u"mono", false);
+        const double opacity = promptlayout::noteButtonOpacity(p, empty, enabled);
+        QVERIFY(faded ? opacity < 1 : opacity == 1);
     }
 
     void buttonLook_data()

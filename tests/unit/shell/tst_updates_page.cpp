@@ -1,13 +1,19 @@
 // The rules of the Updates page: the app's and the server's texts, when the
 // server follows the app's channel, where a server is updated, the
-// prerelease note, links, and when the app's channel reaches the server.
+// prerelease note, links, when the app's channel reaches the server, and
+// the request to scroll to the server's section.
 
 #include <functional>
 
+#include <QSignalSpy>
 #include <QTest>
 
+#include "settings/SettingsSearch.h"
 #include "shell/UpdatesPageModel.h"
+#include "support/FakeScheduler.h"
 #include "support/TestMain.h"
+#include "support/TestServices.h"
+#include "window/AppUI.h"
 
 using namespace ostrel;
 using Edit = std::function<void(UpdatesPageInputs&)>;
@@ -291,6 +297,45 @@ private slots:
         QFETCH(MaybeText, address);
         QFETCH(bool, link);
         QCOMPARE(!UpdatesPageModel::linkTo(address).isEmpty(), link);
+    }
+
+    // Another part of the app asks for the server's section: the page
+    // scrolls there once, 0.05 s after it is shown, and clears the request,
+    // so that showing the page again does not scroll.
+    void scrollRequestTakenOnce()
+    {
+        using namespace std::chrono_literals;
+        auto owned = std::make_unique<test::FakeScheduler>();
+        test::FakeScheduler& scheduler = *owned;
+        test::TestServices services({}, {}, std::move(owned));
+        AppUI ui;
+        UpdatesPageModel page(services.views());
+        QSignalSpy scrolled(&page, &UpdatesPageModel::scrollToServer);
+
+        page.takeScrollRequest(&ui);
+        QCOMPARE(scheduler.pending(), 0);
+
+        ui.setSettingsSection(SettingsSection::connectedServer);
+        page.takeScrollRequest(&ui);
+        scheduler.advance(49ms);
+        QCOMPARE(scrolled.count(), 0);
+        QVERIFY(ui.settingsSection());
+        scheduler.advance(1ms);
+        QCOMPARE(scrolled.count(), 1);
+        QVERIFY(!ui.settingsSection());
+
+        page.takeScrollRequest(&ui);
+        scheduler.advance(1s);
+        QCOMPARE(scrolled.count(), 1);
+
+        // A page closed before its time leaves the request for the next one.
+        ui.setSettingsSection(SettingsSection::connectedServer);
+        {
+            UpdatesPageModel closed(services.views());
+            closed.takeScrollRequest(&ui);
+        }
+        scheduler.advance(1s);
+        QVERIFY(ui.settingsSection());
     }
 };
 

@@ -1,7 +1,7 @@
 // Which update the rail announces and in which words, how its server label
 // gives way as the rail narrows, this computer's name, and the feed's
-// reading and choosing, and what a check the user asked for shows while it
-// runs.
+// reading and choosing, what a check the user asked for shows while it
+// runs, and how the update's and the app's versions are set side by side.
 
 #include <QTest>
 
@@ -11,6 +11,7 @@
 #include "updates/UpdateFeed.h"
 #include "updates/UpdateLabelLayout.h"
 #include "updates/UpdateNotice.h"
+#include "updates/ThisComputerVersionDisplay.h"
 #include "updates/UpdateProgress.h"
 
 using namespace ostrel;
@@ -261,11 +262,46 @@ private slots:
         QFETCH(bool, failed);
         const QString failure = stage == UpdateEngine::Stage::failed
             ? QStringLiteral("Ostrel could not reach the update server.") : QString();
-        const UpdateProgress progress = UpdateProgress::of(stage, byUser, downloaded, length, failure);
+        const QString versions = QStringLiteral("Ostrel 1.5, replacing 1.4 on this computer (Desk)");
+        const UpdateProgress progress = UpdateProgress::of(stage, byUser, downloaded, length, failure, versions);
         QCOMPARE(progress.shown, shown);
         QCOMPARE(progress.text, text);
         QCOMPARE(progress.fraction, fraction);
         QCOMPARE(progress.failed, failed);
+        // Which version comes shows while it comes, and not beside a failure.
+        const bool coming = stage == UpdateEngine::Stage::downloading || stage == UpdateEngine::Stage::verifying
+            || stage == UpdateEngine::Stage::installing;
+        QCOMPARE(progress.versions, shown && coming ? versions : QString());
+    }
+
+    void versionsSideBySide_data()
+    {
+        QTest::addColumn<QString>("update");
+        QTest::addColumn<QString>("app");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("shownUpdate");
+        QTest::addColumn<QString>("shownApp");
+        QTest::newRow("the same version: builds tell them apart")
+            << "1.4" << "1.4" << "Office" << "1.4 (141)" << "1.4 (139) on this computer (Office)";
+        QTest::newRow("a newer version") << "1.5" << "1.4" << "Office" << "1.5" << "1.4 on this computer (Office)";
+        QTest::newRow("the same only when read loosely")
+            << "1.4.0" << "1.4" << "Office" << "1.4.0" << "1.4 on this computer (Office)";
+        QTest::newRow("a name as the system gives it")
+            << "2.0" << "1.9" << " Studio " << "2.0" << "1.9 on this computer ( Studio )";
+    }
+    void versionsSideBySide()
+    {
+        QFETCH(QString, update);
+        QFETCH(QString, app);
+        QFETCH(QString, name);
+        QFETCH(QString, shownUpdate);
+        QFETCH(QString, shownApp);
+        const ShownVersions shown = ThisComputerVersionDisplay::formatVersions(update, QStringLiteral("141"), app,
+                                                                             QStringLiteral("139"), name);
+        QCOMPARE(shown.update, shownUpdate);
+        QCOMPARE(shown.app, shownApp);
+        QCOMPARE(ThisComputerVersionDisplay::line(shown),
+                 QStringLiteral("Ostrel ") + shownUpdate + QStringLiteral(", replacing ") + shownApp);
     }
 };
 

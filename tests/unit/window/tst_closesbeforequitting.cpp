@@ -4,45 +4,15 @@
 #include "window/CloseActions.h"
 #include "window/ClosesBeforeQuitting.h"
 #include "support/FakeScheduler.h"
+#include "support/FakeSheets.h"
 #include "support/TestMain.h"
 
 using namespace ostrel;
 using ostrel::test::FakeScheduler;
 using namespace std::chrono_literals;
 
-namespace {
-
-// A window or a sheet: what it carries, and whether it refuses to go.
-class FakeWindow : public QObject {
-public:
-    explicit FakeWindow(QString name, QObject* parent = nullptr)
-        : QObject(parent)
-    {
-        setObjectName(std::move(name));
-    }
-    FakeWindow* sheet = nullptr;
-    bool isSheet = false;
-    bool stuck = false;
-};
-
-class FakeSheets : public SheetHost {
-public:
-    QList<FakeWindow*> list;
-    QStringList ended; // names of the sheets ended, in order
-
-    QList<QObject*> windows() const override { return {list.begin(), list.end()}; }
-    QObject* attachedSheet(QObject* window) const override { return static_cast<FakeWindow*>(window)->sheet; }
-    bool hasSheetParent(QObject* window) const override { return static_cast<FakeWindow*>(window)->isSheet; }
-    void endSheet(QObject* window, QObject* sheet) override
-    {
-        ended.append(sheet->objectName());
-        auto* w = static_cast<FakeWindow*>(window);
-        if (!static_cast<FakeWindow*>(sheet)->stuck && w->sheet == sheet)
-            w->sheet = nullptr;
-    }
-};
-
-} // namespace
+using ostrel::test::FakeSheets;
+using ostrel::test::FakeWindow;
 
 class TestClosesBeforeQuitting : public QObject {
     Q_OBJECT

@@ -1,5 +1,7 @@
 #include <QTest>
 
+#include "composer/ComposerLayout.h"
+#include "prompt/PromptLayout.h"
 #include "settings/Palette.h"
 #include "window/ControlLooks.h"
 #include "support/TestMain.h"
@@ -88,6 +90,7 @@ private slots:
         const TextButtonLook danger = ControlLooks::textButton(p, S::Small, false, false, true);
         const IconButtonLook icon = ControlLooks::iconButton(p, false, false, false, false, false);
         const IconButtonLook marked = ControlLooks::iconButton(p, false, true, false, false, false);
+        const TextButtonLook chip = ControlLooks::textButton(p, S::Chip, true, false);
         const Control controls[] = {
             {"primary", primary.text, primary.fill, primary.opacity},
             {"small", small.text, small.fill, small.opacity},
@@ -95,6 +98,8 @@ private slots:
             {"icon", icon.icon, icon.background, icon.opacity},
             {"marked icon", marked.icon, marked.background, marked.opacity},
             {"plain", p.ink, p.surface, ControlLooks::disabledOpacityFor(p, p.ink, p.surface)},
+            {"send", p.accentInk, p.accent, sendOpacity(p, false)},
+            {"prompt note", chip.text, chip.fill, promptlayout::noteButtonOpacity(p, true, true)},
         };
         for (const Control& c : controls) {
             QVERIFY2(c.opacity >= ControlLooks::disabledOpacity && c.opacity <= 1, c.name);
