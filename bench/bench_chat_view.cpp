@@ -23,7 +23,6 @@
 #include <ctime>
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -35,6 +34,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include "UiSetup.h"
+#include "ProcessBench.h"
 #include "ViewBench.h"
 #include "chat/ChatViewState.h"
 #include "platform/Scheduler.h"
@@ -51,6 +51,7 @@ using namespace ostrel;
 using ostrel::test::dispatcher;
 using ostrel::bench::cpuSeconds;
 using ostrel::bench::frameMs;
+using ostrel::bench::residentMB;
 using ostrel::bench::idleFor;
 using ostrel::bench::runFor;
 
@@ -120,18 +121,6 @@ QList<Message> makeChat(const QString& agent, int count)
         chat.append(std::move(m));
     }
     return chat;
-}
-
-double residentMB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return 0;
 }
 
 // Shows the chat of `agent` and draws until its first frame.

@@ -2,29 +2,61 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 #include "chat/PreviewCache.h"
 
 namespace ostrel::messagemap {
 
-QList<MapMark> userMessageMarks(const QList<Message>& messages, PreviewCache& previews)
+MapSources userMessageSources(const QList<Message>& messages)
 {
-    QList<MapMark> marks;
+    MapSources sources;
     for (const Message& message : messages) {
         if (message.role == MessageRole::user) {
-            MapMark mark;
-            mark.id = message.id;
-            mark.text = previews.preview(message);
-            if (mark.text.isEmpty()) {
-                const qsizetype n = message.attachments.size();
-                mark.text = QStringLiteral("%1 file%2").arg(n).arg(n == 1 ? "" : "s");
-            }
-            mark.sentAt = message.createdAt;
-            marks.append(std::move(mark));
-        } else if (message.role == MessageRole::agent && !marks.isEmpty() && marks.last().reply.isEmpty()) {
-            marks.last().reply = previews.preview(message);
+            sources.marks.append(MapSources::Mark{{message.id, message.text}, message.createdAt,
+                                                  message.attachments.size(), sources.replies.size(), 0});
+        } else if (message.role == MessageRole::agent && !sources.marks.isEmpty()) {
+            sources.replies.append({message.id, message.text});
+            ++sources.marks.last().replyCount;
         }
     }
+    return sources;
+}
+
+MapMark markAt(const MapSources& sources, qsizetype index, PreviewCache& previews)
+{
+    const MapSources::Mark& source = sources.marks.at(index);
+    MapMark mark;
+    mark.id = source.sent.id;
+    mark.text = previews.preview(source.sent.id, source.sent.text);
+    if (mark.text.isEmpty())
+        mark.text = QStringLiteral("%1 file%2").arg(source.files).arg(source.files == 1 ? "" : "s");
+    mark.sentAt = source.sentAt;
+    for (qsizetype i = source.firstReply; i < source.firstReply + source.replyCount && mark.reply.isEmpty(); ++i)
+        mark.reply = previews.preview(sources.replies.at(i).id, sources.replies.at(i).text);
+    return mark;
+}
+
+bool sameMark(const MapSources& a, const MapSources& b, qsizetype index, PreviewCache& previews)
+{
+    const MapSources::Mark& x = a.marks.at(index);
+    const MapSources::Mark& y = b.marks.at(index);
+    const auto replies = [](const MapSources& sources, const MapSources::Mark& mark) {
+        return std::span(sources.replies.constData() + mark.firstReply, size_t(mark.replyCount));
+    };
+    if (x.sent == y.sent && x.sentAt == y.sentAt && x.files == y.files
+        && std::ranges::equal(replies(a, x), replies(b, y)))
+        return true;
+    return markAt(a, index, previews) == markAt(b, index, previews);
+}
+
+QList<MapMark> userMessageMarks(const QList<Message>& messages, PreviewCache& previews)
+{
+    const MapSources sources = userMessageSources(messages);
+    QList<MapMark> marks;
+    marks.reserve(sources.marks.size());
+    for (qsizetype i = 0; i < sources.marks.size(); ++i)
+        marks.append(markAt(sources, i, previews));
     return marks;
 }
 

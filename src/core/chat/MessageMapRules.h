@@ -49,10 +49,38 @@ public:
     bool operator==(const MapMarkLook&) const = default;
 };
 
+// What the marks of a thread are made from. A mark's preview and reply
+// are made only when the mark is read (`markAt`): a long chat has thousands
+// of marks and shows one card at a time.
+struct MapSources {
+    struct Text {
+        QString id;
+        QString text;
+        bool operator==(const Text&) const = default;
+    };
+    struct Mark {
+        Text sent;
+        QString sentAt;
+        qsizetype files = 0;
+        // The agent messages that follow it, up to the next mark, in `replies`.
+        qsizetype firstReply = 0;
+        qsizetype replyCount = 0;
+    };
+    QList<Mark> marks;
+    QList<Text> replies;
+};
+
 class PreviewCache;
 
 namespace messagemap {
 
+MapSources userMessageSources(const QList<Message>& messages);
+// The mark at `index` of `sources` (which must hold it), with its preview
+// and the first agent reply after it that has one, through `previews`.
+MapMark markAt(const MapSources& sources, qsizetype index, PreviewCache& previews);
+// Whether the mark at `index` reads the same in both: compared on what the
+// marks are made from, and made only where that differs.
+bool sameMark(const MapSources& a, const MapSources& b, qsizetype index, PreviewCache& previews);
 // The marks of the user's messages, their previews through `previews`.
 QList<MapMark> userMessageMarks(const QList<Message>& messages, PreviewCache& previews);
 

@@ -4,7 +4,6 @@
 #include <QSet>
 
 #include "chat/ChatRules.h"
-#include "chat/PreviewCache.h"
 #include "model/TimeTexts.h"
 #include "settings/ViewServices.h"
 
@@ -16,10 +15,34 @@ MessageMapState::MessageMapState(QObject* parent) : QObject(parent)
     connect(this, &MessageMapState::currentMarkChanged, this, &MessageMapState::currentTextChanged);
 }
 
+PreviewCache& MessageMapState::previews() const
+{
+    if (ViewServices* services = ViewServices::of(this))
+        return services->previews();
+    if (!m_ownPreviews)
+        m_ownPreviews = std::make_unique<PreviewCache>();
+    return *m_ownPreviews;
+}
+
+QList<MapMark> MessageMapState::marks() const
+{
+    PreviewCache& cache = previews();
+    QList<MapMark> marks;
+    marks.reserve(m_sources.marks.size());
+    for (qsizetype i = 0; i < m_sources.marks.size(); ++i)
+        marks.append(messagemap::markAt(m_sources, i, cache));
+    return marks;
+}
+
+MapMark MessageMapState::mark(int index) const
+{
+    return index >= 0 && index < count() ? messagemap::markAt(m_sources, index, previews()) : MapMark();
+}
+
 QString MessageMapState::currentText() const
 {
     const int index = markIndex(m_currentMark);
-    return index >= 0 ? m_marks.at(index).text : QString();
+    return index >= 0 ? mark(index).text : QString();
 }
 
 QString MessageMapState::hint()
@@ -29,26 +52,24 @@ QString MessageMapState::hint()
 
 void MessageMapState::update(const QList<Message>& thread, bool pinned, const QStringList& visible)
 {
-    QList<MapMark> next;
-    if (ViewServices* services = ViewServices::of(this)) {
-        next = messagemap::userMessageMarks(thread, services->previews());
-    } else {
-        PreviewCache once;
-        next = messagemap::userMessageMarks(thread, once);
-    }
-    if (next != m_marks) {
-        m_marks = std::move(next);
+    MapSources next = messagemap::userMessageSources(thread);
+    bool same = next.marks.size() == m_sources.marks.size();
+    PreviewCache& cache = previews();
+    for (qsizetype i = 0; same && i < next.marks.size(); ++i)
+        same = messagemap::sameMark(m_sources, next, i, cache);
+    m_sources = std::move(next);
+    m_waitsForReply = !m_sources.marks.isEmpty() && mark(count() - 1).reply.isEmpty();
+    if (!same)
         emit marksChanged();
-    }
     updateCurrent(thread, pinned, visible);
 }
 
 void MessageMapState::updateCurrent(const QList<Message>& thread, bool pinned, const QStringList& visible)
 {
     QStringList ids;
-    ids.reserve(m_marks.size());
-    for (const MapMark& mark : std::as_const(m_marks))
-        ids.append(mark.id);
+    ids.reserve(m_sources.marks.size());
+    for (const MapSources::Mark& mark : std::as_const(m_sources.marks))
+        ids.append(mark.sent.id);
     const QSet<QString> shown(visible.begin(), visible.end());
     const QString next = chatrules::currentMark(thread, ids, pinned, shown).value_or(QString());
     if (next == m_currentMark)
@@ -74,8 +95,8 @@ MapMarkLook MessageMapState::markLook(bool expanded, bool active, bool current) 
 
 int MessageMapState::markIndex(const QString& id) const
 {
-    for (qsizetype i = 0; i < m_marks.size(); ++i) {
-        if (m_marks.at(i).id == id)
+    for (qsizetype i = 0; i < m_sources.marks.size(); ++i) {
+        if (m_sources.marks.at(i).sent.id == id)
             return int(i);
     }
     return -1;
@@ -83,7 +104,7 @@ int MessageMapState::markIndex(const QString& id) const
 
 int MessageMapState::step(int by) const
 {
-    return messagemap::adjusted(markIndex(m_currentMark), m_marks.size(), by);
+    return messagemap::adjusted(markIndex(m_currentMark), m_sources.marks.size(), by);
 }
 
 QString MessageMapState::markTime(const QString& iso) const

@@ -5,12 +5,15 @@
 // chat hands it the thread, whether the list follows its end and which rows
 // are on screen whenever one of them changes. Main thread.
 
+#include <memory>
+
 #include <QList>
 #include <QObject>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
 #include "chat/MessageMapRules.h"
+#include "chat/PreviewCache.h"
 #include "model/Message.h"
 
 namespace ostrel {
@@ -32,19 +35,18 @@ class MessageMapState : public QObject {
 public:
     explicit MessageMapState(QObject* parent = nullptr);
 
-    QList<MapMark> marks() const { return m_marks; }
-    int count() const { return int(m_marks.size()); }
-    // The mark at `index`, or an empty one outside the list.
-    Q_INVOKABLE ostrel::MapMark mark(int index) const
-    {
-        return index >= 0 && index < m_marks.size() ? m_marks.at(index) : MapMark();
-    }
+    // Every mark with its texts; views read `count` and `mark()`.
+    QList<MapMark> marks() const;
+    int count() const { return int(m_sources.marks.size()); }
+    // The mark at `index`, or an empty one outside the list. Its texts are
+    // made as it is read.
+    Q_INVOKABLE ostrel::MapMark mark(int index) const;
     QString currentMark() const { return m_currentMark; }
     // Empty when there is no current mark or it names none.
     QString currentText() const;
     static QString hint();
     // The newest mark still waits for the agent's reply.
-    bool waitsForReply() const { return !m_marks.isEmpty() && m_marks.last().reply.isEmpty(); }
+    bool waitsForReply() const { return m_waitsForReply; }
 
     // The thread changed: its marks, then the current mark.
     void update(const QList<Message>& thread, bool pinned, const QStringList& visible);
@@ -67,8 +69,14 @@ signals:
     void currentTextChanged();
 
 private:
-    QList<MapMark> m_marks;
+    // The views' preview cache, or this map's own where it has no services.
+    PreviewCache& previews() const;
+
+    MapSources m_sources;
+    // Whether the newest mark had no reply at the last update.
+    bool m_waitsForReply = false;
     QString m_currentMark;
+    mutable std::unique_ptr<PreviewCache> m_ownPreviews;
 };
 
 } // namespace ostrel

@@ -6,19 +6,19 @@
 
 namespace ostrel {
 
-QString PreviewCache::preview(const Message& message)
+QString PreviewCache::preview(const QString& id, const QString& text)
 {
     {
         QMutexLocker lock(&m_mutex);
-        const auto found = m_entries.constFind(message.id);
-        if (found != m_entries.cend() && found->text == message.text)
+        const auto found = m_entries.constFind(id);
+        if (found != m_entries.cend() && found->text == text)
             return found->preview;
     }
-    QString made = messagetexts::plainPreviewText(message.text);
+    QString made = messagetexts::plainPreviewText(text);
     QMutexLocker lock(&m_mutex);
     if (m_entries.size() > m_limit)
         m_entries.clear();
-    m_entries.insert(message.id, Entry{message.text, made});
+    m_entries.insert(id, Entry{text, made});
     return made;
 }
 

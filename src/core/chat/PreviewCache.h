@@ -23,7 +23,9 @@ public:
     explicit PreviewCache(qsizetype limit = defaultLimit) : m_limit(limit) {}
 
     // The preview of the message's text, through the cache.
-    QString preview(const Message& message);
+    QString preview(const Message& message) { return preview(message.id, message.text); }
+    // The preview of `text`, the text of the message `id`, through the cache.
+    QString preview(const QString& id, const QString& text);
     qsizetype count() const;
 
 private:

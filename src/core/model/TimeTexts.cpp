@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <memory>
+#include <optional>
 
 #include <QHash>
 
@@ -191,48 +192,60 @@ icu::UnicodeString patternFor(const icu::Locale& locale, const char* skeleton)
     return pattern;
 }
 
-// Writes `time` with `format` as it reads in `zone`. The formatter is given
+// A formatter kept for a locale, and the offset from UTC its calendar was
+// last given.
+struct KeptFormat {
+    std::unique_ptr<icu::DateFormat> format;
+    std::optional<int> offsetSeconds;
+};
+
+// Writes `time` with `kept` as it reads in `zone`. The formatter is given
 // the zone's offset at that moment, which is all a date or time of day needs,
-// and a proleptic Gregorian calendar so old dates agree with QDate.
-QString formatWith(icu::DateFormat& format, const QDateTime& time, const QTimeZone& zone, const icu::Locale& locale)
+// and a proleptic Gregorian calendar so old dates agree with QDate; a
+// calendar is made only when the offset differs from the last one given.
+QString formatWith(KeptFormat& kept, const QDateTime& time, const QTimeZone& zone, const icu::Locale& locale)
 {
     const int offsetSeconds = zone.isValid() ? zone.offsetFromUtc(time) : 0;
-    UErrorCode status = U_ZERO_ERROR;
-    auto calendar = std::make_unique<icu::GregorianCalendar>(
-        new icu::SimpleTimeZone(offsetSeconds * 1000, icu::UnicodeString("local")), locale, status);
-    calendar->setGregorianChange(U_DATE_MIN, status);
-    if (U_FAILURE(status))
-        return QString();
-    format.adoptCalendar(calendar.release());
+    if (kept.offsetSeconds != offsetSeconds) {
+        UErrorCode status = U_ZERO_ERROR;
+        auto calendar = std::make_unique<icu::GregorianCalendar>(
+            new icu::SimpleTimeZone(offsetSeconds * 1000, icu::UnicodeString("local")), locale, status);
+        calendar->setGregorianChange(U_DATE_MIN, status);
+        if (U_FAILURE(status))
+            return QString();
+        kept.format->adoptCalendar(calendar.release());
+        kept.offsetSeconds = offsetSeconds;
+    }
     icu::UnicodeString out;
-    format.format(UDate(time.toMSecsSinceEpoch()), out);
+    kept.format->format(UDate(time.toMSecsSinceEpoch()), out);
     return fromIcu(out);
 }
 
 // A formatter of the locale, made by `make` the first time this thread asks
 // for `kind`: building one is slow, and a chat writes a time on every row.
-// Null when it cannot be made.
+// Null when it cannot be made; good until the next call.
 template <class Make>
-icu::DateFormat* keptFormat(const icu::Locale& locale, QLatin1StringView kind, Make make)
+KeptFormat* keptFormat(const icu::Locale& locale, QLatin1StringView kind, Make make)
 {
-    thread_local QHash<QString, std::shared_ptr<icu::DateFormat>> kept;
+    thread_local QHash<QString, std::shared_ptr<KeptFormat>> kept;
     const QString key = QLatin1StringView(locale.getName()) + u'|' + kind;
     const auto found = kept.constFind(key);
     if (found != kept.constEnd())
         return found->get();
-    std::shared_ptr<icu::DateFormat> format(make());
+    std::unique_ptr<icu::DateFormat> format(make());
     if (!format)
         return nullptr;
     if (kept.size() > 64)
         kept.clear();
-    kept.insert(key, format);
-    return format.get();
+    auto made = std::make_shared<KeptFormat>(KeptFormat{std::move(format), std::nullopt});
+    kept.insert(key, made);
+    return made.get();
 }
 
 QString formatSkeleton(const QDateTime& time, const CalendarSettings& calendar, const char* skeleton)
 {
     const icu::Locale locale = icuLocale(calendar.locale);
-    icu::DateFormat* format = keptFormat(locale, QLatin1StringView(skeleton), [&]() -> icu::DateFormat* {
+    KeptFormat* format = keptFormat(locale, QLatin1StringView(skeleton), [&]() -> icu::DateFormat* {
         UErrorCode status = U_ZERO_ERROR;
         auto made = std::make_unique<icu::SimpleDateFormat>(patternFor(locale, skeleton), locale, status);
         return U_FAILURE(status) ? nullptr : made.release();
@@ -246,7 +259,7 @@ QString formatSkeleton(const QDateTime& time, const CalendarSettings& calendar, 
 QString shortTimeText(const QDateTime& time, const CalendarSettings& calendar)
 {
     const icu::Locale locale = icuLocale(calendar.locale);
-    icu::DateFormat* format = keptFormat(locale, QLatin1StringView("|short time"), [&] {
+    KeptFormat* format = keptFormat(locale, QLatin1StringView("|short time"), [&] {
         return icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, locale);
     });
     if (!format)
@@ -318,7 +331,7 @@ QString fullDateTimeText(const QString& isoTime, const CalendarSettings& calenda
     if (!time)
         return QString();
     const icu::Locale locale = icuLocale(calendar.locale);
-    icu::DateFormat* format = keptFormat(locale, QLatin1StringView("|medium date and time"), [&] {
+    KeptFormat* format = keptFormat(locale, QLatin1StringView("|medium date and time"), [&] {
         return icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium, icu::DateFormat::kMedium, locale);
     });
     if (!format)
@@ -332,7 +345,9 @@ QString abbreviatedDateText(const QString& isoTime, const CalendarSettings& cale
     if (!time)
         return QString();
     const icu::Locale locale = icuLocale(calendar.locale);
-    std::unique_ptr<icu::DateFormat> format(icu::DateFormat::createDateInstance(icu::DateFormat::kMedium, locale));
+    KeptFormat* format = keptFormat(locale, QLatin1StringView("|medium date"), [&] {
+        return icu::DateFormat::createDateInstance(icu::DateFormat::kMedium, locale);
+    });
     if (!format)
         return QString();
     return formatWith(*format, *time, calendar.timeZone, locale);

@@ -115,6 +115,8 @@ QColor Color::fromHex(QStringView text)
     return fromRgb(parseHex(text).value_or(unreadableColour));
 }
 
+// Views read palettes as values, and each read starts from a default one:
+// making it allocates nothing.
 Palette::Palette()
     : Palette(make(u"mono", false))
 {
@@ -132,11 +134,13 @@ Palette Palette::make(QStringView theme, bool dark, QStringView customBase, cons
 
     std::array<QColor, 14> colours;
     for (size_t i = 0; i < colours.size(); ++i) {
-        const QString key = view(customKeys[i]).toString();
-        if (overrides && overrides->contains(key))
-            colours[i] = Color::fromHex(overrides->value(key));
-        else
-            colours[i] = Color::fromRgb(values[i]);
+        colours[i] = Color::fromRgb(values[i]);
+        // The keys are made only for a custom palette, which names its colours.
+        if (!overrides)
+            continue;
+        const auto found = overrides->constFind(view(customKeys[i]).toString());
+        if (found != overrides->cend())
+            colours[i] = Color::fromHex(*found);
     }
 
     Palette p{Blank{}};

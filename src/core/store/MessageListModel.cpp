@@ -18,6 +18,13 @@ QVariant optionalVariant(const std::optional<T>& value)
 MessageListModel::MessageListModel(QString agentId, QObject* parent)
     : RecordListModel(parent), m_agentId(std::move(agentId))
 {
+    // Connected before anyone else, so the index is forgotten before other
+    // receivers of these signals look a row up.
+    connect(this, &QAbstractItemModel::rowsInserted, this, &MessageListModel::forgetRows);
+    connect(this, &QAbstractItemModel::rowsRemoved, this, &MessageListModel::forgetRows);
+    connect(this, &QAbstractItemModel::rowsMoved, this, &MessageListModel::forgetRows);
+    connect(this, &QAbstractItemModel::modelReset, this, &MessageListModel::forgetRows);
+    connect(this, &QAbstractItemModel::layoutChanged, this, &MessageListModel::forgetRows);
 }
 
 QVariant MessageListModel::data(const QModelIndex& index, int role) const
@@ -115,17 +122,27 @@ void MessageListModel::unload()
 
 qsizetype MessageListModel::lastRowOf(const QString& id) const
 {
-    for (qsizetype i = m_rows.size() - 1; i >= 0; --i) {
-        if (m_rows.at(i).id == id)
-            return i;
+    if (!m_lastRowsKnown) {
+        m_lastRows.clear();
+        m_lastRows.reserve(m_rows.size());
+        for (qsizetype i = 0; i < m_rows.size(); ++i)
+            m_lastRows.insert(m_rows.at(i).id, i);
+        m_lastRowsKnown = true;
     }
-    return -1;
+    return m_lastRows.value(id, -1);
+}
+
+void MessageListModel::forgetRows()
+{
+    m_lastRowsKnown = false;
 }
 
 void MessageListModel::replaceAt(qsizetype row, Message message)
 {
     if (m_rows.at(row) == message)
         return;
+    if (message.id != m_rows.at(row).id)
+        forgetRows();
     m_rows[row] = std::move(message);
     emit dataChanged(index(int(row)), index(int(row)));
 }

@@ -9,6 +9,7 @@
 // with the roles it touched; a merged page becomes removals, insertions and
 // changed rows matched by message id. Main thread only.
 
+#include <QHash>
 #include <QList>
 #include <QtQml/qqmlregistration.h>
 
@@ -61,7 +62,8 @@ public:
     void setMessages(QList<Message> messages);
     // Back to "never loaded", with no rows.
     void unload();
-    // The row of the newest message with this id, or -1.
+    // The row of the newest message with this id, or -1. Looked up in an
+    // index made on the first lookup after the rows changed.
     qsizetype lastRowOf(const QString& id) const;
     void replaceAt(qsizetype row, Message message);
     // What an edit changes, so that views redraw only that (and whatever
@@ -72,7 +74,10 @@ public:
     template <class Edit>
     void editAt(qsizetype row, Edit&& edit, Edited what)
     {
+        const QString id = m_rows.at(row).id;
         edit(m_rows[row]);
+        if (m_rows.at(row).id != id)
+            forgetRows();
         reportEdited(row, what);
     }
     void append(Message message);
@@ -88,9 +93,14 @@ signals:
 private:
     void setLoaded(bool loaded);
     void reportEdited(qsizetype row, Edited what);
+    // The rows moved or an id changed: the index is made again when next asked.
+    void forgetRows();
 
     QString m_agentId;
     bool m_loaded = false;
+    // The last row of each id, while `m_lastRowsKnown`.
+    mutable QHash<QString, qsizetype> m_lastRows;
+    mutable bool m_lastRowsKnown = false;
 };
 
 } // namespace ostrel

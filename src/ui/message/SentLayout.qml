@@ -128,15 +128,23 @@ Column {
             color: row.theme.palette.muted
         }
     }
-    Repeater {
-        model: row.layout.activityLines
-        delegate: Text {
-            required property string modelData
-            anchors.right: parent ? parent.right : undefined
-            text: modelData
-            textFormat: Text.PlainText
-            font.pixelSize: row.paneFont.caption
-            color: row.theme.palette.muted
+    Loader {
+        active: row.layout.activityLines.length > 0
+        visible: active
+        anchors.right: parent.right
+        sourceComponent: Column {
+            spacing: sent.spacing
+            Repeater {
+                model: row.layout.activityLines
+                delegate: Text {
+                    required property string modelData
+                    anchors.right: parent ? parent.right : undefined
+                    text: modelData
+                    textFormat: Text.PlainText
+                    font.pixelSize: row.paneFont.caption
+                    color: row.theme.palette.muted
+                }
+            }
         }
     }
     Loader {

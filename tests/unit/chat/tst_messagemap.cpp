@@ -1,9 +1,12 @@
 // The message map: its marks, its geometry, and the preview cache.
 
+#include <QSignalSpy>
 #include <QTest>
 
 #include "chat/MessageMapRules.h"
+#include "chat/MessageMapState.h"
 #include "chat/PreviewCache.h"
+#include "settings/ViewServices.h"
 #include "support/TestMain.h"
 
 using namespace ostrel;
@@ -53,6 +56,56 @@ private slots:
         QCOMPARE(got[2].text, QStringLiteral("1 file"));
         QCOMPARE(got[3].text, QStringLiteral("0 files"));
         QCOMPARE(got[0].sentAt, QStringLiteral("2026-01-02T10:00:00Z"));
+    }
+
+    // A long chat's marks are read one at a time: updating makes no previews
+    // beyond the newest mark's, and a change that leaves every mark reading
+    // the same is no change.
+    void stateMakesPreviewsAsRead()
+    {
+        QList<Message> thread;
+        for (int i = 0; i < 400; ++i) {
+            thread.append(message(QStringLiteral("lazy-u%1").arg(i), MessageRole::user, QStringLiteral("**ask** %1").arg(i)));
+            thread.append(message(QStringLiteral("lazy-a%1").arg(i), MessageRole::agent, QStringLiteral("reply %1").arg(i)));
+        }
+        PreviewCache previews;
+        ViewServices::Parts parts;
+        parts.previews = &previews;
+        ViewServices services(parts, nullptr);
+        MessageMapState state(&services);
+        QSignalSpy changed(&state, &MessageMapState::marksChanged);
+        state.update(thread, true, {});
+        QVERIFY(previews.count() <= 2);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(state.count(), 400);
+        QCOMPARE(state.mark(7).text, QStringLiteral("ask 7"));
+        QCOMPARE(state.mark(7).reply, QStringLiteral("reply 7"));
+        QCOMPARE(state.mark(400).id, QString());
+        QCOMPARE(state.marks(), userMessageMarks(thread, previews));
+        QVERIFY(!state.waitsForReply());
+
+        // A second reply and a user text that previews the same change no mark.
+        thread.append(message("lazy-a-more", MessageRole::agent, "more"));
+        thread[14].text = QStringLiteral("ask 7");
+        state.update(thread, true, {});
+        QCOMPARE(changed.count(), 1);
+        // The reply a mark shows changes it.
+        thread[15].text = QStringLiteral("*other*");
+        state.update(thread, true, {});
+        QCOMPARE(changed.count(), 2);
+        QCOMPARE(state.mark(7).reply, QStringLiteral("other"));
+        // An empty first reply gives way to the next one.
+        thread[15].text.clear();
+        thread.insert(16, message("lazy-a7b", MessageRole::agent, "second"));
+        state.update(thread, true, {});
+        QCOMPARE(changed.count(), 3);
+        QCOMPARE(state.mark(7).reply, QStringLiteral("second"));
+
+        thread.append(message("lazy-last", MessageRole::user, "last"));
+        state.update(thread, true, {});
+        QVERIFY(state.waitsForReply());
+        QCOMPARE(state.currentMark(), QStringLiteral("lazy-last"));
+        QCOMPARE(state.currentText(), QStringLiteral("last"));
     }
 
     void geometry_data()

@@ -106,6 +106,52 @@ private slots:
                  QStringLiteral("abcde"));
     }
 
+    // The row lookup answers from an index: it must follow every kind of
+    // change, and answer as a search from the newest row would, here read
+    // inside the model's own signals too.
+    void lastRowFollowsEveryChange()
+    {
+        MessageListModel model(QStringLiteral("a"));
+        const auto agrees = [&model] {
+            for (const char* id : {"m1", "m2", "m3", "m4", "m9", "x"}) {
+                qsizetype expected = -1;
+                for (qsizetype i = model.messages().size() - 1; i >= 0 && expected < 0; --i) {
+                    if (model.messages().at(i).id == id)
+                        expected = i;
+                }
+                if (model.lastRowOf(id) != expected)
+                    return false;
+            }
+            return true;
+        };
+        QStringList seenInSignals;
+        connect(&model, &QAbstractItemModel::rowsInserted, &model, [&] { seenInSignals << QString::number(agrees()); });
+        connect(&model, &QAbstractItemModel::rowsRemoved, &model, [&] { seenInSignals << QString::number(agrees()); });
+
+        model.setMessages({message("m1", 1), message("m2", 2), message("m3", 3)});
+        QVERIFY(agrees());
+        model.append(message("m4", 4));
+        QVERIFY(agrees());
+        model.setMessages({message("m0", 0), message("m1", 1), message("m3", 3), message("m4", 4)}); // merged
+        QVERIFY(agrees());
+        model.setMessages({message("m4", 4), message("m1", 1), message("m1", 5)}); // reset, a repeated id
+        QCOMPARE(model.lastRowOf("m1"), 2);
+        QVERIFY(agrees());
+        model.sortBySeq();
+        QVERIFY(agrees());
+        model.replaceAt(0, message("x", 9));
+        QVERIFY(agrees());
+        model.editAt(model.lastRowOf("x"), [](Message& m) { m.id = QStringLiteral("m9"); },
+                     MessageListModel::Edited::anything);
+        QVERIFY(agrees());
+        QVERIFY(model.removeAll("m1"));
+        QVERIFY(agrees());
+        model.unload();
+        QCOMPARE(model.lastRowOf("m9"), -1);
+        QVERIFY(!seenInSignals.isEmpty());
+        QVERIFY(!seenInSignals.contains("0"));
+    }
+
     void appendSortRemoveUnload()
     {
         MessageListModel model(QStringLiteral("a"));
