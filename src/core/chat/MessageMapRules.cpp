@@ -52,7 +52,11 @@ bool sameMark(const MapSources& a, const MapSources& b, qsizetype index, Preview
 
 QList<MapMark> userMessageMarks(const QList<Message>& messages, PreviewCache& previews)
 {
-    const MapSources sources = userMessageSources(messages);
+    return marksOf(userMessageSources(messages), previews);
+}
+
+QList<MapMark> marksOf(const MapSources& sources, PreviewCache& previews)
+{
     QList<MapMark> marks;
     marks.reserve(sources.marks.size());
     for (qsizetype i = 0; i < sources.marks.size(); ++i)

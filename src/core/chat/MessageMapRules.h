@@ -81,6 +81,8 @@ MapMark markAt(const MapSources& sources, qsizetype index, PreviewCache& preview
 // Whether the mark at `index` reads the same in both: compared on what the
 // marks are made from, and made only where that differs.
 bool sameMark(const MapSources& a, const MapSources& b, qsizetype index, PreviewCache& previews);
+// Every mark of `sources`, their previews through `previews`.
+QList<MapMark> marksOf(const MapSources& sources, PreviewCache& previews);
 // The marks of the user's messages, their previews through `previews`.
 QList<MapMark> userMessageMarks(const QList<Message>& messages, PreviewCache& previews);
 

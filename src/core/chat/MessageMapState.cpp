@@ -26,12 +26,7 @@ PreviewCache& MessageMapState::previews() const
 
 QList<MapMark> MessageMapState::marks() const
 {
-    PreviewCache& cache = previews();
-    QList<MapMark> marks;
-    marks.reserve(m_sources.marks.size());
-    for (qsizetype i = 0; i < m_sources.marks.size(); ++i)
-        marks.append(messagemap::markAt(m_sources, i, cache));
-    return marks;
+    return messagemap::marksOf(m_sources, previews());
 }
 
 MapMark MessageMapState::mark(int index) const

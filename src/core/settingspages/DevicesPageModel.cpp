@@ -142,7 +142,8 @@ QString DevicesPageModel::symbolName(const QString& platform)
 {
     if (platform == QLatin1StringView("iPad"))
         return QStringLiteral("ipad");
-    // This app reports itself as "Linux": a computer, not a phone.
+    // The platform other devices report, as the server passes it on; never
+    // shown. This app reports itself as "Linux": a computer, not a phone.
     if (platform == QLatin1StringView("Mac") || platform == QLatin1StringView("Linux"))
         return QStringLiteral("desktopcomputer");
     return QStringLiteral("iphone");
