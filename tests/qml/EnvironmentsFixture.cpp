@@ -213,6 +213,12 @@ QString EnvironmentsFixture::serverWithChat(int count, int firstPage, const QVar
     return address;
 }
 
+void EnvironmentsFixture::hangNext(const QString& address, const QString& path)
+{
+    if (FakeServer* server = serverAt(address))
+        server->queue("GET", path.toUtf8(), FakeReply::hang());
+}
+
 void EnvironmentsFixture::pushEvent(const QString& address, const QString& name, const QVariantMap& data)
 {
     if (FakeServer* server = serverAt(address))

@@ -54,6 +54,8 @@ public:
     Q_INVOKABLE void servePicture(const QString& address, const QString& path, int status, int delayMs);
     // Answers GET `path` of the server at `address` with `json`.
     Q_INVOKABLE void serveJson(const QString& address, const QString& path, const QVariantMap& json);
+    // The next GET `path` of the server at `address` is never answered.
+    Q_INVOKABLE void hangNext(const QString& address, const QString& path);
     // Sends an event to every stream of the server at `address`.
     Q_INVOKABLE void pushEvent(const QString& address, const QString& name, const QVariantMap& data);
     // The same barrier FakeServer gives: what was sent before has arrived.

@@ -42,12 +42,17 @@ TestCase {
         tryVerify(() => findChild(root, "mainView") !== null, 10000, "the main view did not show");
         const view = findChild(root, "mainView");
         tryCompare(findChild(view, "agentRows"), "count", 2, 5000);
+        const onFrame = o.onFrame ? () => o.onFrame(view) : null;
+        if (onFrame)
+            scene.Window.window.frameSwapped.connect(onFrame);
         mouseClick(findChild(view, "agentRows").itemAt(o.agent));
         tryVerify(() => findChild(view, "chatView") !== null);
         const chat = findChild(view, "chatView");
         tryVerify(() => chat.chat.loaded, 5000, "the chat did not load");
         return { address: address, root: root, view: view, chat: chat, list: findChild(chat, "chatList"),
-                 ui: root.environmentRoot.ui, store: environments.currentStore, state: chat.chat };
+                 scroller: findChild(chat, "chatScroller"), ui: root.environmentRoot.ui,
+                 store: environments.currentStore, state: chat.chat,
+                 stopFrames: () => { if (onFrame) scene.Window.window.frameSwapped.disconnect(onFrame); } };
     }
 
     function requests(w, prefix) {
@@ -87,16 +92,27 @@ TestCase {
         compare(w.state.map.currentMark, "m199");
     }
 
+    // Every frame drawn while the reply grows shows its end, not only the
+    // frame after.
     function test_aGrowingLastRowStaysPinned() {
-        const w = open();
+        const gaps = [];
+        let list = null;
+        const w = open({ onFrame: view => {
+            if (list && list.height > 0)
+                gaps.push(Math.round(endGap(list)));
+        } });
         tryVerify(() => atEnd(w.list), 5000);
-        const before = w.list.contentHeight;
+        list = w.list;
         for (let i = 0; i < 4; ++i) {
+            const before = w.list.contentHeight;
             TestEnvironments.pushEvent(w.address, "message.delta",
                                        { id: "m200", agentId: "a1", delta: "\n\nAnother paragraph, streamed in." });
+            tryVerify(() => w.list.contentHeight > before + 10, 5000, "the reply did not grow");
+            waitForRendering(w.list);
         }
-        tryVerify(() => w.list.contentHeight > before + 40, 5000, "the reply did not grow");
         tryVerify(() => atEnd(w.list), 5000, "the list did not follow the reply");
+        w.stopFrames();
+        verify(gaps.every(gap => Math.abs(gap) <= 1), "gaps at the end: " + gaps.join(", "));
         verify(w.state.pinned);
         // A new message follows too.
         TestEnvironments.pushEvent(w.address, "message.upsert",
@@ -190,6 +206,31 @@ TestCase {
                "the row moved from " + top + " to " + messageTop(w, firstId));
         verify(!w.state.pinned);
         compare(requests(w, "/api/agents/a1/messages?before=").length, data.requests);
+    }
+
+    // Going to the newest while an earlier page is on its way lets go of the
+    // row held for that page: the list stays at its end.
+    function test_goingToTheNewestLetsGoOfAHeldRow() {
+        const w = open({ firstPage: 60 });
+        tryVerify(() => atEnd(w.list), 5000);
+        w.state.pinned = false;
+        tryVerify(() => {
+            w.list.positionViewAtBeginning();
+            return w.list.itemAtIndex(0) !== null && !w.state.pinned;
+        }, 5000);
+        waitForRendering(w.list);
+        TestEnvironments.hangNext(w.address, "/api/agents/a1/messages");
+        const button = findChild(w.list.itemAtIndex(0), "showEarlier");
+        tryVerify(() => button.visible);
+        mouseClick(button);
+        tryVerify(() => w.state.loadingEarlier && w.scroller.holding, 5000, "no row was held");
+        mouseClick(findChild(w.chat, "goToNewest"));
+        tryVerify(() => !w.scroller.holding, 5000, "the row is still held");
+        tryVerify(() => atEnd(w.list), 5000, "the list did not go to its end");
+        waitForRendering(w.list);
+        verify(atEnd(w.list), "the list left its end");
+        verify(w.state.pinned);
+        verify(w.state.loadingEarlier);
     }
 
     function typeQuery(w, text) {
@@ -353,7 +394,9 @@ TestCase {
         keyClick(Qt.Key_Down);
         const after = w.state.map.marks[41];
         tryVerify(() => w.state.map.currentMark === after.id, 5000, "Down did not go to the message after");
-        verify(onScreen(w, after.id));
+        // Once the rows around it are laid out, the message starts just under the list's top.
+        tryVerify(() => !w.scroller.holding, 5000, "the jump did not settle");
+        verify(Math.abs(messageTop(w, after.id) - 6) <= 1, "the message stands at " + messageTop(w, after.id));
         compare(map.value, after.text);
     }
 

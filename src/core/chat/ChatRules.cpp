@@ -69,6 +69,37 @@ std::optional<double> estimatedOffset(qsizetype target, qsizetype firstDrawn, qs
     return std::min(extent.end(), std::max(extent.scrolled + step, 0.0));
 }
 
+double ScrollRange::clamp(double y) const
+{
+    return std::max(first, std::min(std::max(first, last), y));
+}
+
+double jumpOffset(Aim aim, const RowSpot& row, double place, const ScrollRange& range)
+{
+    switch (aim) {
+    case Aim::top:
+        return range.clamp(row.top + row.messageY - 6);
+    case Aim::center:
+        return range.clamp(row.top - (range.view - row.height) / 2);
+    case Aim::end:
+        return range.clamp(row.top);
+    case Aim::place:
+        break;
+    }
+    const double spot = row.top + row.messageY + (row.height - row.messageY) * std::clamp(place, 0.0, 1.0);
+    return range.clamp(spot - 0.4 * range.view);
+}
+
+double heldOffset(const RowSpot& row, double below, const ScrollRange& range)
+{
+    return range.clamp(row.top + row.messageY - below);
+}
+
+bool needsMove(double current, double target)
+{
+    return std::abs(target - current) > 0.5;
+}
+
 qsizetype stepMatch(qsizetype current, qsizetype count, int delta)
 {
     if (count <= 0)

@@ -1,7 +1,8 @@
 #pragma once
 // The chat pane's rules: which slice of a thread the list shows (the message
 // window), where the list stands against its end, how search results are
-// stepped through, where to scroll to approach a row that is not laid out,
+// stepped through, where to scroll to approach a row that is not laid out
+// and to show a jumped-to or held row,
 // which row actions a message offers, which mark of the message map is
 // current, and the texts of an empty chat. Pure; any thread.
 
@@ -63,6 +64,35 @@ Follow geometryChanged(const Extent& before, const Extent& after, bool pinned, b
 // among them or nothing is laid out. `rows` is the number of rows in the window.
 std::optional<double> estimatedOffset(qsizetype target, qsizetype firstDrawn, qsizetype lastDrawn, qsizetype rows,
                                       const Extent& extent);
+
+// Where a row of the list stands in its content: its top, its height, and
+// where its message starts below its top.
+struct RowSpot {
+    double top = 0;
+    double height = 0;
+    double messageY = 0;
+};
+// The offsets the list's content may be scrolled between, and the list's
+// own height. `last` below `first` (content shorter than the list) means
+// the list cannot move.
+struct ScrollRange {
+    double first = 0;
+    double last = 0;
+    double view = 0;
+    double clamp(double y) const;
+};
+// How a jump shows its row: `top` puts its message just under the list's
+// top, `center` the row in the middle, `end` the row's top at the list's
+// top, and `place` a spot `place` (0 to 1) down the message 40 % down the list.
+enum class Aim { top, center, end, place };
+// The offset that shows the row as the jump aims, within the range.
+double jumpOffset(Aim aim, const RowSpot& row, double place, const ScrollRange& range);
+// The offset that keeps a row's message `below` pixels under the list's
+// top, within the range.
+double heldOffset(const RowSpot& row, double below, const ScrollRange& range);
+// Whether a list at `current` must move to reach `target`: half a pixel or
+// less is layout noise.
+bool needsMove(double current, double target);
 
 // The index of the next (+1) or previous (-1) of `count` results from
 // `current` (-1 when none), wrapping at both ends; -1 when there are none.

@@ -10,9 +10,9 @@ import Ostrel.Ui
 // at its leading edge, the search and go-to-newest buttons, the drop target
 // for files and the message box docked below.
 //
-// Every decision is ChatViewState's; this view lays out, scrolls the list
-// when asked and reports where the list stands. The pane is made afresh for
-// every agent (the chat pane keys it by the agent's id).
+// Every decision is ChatViewState's; this view lays out, and its
+// ChatScroller scrolls the list when asked and reports where it stands. The
+// pane is made afresh for every agent (the chat pane keys it by the agent's id).
 Item {
     id: view
     objectName: "chatView"
@@ -73,128 +73,13 @@ Item {
         theme: view.theme
         host: fileLinks
     }
-    // Work deferred to the next turn of the event loop; the timers go with
-    // the view, so nothing runs after it is gone.
-    Timer {
-        id: endLater
-        interval: 0
-        onTriggered: view.scrollToEnd()
-    }
-    Timer {
-        id: visibleLater
-        interval: 0
-        onTriggered: view.reportVisibleRows()
-    }
-    Timer {
-        id: releaseLater
-        interval: 100
-        onTriggered: {
-            view.restoreHeld();
-            view.heldId = "";
-        }
-    }
-    Timer {
-        id: holdLater
-        interval: 0
-        onTriggered: view.restoreHeld()
-    }
-
-    // ---- scrolling, as the state asks -------------------------------------------------------------
-
-    // Deferred to the next turn: by then the reader may have left the end.
-    function scrollToEnd() {
-        if (!placed) {
-            placed = true;
-            bufferLater.start();
-        }
-        if (list.count > 0 && chatState.pinned)
-            list.positionViewAtEnd();
-    }
-    // The list is made without height or rows beyond its edges, and gets its
-    // height with its first scroll to the end: made whole it would first
-    // build the rows at the top of the window, which that scroll throws away
-    // unseen. The rows beyond its edges follow a moment later.
-    property bool placed: false
-    property bool buffered: false
-    Timer {
-        id: bufferLater
-        interval: 200
-        onTriggered: view.buffered = true
-    }
-    function reportGeometry() {
-        chatState.reportGeometry(list.contentHeight + list.topMargin + list.bottomMargin, list.height,
-                             list.contentY - list.originY + list.topMargin, list.dragging || list.flicking);
-    }
-    function clampedY(y) {
-        const top = list.originY - list.topMargin;
-        const end = list.originY + list.contentHeight + list.bottomMargin - list.height;
-        return Math.max(top, Math.min(Math.max(top, end), y));
-    }
-    function reportVisibleRows() {
-        const ids = [];
-        for (let y = list.contentY; y < list.contentY + list.height; ) {
-            const item = list.itemAt(list.width / 2, y + 1);
-            if (!item) {
-                y += 40;
-                continue;
-            }
-            ids.push(item.message.id);
-            y = item.y + item.height + list.spacing;
-        }
-        chatState.reportVisibleRows(ids);
-    }
-
-    // The row kept in place while rows appear above it, and where its message
-    // stood below the list's top.
-    property string heldId: ""
-    property real heldOffset: 0
-    function restoreHeld() {
-        if (heldId === "")
-            return;
-        const row = chatState.window.rowOf(heldId);
-        if (row < 0)
-            return;
-        list.forceLayout();
-        let item = list.itemAtIndex(row);
-        if (!item) {
-            list.positionViewAtIndex(row, ListView.Beginning);
-            item = list.itemAtIndex(row);
-        }
-        if (item) {
-            item.settle();
-            list.forceLayout();
-            list.contentY = item.y + item.messageY - heldOffset;
-        }
-    }
-
-    Connections {
-        target: chatState
-        function onScrollToEndRequested() {
-            endLater.restart();
-        }
-        function onJumpRequested(row, anchor, place, animated) {
-            list.positionViewAtIndex(row, anchor === ChatViewState.Center ? ListView.Center : ListView.Beginning);
-            const item = list.itemAtIndex(row);
-            if (!item)
-                return;
-            if (anchor === ChatViewState.Place) {
-                const spot = item.y + item.messageY + (item.height - item.messageY) * place;
-                list.contentY = view.clampedY(spot - 0.4 * list.height);
-            } else if (anchor === ChatViewState.Top) {
-                list.contentY = view.clampedY(item.y + item.messageY - 6);
-            }
-        }
-        function onHoldRequested(id) {
-            const item = list.itemAtIndex(chatState.window.rowOf(id));
-            view.heldId = item ? id : "";
-            if (item)
-                view.heldOffset = item.y + item.messageY - list.contentY;
-        }
-        function onReleaseRequested() {
-            view.restoreHeld();
-            // Rows still settling in the next turns keep the row in place too.
-            releaseLater.restart();
-        }
+    // Scrolls the list as the state asks, frame by frame, and tells the
+    // state where the list stands and which rows are on screen.
+    ChatScroller {
+        id: scroller
+        objectName: "chatScroller"
+        list: list
+        state: chatState
     }
 
     // ---- the search bar ---------------------------------------------------------------------
@@ -220,11 +105,15 @@ Item {
         objectName: "chatList"
         y: searchBar.y + searchBar.height
         width: view.width
-        height: view.placed ? Math.max(0, composer.y - y) : 0
+        // The list takes its height with its first scroll to the end, and
+        // builds rows beyond its edges from the frame after: made whole, it
+        // would first build the rows at the top of the window, which that
+        // scroll throws away unseen.
+        height: scroller.placed ? Math.max(0, composer.y - y) : 0
         clip: true
         model: chatState.window
         spacing: 18
-        cacheBuffer: view.buffered ? 800 : 0
+        cacheBuffer: scroller.buffered ? 800 : 0
         boundsBehavior: Flickable.StopAtBounds
         // A short chat sits next to the message box.
         topMargin: Math.max(0, height - contentHeight)
@@ -337,27 +226,6 @@ Item {
             // Text stays clear of the search button.
             trailingRoom: searchButton.width + 2 * searchButton.anchors.rightMargin
         }
-
-        onContentHeightChanged: {
-            view.reportGeometry();
-            if (view.heldId !== "")
-                holdLater.restart();
-        }
-        onHeightChanged: view.reportGeometry()
-        onContentYChanged: {
-            view.reportGeometry();
-            visibleLater.restart();
-        }
-        onCountChanged: {
-            if (view.heldId !== "")
-                view.restoreHeld();
-        }
-        onMovementStarted: {
-            view.heldId = "";
-            chatState.userScrolled();
-        }
-        onDraggingChanged: view.reportGeometry()
-        onFlickingChanged: view.reportGeometry()
     }
 
     // The list fades out over the last 24 pixels above the message box.
@@ -516,6 +384,4 @@ Item {
             }
         }
     }
-
-    Component.onCompleted: endLater.restart()
 }

@@ -1,6 +1,7 @@
 // The chat pane's rules: the message window, following the end, estimated
-// offsets, stepping through matches, row actions, the current map mark and
-// the texts of an empty chat and of a connector agent.
+// offsets, where jumps and held rows put the list, stepping through matches,
+// row actions, the current map mark and the texts of an empty chat and of a
+// connector agent.
 
 #include <QTest>
 
@@ -155,6 +156,49 @@ private slots:
         QCOMPARE(got.has_value(), offset.has_value());
         if (got)
             QCOMPARE(*got, double(*offset));
+    }
+
+    // Where a jump or a held row puts the list: content from 0 to `last`,
+    // the list 800 high.
+    void offsets_data()
+    {
+        QTest::addColumn<QString>("aim");
+        QTest::addColumn<double>("top");
+        QTest::addColumn<double>("height");
+        QTest::addColumn<double>("messageY");
+        QTest::addColumn<double>("amount"); // the place of a jump, the offset of a held message
+        QTest::addColumn<double>("last");
+        QTest::addColumn<double>("offset");
+        QTest::newRow("top: the message 6 below the list's top") << "top" << 3000.0 << 300.0 << 40.0 << 0.0 << 5000.0 << 3034.0;
+        QTest::newRow("top of the first row") << "top" << 0.0 << 200.0 << 2.0 << 0.0 << 5000.0 << 0.0;
+        QTest::newRow("center") << "center" << 3000.0 << 200.0 << 40.0 << 0.0 << 5000.0 << 2700.0;
+        QTest::newRow("center of a row taller than the list") << "center" << 3000.0 << 1000.0 << 40.0 << 0.0 << 5000.0 << 3100.0;
+        QTest::newRow("center of the last row") << "center" << 5600.0 << 200.0 << 40.0 << 0.0 << 5000.0 << 5000.0;
+        QTest::newRow("end: the row's top at the list's top") << "end" << 3000.0 << 200.0 << 40.0 << 0.0 << 5000.0 << 3000.0;
+        QTest::newRow("place at the message's start") << "place" << 3000.0 << 540.0 << 40.0 << 0.0 << 5000.0 << 2720.0;
+        QTest::newRow("place halfway down the message") << "place" << 3000.0 << 540.0 << 40.0 << 0.5 << 5000.0 << 2970.0;
+        QTest::newRow("place at the message's end") << "place" << 3000.0 << 540.0 << 40.0 << 1.0 << 5000.0 << 3220.0;
+        QTest::newRow("place beyond the end is its end") << "place" << 3000.0 << 540.0 << 40.0 << 1.5 << 5000.0 << 3220.0;
+        QTest::newRow("place in a list that cannot move") << "place" << 300.0 << 200.0 << 40.0 << 0.5 << -200.0 << 0.0;
+        QTest::newRow("held 120 below the top") << "held" << 3000.0 << 200.0 << 40.0 << 120.0 << 5000.0 << 2920.0;
+        QTest::newRow("held above the content's start") << "held" << 100.0 << 200.0 << 40.0 << 300.0 << 5000.0 << 0.0;
+        QTest::newRow("held past the content's end") << "held" << 5600.0 << 200.0 << 40.0 << 20.0 << 5000.0 << 5000.0;
+    }
+    void offsets()
+    {
+        QFETCH(QString, aim);
+        QFETCH(double, top);
+        QFETCH(double, height);
+        QFETCH(double, messageY);
+        QFETCH(double, amount);
+        QFETCH(double, last);
+        QFETCH(double, offset);
+        const RowSpot row{top, height, messageY};
+        const ScrollRange range{0, last, 800};
+        const QHash<QString, Aim> aims{{"top", Aim::top}, {"center", Aim::center}, {"end", Aim::end},
+                                       {"place", Aim::place}};
+        const double got = aim == "held" ? heldOffset(row, amount, range) : jumpOffset(aims.value(aim), row, amount, range);
+        QCOMPARE(got, offset);
     }
 
     void stepping_data()
