@@ -224,6 +224,14 @@ TestCase {
         tryVerify(() => button.visible);
         mouseClick(button);
         tryVerify(() => w.state.loadingEarlier && w.scroller.holding, 5000, "no row was held");
+        // Moved by other means than a drag (the scroll bar, keys), the list
+        // stays where it was put.
+        waitForRendering(w.list);
+        const moved = w.list.contentY + 200;
+        w.list.contentY = moved;
+        waitForRendering(w.list);
+        compare(w.list.contentY, moved);
+        verify(w.scroller.holding);
         mouseClick(findChild(w.chat, "goToNewest"));
         tryVerify(() => !w.scroller.holding, 5000, "the row is still held");
         tryVerify(() => atEnd(w.list), 5000, "the list did not go to its end");

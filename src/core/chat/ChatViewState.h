@@ -153,7 +153,7 @@ signals:
     // spot to show lies (0 to 1) for Anchor.Place.
     void jumpRequested(int row, ostrel::ChatViewState::Anchor anchor, double place, bool animated);
     // Rows are about to appear above the row with this id: the list keeps
-    // it where it stands until `releaseRequested`.
+    // it where it stands until `releaseRequested` and the rows have settled.
     void holdRequested(const QString& id);
     void releaseRequested();
 

@@ -1,6 +1,7 @@
 #include "chat/ChatScroller.h"
 
 #include <QQuickWindow>
+#include <QScopedValueRollback>
 
 #include "common/Following.h"
 #include "store/MessageListModel.h"
@@ -162,8 +163,13 @@ chatrules::ScrollRange ChatScroller::range() const
 
 void ChatScroller::reportGeometry()
 {
-    if (!m_list || !m_state)
+    // Until it is placed the list has no height: where it stands means nothing yet.
+    if (!m_list || !m_state || !m_placed)
         return;
+    if (m_moving) {
+        m_geometryStale = true;
+        return;
+    }
     const double margins = number(topMargin) + number(bottomMargin);
     m_state->reportGeometry(number(contentHeight) + margins, m_list->height(),
                             number(contentY) - number(originY) + number(topMargin),
@@ -256,6 +262,20 @@ void ChatScroller::contentMoved()
     reportGeometry();
     m_visibleStale = true;
     polish();
+    if (!m_moving && holding())
+        movedByOthers();
+}
+
+void ChatScroller::movedByOthers()
+{
+    // A jump gives way to whoever moved the list. A held row is kept where
+    // that put it, while it is still laid out.
+    QQuickItem* item = m_hold.kind == Hold::Kind::row ? itemAt(m_state->window()->rowOf(m_hold.id)) : nullptr;
+    if (!item) {
+        dropHold();
+        return;
+    }
+    m_hold.below = item->y() + item->property("messageY").toDouble() - number(contentY);
 }
 
 void ChatScroller::layoutMoved()
@@ -282,17 +302,39 @@ void ChatScroller::updatePolish()
         m_carryOver = true;
         return;
     }
+    {
+        // What the list reports while this moves it is only a step on the
+        // way: the state hears where it ends up.
+        const QScopedValueRollback<bool> own(m_moving, true);
+        moveList();
+    }
+    if (m_geometryStale) {
+        m_geometryStale = false;
+        reportGeometry();
+    }
+    if (m_visibleStale) {
+        m_visibleStale = false;
+        reportVisibleRows();
+    }
+}
+
+void ChatScroller::moveList()
+{
     if (m_endWanted) {
         m_endWanted = false;
-        if (!m_placed) {
-            // The list takes its height now; made whole it would first build
-            // the rows at the top of the window, which this scroll throws away.
-            m_placed = true;
-            emit placedChanged();
-        }
-        if (number(count) > 0 && m_state->pinned()) {
+        const bool toEnd = number(count) > 0 && m_state->pinned();
+        if (toEnd) {
             dropHold();
             m_methods[positionViewAtEnd].invoke(m_list, Qt::DirectConnection);
+        }
+        if (!m_placed) {
+            // The list takes its height once it stands at its end: made whole
+            // at first, it would build the rows at the top of the window,
+            // which the scroll to the end throws away unseen.
+            m_placed = true;
+            emit placedChanged();
+            if (toEnd)
+                m_methods[positionViewAtEnd].invoke(m_list, Qt::DirectConnection);
         }
     }
     if (m_hold.kind != Hold::Kind::none)
@@ -301,10 +343,6 @@ void ChatScroller::updatePolish()
         m_bufferNext = false;
         m_buffered = true;
         emit bufferedChanged();
-    }
-    if (m_visibleStale) {
-        m_visibleStale = false;
-        reportVisibleRows();
     }
 }
 
@@ -356,10 +394,10 @@ void ChatScroller::track(QQuickItem* row)
     });
 }
 
-void ChatScroller::hold(const Hold& hold)
+void ChatScroller::hold(const Hold& next)
 {
     const bool was = holding();
-    m_hold = hold;
+    m_hold = next;
     m_tracked = nullptr;
     follow(m_trackConnections, static_cast<QQuickItem*>(nullptr), [](QQuickItem*) { return Connections{}; });
     if (holding() != was)

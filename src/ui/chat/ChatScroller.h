@@ -96,9 +96,13 @@ private:
     chatrules::ScrollRange range() const;
     void reportGeometry();
     void reportVisibleRows();
+    // Carries out what was asked since the last pass.
+    void moveList();
     void applyHold();
+    // The list was moved by something other than this (the scroll bar, keys).
+    void movedByOthers();
     void track(QQuickItem* row);
-    void hold(const Hold& hold);
+    void hold(const Hold& next);
     void dropHold();
 
     QPointer<QQuickItem> m_list;
@@ -113,7 +117,10 @@ private:
     QMetaMethod m_methods[methodCount];
 
     Hold m_hold;
+    // While this moves the list itself.
+    bool m_moving = false;
     bool m_endWanted = false;
+    bool m_geometryStale = false;
     bool m_visibleStale = false;
     bool m_placed = false;
     bool m_buffered = false;
