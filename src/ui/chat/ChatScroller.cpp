@@ -424,9 +424,11 @@ void ChatScroller::frameDone()
             polish(); // looks again in the next frame
     }
     m_corrected = false;
-    // Rows beyond the list's edges are built from the frame after its first.
+    // Rows beyond the list's edges are built from the frame after its first
+    // drawn one: the frame now beginning may still be the first to show it.
     if (m_placed && !m_buffered && !m_bufferNext) {
-        m_bufferNext = true;
+        if (++m_placedFrames >= 2)
+            m_bufferNext = true;
         polish();
     }
 }

@@ -125,6 +125,8 @@ private:
     bool m_placed = false;
     bool m_buffered = false;
     bool m_bufferNext = false;
+    // Frames begun since the list was placed.
+    int m_placedFrames = 0;
     // This frame's polish passes, and whether one of them moved the list to a hold.
     int m_passes = 0;
     bool m_corrected = false;
