@@ -46,7 +46,6 @@ Column {
                 highlight: row.highlight
                 text: row.message.text
                 fill: true
-                growing: row.layout.growing
             }
         }
         Component {
