@@ -70,9 +70,9 @@ TestCase {
         return loader.item
     }
 
-    // The text of the list item `i` of block 0.
-    function listText(view, i) {
-        const list = blockItem(view, 0)
+    // The text of the list item `i` of block `b` (0 when not given).
+    function listText(view, i, b) {
+        const list = blockItem(view, b || 0)
         const items = []
         for (let c = 0; c < list.children.length; ++c) {
             if (list.children[c].objectName === "listItem")
@@ -240,6 +240,17 @@ TestCase {
         }
     }
 
+    // A search marks its matches in selectable text: every drawn text of
+    // the view turns into one, list items and quotes included.
+    function test_searchMakesDrawnTextSelectable() {
+        const view = createTemporaryObject(markdownComponent, scene, { text: "Find the needle.\n\n- a needle\n\n> the needle" })
+        compare(blockItem(view, 0).formatter, undefined)
+        view.highlight = "needle"
+        compare(blockItem(view, 0).formatter.highlightCount, 1)
+        compare(listText(view, 0, 1).textItem.formatter.highlightCount, 1)
+        compare(findChild(blockItem(view, 2), "quoteText").textItem.formatter.highlightCount, 1)
+    }
+
     function test_htmlStaysText() {
         const view = createTemporaryObject(markdownComponent, scene, { text: "<b>bold</b> <img src=\"https://e.com/x.png\">" })
         compare(blockItem(view, 0).plainText, "<b>bold</b> <img src=\"https://e.com/x.png\">")
@@ -402,8 +413,10 @@ TestCase {
         const width = painted.implicitWidth
         const height = painted.implicitHeight
         const blockWidth = block.width
-        if (!data.fill)
+        if (!data.fill) {
             verify(blockWidth <= 420 && blockWidth > 0, "as wide as its text: " + blockWidth)
+            grabImage(view).save(TestShell.pictureFolder + "/message-drawn-" + data.tag.replace(/ /g, "-") + ".png")
+        }
 
         mouseMove(painted, 4, painted.height / 2)
         tryVerify(() => painted.textItem !== null, 2000, "text under the pointer")
