@@ -64,6 +64,11 @@ Item {
         x: (chatRow.width - frame) / 2 + chatRow.leading
         width: frame - chatRow.leading - Math.max(16, chatRow.trailingRoom - (chatRow.width - frame) / 2)
         spacing: 18
+        // Nothing of a row draws outside its column. Clipped, a row is passed
+        // over by the hover that Qt Quick sends again on every frame while
+        // the pointer rests and the list changes (a streaming reply), unless
+        // the pointer is over it.
+        clip: true
 
         // Only the window's first row offers earlier messages; the others
         // never make the button.

@@ -51,8 +51,19 @@ void ParagraphText::layOut()
     const qreal after = m_layout.height();
     setImplicitWidth(m_layout.naturalWidth());
     setImplicitHeight(after);
+    sizeTexture();
     const qreal top = std::floor(m_layout.changedFrom());
     update(QRect(0, int(top), int(std::ceil(width())), int(std::ceil(std::max(before, after) - top)) + 1));
+}
+
+void ParagraphText::sizeTexture()
+{
+    // The texture grows in steps of several lines: a new size is a new
+    // texture drawn whole, and a growing paragraph gains a line every few
+    // deltas. Below the text it is left clear.
+    constexpr int step = 128;
+    const int height = int(std::ceil(std::max(m_layout.height(), this->height())));
+    setContentsSize(QSize(int(std::ceil(width())), (height / step + 1) * step));
 }
 
 void ParagraphText::paint(QPainter* painter)
@@ -68,6 +79,7 @@ void ParagraphText::geometryChange(const QRectF& newGeometry, const QRectF& oldG
     if (newGeometry.width() != oldGeometry.width()) {
         m_layout.setWidth(newGeometry.width());
         setImplicitHeight(m_layout.height());
+        sizeTexture();
         update();
     }
 }
@@ -80,6 +92,7 @@ void ParagraphText::setFont(const QFont& font)
     m_layout.setFont(font);
     setImplicitWidth(m_layout.naturalWidth());
     setImplicitHeight(m_layout.height());
+    sizeTexture();
     update();
     emit fontChanged();
 }

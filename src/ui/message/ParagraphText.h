@@ -72,6 +72,8 @@ private:
     void render();
     // Hands the text and its formats to the layout and repaints what changed.
     void layOut();
+    // Sizes the texture to the text, rounded up.
+    void sizeTexture();
 
     QString m_markdown;
     InlineText m_inline;
