@@ -60,7 +60,9 @@ json::Decoded<Message> Message::fromJson(const QJsonValue& value)
     r.required(QStringLiteral("status"), m.status);
     r.optional(QStringLiteral("error"), m.error);
     r.optional(QStringLiteral("commit"), m.commit);
-    r.tolerant(QStringLiteral("quote"), m.quote);
+    std::optional<Quote> quote;
+    r.tolerant(QStringLiteral("quote"), quote);
+    m.quote = quote;
     r.required(QStringLiteral("createdAt"), m.createdAt);
     return r.finish(std::move(m));
 }
@@ -80,7 +82,7 @@ QJsonObject Message::toJson() const
         .put(QStringLiteral("status"), status)
         .put(QStringLiteral("error"), error)
         .put(QStringLiteral("commit"), commit)
-        .put(QStringLiteral("quote"), quote)
+        .put(QStringLiteral("quote"), quote.optional())
         .put(QStringLiteral("createdAt"), createdAt);
 }
 

@@ -17,6 +17,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include "common/Json.h"
+#include "model/Boxed.h"
 #include "model/FileAttachment.h"
 #include "model/Parts.h"
 
@@ -117,7 +118,7 @@ struct Message {
     Q_PROPERTY(ostrel::MessageStatus status MEMBER status)
     Q_PROPERTY(std::optional<QString> error MEMBER error)
     Q_PROPERTY(std::optional<QString> commit MEMBER commit)
-    Q_PROPERTY(std::optional<Quote> quote MEMBER quote)
+    Q_PROPERTY(std::optional<ostrel::Quote> quote READ optionalQuote)
     Q_PROPERTY(QString createdAt MEMBER createdAt)
 
 public:
@@ -133,11 +134,12 @@ public:
     MessageStatus status = MessageStatus::done;
     std::optional<QString> error;
     std::optional<QString> commit; // the Workspace version the reply produced
-    std::optional<Quote> quote;
+    Boxed<Quote> quote; // rarely set: one pointer in every message that has none
     QString createdAt; // ISO-8601, kept as the server wrote it
 
     // A user message whose sending failed; the chat offers to resend it.
     Q_INVOKABLE bool isFailedUserMessage() const;
+    std::optional<Quote> optionalQuote() const { return quote.optional(); }
 
     // The text cut at the parts' offsets, in reading order (model/ReplyPieces.h).
     QList<ReplyPiece> replyPieces() const;

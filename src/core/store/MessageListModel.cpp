@@ -59,7 +59,7 @@ QVariant MessageListModel::data(const QModelIndex& index, int role) const
     case CommitRole:
         return optionalVariant(m.commit);
     case QuoteRole:
-        return optionalVariant(m.quote);
+        return optionalVariant(m.quote.optional());
     case CreatedAtRole:
         return m.createdAt;
     case MessageRecordRole:
