@@ -18,6 +18,7 @@ void ParagraphText::setMarkdown(const QString& markdown)
 {
     if (m_markdown == markdown && !m_inline.text.isNull())
         return;
+    m_grows = m_grows || (!m_markdown.isEmpty() && markdown.size() > m_markdown.size() && markdown.startsWith(m_markdown));
     m_markdown = markdown;
     render();
 }
@@ -58,9 +59,14 @@ void ParagraphText::layOut()
 
 void ParagraphText::sizeTexture()
 {
-    // The texture grows in steps of several lines: a new size is a new
-    // texture drawn whole, and a growing paragraph gains a line every few
-    // deltas. Below the text it is left clear.
+    // A paragraph that grows (a streaming reply's) has a texture that grows
+    // in steps of several lines: a new size is a new texture drawn whole,
+    // and the paragraph gains a line every few deltas. Below the text it is
+    // left clear. Any other paragraph's is its own size.
+    if (!m_grows) {
+        setContentsSize(QSize());
+        return;
+    }
     constexpr int step = 128;
     const int height = int(std::ceil(std::max(m_layout.height(), this->height())));
     setContentsSize(QSize(int(std::ceil(width())), (height / step + 1) * step));

@@ -83,6 +83,8 @@ private:
     QPointer<LinkRouter> m_router;
     QList<QMetaObject::Connection> m_routerConnections;
     ParagraphLayout m_layout;
+    // Whether the text has grown at its end since it was first set.
+    bool m_grows = false;
 };
 
 } // namespace ostrel
