@@ -10,6 +10,8 @@ Column {
     id: view
     required property Themed theme
     property alias text: document.text
+    // Or where the text is followed, in C++: a row's growing text.
+    property alias source: document.source
     property bool fill: true
     property real maxWidth: 640
     property LinkRouter router

@@ -20,6 +20,7 @@ void ParagraphText::setMarkdown(const QString& markdown)
 {
     if (m_markdown == markdown && !m_inline.text.isNull())
         return;
+    m_grows = m_grows || (!m_markdown.isEmpty() && markdown.size() > m_markdown.size() && markdown.startsWith(m_markdown));
     m_markdown = markdown;
     render();
 }
@@ -66,8 +67,9 @@ void ParagraphText::layOut()
     m_layout.setText(text, formats);
     const qreal after = m_layout.height();
     updateImplicitSize();
+    sizeTexture();
     const qreal top = std::floor(m_layout.changedFrom() + m_topPadding);
-    update(QRect(0, int(top), int(std::ceil(width())), int(std::ceil(std::max(before, after) - top)) + 1));
+    update(QRect(0, int(top), int(std::ceil(width())), int(std::ceil(std::max(before, after) + m_topPadding - top)) + 1));
 }
 
 void ParagraphText::updateImplicitSize()
@@ -81,6 +83,21 @@ void ParagraphText::updateImplicitSize()
     }
     setImplicitWidth(m_natural ? m_layout.unwrappedWidth() : m_layout.naturalWidth());
     setImplicitHeight(m_layout.height() + m_topPadding);
+}
+
+void ParagraphText::sizeTexture()
+{
+    // A paragraph that grows (a streaming reply's) has a texture that grows
+    // in steps of several lines: a new size is a new texture drawn whole,
+    // and the paragraph gains a line every few deltas. Below the text it is
+    // left clear. Any other paragraph's is its own size.
+    if (!m_grows) {
+        setContentsSize(QSize());
+        return;
+    }
+    constexpr int step = 128;
+    const int height = int(std::ceil(std::max(m_layout.height() + m_topPadding, this->height())));
+    setContentsSize(QSize(int(std::ceil(width())), (height / step + 1) * step));
 }
 
 void ParagraphText::paint(QPainter* painter)
@@ -98,6 +115,7 @@ void ParagraphText::geometryChange(const QRectF& newGeometry, const QRectF& oldG
     if (newGeometry.width() != oldGeometry.width() && !m_textItem) {
         m_layout.setWidth(newGeometry.width());
         updateImplicitSize();
+        sizeTexture();
         update();
     }
 }
@@ -167,6 +185,7 @@ void ParagraphText::setFont(const QFont& font)
     m_font = font;
     m_layout.setFont(font);
     updateImplicitSize();
+    sizeTexture();
     update();
     emit fontChanged();
 }

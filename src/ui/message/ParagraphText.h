@@ -101,6 +101,8 @@ private:
     // Hands the text and its formats to the layout and repaints what changed.
     void layOut();
     void updateImplicitSize();
+    // Sizes the texture to the text, rounded up.
+    void sizeTexture();
 
     QString m_markdown;
     InlineText m_inline;
@@ -115,6 +117,8 @@ private:
     QPointer<LinkRouter> m_router;
     QList<QMetaObject::Connection> m_routerConnections;
     ParagraphLayout m_layout;
+    // Whether the text has grown at its end since it was first set.
+    bool m_grows = false;
 };
 
 } // namespace ostrel
