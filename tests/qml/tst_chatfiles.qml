@@ -57,12 +57,23 @@ TestCase {
         return { root: root, view: view, chat: chat, ui: root.environmentRoot.ui, address: address };
     }
 
-    // The text item of the chat whose shown text contains `needle`.
+    // The text item of the chat whose shown text contains `needle`; drawn
+    // text is shown as text once the pointer comes over it.
     function textWith(item, needle) {
-        if (item.formatter !== undefined && item.plainText !== undefined && item.plainText.indexOf(needle) >= 0)
+        const found = shownWith(item, needle);
+        if (found && found.formatter === undefined) {
+            if (found.textItem === null)
+                mouseMove(found, 4, found.height / 2);
+            return found.textItem;
+        }
+        return found;
+    }
+    function shownWith(item, needle) {
+        if ((item.formatter !== undefined || item.textItem !== undefined) && item.plainText !== undefined
+            && item.plainText.indexOf(needle) >= 0)
             return item;
         for (let i = 0; i < item.children.length; ++i) {
-            const found = textWith(item.children[i], needle);
+            const found = shownWith(item.children[i], needle);
             if (found)
                 return found;
         }

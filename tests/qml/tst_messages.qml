@@ -57,6 +57,8 @@ TestCase {
     when: windowShown
 
     function init() {
+        // Away from where the views are made: text under the pointer turns selectable.
+        mouseMove(scene, scene.width - 1, scene.height - 1)
         desktopLinks.clear()
         refusedLinks.clear()
         pictureLinks.clear()
@@ -66,6 +68,28 @@ TestCase {
         const loader = findChild(view, "block" + i)
         verify(loader, "block " + i)
         return loader.item
+    }
+
+    // The text of the list item `i` of block `b` (0 when not given).
+    function listText(view, i, b) {
+        const list = blockItem(view, b || 0)
+        const items = []
+        for (let c = 0; c < list.children.length; ++c) {
+            if (list.children[c].objectName === "listItem")
+                items.push(list.children[c])
+        }
+        return items[i].children[1]
+    }
+
+    // The selectable text of block `i`: a drawn text becomes one when the
+    // pointer comes over it.
+    function liveItem(view, i) {
+        const item = blockItem(view, i)
+        if (item.formatter === undefined && item.textItem !== undefined) {
+            mouseMove(item, 4, item.height / 2)
+            tryVerify(() => blockItem(view, i).formatter !== undefined, 2000, "text under the pointer")
+        }
+        return blockItem(view, i)
     }
 
     // The centre of the first character of `text` inside an InlineText.
@@ -109,11 +133,11 @@ TestCase {
             const marker = findChild(item, "listMarker")
             return marker.mapToItem(list, marker.width, 0).x
         })
-        const starts = items.map(item => item.children[1].mapToItem(list, 0, 0).x)
-        for (let i = 1; i < 10; ++i) {
+        const starts = () => items.map(item => item.children[1].mapToItem(list, 0, 0).x)
+        for (let i = 1; i < 10; ++i)
             compare(ends[i], ends[0], "marker " + (i + 1))
-            compare(starts[i], starts[0], "text " + (i + 1))
-        }
+        // The rows place their texts after the column's markers settle.
+        tryVerify(() => starts().every(x => x === starts()[0]), 2000, "texts start at " + starts())
         const nine = findChild(items[8], "listMarker")
         const ten = findChild(items[9], "listMarker")
         verify(ten.implicitWidth > nine.implicitWidth)
@@ -132,7 +156,7 @@ TestCase {
     function test_linksReachTheRouter() {
         const view = createTemporaryObject(markdownComponent, scene,
                                            { text: "see [the site](https://example.com/x) or [this](javascript:alert(1)) or ![a plot](out/plot.png)" })
-        const inline = blockItem(view, 0)
+        const inline = liveItem(view, 0)
         compare(inline.plainText, "see the site or this or a plot")
 
         let p = pointOf(inline, "the site")
@@ -153,7 +177,8 @@ TestCase {
     }
 
     // A streamed paragraph takes each delta at its end; it must end up as
-    // the same text, looks and line breaks as the paragraph set whole.
+    // the same text, looks and line breaks as the paragraph set whole, drawn
+    // or as selectable text.
     function test_streamedParagraphMatchesAWholeOne_data() {
         return [
             { tag: "words and spaces", seed: 1, pieces: ["lorem", "ipsum", " ", "  ", "dolor", "sit"] },
@@ -169,16 +194,41 @@ TestCase {
             seed = (seed * 1103515245 + 12345) % 2147483648
             return seed % n
         }
-        const streamed = createTemporaryObject(markdownComponent, scene, { text: "" })
-        let text = ""
+        let text = "Streamed: "
+        const drawn = createTemporaryObject(markdownComponent, scene, { text: text, y: 0 })
+        const live = createTemporaryObject(markdownComponent, scene, { text: text, y: 600 })
+        // The selectable text takes the stream.
+        liveItem(live, 0)
         for (let i = 0; i < 120; ++i) {
             text += data.pieces[next(data.pieces.length)] + (next(3) === 0 ? "" : " ")
-            streamed.text = text
+            drawn.text = text
+            live.text = text
         }
-        const whole = createTemporaryObject(markdownComponent, scene, { text: text })
-        compare(streamed.document.count, whole.document.count)
+        const whole = createTemporaryObject(markdownComponent, scene, { text: text, y: 1200 })
+        compare(drawn.document.count, whole.document.count)
+        compare(live.document.count, whole.document.count)
         for (let b = 0; b < whole.document.count; ++b) {
-            const a = blockItem(streamed, b)
+            const d = blockItem(drawn, b)
+            const w = blockItem(whole, b)
+            compare(d.plainText, w.plainText)
+            if (d.lineCount !== undefined) {
+                compare(d.lineCount, w.lineCount)
+                compare(d.implicitHeight, w.implicitHeight)
+            }
+        }
+        // One view at a time at the top, its blocks made selectable text.
+        drawn.visible = false
+        live.visible = false
+        whole.y = 0
+        waitForRendering(whole)
+        for (let b = 0; b < whole.document.count; ++b)
+            liveItem(whole, b)
+        whole.visible = false
+        live.visible = true
+        live.y = 0
+        waitForRendering(live)
+        for (let b = 0; b < whole.document.count; ++b) {
+            const a = liveItem(live, b)
             const w = blockItem(whole, b)
             if (!a.getFormattedText)
                 continue
@@ -190,10 +240,21 @@ TestCase {
         }
     }
 
+    // A search marks its matches in selectable text: every drawn text of
+    // the view turns into one, list items and quotes included.
+    function test_searchMakesDrawnTextSelectable() {
+        const view = createTemporaryObject(markdownComponent, scene, { text: "Find the needle.\n\n- a needle\n\n> the needle" })
+        compare(blockItem(view, 0).formatter, undefined)
+        view.highlight = "needle"
+        compare(blockItem(view, 0).formatter.highlightCount, 1)
+        compare(listText(view, 0, 1).textItem.formatter.highlightCount, 1)
+        compare(findChild(blockItem(view, 2), "quoteText").textItem.formatter.highlightCount, 1)
+    }
+
     function test_htmlStaysText() {
         const view = createTemporaryObject(markdownComponent, scene, { text: "<b>bold</b> <img src=\"https://e.com/x.png\">" })
         compare(blockItem(view, 0).plainText, "<b>bold</b> <img src=\"https://e.com/x.png\">")
-        compare(blockItem(view, 0).formatter.linkCount, 0)
+        compare(liveItem(view, 0).formatter.linkCount, 0)
     }
 
     function test_copyCodeCopiesTheExactCode() {
@@ -209,7 +270,7 @@ TestCase {
     // selection it was made on stays.
     function test_textMenuCopiesAndSelectsAll_data() {
         return [
-            { tag: "paragraph", text: "Some plain words to pick from", edit: view => blockItem(view, 0) },
+            { tag: "paragraph", text: "Some plain words to pick from", edit: view => liveItem(view, 0) },
             { tag: "code", text: "```\nlet picked = 1\n```", edit: view => findChild(blockItem(view, 0), "codeText") },
         ]
     }
@@ -280,9 +341,9 @@ TestCase {
         compare(findChild(steps, "stepsToggle").Accessible.name, "3 steps")
     }
 
-    // A streaming reply's last paragraph is drawn for growing; it breaks its
-    // lines and sizes as the selectable text it becomes when the reply ends
-    // or the pointer comes over it.
+    // A reply's paragraphs are drawn, the streaming last one laid out again
+    // only where it grew; it breaks its lines and sizes as the selectable
+    // text the pointer makes of it.
     function test_growingParagraphIsLaidOutAsItsText() {
         const agent = TestMessages.agent("a1", "Ada", "#3366cc")
         const words = "Streaming **strong words**, `inline code` and [a link](https://example.com/docs) "
@@ -290,8 +351,7 @@ TestCase {
         const streamed = text => TestMessages.message({ id: "m1", role: "agent", status: "streaming", text: text })
         const row = createTemporaryObject(rowComponent, scene, { agent: agent, message: streamed("First.\n\n" + words) })
         const view = findChild(row, "replyBody").item
-        verify(blockItem(view, 0).formatter !== undefined, "an earlier block stays text")
-        let painted = blockItem(view, 1)
+        const painted = blockItem(view, 1)
         compare(painted.formatter, undefined)
         verify(painted.plainText.startsWith("Streaming strong words, inline code and a link then more"))
         compare(painted.Accessible.name, painted.plainText)
@@ -304,23 +364,71 @@ TestCase {
         verify(lines > 5)
 
         row.message = TestMessages.message({ id: "m1", role: "agent", status: "done", text: "First.\n\n" + words + "and its last words." })
-        const text = blockItem(view, 1)
-        verify(text.formatter !== undefined, "the finished reply's paragraph is selectable text")
+        verify(blockItem(view, 1) === painted, "the finished paragraph stays drawn")
+        const text = liveItem(view, 1)
         compare(text.plainText, painted.plainText)
         compare(text.lineCount, lines)
         compare(text.implicitHeight, height)
+        compare(painted.implicitHeight, height)
         waitForRendering(row)
         grabImage(row).save(TestShell.pictureFolder + "/message-growing-paragraph-done.png")
 
-        // Streaming again, the pointer over it makes it text for good.
+        // Streaming again, the selectable text takes the new words.
         row.message = streamed("First.\n\n" + words + "and more.")
-        painted = blockItem(view, 1)
-        compare(painted.formatter, undefined)
-        mouseMove(painted, 20, 5)
-        tryVerify(() => blockItem(view, 1).formatter !== undefined, 2000, "text under the pointer")
+        const again = liveItem(view, 1)
         row.message = streamed("First.\n\n" + words + "and more, still.")
-        verify(blockItem(view, 1).formatter !== undefined)
-        verify(blockItem(view, 1).plainText.endsWith("and more, still."))
+        verify(blockItem(view, 1) === again)
+        verify(again.plainText.endsWith("and more, still."))
+    }
+
+    // Drawn text breaks its lines, sizes and, in a bubble, takes the width
+    // of the selectable text the pointer makes of it: paragraphs, headings,
+    // list items and quotes, filling the width or as wide as their text.
+    function test_drawnTextIsLaidOutAsItsText_data() {
+        const wordy = "A paragraph with **strong words**, `inline code` and [a link](https://example.com/d), "
+            + "then more words to wrap, ".repeat(6)
+        return [
+            { tag: "paragraph", text: wordy, fill: true, find: view => blockItem(view, 0) },
+            { tag: "heading", text: "# " + "A heading that wraps, ".repeat(6), fill: true, find: view => blockItem(view, 0) },
+            { tag: "small heading", text: "### A third-level heading", fill: true, find: view => blockItem(view, 0) },
+            { tag: "list item", text: "- one\n- " + wordy, fill: true, find: view => listText(view, 1) },
+            { tag: "quote", text: "> " + wordy, fill: true, find: view => findChild(blockItem(view, 0), "quoteText") },
+            { tag: "short in a bubble", text: "Short, with `code`.", fill: false, find: view => blockItem(view, 0) },
+            { tag: "long in a bubble", text: wordy, fill: false, find: view => blockItem(view, 0) },
+            { tag: "line breaks in a bubble", text: "one  \ntwo and three  \nfour", fill: false, find: view => blockItem(view, 0) },
+            { tag: "heading in a bubble", text: "## Results", fill: false, find: view => blockItem(view, 0) },
+            { tag: "list in a bubble", text: "1. first\n2. second, a little longer", fill: false, find: view => listText(view, 1) },
+            { tag: "quote in a bubble", text: "> " + wordy, fill: false, find: view => findChild(blockItem(view, 0), "quoteText") },
+        ]
+    }
+    function test_drawnTextIsLaidOutAsItsText(data) {
+        const view = createTemporaryObject(markdownComponent, scene, { text: data.text, fill: data.fill, maxWidth: 420 })
+        waitForRendering(view)
+        const block = findChild(view, "block0")
+        const painted = data.find(view)
+        verify(painted, "the drawn text")
+        compare(painted.formatter, undefined)
+        verify(painted.lineCount > 0)
+        const lines = painted.lineCount
+        const width = painted.implicitWidth
+        const height = painted.implicitHeight
+        const blockWidth = block.width
+        if (!data.fill) {
+            verify(blockWidth <= 420 && blockWidth > 0, "as wide as its text: " + blockWidth)
+            grabImage(view).save(TestShell.pictureFolder + "/message-drawn-" + data.tag.replace(/ /g, "-") + ".png")
+        }
+
+        mouseMove(painted, 4, painted.height / 2)
+        tryVerify(() => painted.textItem !== null, 2000, "text under the pointer")
+        const text = painted.textItem
+        compare(text.plainText, painted.plainText)
+        compare(text.lineCount, lines)
+        compare(text.implicitHeight, height)
+        if (!data.fill) {
+            verify(Math.abs(text.implicitWidth - width) <= 1, text.implicitWidth + " against " + width)
+            verify(Math.abs(block.width - blockWidth) <= 1, block.width + " against " + blockWidth)
+        }
+        compare(painted.implicitHeight, height)
     }
 
     // The monospaced detail stands on its label's baseline.
@@ -519,14 +627,14 @@ TestCase {
         const code = findChild(blockItem(view, 2), "codeText")
         const label = findChild(blockItem(view, 2), "codeLabel")
         const before = [heading.font.pixelSize, paragraph.font.pixelSize, code.font.pixelSize, label.font.pixelSize,
-                        paragraph.formatter.codeSize]
+                        paragraph.codeSize]
         const font = scaled.paneFont
         compare(before, [font.title2, font.body, font.callout, font.caption, font.callout])
         const height = scaled.row.implicitHeight
 
         scaled.paneFont.scale = 2
         compare([heading.font.pixelSize, paragraph.font.pixelSize, code.font.pixelSize, label.font.pixelSize,
-                 paragraph.formatter.codeSize], before.map(size => size * 2))
+                 paragraph.codeSize], before.map(size => size * 2))
         tryVerify(() => scaled.row.implicitHeight > height * 1.3, 2000, "the row grows with its text")
         waitForRendering(scaled)
         grabImage(scaled).save(TestShell.pictureFolder + "/message-row-text-scale-2.png")

@@ -25,6 +25,8 @@ ChatViewState::ChatViewState(QObject* parent)
     : QObject(parent), m_window(new ChatWindowModel(this)), m_search(new ChatSearchState(*this)),
       m_map(new MessageMapState(this))
 {
+    // Deltas reach the rows at most once per drawn frame.
+    m_window->setPaced(true);
 }
 
 ChatViewState::~ChatViewState()

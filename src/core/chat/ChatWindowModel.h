@@ -7,11 +7,21 @@
 // through as the thread's own (one row for a streamed delta); a widening or
 // narrowing window inserts or removes rows at the top.
 //
+// Paced, changed rows are held and passed on together at the next tick of
+// the animation clock, which in the app is the next drawn frame: however
+// fast deltas stream, the view takes at most one update per frame. A row
+// change of a message's text alone (a delta) is passed on as the text role
+// without the whole record, unless the message has parts or is a session
+// mark, whose views read the text from the record: views read a message's
+// text through its text role (ChatRowText).
+//
 // Made by ChatViewState; main thread. The thread model must outlive it or
 // be replaced first.
 
+#include <memory>
 #include <optional>
 
+#include <QAbstractAnimation>
 #include <QAbstractListModel>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
@@ -29,16 +39,22 @@ class ChatWindowModel : public QAbstractListModel {
 
 public:
     explicit ChatWindowModel(QObject* parent = nullptr);
+    ~ChatWindowModel() override;
 
     void setThread(MessageListModel* thread);
     MessageListModel* thread() const { return m_thread; }
     void setFrom(std::optional<qint64> from);
     std::optional<qint64> from() const { return m_from; }
+    void setPaced(bool paced);
+    // Passes on the held row changes now.
+    void passHeld();
 
     // The index in the thread of the first shown row.
     int start() const { return int(m_start); }
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
+    // The text of the message shown in `row`, which must be shown.
+    QString textAt(int row) const { return m_thread->messages().at(m_start + row).text; }
     QHash<int, QByteArray> roleNames() const override;
     // The row of the message with this id, or -1 when it is not shown.
     Q_INVOKABLE int rowOf(const QString& id) const;
@@ -53,6 +69,9 @@ private:
     qsizetype sourceCount() const;
     // Moves the start to where the rules put it now.
     void settleStart();
+    // A change of thread rows `first` to `last`, passed on now or held.
+    void threadRowsChanged(qsizetype first, qsizetype last, const QList<int>& roles);
+    void passOn(qsizetype first, qsizetype last, const QList<int>& roles);
 
     QPointer<MessageListModel> m_thread;
     std::optional<qint64> m_from;
@@ -63,6 +82,13 @@ private:
     qsizetype m_pendingCount = 0;
     bool m_resetting = false;
     QList<QMetaObject::Connection> m_connections;
+    // Held changes by thread row: their roles, none for every role.
+    struct Held {
+        qsizetype row = 0;
+        QList<int> roles;
+    };
+    QList<Held> m_held;
+    std::unique_ptr<QAbstractAnimation> m_tick;
 };
 
 } // namespace ostrel

@@ -64,10 +64,26 @@ void LinkRouter::setMessage(const Message& message)
     emit messageChanged();
 }
 
+void LinkRouter::setRowText(RowText* text)
+{
+    if (m_rowText == text)
+        return;
+    m_rowText = text;
+    emit rowTextChanged();
+}
+
+std::optional<Message> LinkRouter::rowMessage() const
+{
+    std::optional<Message> message = m_message;
+    if (message && m_rowText)
+        message->text = m_rowText->text();
+    return message;
+}
+
 void LinkRouter::open(const QUrl& url, bool madeByApp)
 {
     if (m_upstream)
-        m_upstream->route(url, madeByApp, m_message);
+        m_upstream->route(url, madeByApp, rowMessage());
     else
         route(url, madeByApp, std::nullopt);
 }
@@ -75,7 +91,7 @@ void LinkRouter::open(const QUrl& url, bool madeByApp)
 void LinkRouter::openMenu(const QUrl& url, bool madeByApp)
 {
     if (m_upstream)
-        m_upstream->routeMenu(url, madeByApp, m_message);
+        m_upstream->routeMenu(url, madeByApp, rowMessage());
     else
         routeMenu(url, madeByApp, std::nullopt);
 }

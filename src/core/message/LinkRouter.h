@@ -20,6 +20,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include "message/InlineMarkdown.h"
+#include "message/RowText.h"
 #include "model/Message.h"
 
 namespace ostrel {
@@ -32,6 +33,10 @@ class LinkRouter : public QObject {
     // A row's router: where its clicks go, and the message of the row.
     Q_PROPERTY(ostrel::LinkRouter* upstream READ upstream WRITE setUpstream NOTIFY upstreamChanged)
     Q_PROPERTY(ostrel::Message message READ message WRITE setMessage NOTIFY messageChanged)
+    // The row's message text when it is newer than the message's own (a
+    // streaming reply's text reaches the row apart from its record); read
+    // when a link is clicked.
+    Q_PROPERTY(ostrel::RowText* rowText READ rowText WRITE setRowText NOTIFY rowTextChanged)
 
 public:
     enum class Route { file, picture, desktop, refused };
@@ -47,6 +52,8 @@ public:
     void setUpstream(LinkRouter* upstream);
     Message message() const { return m_message.value_or(Message{}); }
     void setMessage(const Message& message);
+    RowText* rowText() const { return m_rowText; }
+    void setRowText(RowText* text);
 
     // Routes one click; `madeByApp` says the link is one the renderer made.
     Q_INVOKABLE void open(const QUrl& url, bool madeByApp);
@@ -74,8 +81,11 @@ signals:
     void fileRulesChanged();
     void upstreamChanged();
     void messageChanged();
+    void rowTextChanged();
 
 private:
+    // The row's message with its newest text; none outside a row.
+    std::optional<Message> rowMessage() const;
     void route(const QUrl& url, bool madeByApp, const std::optional<Message>& message);
     void routeMenu(const QUrl& url, bool madeByApp, const std::optional<Message>& message);
 
@@ -83,6 +93,7 @@ private:
     QPointer<LinkRouter> m_upstream;
     QList<QMetaObject::Connection> m_upstreamConnections;
     std::optional<Message> m_message;
+    QPointer<RowText> m_rowText;
     const InlineFileRules* m_fileRules = nullptr;
 };
 

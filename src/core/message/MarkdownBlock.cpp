@@ -218,6 +218,11 @@ std::optional<MarkdownItem> MarkdownItem::parse(QStringView line)
 
 QList<MarkdownBlock> MarkdownBlock::parse(QStringView source)
 {
+    return parseLines(source, nullptr);
+}
+
+QList<MarkdownBlock> MarkdownBlock::parseLines(QStringView source, QList<Span>* spans)
+{
     // CR LF is a line end; a lone CR stays in the text.
     QString normalised;
     QStringView text = source;
@@ -238,20 +243,32 @@ QList<MarkdownBlock> MarkdownBlock::parse(QStringView source)
         from = lf + 1;
     }
 
+    const qsizetype count = lines.size();
     QList<MarkdownBlock> blocks;
     QList<QStringView> pending;
+    qsizetype pendingFrom = 0;
+    // The furthest line any decision so far has read; `count` once one found
+    // the text's end. A block made while this stays above the last line
+    // comes out the same whatever is appended.
+    qsizetype seen = 0;
+    const auto see = [&](qsizetype line) { seen = std::max(seen, std::min(line, count)); };
+    const auto emitBlock = [&](MarkdownBlock block, qsizetype firstLine) {
+        blocks.append(std::move(block));
+        if (spans)
+            spans->append(Span{firstLine, seen});
+    };
     const auto flush = [&] {
         if (!pending.isEmpty()) {
-            blocks.append(paragraph(joinLines(pending)));
+            emitBlock(paragraph(joinLines(pending)), pendingFrom);
             pending.clear();
         }
     };
 
-    const qsizetype count = lines.size();
     qsizetype i = 0;
     while (i < count) {
         const QStringView raw = lines[i];
         const QStringView t = trimmed(raw);
+        see(i);
 
         if (const auto fence = fenceOf(t)) {
             flush();
@@ -260,9 +277,11 @@ QList<MarkdownBlock> MarkdownBlock::parse(QStringView source)
             qsizetype j = i + 1;
             while (j < count && !startsWithChars(trimmed(lines[j]), *fence))
                 code.append(lines[j++]);
+            see(j);
+            emitBlock(MarkdownBlock::code(language.isEmpty() ? std::nullopt : std::optional(language.toString()),
+                                          joinLines(code)),
+                      i);
             i = j + 1;
-            blocks.append(MarkdownBlock::code(language.isEmpty() ? std::nullopt : std::optional(language.toString()),
-                                              joinLines(code)));
             continue;
         }
         if (t.isEmpty()) {
@@ -272,13 +291,13 @@ QList<MarkdownBlock> MarkdownBlock::parse(QStringView source)
         }
         if (auto h = headingOf(t)) {
             flush();
-            blocks.append(std::move(*h));
+            emitBlock(std::move(*h), i);
             ++i;
             continue;
         }
         if (isRule(t)) {
             flush();
-            blocks.append(rule());
+            emitBlock(rule(), i);
             ++i;
             continue;
         }
@@ -293,10 +312,13 @@ QList<MarkdownBlock> MarkdownBlock::parse(QStringView source)
                 quoted.append(trimmed(u.sliced(1)));
                 ++j;
             }
-            blocks.append(quote(joinLines(quoted)));
+            see(j);
+            emitBlock(quote(joinLines(quoted)), i);
             i = j;
             continue;
         }
+        if (t.contains(u'|'))
+            see(i + 1);
         if (t.contains(u'|') && i + 1 < count && isTableSeparator(lines[i + 1])) {
             flush();
             QList<QStringList> rows;
@@ -308,7 +330,8 @@ QList<MarkdownBlock> MarkdownBlock::parse(QStringView source)
                 rows.append(tableCells(u));
                 ++j;
             }
-            blocks.append(table(tableCells(t), std::move(rows)));
+            see(j);
+            emitBlock(table(tableCells(t), std::move(rows)), i);
             i = j;
             continue;
         }
@@ -333,19 +356,24 @@ QList<MarkdownBlock> MarkdownBlock::parse(QStringView source)
                 }
                 if (!u.isEmpty())
                     break;
+                see(j + 1);
                 if (j + 1 < count && MarkdownItem::parse(lines[j + 1])) {
                     ++j;
                     continue;
                 }
                 break;
             }
-            blocks.append(list(std::move(items)));
+            see(j);
+            emitBlock(list(std::move(items)), i);
             i = j;
             continue;
         }
+        if (pending.isEmpty())
+            pendingFrom = i;
         pending.append(raw);
         ++i;
     }
+    see(count);
     flush();
     return blocks;
 }

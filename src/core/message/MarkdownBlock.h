@@ -76,6 +76,14 @@ public:
 
     // The whole parser.
     static QList<MarkdownBlock> parse(QStringView text);
+    // Where a parsed block came from: its first line, and the furthest line
+    // read to make it (the line count when it read up to the text's end).
+    struct Span {
+        qsizetype firstLine = 0;
+        qsizetype reach = 0;
+    };
+    // The parser, telling each block's span when `spans` is given.
+    static QList<MarkdownBlock> parseLines(QStringView text, QList<Span>* spans);
 
     // Line tests, each of one line.
     // The fence a trimmed line opens or closes with ("```" or "~~~").

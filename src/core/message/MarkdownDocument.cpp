@@ -1,5 +1,6 @@
 #include "message/MarkdownDocument.h"
 
+#include "common/Following.h"
 #include "settings/ViewServices.h"
 
 namespace ostrel {
@@ -13,16 +14,39 @@ void MarkdownDocument::setText(const QString& text)
 {
     if (text == m_text)
         return;
-    m_text = text;
     const int before = count();
-    if (ViewServices* services = ViewServices::of(this))
-        m_blocks = services->markdown().blocks(m_text);
-    else
-        m_blocks = std::make_shared<const QList<MarkdownBlock>>(MarkdownBlock::parse(m_text));
-    setRows(*m_blocks, [](const MarkdownBlock& a, const MarkdownBlock& b) { return a.kind == b.kind; });
+    // A text that grows at its end (a streaming reply) is parsed from its
+    // last open block on, and kept out of the cache: every delta would
+    // store a new text there.
+    const bool grew = !m_text.isEmpty() && text.startsWith(m_text);
+    m_text = text;
+    if (grew) {
+        if (!m_growing || !m_growing->extend(m_text))
+            m_growing = MarkdownParse::of(m_text);
+        m_blocks.reset();
+    } else {
+        m_growing.reset();
+        if (ViewServices* services = ViewServices::of(this))
+            m_blocks = services->markdown().blocks(m_text);
+        else
+            m_blocks = std::make_shared<const QList<MarkdownBlock>>(MarkdownBlock::parse(m_text));
+    }
+    setRows(m_growing ? m_growing->blocks() : *m_blocks,
+            [](const MarkdownBlock& a, const MarkdownBlock& b) { return a.kind == b.kind; });
     emit textChanged();
     if (count() != before)
         emit countChanged();
+}
+
+void MarkdownDocument::setSource(RowText* source)
+{
+    if (m_source == source)
+        return;
+    m_source = source;
+    follow(m_sourceConnections, source, this, [this] { setText(m_source->text()); }, &RowText::textChanged);
+    emit sourceChanged();
+    if (source)
+        setText(source->text());
 }
 
 QVariant MarkdownDocument::data(const QModelIndex& index, int role) const

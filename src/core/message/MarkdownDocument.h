@@ -2,14 +2,20 @@
 // The blocks of one markdown text as a list model, for MarkdownView. Setting
 // an equal text does nothing; a changed text changes only the blocks that
 // differ, so a streaming reply lays out its last block alone. The parsed
-// blocks come from the app's cache and are held while shown.
+// blocks come from the app's cache and are held while shown; a text that
+// grows at its end is parsed here, from its last open block on.
 //
 // Made by the view; main thread.
 
+#include <optional>
+
+#include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
 #include "message/MarkdownBlock.h"
 #include "message/MarkdownCache.h"
+#include "message/MarkdownParse.h"
+#include "message/RowText.h"
 #include "message/PositionalListModel.h"
 
 namespace ostrel {
@@ -18,6 +24,9 @@ class MarkdownDocument : public PositionalListModel<MarkdownBlock> {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
+    // Where the text comes from, when it is followed in C++ rather than
+    // bound: a row's text that grows as a reply streams.
+    Q_PROPERTY(ostrel::RowText* source READ source WRITE setSource NOTIFY sourceChanged)
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
@@ -30,6 +39,8 @@ public:
 
     QString text() const { return m_text; }
     void setText(const QString& text);
+    RowText* source() const { return m_source; }
+    void setSource(RowText* source);
     int count() const { return int(m_rows.size()); }
     const QList<MarkdownBlock>& blocks() const { return m_rows; }
 
@@ -39,10 +50,15 @@ public:
 signals:
     void textChanged();
     void countChanged();
+    void sourceChanged();
 
 private:
     QString m_text;
+    // The blocks: from the cache, or while the text grows, parsed here.
     MarkdownCache::Blocks m_blocks;
+    std::optional<MarkdownParse> m_growing;
+    QPointer<RowText> m_source;
+    QList<QMetaObject::Connection> m_sourceConnections;
 };
 
 } // namespace ostrel

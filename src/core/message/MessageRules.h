@@ -46,6 +46,13 @@ public:
         return message.role == MessageRole::peer || message.quote.has_value();
     }
     Q_INVOKABLE ostrel::RowActions noActions() const { return {}; }
+    // The message with this text: a row's record with its newest text,
+    // which reaches the row on its own while a reply streams.
+    Q_INVOKABLE ostrel::Message withText(ostrel::Message message, const QString& text) const
+    {
+        message.text = text;
+        return message;
+    }
     Q_INVOKABLE ostrel::ActivityLayout activity(const ostrel::Message& message, bool open) const;
     Q_INVOKABLE QString spinnerFrame(double elapsedSeconds, bool reduceMotion) const;
     Q_INVOKABLE bool spinnerRunning(bool reduceMotion, bool onScreen, bool windowShown, bool paneCovered,

@@ -70,14 +70,19 @@ public:
     // reads the whole record).
     enum class Edited { anything, text, activity, parts };
     // Applies `edit`, a callable on Message&, to one row and reports the
-    // roles of `what`.
+    // roles of `what`. A text edit that gives the message its first text, or
+    // takes its last, is reported as a change of anything: whether there is
+    // text decides what a row shows, and views may read the text alone.
     template <class Edit>
     void editAt(qsizetype row, Edit&& edit, Edited what)
     {
         const QString id = m_rows.at(row).id;
+        const bool hadText = !m_rows.at(row).text.isEmpty();
         edit(m_rows[row]);
         if (m_rows.at(row).id != id)
             forgetRows();
+        if (what == Edited::text && hadText == m_rows.at(row).text.isEmpty())
+            what = Edited::anything;
         reportEdited(row, what);
     }
     void append(Message message);

@@ -14,6 +14,14 @@ Item {
     required property int index
     // The message's role as the server writes it ("user", "session", …).
     required property string role
+    // The message's text, followed in C++: a streamed delta reaches the row
+    // as a change of the text alone, so the record in `message` may hold an
+    // older text. What shows or uses the text reads it here.
+    ChatRowText {
+        id: rowText
+        window: chatRow.chat.window
+        row: chatRow.index
+    }
     property LinkRouter router
     property PaneFont paneFont: TextStyle.base
     // Clicks in the row go to `router` with the row's message, so a picture
@@ -22,6 +30,7 @@ Item {
         id: rowRouter
         upstream: chatRow.router
         message: chatRow.message
+        rowText: rowText
     }
     // Rows lean right of the message map while it shows.
     property real leading: 16
@@ -36,6 +45,10 @@ Item {
     // Lays the row out now, so that `messageY` is current.
     function settle() {
         column.forceLayout();
+    }
+    // The message as it is now, for what the row asks of the chat.
+    function record() {
+        return MessageRules.withText(message, rowText.text)
     }
 
     width: ListView.view ? ListView.view.width : 0
@@ -64,6 +77,11 @@ Item {
         x: (chatRow.width - frame) / 2 + chatRow.leading
         width: frame - chatRow.leading - Math.max(16, chatRow.trailingRoom - (chatRow.width - frame) / 2)
         spacing: 18
+        // Nothing of a row draws outside its column. Clipped, a row is passed
+        // over by the hover that Qt Quick sends again on every frame while
+        // the pointer rests and the list changes (a streaming reply), unless
+        // the pointer is over it.
+        clip: true
 
         // Only the window's first row offers earlier messages; the others
         // never make the button.
@@ -99,7 +117,7 @@ Item {
             router: rowRouter
             paneFont: chatRow.paneFont
             matched: chatRow.chat.search.highlight !== ""
-                     && MessageRules.matchesSearch(chatRow.chat.search.highlight, chatRow.message.text)
+                     && MessageRules.matchesSearch(chatRow.chat.search.highlight, rowText.text)
         }
     }
     Component {
@@ -109,6 +127,7 @@ Item {
             width: body.width
             theme: chatRow.theme
             message: chatRow.message
+            textSource: rowText
             agent: chatRow.chat.agent
             store: chatRow.chat.store
             router: rowRouter
@@ -116,12 +135,12 @@ Item {
             // What is offered depends on the agent and on which message is the newest.
             actions: chatRow.chat.agent, chatRow.chat.newestId, chatRow.chat.rowActions(chatRow.message)
             highlight: chatRow.chat.search.highlight
-            onRetryRequested: chatRow.chat.retry(chatRow.message)
-            onResendRequested: chatRow.chat.resend(chatRow.message)
-            onCancelRequested: chatRow.chat.cancel(chatRow.message)
-            onEditRequested: chatRow.chat.edit(chatRow.message)
-            onSendNowRequested: chatRow.chat.sendNow(chatRow.message)
-            onReplyRequested: chatRow.chat.reply(chatRow.message)
+            onRetryRequested: chatRow.chat.retry(chatRow.record())
+            onResendRequested: chatRow.chat.resend(chatRow.record())
+            onCancelRequested: chatRow.chat.cancel(chatRow.record())
+            onEditRequested: chatRow.chat.edit(chatRow.record())
+            onSendNowRequested: chatRow.chat.sendNow(chatRow.record())
+            onReplyRequested: chatRow.chat.reply(chatRow.record())
             onJumpRequested: id => chatRow.chat.jumpToMessage(id, ChatViewState.Center, true)
         }
     }

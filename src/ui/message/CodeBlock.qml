@@ -4,7 +4,8 @@ import Ostrel.Core
 import Ostrel.Ui
 
 // Code as written, in a framed box with its label and "Copy code". Long lines
-// wrap, or scroll sideways when the user turned wrapping off.
+// wrap, or scroll sideways when the user turned wrapping off; only then is
+// the code in a scrolling area.
 Rectangle {
     id: block
     required property Themed theme
@@ -14,7 +15,7 @@ Rectangle {
     property bool wraps: theme.wrapCode
 
     implicitWidth: Math.max(header.implicitWidth, codeText.implicitWidth + 24)
-    implicitHeight: header.height + area.height + 10
+    implicitHeight: header.height + codeText.height + 10
     radius: 10
     color: theme.palette.surface
     border.width: 1
@@ -50,38 +51,43 @@ Rectangle {
             label: "Copy code"
         }
     }
-    Flickable {
-        id: area
+    TextEdit {
+        id: codeText
+        objectName: "codeText"
+        // In the frame while it wraps; in the scrolling area while not.
+        parent: block.wraps || !scroller.item ? block : scroller.item.contentItem
+        x: block.wraps ? 12 : 0
+        y: block.wraps ? header.height : 0
+        width: block.wraps ? block.width - 24 : implicitWidth
+        text: block.code
+        textFormat: TextEdit.PlainText
+        readOnly: true
+        selectByMouse: true
+        wrapMode: block.wraps ? TextEdit.Wrap : TextEdit.NoWrap
+        font.family: "monospace"
+        font.pixelSize: block.paneFont.callout
+        color: block.theme.palette.ink
+        selectionColor: ControlLooks.selection(block.theme.palette)
+        selectedTextColor: block.theme.palette.ink
+        TextMenu {
+            theme: block.theme
+            target: codeText
+        }
+    }
+    Loader {
+        id: scroller
+        active: !block.wraps
         y: header.height
         x: 12
         width: parent.width - 24
         height: codeText.height
-        contentWidth: block.wraps ? width : codeText.implicitWidth
-        contentHeight: codeText.height
-        flickableDirection: Flickable.HorizontalFlick
-        boundsBehavior: Flickable.StopAtBounds
-        interactive: !block.wraps
-        clip: !block.wraps
-        ScrollBar.horizontal: ScrollBar { policy: block.wraps ? ScrollBar.AlwaysOff : ScrollBar.AsNeeded }
-
-        TextEdit {
-            id: codeText
-            objectName: "codeText"
-            width: block.wraps ? area.width : implicitWidth
-            text: block.code
-            textFormat: TextEdit.PlainText
-            readOnly: true
-            selectByMouse: true
-            wrapMode: block.wraps ? TextEdit.Wrap : TextEdit.NoWrap
-            font.family: "monospace"
-            font.pixelSize: block.paneFont.callout
-            color: block.theme.palette.ink
-            selectionColor: ControlLooks.selection(block.theme.palette)
-            selectedTextColor: block.theme.palette.ink
-            TextMenu {
-                theme: block.theme
-                target: codeText
-            }
+        sourceComponent: Flickable {
+            contentWidth: codeText.implicitWidth
+            contentHeight: codeText.height
+            flickableDirection: Flickable.HorizontalFlick
+            boundsBehavior: Flickable.StopAtBounds
+            clip: true
+            ScrollBar.horizontal: ScrollBar { policy: ScrollBar.AsNeeded }
         }
     }
 }

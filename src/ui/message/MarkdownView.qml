@@ -10,6 +10,8 @@ Column {
     id: view
     required property Themed theme
     property alias text: document.text
+    // Or where the text is followed, in C++: a row's growing text.
+    property alias source: document.source
     property bool fill: true
     property real maxWidth: 640
     property LinkRouter router
@@ -19,8 +21,6 @@ Column {
     property real textSize: paneFont.body
     // The chat search's query, marked in the text.
     property string highlight
-    // Whether the text still streams in: its last block is drawn for growing.
-    property bool growing: false
     readonly property MarkdownDocument document: document
 
     spacing: 10
@@ -29,9 +29,27 @@ Column {
     MarkdownDocument {
         id: document
     }
+    // The views of block kinds, shared by this text's blocks: a block makes
+    // only its own kind's view. Paragraphs, headings, list items and quotes
+    // are drawn (MarkdownText); where the user reaches for the text (the
+    // pointer comes over it, a search marks it, a screen reader reads it), a
+    // selectable text with links and the text menu is put in its place
+    // (`liveText`). Made in this view's context, the views end with it.
+    QtObject {
+        id: blockParts
+        readonly property Component liveText: Component { MarkdownLiveText {} }
+        readonly property Component paragraph: Component { MarkdownParagraph {} }
+        readonly property Component heading: Component { MarkdownHeading {} }
+        readonly property Component code: Component { MarkdownCode {} }
+        readonly property Component list: Component { MarkdownList {} }
+        readonly property Component quote: Component { MarkdownQuote {} }
+        readonly property Component table: Component { MarkdownTable {} }
+        readonly property Component rule: Component { MarkdownRule {} }
+    }
     Repeater {
         model: document
         delegate: MarkdownBlockView {
+            parts: blockParts
             required property markdownBlock block
             required property int index
             objectName: "block" + index
@@ -42,7 +60,6 @@ Column {
             highlight: view.highlight
             blockData: block
             natural: !view.fill
-            growing: view.growing && index === view.document.count - 1
             width: view.fill ? view.width : Math.min(implicitWidth, view.maxWidth)
             height: implicitHeight
         }

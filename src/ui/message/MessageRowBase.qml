@@ -12,6 +12,14 @@ Item {
     id: row
     required property Themed theme
     required property message message
+    // Where the message's text is read: the record's, unless the row is given
+    // a newer one (a streaming reply's deltas reach a chat row apart from
+    // its record, and its views follow the text in C++).
+    property RowText textSource: recordText
+    RowText {
+        id: recordText
+        text: row.message.text
+    }
     required property agent agent
     property rowActions actions: MessageRules.noActions()
     property OstrelStore store

@@ -59,7 +59,16 @@ void ParagraphLayout::setWidth(qreal width)
     if (m_width == width)
         return;
     m_width = width;
-    layOutAll();
+    if (m_segments.size() != 1 || m_segments.front().start != 0) {
+        layOutAll();
+        return;
+    }
+    // One layout of the whole text: its shaped glyphs serve the new width.
+    Segment& whole = m_segments.front();
+    breakLines(*whole.layout);
+    whole.used = whole.layout->lineCount();
+    m_laidOutLength = int(m_text.size());
+    m_changedFrom = 0;
 }
 
 void ParagraphLayout::setWrapMode(QTextOption::WrapMode mode)
@@ -67,6 +76,14 @@ void ParagraphLayout::setWrapMode(QTextOption::WrapMode mode)
     if (m_wrap == mode)
         return;
     m_wrap = mode;
+    layOutAll();
+}
+
+void ParagraphLayout::setMeasuresUnwrapped(bool measures)
+{
+    if (m_measuresUnwrapped == measures)
+        return;
+    m_measuresUnwrapped = measures;
     layOutAll();
 }
 
@@ -137,7 +154,7 @@ QTextOption ParagraphLayout::option() const
 void ParagraphLayout::layOutAll()
 {
     m_segments.clear();
-    m_incremental = !needsWholeLayout(m_text);
+    m_incremental = !m_measuresUnwrapped && !needsWholeLayout(m_text);
     m_laidOutLength = 0;
     layOutFrom(0, 0);
     m_changedFrom = 0;
@@ -160,17 +177,36 @@ void ParagraphLayout::layOutFrom(int start, qreal y)
             formats.append({from - start, to - from, range.format});
     }
     segment.layout->setFormats(formats);
-    segment.layout->beginLayout();
-    qreal top = 0;
-    for (QTextLine line = segment.layout->createLine(); line.isValid(); line = segment.layout->createLine()) {
-        line.setLineWidth(m_width);
-        line.setPosition(QPointF(0, top));
-        top += line.height();
+    if (m_measuresUnwrapped && start == 0) {
+        // Lines as long as the text makes them; the glyphs shaped here are
+        // kept for the lines below.
+        constexpr qreal unlimited = 8'000'000;
+        m_unwrappedWidth = 0;
+        segment.layout->beginLayout();
+        for (QTextLine line = segment.layout->createLine(); line.isValid(); line = segment.layout->createLine()) {
+            line.setLineWidth(unlimited);
+            m_unwrappedWidth = std::max(m_unwrappedWidth, line.naturalTextWidth());
+        }
+        segment.layout->endLayout();
     }
-    segment.layout->endLayout();
+    breakLines(*segment.layout);
     segment.used = segment.layout->lineCount();
     m_laidOutLength += end - start;
     m_segments.push_back(std::move(segment));
+}
+
+void ParagraphLayout::breakLines(QTextLayout& layout) const
+{
+    layout.beginLayout();
+    qreal top = 0;
+    if (m_width > 0) {
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(m_width);
+            line.setPosition(QPointF(0, top));
+            top += line.height();
+        }
+    }
+    layout.endLayout();
 }
 
 QList<ParagraphLayout::Line> ParagraphLayout::lines() const

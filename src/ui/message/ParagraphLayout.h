@@ -13,6 +13,11 @@
 // kept lines are where a layout of the whole text puts them. Text with
 // right-to-left or explicit direction characters is always laid out whole.
 //
+// A width of 0 or less means the paragraph has no place yet: it is not
+// broken into lines. Asked to, a whole layout also measures the width the
+// text takes unwrapped (a bubble as wide as its text), from the same shaped
+// glyphs.
+//
 // Main thread (QTextLayout).
 
 #include <memory>
@@ -48,6 +53,9 @@ public:
     void setFont(const QFont& font);
     void setWidth(qreal width);
     void setWrapMode(QTextOption::WrapMode mode);
+    // Whether `unwrappedWidth` is measured; a text that measures it is laid
+    // out whole on every change.
+    void setMeasuresUnwrapped(bool measures);
     // The text and its formats (ranges in the text, in order). Lays out
     // again from the old last line when `text` starts with the old text and
     // the formats agree over it; otherwise the whole paragraph.
@@ -58,6 +66,9 @@ public:
     int lineCount() const;
     qreal height() const;
     qreal naturalWidth() const;
+    // The widest line with no wrapping: the width at which the text breaks
+    // only where it has line breaks. 0 unless measured.
+    qreal unwrappedWidth() const { return m_unwrappedWidth; }
     // The top of the first line the last change laid out again: what lies
     // above it was drawn before and has not changed.
     qreal changedFrom() const { return m_changedFrom; }
@@ -79,6 +90,8 @@ private:
     void layOutAll();
     // Lays out the paragraph's text from `start` (a line start) as a new last segment at `y`.
     void layOutFrom(int start, qreal y);
+    // Breaks all of `layout` into lines at the width (none at 0 or less).
+    void breakLines(QTextLayout& layout) const;
     bool appends(const QString& text, const QList<QTextLayout::FormatRange>& formats) const;
     QTextOption option() const;
 
@@ -89,6 +102,8 @@ private:
     QTextOption::WrapMode m_wrap = QTextOption::WrapAtWordBoundaryOrAnywhere;
     Qt::LayoutDirection m_direction = Qt::LeftToRight;
     bool m_incremental = true; // no character that asks for a whole layout
+    bool m_measuresUnwrapped = false;
+    qreal m_unwrappedWidth = 0;
     std::vector<Segment> m_segments;
     qreal m_changedFrom = 0;
     int m_laidOutLength = 0;

@@ -1,10 +1,11 @@
 #pragma once
-// A paragraph of markdown text that is still streaming in, drawn by us: the
-// inline pass's text and styles laid out by a ParagraphLayout, so appended
-// text lays out and repaints only the paragraph's last lines. It shows what
-// InlineText shows for the same text and width; it offers no selection or
-// links, so MarkdownBlockView shows it only while the reply streams and the
-// pointer is not over it.
+// A paragraph of markdown text drawn by us: the inline pass's text and
+// styles laid out by a ParagraphLayout, so appended text lays out and
+// repaints only the paragraph's last lines. It shows what InlineText shows
+// for the same text, font and width, at a fraction of its cost; it offers no
+// selection or links, so MarkdownBlockView shows it only while the pointer
+// has not come over it (`entered`) and no search marks the text, and turns
+// it into an InlineText then.
 //
 // Main thread.
 
@@ -34,6 +35,16 @@ class ParagraphText : public QQuickPaintedItem {
     // The shown text, without marks.
     Q_PROPERTY(QString plainText READ plainText NOTIFY markdownChanged)
     Q_PROPERTY(int lineCount READ lineCount NOTIFY markdownChanged)
+    // Whether the implicit width is the text's unwrapped width (a text as
+    // wide as it needs, up to the width it is given) rather than its widest
+    // line at its width.
+    Q_PROPERTY(bool natural READ natural WRITE setNatural NOTIFY naturalChanged)
+    Q_PROPERTY(double topPadding READ topPadding WRITE setTopPadding NOTIFY topPaddingChanged)
+    // The chat search's query: a text it marks is wanted as selectable text.
+    Q_PROPERTY(QString highlight READ highlight WRITE setHighlight NOTIFY highlightChanged)
+    // The selectable text shown in this one's place: while set, this item
+    // draws nothing and takes its size from it.
+    Q_PROPERTY(QQuickItem* textItem READ textItem WRITE setTextItem NOTIFY textItemChanged)
 
 public:
     explicit ParagraphText(QQuickItem* parent = nullptr);
@@ -56,6 +67,14 @@ public:
     void setRouter(LinkRouter* router);
     QString plainText() const { return m_inline.text; }
     int lineCount() const { return m_layout.lineCount(); }
+    bool natural() const { return m_natural; }
+    void setNatural(bool natural);
+    double topPadding() const { return m_topPadding; }
+    void setTopPadding(double padding);
+    QString highlight() const { return m_highlight; }
+    void setHighlight(const QString& query);
+    QQuickItem* textItem() const { return m_textItem; }
+    void setTextItem(QQuickItem* item);
 
     void paint(QPainter* painter) override;
 
@@ -64,23 +83,42 @@ signals:
     void fontChanged();
     void looksChanged();
     void routerChanged();
+    void naturalChanged();
+    void topPaddingChanged();
+    void highlightChanged();
+    void textItemChanged();
+    // The user reaches for the text: the pointer came over it, a search
+    // marks it, or a screen reader is listening. Until `textItem` is set.
+    void textWanted();
 
 protected:
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+    void hoverEnterEvent(QHoverEvent* event) override;
+    void componentComplete() override;
 
 private:
     void render();
     // Hands the text and its formats to the layout and repaints what changed.
     void layOut();
+    void updateImplicitSize();
+    // Sizes the texture to the text, rounded up.
+    void sizeTexture();
 
     QString m_markdown;
     InlineText m_inline;
     QFont m_font;
     QColor m_color = Qt::black;
+    bool m_natural = false;
+    double m_topPadding = 0;
+    QString m_highlight;
+    QPointer<QQuickItem> m_textItem;
+    QList<QMetaObject::Connection> m_textItemConnections;
     InlineLooks m_looks;
     QPointer<LinkRouter> m_router;
     QList<QMetaObject::Connection> m_routerConnections;
     ParagraphLayout m_layout;
+    // Whether the text has grown at its end since it was first set.
+    bool m_grows = false;
 };
 
 } // namespace ostrel

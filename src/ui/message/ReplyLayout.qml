@@ -44,9 +44,8 @@ Column {
                 paneFont: row.paneFont
                 router: row.router
                 highlight: row.highlight
-                text: row.message.text
+                source: row.textSource
                 fill: true
-                growing: row.layout.growing
             }
         }
         Component {
@@ -143,7 +142,8 @@ Column {
             anchors.verticalCenter: parent.verticalCenter
             visible: row.layout.copy
             theme: row.theme
-            text: row.message.text
+            // Read only while it shows: it hides while a reply streams.
+            text: row.layout.copy ? row.textSource.text : ""
             label: row.layout.copyLabel
         }
         Loader {

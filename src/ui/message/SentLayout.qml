@@ -98,7 +98,7 @@ Column {
                     paneFont: row.paneFont
                     router: row.router
                     highlight: row.highlight
-                    text: row.message.text
+                    text: row.textSource.text
                     fill: false
                     maxWidth: sent.room - 24
                 }
@@ -109,10 +109,10 @@ Column {
                     width: Math.min(implicitWidth, sent.room - 24)
                     theme: row.theme
                     paneFont: row.paneFont
-                    text: row.message.text
+                    text: row.textSource.text
                     folds: row.store ? row.store.folds : null
                     messageId: row.message.id
-                    matchesSearch: row.highlight !== "" && MessageRules.matchesSearch(row.highlight, row.message.text)
+                    matchesSearch: row.highlight !== "" && MessageRules.matchesSearch(row.highlight, row.textSource.text)
                 }
             }
         }
@@ -255,7 +255,7 @@ Column {
             anchors.verticalCenter: parent.verticalCenter
             visible: row.layout.copy
             theme: row.theme
-            text: row.message.text
+            text: row.textSource.text
             label: row.layout.copyLabel
         }
         Loader {

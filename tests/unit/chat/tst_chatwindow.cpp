@@ -122,6 +122,56 @@ private slots:
         window.setThread(nullptr);
         QCOMPARE(window.rowCount(), 0);
     }
+
+    // Paced, any number of deltas before the next frame reach the view as one
+    // change of the row, with the last text; a delta is its text role alone
+    // unless the row's view reads the text from the whole record.
+    void pacedDeltasAreOneChangePerFrame()
+    {
+        MessageListModel thread(QStringLiteral("a1"));
+        thread.setMessages(messages(1, 3));
+        ChatWindowModel window;
+        QAbstractItemModelTester tester(&window, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        window.setThread(&thread);
+        window.setPaced(true);
+        QSignalSpy changed(&window, &QAbstractItemModel::dataChanged);
+        const auto appendText = [&thread](qsizetype row, const QString& text) {
+            thread.editAt(row, [&text](Message& m) { m.text += text; }, MessageListModel::Edited::text);
+        };
+
+        for (int i = 0; i < 500; ++i)
+            appendText(2, QStringLiteral(" t%1").arg(i));
+        QCOMPARE(changed.size(), 0);
+        QTRY_COMPARE(changed.size(), 1);
+        QCOMPARE(changed[0][0].value<QModelIndex>().row(), 2);
+        QCOMPARE(changed[0][2].value<QList<int>>(), (QList<int>{Qt::DisplayRole, MessageListModel::TextRole}));
+        QVERIFY(window.data(window.index(2), MessageListModel::TextRole).toString().endsWith(u" t499"));
+
+        // Two rows and another kind of change within one frame: each row
+        // once, with every role it changed.
+        changed.clear();
+        appendText(2, QStringLiteral(" more"));
+        thread.editAt(1, [](Message& m) { m.activity.append(Activity{}); }, MessageListModel::Edited::activity);
+        appendText(1, QStringLiteral(" more"));
+        QTRY_COMPARE(changed.size(), 2);
+        QCOMPARE(changed[0][2].value<QList<int>>(), (QList<int>{Qt::DisplayRole, MessageListModel::TextRole}));
+        const auto roles = changed[1][2].value<QList<int>>();
+        QVERIFY(roles.contains(MessageListModel::ActivityRole) && roles.contains(MessageListModel::TextRole)
+                && roles.contains(MessageListModel::MessageRecordRole));
+
+        // A reply with parts reads its text from the record.
+        thread.editAt(2, [](Message& m) { m.parts.append(PlacedPart{}); }, MessageListModel::Edited::parts);
+        QTRY_COMPARE(changed.size(), 3);
+        appendText(2, QStringLiteral("!"));
+        QTRY_COMPARE(changed.size(), 4);
+        QVERIFY(changed[3][2].value<QList<int>>().contains(MessageListModel::MessageRecordRole));
+
+        // A held change is passed on before rows move.
+        appendText(0, QStringLiteral("!"));
+        thread.append(message(4));
+        QCOMPARE(changed.size(), 5);
+        QCOMPARE(changed[4][0].value<QModelIndex>().row(), 0);
+    }
 };
 
 OSTREL_TEST_GUILESS_MAIN(TestChatWindow)

@@ -1,7 +1,9 @@
+#include <QRandomGenerator>
 #include <QTest>
 
 #include "message/MarkdownBlock.h"
 #include "message/MarkdownCache.h"
+#include "message/MarkdownParse.h"
 #include "support/TestMain.h"
 
 using namespace ostrel;
@@ -152,6 +154,38 @@ private slots:
         QCOMPARE(MarkdownBlock::tableCells(u"| a |b|"), (QStringList{"a", "b"}));
         QVERIFY(MarkdownBlock::isRule(QString::fromUtf16(u"-\u00a0-\n-")));
         QVERIFY(!MarkdownBlock::isTableSeparator(u"|--x|"));
+    }
+
+    // A text that grows piece by piece, parsed from its last open block on
+    // each time, gives the blocks of a whole parse: pieces that open, close
+    // and continue every kind of block, cut at any point.
+    void growingTextParsesAsWhole()
+    {
+        const QStringList pieces{
+            "word",  " ",   "  ",    "\n",  "\n\n", "\r",   "\r\n", "\t",   "- ",   "* ",   "+ ",  "1. ",
+            "12) ",  "[ ] ", "[x] ", "```",  "~~~",   "```sh", "> ",   "# ",   "### ", "####### ", "---", "***",
+            "_",     "-",   "|",     "a | b", "|---|", "-|-",  ":--:", "`x`",  "**b**", "é",   "\U0001F600",
+        };
+        QRandomGenerator random(33);
+        for (int round = 0; round < 300; ++round) {
+            QString text = pieces[random.bounded(int(pieces.size()))];
+            MarkdownParse growing = MarkdownParse::of(text);
+            for (int step = 0; step < 40; ++step) {
+                const int taken = 1 + random.bounded(3);
+                for (int k = 0; k < taken; ++k)
+                    text += pieces[random.bounded(int(pieces.size()))];
+                QVERIFY(growing.extend(text));
+                if (growing.blocks() != MarkdownBlock::parse(text)) {
+                    QCOMPARE(describe(growing.blocks()), describe(MarkdownBlock::parse(text)));
+                    QFAIL(qPrintable("blocks differ for " + visible(text)));
+                }
+            }
+        }
+        // Only a longer text that starts with the held one is taken.
+        MarkdownParse parse = MarkdownParse::of(QStringLiteral("- a"));
+        QVERIFY(!parse.extend(QStringLiteral("- b and more")));
+        QVERIFY(!parse.extend(QStringLiteral("- a")));
+        QCOMPARE(describe(parse.blocks()), QStringList{"L:• 0 a"});
     }
 
     void cacheParsesOnceAndSharesResults()

@@ -687,6 +687,15 @@ private slots:
         QCOMPARE(rowFiles.value(0).value(0).toString(), QStringLiteral("/tmp/a"));
         QCOMPARE(rowFiles.value(0).value(1).value<Message>().id, QStringLiteral("m7"));
         QCOMPARE(refused.size(), 1);
+        // While a reply streams, the row's text is newer than its record's:
+        // a click comes with the text as it is now.
+        RowText streamed;
+        streamed.setText(QStringLiteral("![P](p.png) and more"));
+        row.setRowText(&streamed);
+        row.open(internallinks::makePictureURL(QStringLiteral("p.png"), QStringLiteral("P")), true);
+        QCOMPARE(rowPictures.size(), 2);
+        QCOMPARE(rowPictures.value(1).value(2).value<Message>().text, streamed.text());
+        row.setRowText(nullptr);
 
         // A picture's menu: only for the app's own picture links.
         std::optional<Message> menuMessage;

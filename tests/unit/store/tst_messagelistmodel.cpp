@@ -104,6 +104,17 @@ private slots:
         QCOMPARE(model.data(model.index(0), MessageListModel::TextRole).toString(), QStringLiteral("abcde"));
         QCOMPARE(model.data(model.index(0), MessageListModel::MessageRecordRole).value<Message>().text,
                  QStringLiteral("abcde"));
+
+        // A message's first text, and its text taken away, change more than the text.
+        model.setMessages({message("m1", 1, ""), message("m2", 2, "x")});
+        changed.clear();
+        model.editAt(0, [](Message& m) { m.text = QStringLiteral("a"); }, MessageListModel::Edited::text);
+        model.editAt(0, [](Message& m) { m.text += QStringLiteral("b"); }, MessageListModel::Edited::text);
+        model.editAt(0, [](Message& m) { m.text.clear(); }, MessageListModel::Edited::text);
+        QCOMPARE(changed.count(), 3);
+        QVERIFY(changed.at(0).at(2).value<QList<int>>().isEmpty());
+        QVERIFY(changed.at(1).at(2).value<QList<int>>().contains(MessageListModel::TextRole));
+        QVERIFY(changed.at(2).at(2).value<QList<int>>().isEmpty());
     }
 
     // The row lookup answers from an index: it must follow every kind of

@@ -1,0 +1,21 @@
+import QtQuick
+import Ostrel.Core
+import Ostrel.Ui
+
+// The selectable text put over a drawn MarkdownText (`painted`), with its
+// text, font and colour, once the user reaches for it.
+InlineText {
+    required property MarkdownBlockView block
+    required property ParagraphText painted
+    objectName: painted.objectName
+    width: painted.width
+    theme: block.theme
+    paneFont: block.paneFont
+    router: block.router
+    highlight: block.highlight
+    markdown: painted.markdown
+    font: painted.font
+    color: painted.color
+    topPadding: painted.topPadding
+    Accessible.role: painted.Accessible.role
+}
