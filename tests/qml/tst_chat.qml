@@ -89,7 +89,8 @@ TestCase {
         // The map of the user's own messages shows; every row leans right of it.
         verify(findChild(w.chat, "messageMap").visible);
         compare(w.state.map.marks.length, 100);
-        compare(w.state.map.currentMark, "m199");
+        // The rows on screen are told once the frame is drawn.
+        tryCompare(w.state.map, "currentMark", "m199");
     }
 
     // Every frame drawn while the reply grows shows its end, not only the
@@ -137,6 +138,25 @@ TestCase {
         verify(w.state.pinned);
         tryVerify(() => atEnd(w.list), 5000, "the list did not return to its end");
         tryCompare(button, "opacity", 0, 2000);
+    }
+
+    // Moved from the end by other means than a drag (the scroll bar, keys),
+    // the list stays where it was put, though the rows built there are
+    // seldom as high as estimated.
+    function test_aMoveAwayFromTheEndStays() {
+        const w = open();
+        tryVerify(() => atEnd(w.list), 5000);
+        waitForRendering(w.list);
+        const heightBefore = w.list.contentHeight;
+        const moved = w.list.contentY - 3 * w.list.height;
+        w.list.contentY = moved;
+        compare(w.list.contentY, moved);
+        verify(w.list.contentHeight !== heightBefore, "the move built no rows of another height");
+        waitForRendering(w.list);
+        wait(50);
+        waitForRendering(w.list);
+        compare(w.list.contentY, moved);
+        verify(!w.state.pinned);
     }
 
     // A fold is kept by the store, not the row: it outlasts the row.
@@ -384,7 +404,7 @@ TestCase {
         const w = open();
         const map = findChild(w.chat, "messageMap");
         tryVerify(() => atEnd(w.list), 5000);
-        compare(w.state.map.currentMark, "m199");
+        tryCompare(w.state.map, "currentMark", "m199");
         compare(map.value, w.state.map.marks[99].text);
         verify(map.Accessible.description.indexOf("arrow keys") >= 0);
         map.forceActiveFocus();

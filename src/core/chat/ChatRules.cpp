@@ -41,6 +41,11 @@ Follow geometryChanged(const Extent& before, const Extent& after, bool pinned, b
     // Half a pixel or less is layout noise.
     const bool resized = std::abs(after.height - before.height) > 0.5 || std::abs(after.view - before.view) > 0.5
                          || bottomChanged;
+    const bool movedUp = after.scrolled < before.scrolled - 0.5;
+    // Taken away from the end: the reader left it, even when the rows built
+    // on the way changed the content's height in the same step.
+    if (pinned && !after.nearEnd() && (dragging || movedUp))
+        return {false, false};
     if (resized) {
         if (follows)
             return {true, true};
@@ -48,9 +53,6 @@ Follow geometryChanged(const Extent& before, const Extent& after, bool pinned, b
     }
     if (!pinned)
         return {false, after.nearEnd()};
-    const bool movedUp = after.scrolled < before.scrolled - 0.5;
-    if (!after.nearEnd() && (dragging || movedUp))
-        return {false, false};
     return {false, true};
 }
 

@@ -10,9 +10,10 @@ namespace ostrel {
 
 namespace {
 
-// A jump, or a held row let go, is kept until this many frames in a row
-// needed no correction: rows laid out a frame late still find it in place.
-constexpr int settleFrames = 3;
+// A jump, or a held row let go, is kept until a frame needed no correction:
+// the polish pass that moves it runs again whenever the layout moves the
+// row, so a frame later it only confirms.
+constexpr int settleFrames = 1;
 // Polish passes of one frame before the rest waits for the next: a layout
 // that keeps moving the aimed-at row never holds the frame up.
 constexpr int passesPerFrame = 16;
@@ -87,8 +88,10 @@ void ChatScroller::bindList()
             notify(dragging, "geometryMoved()"),
             notify(flicking, "geometryMoved()"),
             notify(contentY, "contentMoved()"),
-            notify(originY, "layoutMoved()"),
+            notify(originY, "geometryMoved()"),
             notify(count, "layoutMoved()"),
+            notify(count, "visibleMoved()"),
+            connect(list, &QQuickItem::heightChanged, this, &ChatScroller::visibleMoved),
             connect(list, meta->method(meta->indexOfSignal("movementStarted()")), this,
                     slotOf(this, "movementStarted()")),
         };
@@ -115,9 +118,29 @@ void ChatScroller::bindWindow(QQuickWindow* window)
     if (m_window == window)
         return;
     disconnect(m_frameConnection);
+    m_frameConnection = {};
     m_window = window;
-    if (window)
-        m_frameConnection = connect(window, &QQuickWindow::afterAnimating, this, &ChatScroller::frameDone);
+    watchFrames();
+}
+
+bool ChatScroller::framesWanted() const
+{
+    return m_carryOver || holding() || (m_placed && !m_buffered && !m_bufferPosted);
+}
+
+void ChatScroller::watchFrames()
+{
+    // Connected only while something waits for the end of a frame: a
+    // settled list costs nothing per frame.
+    const bool wanted = m_window && framesWanted();
+    if (wanted == bool(m_frameConnection))
+        return;
+    if (wanted) {
+        m_frameConnection = connect(m_window, &QQuickWindow::afterAnimating, this, &ChatScroller::frameDone);
+    } else {
+        disconnect(m_frameConnection);
+        m_frameConnection = {};
+    }
 }
 
 void ChatScroller::componentComplete()
@@ -166,18 +189,27 @@ void ChatScroller::reportGeometry()
     // Until it is placed the list has no height: where it stands means nothing yet.
     if (!m_list || !m_state || !m_placed)
         return;
-    if (m_moving) {
-        m_geometryStale = true;
-        return;
-    }
     const double margins = number(topMargin) + number(bottomMargin);
     m_state->reportGeometry(number(contentHeight) + margins, m_list->height(),
                             number(contentY) - number(originY) + number(topMargin),
                             m_properties[dragging].read(m_list).toBool() || m_properties[flicking].read(m_list).toBool());
 }
 
+void ChatScroller::visibleMoved()
+{
+    // Told once the frame is done: which rows are on screen decides only
+    // the message map's current mark, which may follow a frame later.
+    if (m_visiblePosted)
+        return;
+    m_visiblePosted = true;
+    QMetaObject::invokeMethod(this, &ChatScroller::reportVisibleRows, Qt::QueuedConnection);
+}
+
 void ChatScroller::reportVisibleRows()
 {
+    m_visiblePosted = false;
+    if (!m_list || !m_state || !m_placed)
+        return;
     QStringList ids;
     const double top = number(contentY);
     const double bottom = top + m_list->height();
@@ -240,7 +272,7 @@ void ChatScroller::holdRequested(const QString& id)
 
 void ChatScroller::releaseRequested()
 {
-    // Rows still settling in the next frames keep the row in place too.
+    // Rows still settling in the next frame keep the row in place too.
     if (m_hold.kind == Hold::Kind::row && !m_hold.settling) {
         m_hold.settling = true;
         m_hold.quietFrames = 0;
@@ -252,16 +284,17 @@ void ChatScroller::releaseRequested()
 
 void ChatScroller::geometryMoved()
 {
-    reportGeometry();
-    if (m_hold.kind != Hold::Kind::none)
-        polish();
+    // Told in the frame, once: while the list lays out, its offset, origin
+    // and content height change one at a time, and a report between them
+    // would mistake a move for a resize or the other way round.
+    m_geometryStale = true;
+    polish();
 }
 
 void ChatScroller::contentMoved()
 {
-    reportGeometry();
-    m_visibleStale = true;
-    polish();
+    geometryMoved();
+    visibleMoved();
     if (!m_moving && holding())
         movedByOthers();
 }
@@ -298,13 +331,13 @@ void ChatScroller::updatePolish()
 {
     if (!m_list || !m_state)
         return;
-    if (++m_passes > passesPerFrame) {
+    if (holding() && ++m_passes > passesPerFrame) {
         m_carryOver = true;
+        watchFrames();
         return;
     }
     {
-        // What the list reports while this moves it is only a step on the
-        // way: the state hears where it ends up.
+        // The list moved by this is not moved by others.
         const QScopedValueRollback<bool> own(m_moving, true);
         moveList();
     }
@@ -312,10 +345,7 @@ void ChatScroller::updatePolish()
         m_geometryStale = false;
         reportGeometry();
     }
-    if (m_visibleStale) {
-        m_visibleStale = false;
-        reportVisibleRows();
-    }
+    watchFrames();
 }
 
 void ChatScroller::moveList()
@@ -335,15 +365,11 @@ void ChatScroller::moveList()
             emit placedChanged();
             if (toEnd)
                 m_methods[positionViewAtEnd].invoke(m_list, Qt::DirectConnection);
+            visibleMoved();
         }
     }
     if (m_hold.kind != Hold::Kind::none)
         applyHold();
-    if (m_bufferNext) {
-        m_bufferNext = false;
-        m_buffered = true;
-        emit bufferedChanged();
-    }
 }
 
 void ChatScroller::applyHold()
@@ -398,10 +424,12 @@ void ChatScroller::hold(const Hold& next)
 {
     const bool was = holding();
     m_hold = next;
+    m_passes = 0;
     m_tracked = nullptr;
     follow(m_trackConnections, static_cast<QQuickItem*>(nullptr), [](QQuickItem*) { return Connections{}; });
     if (holding() != was)
         emit holdingChanged();
+    watchFrames();
 }
 
 void ChatScroller::dropHold()
@@ -424,13 +452,24 @@ void ChatScroller::frameDone()
             polish(); // looks again in the next frame
     }
     m_corrected = false;
-    // Rows beyond the list's edges are built from the frame after its first
-    // drawn one: the frame now beginning may still be the first to show it.
-    if (m_placed && !m_buffered && !m_bufferNext) {
-        if (++m_placedFrames >= 2)
-            m_bufferNext = true;
-        polish();
+    // Rows beyond the list's edges are built once the list has been drawn
+    // twice (the first of those may come before the list is placed), between
+    // frames rather than inside one.
+    if (m_placed && !m_buffered && !m_bufferPosted) {
+        if (++m_placedFrames >= 2) {
+            m_bufferPosted = true;
+            QMetaObject::invokeMethod(this, &ChatScroller::buffer, Qt::QueuedConnection);
+        } else {
+            polish(); // asks for that second frame
+        }
     }
+    watchFrames();
+}
+
+void ChatScroller::buffer()
+{
+    m_buffered = true;
+    emit bufferedChanged();
 }
 
 } // namespace ostrel

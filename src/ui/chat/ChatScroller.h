@@ -4,11 +4,12 @@
 // rows appear above it) in the window's polish step, and again whenever the
 // list's content height, origin, height or row count or the aimed-at row
 // moves, so every frame is drawn with the list where it was asked to be. A
-// jump, and a held row once let go, stay until a few frames in a row needed
-// no correction. It reports the list's geometry and the rows on screen to
-// the state, and says when the list may take its height (`placed`, at its
-// first scroll to the end) and build rows beyond its edges (`buffered`,
-// from the frame after that).
+// jump, and a held row once let go, stay until a frame needed no
+// correction. It reports the list's geometry to the state once per polish
+// pass and the rows on screen once the frame is done, and says when the
+// list may take its height (`placed`, at its first scroll to the end) and
+// build rows beyond its edges (`buffered`, between frames once it has been
+// drawn). It follows the window's frames only while one of these waits.
 //
 // An item without content that ChatView makes beside its ListView; it reaches
 // the list through the list's QML properties and methods. Main thread.
@@ -66,6 +67,7 @@ private slots:
     void contentMoved();
     void layoutMoved();
     void movementStarted();
+    void visibleMoved();
     void frameDone();
 
 private:
@@ -96,6 +98,9 @@ private:
     chatrules::ScrollRange range() const;
     void reportGeometry();
     void reportVisibleRows();
+    void buffer();
+    bool framesWanted() const;
+    void watchFrames();
     // Carries out what was asked since the last pass.
     void moveList();
     void applyHold();
@@ -121,10 +126,10 @@ private:
     bool m_moving = false;
     bool m_endWanted = false;
     bool m_geometryStale = false;
-    bool m_visibleStale = false;
+    bool m_visiblePosted = false;
     bool m_placed = false;
     bool m_buffered = false;
-    bool m_bufferNext = false;
+    bool m_bufferPosted = false;
     // Frames begun since the list was placed.
     int m_placedFrames = 0;
     // This frame's polish passes, and whether one of them moved the list to a hold.

@@ -112,6 +112,10 @@ private slots:
         QTest::newRow("0.4 up without a drag stays pinned") << 5000.0 << 1000.0 << 5000.0 << 999.6 << true << false << false << true;
         QTest::newRow("a move up without a drag unpins") << 5000.0 << 4200.0 << 5000.0 << 3000.0 << true << false << false << false;
         QTest::newRow("coming back near the end pins") << 5000.0 << 3000.0 << 5000.0 << 4121.0 << false << true << false << true;
+        // Rows built on a move are seldom as high as their estimate: the move still counts.
+        QTest::newRow("a move up that resizes the content unpins") << 5000.0 << 4200.0 << 5150.0 << 3340.0 << true << false << false << false;
+        // Rows above laid out again shift the start and the end alike.
+        QTest::newRow("rows above laid out again stay followed") << 5000.0 << 4200.0 << 4900.0 << 4100.0 << true << false << true << true;
     }
     void follow()
     {
