@@ -223,6 +223,10 @@ Item {
         height: view.placed ? Math.max(0, composer.y - y) : 0
         clip: true
         model: chatState.window
+        // No current row: a list view always makes its current row (and a
+        // highlight item beside it), wherever it is, and the first row of a
+        // long chat is far above what the first frame shows.
+        currentIndex: -1
         spacing: 18
         cacheBuffer: view.buffered ? 800 : 0
         boundsBehavior: Flickable.StopAtBounds
