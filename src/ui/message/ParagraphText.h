@@ -7,6 +7,11 @@
 // has not come over it (`entered`) and no search marks the text, and turns
 // it into an InlineText then.
 //
+// A paragraph that grows at its end (a streaming reply's) is drawn in bands:
+// strips of its picture, each a child item with a texture of its own, so a
+// delta repaints and puts on screen again only the strip the new text lands
+// in, not the whole paragraph. The picture is the same as drawn whole.
+//
 // Main thread.
 
 #include <QColor>
@@ -14,6 +19,8 @@
 #include <QPointer>
 #include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
+
+#include <vector>
 
 #include "message/InlineTextFormatter.h"
 #include "message/LinkRouter.h"
@@ -97,12 +104,21 @@ protected:
     void componentComplete() override;
 
 private:
+    class Band;
+
     void render();
     // Hands the text and its formats to the layout and repaints what changed.
     void layOut();
     void updateImplicitSize();
-    // Sizes the texture to the text, rounded up.
-    void sizeTexture();
+    // Draws the text of the item's area seen at `top` and below: the whole
+    // item at 0, a band at its own top.
+    void drawFrom(QPainter* painter, qreal top, const QSizeF& size);
+    // Whether the text is drawn in bands.
+    bool banded() const;
+    // Makes, sizes and removes bands for the item's size (none unless banded).
+    void placeBands();
+    // Repaints `area` (in item coordinates) of the picture, or all of it.
+    void repaint(const QRectF& area = QRectF());
 
     QString m_markdown;
     InlineText m_inline;
@@ -119,6 +135,8 @@ private:
     ParagraphLayout m_layout;
     // Whether the text has grown at its end since it was first set.
     bool m_grows = false;
+    // Top to bottom; children of this item.
+    std::vector<Band*> m_bands;
 };
 
 } // namespace ostrel
