@@ -63,6 +63,44 @@ void ParagraphText::setMarkdown(const QString& markdown)
     render();
 }
 
+void ParagraphText::setDocument(MarkdownDocument* document)
+{
+    if (m_document == document)
+        return;
+    m_document = document;
+    follow(m_documentConnections, document, [this](MarkdownDocument* followed) {
+        Connections made;
+        made << connect(followed, &QAbstractItemModel::dataChanged, this,
+                        [this](const QModelIndex& first, const QModelIndex& last, const QList<int>& roles) {
+                            if (m_blockIndex >= first.row() && m_blockIndex <= last.row()
+                                && (roles.isEmpty() || roles.contains(MarkdownDocument::TextRole)))
+                                readBlock();
+                        });
+        made << connect(followed, &QAbstractItemModel::modelReset, this, &ParagraphText::readBlock);
+        return made;
+    });
+    emit documentChanged();
+    readBlock();
+}
+
+void ParagraphText::setBlockIndex(int index)
+{
+    if (m_blockIndex == index)
+        return;
+    m_blockIndex = index;
+    emit blockIndexChanged();
+    readBlock();
+}
+
+void ParagraphText::readBlock()
+{
+    // While blocks move, the index may for a moment lie outside the
+    // document; the view is then about to learn its new one.
+    if (!m_document || m_blockIndex < 0 || m_blockIndex >= m_document->count())
+        return;
+    setMarkdown(m_document->blocks().at(m_blockIndex).text);
+}
+
 void ParagraphText::componentComplete()
 {
     QQuickPaintedItem::componentComplete();

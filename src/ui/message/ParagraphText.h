@@ -24,6 +24,7 @@
 
 #include "message/InlineTextFormatter.h"
 #include "message/LinkRouter.h"
+#include "message/MarkdownDocument.h"
 #include "message/ParagraphLayout.h"
 
 namespace ostrel {
@@ -32,6 +33,12 @@ class ParagraphText : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString markdown READ markdown WRITE setMarkdown NOTIFY markdownChanged)
+    // Or where the markdown comes from, followed in C++: the text of the
+    // block at `blockIndex` of `document` (a paragraph, heading or quote).
+    // A streaming reply's text changes many times a second; passed through
+    // a binding, each change would make a script string of it.
+    Q_PROPERTY(ostrel::MarkdownDocument* document READ document WRITE setDocument NOTIFY documentChanged)
+    Q_PROPERTY(int blockIndex READ blockIndex WRITE setBlockIndex NOTIFY blockIndexChanged)
     Q_PROPERTY(QFont font READ font WRITE setFont NOTIFY fontChanged)
     Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY looksChanged)
     Q_PROPERTY(QColor linkColor READ linkColor WRITE setLinkColor NOTIFY looksChanged)
@@ -58,6 +65,10 @@ public:
 
     QString markdown() const { return m_markdown; }
     void setMarkdown(const QString& markdown);
+    MarkdownDocument* document() const { return m_document; }
+    void setDocument(MarkdownDocument* document);
+    int blockIndex() const { return m_blockIndex; }
+    void setBlockIndex(int index);
     QFont font() const { return m_font; }
     void setFont(const QFont& font);
     QColor color() const { return m_color; }
@@ -87,6 +98,8 @@ public:
 
 signals:
     void markdownChanged();
+    void documentChanged();
+    void blockIndexChanged();
     void fontChanged();
     void looksChanged();
     void routerChanged();
@@ -107,6 +120,8 @@ private:
     class Band;
 
     void render();
+    // Takes the markdown from the followed block.
+    void readBlock();
     // Hands the text and its formats to the layout and repaints what changed.
     void layOut();
     void updateImplicitSize();
@@ -121,6 +136,9 @@ private:
     void repaint(const QRectF& area = QRectF());
 
     QString m_markdown;
+    QPointer<MarkdownDocument> m_document;
+    QList<QMetaObject::Connection> m_documentConnections;
+    int m_blockIndex = -1;
     InlineText m_inline;
     QFont m_font;
     QColor m_color = Qt::black;
