@@ -225,6 +225,9 @@ Item {
         model: chatState.window
         spacing: 18
         cacheBuffer: view.buffered ? 800 : 0
+        // No current row: the list would keep it made, and drawn on every
+        // frame, however far it is scrolled away.
+        currentIndex: -1
         boundsBehavior: Flickable.StopAtBounds
         // A short chat sits next to the message box.
         topMargin: Math.max(0, height - contentHeight)
