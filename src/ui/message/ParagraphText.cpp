@@ -11,10 +11,10 @@ namespace ostrel {
 
 namespace {
 
-// The height of a band of a growing paragraph: a few lines, so a delta
+// The height of a band of a growing paragraph: about two lines, so a delta
 // repaints a small strip, in few enough items that a long reply adds few
 // nodes to draw.
-constexpr qreal bandHeight = 64;
+constexpr qreal bandHeight = 32;
 
 // Asks `item` to repaint `area` (in its coordinates), or all of it. All of
 // it is asked for as a rectangle: a null one stands for all of it only until
