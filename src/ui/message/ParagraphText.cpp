@@ -69,15 +69,8 @@ void ParagraphText::setDocument(MarkdownDocument* document)
         return;
     m_document = document;
     follow(m_documentConnections, document, [this](MarkdownDocument* followed) {
-        Connections made;
-        made << connect(followed, &QAbstractItemModel::dataChanged, this,
-                        [this](const QModelIndex& first, const QModelIndex& last, const QList<int>& roles) {
-                            if (m_blockIndex >= first.row() && m_blockIndex <= last.row()
-                                && (roles.isEmpty() || roles.contains(MarkdownDocument::TextRole)))
-                                readBlock();
-                        });
-        made << connect(followed, &QAbstractItemModel::modelReset, this, &ParagraphText::readBlock);
-        return made;
+        return followRow(followed, this, MarkdownDocument::TextRole, [this] { return m_blockIndex; },
+                         [this] { readBlock(); });
     });
     emit documentChanged();
     readBlock();
