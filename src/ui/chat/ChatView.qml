@@ -224,8 +224,8 @@ Item {
         clip: true
         model: chatState.window
         // No current row: a list view always makes its current row (and a
-        // highlight item beside it), wherever it is, and the first row of a
-        // long chat is far above what the first frame shows.
+        // highlight item beside it) and keeps it drawn on every frame, however
+        // far the list is scrolled away from it.
         currentIndex: -1
         spacing: 18
         cacheBuffer: view.buffered ? 800 : 0
