@@ -3,6 +3,7 @@
 // the object followed before are dropped, and the new one (when there is
 // one) is connected. Main thread only.
 
+#include <QAbstractItemModel>
 #include <QList>
 #include <QObject>
 
@@ -32,6 +33,25 @@ void follow(Connections& connections, Source* source, Receiver* receiver, Slot s
         (made.append(QObject::connect(followed, changes, receiver, slot)), ...);
         return made;
     });
+}
+
+// For one row of a list model: connects the changes of row `rowOf()` that
+// touch `role` (or every role), and the model's resets, to `read`, run with
+// `receiver` as its context. Returns the connections, for `follow`.
+template <class Receiver, class RowOf, class Read>
+Connections followRow(QAbstractItemModel* model, Receiver* receiver, int role, RowOf rowOf, Read read)
+{
+    Connections made;
+    made.append(QObject::connect(model, &QAbstractItemModel::dataChanged, receiver,
+                                 [rowOf, read, role](const QModelIndex& first, const QModelIndex& last,
+                                                     const QList<int>& roles) {
+                                     const int row = rowOf();
+                                     if (row >= first.row() && row <= last.row()
+                                         && (roles.isEmpty() || roles.contains(role)))
+                                         read();
+                                 }));
+    made.append(QObject::connect(model, &QAbstractItemModel::modelReset, receiver, read));
+    return made;
 }
 
 } // namespace ostrel

@@ -36,6 +36,14 @@ TestCase {
         CopyButton {}
     }
     Component {
+        id: symbolButtonsComponent
+        Row {
+            property int quoted: 0
+            SymbolButton { objectName: "quote"; theme: lightTheme; systemImage: "text.quote"; label: "Quote this message"; onClicked: parent.quoted++ }
+            CopyButton { objectName: "copy"; theme: lightTheme; text: "copied text"; label: "Copy message" }
+        }
+    }
+    Component {
         id: backgroundComponent
         PaneBackground {
             width: 100
@@ -241,6 +249,51 @@ TestCase {
         verify(!working.motion.running);
         dot.visible = true;
         verify(working.motion.running);
+    }
+
+    // The row buttons made of plain items do what a Controls button does:
+    // Tab reaches them, Space presses them on release, a click takes the
+    // focus, the pointer lights them and shows their label.
+    function test_symbolButtonsTakeKeysFocusAndPointer() {
+        const row = createTemporaryObject(symbolButtonsComponent, scene);
+        const quote = findChild(row, "quote");
+        const copy = findChild(row, "copy");
+        compare(quote.Accessible.role, Accessible.Button);
+        compare(quote.Accessible.name, "Quote this message");
+        compare(copy.Accessible.name, "Copy message");
+
+        verify(!quote.look.highlighted);
+        mouseMove(quote, quote.width / 2, quote.height / 2);
+        tryVerify(() => quote.hovered, 2000);
+        verify(quote.look.highlighted);
+        // The copy icon does not light up.
+        mouseMove(copy, copy.width / 2, copy.height / 2);
+        tryVerify(() => copy.hovered, 2000);
+        tryVerify(() => !quote.hovered, 2000);
+        verify(!copy.look.highlighted);
+        const tip = findChild(copy, "plainToolTip");
+        verify(tip, "the copy button's help");
+        tryCompare(tip, "visible", true, 2000);
+        compare(tip.text, "Copy message");
+
+        mouseClick(quote);
+        compare(row.quoted, 1);
+        verify(quote.activeFocus);
+        // Clicked, it still goes dark when the pointer leaves.
+        mouseMove(row, row.width + 30, row.height + 30);
+        tryVerify(() => !quote.hovered && !quote.look.highlighted, 2000);
+        keyPress(Qt.Key_Space);
+        verify(quote.down);
+        compare(row.quoted, 1);
+        keyRelease(Qt.Key_Space);
+        verify(!quote.down);
+        compare(row.quoted, 2);
+        keyClick(Qt.Key_Tab);
+        verify(copy.activeFocus);
+        keyClick(Qt.Key_Space);
+        compare(TestShell.clipboardText(), "copied text");
+        verify(copy.copied);
+        compare(row.quoted, 2);
     }
 
     function test_copyButtonCopiesAndConfirmsForOneAndAHalfSeconds() {

@@ -240,6 +240,43 @@ TestCase {
         }
     }
 
+    // A paragraph that grows is drawn in strips, each repainted where the
+    // new text lands; drawn after every few deltas, it must end up the same
+    // picture as the paragraph drawn whole.
+    function test_streamedParagraphIsDrawnAsAWholeOne_data() {
+        return [
+            { tag: "paragraph", start: "Streamed:", pieces: ["lorem", "ipsum", "dolor", "sit", "amet,"] },
+            { tag: "heading", start: "# Streamed", pieces: ["a", "longer", "heading", "word"] },
+            { tag: "styles and breaks", start: "Streamed:", pieces: ["*soft*", "**hard**", "`code`", "[docs](https://example.com/d)",
+                                                                    "plain", "  \nnext", "supercalifragilistic".repeat(4)] },
+        ]
+    }
+    function test_streamedParagraphIsDrawnAsAWholeOne(data) {
+        let seed = 7
+        const next = n => {
+            seed = (seed * 1103515245 + 12345) % 2147483648
+            return seed % n
+        }
+        let text = data.start
+        const drawn = createTemporaryObject(markdownComponent, scene, { text: text })
+        for (let i = 0; i < 400; ++i) {
+            text += " " + data.pieces[next(data.pieces.length)]
+            drawn.text = text
+            if (next(4) === 0)
+                waitForRendering(drawn)
+        }
+        waitForRendering(drawn)
+        verify(blockItem(drawn, 0).lineCount > 10)
+        const streamed = grabImage(drawn)
+        streamed.save(TestShell.pictureFolder + "/message-streamed-" + data.tag.replace(/ /g, "-") + ".png")
+        drawn.visible = false
+        const whole = createTemporaryObject(markdownComponent, scene, { text: text })
+        waitForRendering(whole)
+        const once = grabImage(whole)
+        compare(streamed.height, once.height)
+        verify(streamed.equals(once), "the streamed picture is the whole one")
+    }
+
     // A search marks its matches in selectable text: every drawn text of
     // the view turns into one, list items and quotes included.
     function test_searchMakesDrawnTextSelectable() {

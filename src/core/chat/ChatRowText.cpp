@@ -12,15 +12,7 @@ void ChatRowText::setWindow(ChatWindowModel* window)
         return;
     m_window = window;
     follow(m_connections, window, [this](ChatWindowModel* followed) {
-        Connections made;
-        made << connect(followed, &QAbstractItemModel::dataChanged, this,
-                        [this](const QModelIndex& first, const QModelIndex& last, const QList<int>& roles) {
-                            if (m_row >= first.row() && m_row <= last.row()
-                                && (roles.isEmpty() || roles.contains(MessageListModel::TextRole)))
-                                read();
-                        });
-        made << connect(followed, &QAbstractItemModel::modelReset, this, &ChatRowText::read);
-        return made;
+        return followRow(followed, this, MessageListModel::TextRole, [this] { return m_row; }, [this] { read(); });
     });
     emit windowChanged();
     read();

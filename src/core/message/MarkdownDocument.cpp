@@ -5,6 +5,12 @@
 
 namespace ostrel {
 
+bool MarkdownDocument::followsText(MarkdownBlock::Kind kind)
+{
+    return kind == MarkdownBlock::Kind::paragraph || kind == MarkdownBlock::Kind::heading
+        || kind == MarkdownBlock::Kind::quote;
+}
+
 MarkdownDocument::MarkdownDocument(QObject* parent)
     : PositionalListModel(parent)
 {
@@ -31,8 +37,16 @@ void MarkdownDocument::setText(const QString& text)
         else
             m_blocks = std::make_shared<const QList<MarkdownBlock>>(MarkdownBlock::parse(m_text));
     }
-    setRows(m_growing ? m_growing->blocks() : *m_blocks,
-            [](const MarkdownBlock& a, const MarkdownBlock& b) { return a.kind == b.kind; });
+    setRows(
+        m_growing ? m_growing->blocks() : *m_blocks,
+        [](const MarkdownBlock& a, const MarkdownBlock& b) { return a.kind == b.kind; },
+        [](const MarkdownBlock& a, const MarkdownBlock& b) {
+            if (!followsText(a.kind))
+                return QList<int>();
+            MarkdownBlock retexted = a;
+            retexted.text = b.text;
+            return retexted == b ? QList<int>{TextRole} : QList<int>();
+        });
     emit textChanged();
     if (count() != before)
         emit countChanged();
@@ -59,6 +73,8 @@ QVariant MarkdownDocument::data(const QModelIndex& index, int role) const
         return int(block.kind);
     case BlockRole:
         return QVariant::fromValue(block);
+    case TextRole:
+        return block.text;
     default:
         return {};
     }
@@ -66,7 +82,7 @@ QVariant MarkdownDocument::data(const QModelIndex& index, int role) const
 
 QHash<int, QByteArray> MarkdownDocument::roleNames() const
 {
-    return {{KindRole, "kind"}, {BlockRole, "block"}};
+    return {{KindRole, "kind"}, {BlockRole, "block"}, {TextRole, "blockText"}};
 }
 
 } // namespace ostrel

@@ -5,6 +5,10 @@
 // blocks come from the app's cache and are held while shown; a text that
 // grows at its end is parsed here, from its last open block on.
 //
+// A growing text's last block changes on every delta: a change to a text
+// block's text alone is sent as TextRole, which no script reads, so the
+// text never becomes a script string.
+//
 // Made by the view; main thread.
 
 #include <optional>
@@ -33,6 +37,11 @@ public:
     enum Role {
         KindRole = Qt::UserRole + 1,
         BlockRole, // the whole MarkdownBlock
+        // The block's text. A paragraph, heading or quote whose text alone
+        // changed (a streaming reply's last block) sends this role alone:
+        // its view follows the text in C++ (ParagraphText's `document`), and
+        // the block in BlockRole then holds an older text.
+        TextRole,
     };
 
     explicit MarkdownDocument(QObject* parent = nullptr);
@@ -43,6 +52,9 @@ public:
     void setSource(RowText* source);
     int count() const { return int(m_rows.size()); }
     const QList<MarkdownBlock>& blocks() const { return m_rows; }
+    // Whether a block of `kind` is drawn from its text alone, which its view
+    // follows in C++ (paragraphs, headings, quotes).
+    static bool followsText(MarkdownBlock::Kind kind);
 
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QHash<int, QByteArray> roleNames() const override;

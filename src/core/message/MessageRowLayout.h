@@ -87,6 +87,10 @@ struct MessageRowLayout {
     Q_PROPERTY(QString queuedHelp MEMBER queuedHelp)
     Q_PROPERTY(bool edit MEMBER edit)
     Q_PROPERTY(bool cancel MEMBER cancel)
+    Q_PROPERTY(bool sentAbove READ sentAbove)
+    Q_PROPERTY(bool sentNotes READ sentNotes)
+    Q_PROPERTY(bool heldControls READ heldControls)
+    Q_PROPERTY(bool replyNotes READ replyNotes)
 
 public:
     enum class Body { none, markdown, parts };
@@ -147,6 +151,19 @@ public:
     bool partsBody() const { return body == Body::parts; }
     // "own", "peer", "queued", or empty when there is no bubble.
     QString bubbleLook() const;
+    // The pieces most rows never show, by where they stand; a row makes a
+    // group's views only while one of them shows.
+    // Above a sent bubble: the peer's header, the attachments, the quote.
+    bool sentAbove() const { return peerHeader || attachments || quote; }
+    // Below a sent bubble: the waiting, activity and error lines, Retry, Resend.
+    bool sentNotes() const
+    {
+        return !waitingText.isEmpty() || !activityLines.isEmpty() || !errorText.isEmpty() || retry || resend;
+    }
+    // On a sent message's meta line: Send now, the queued mark, Edit, Cancel.
+    bool heldControls() const { return sendNow || queuedMark || edit || cancel; }
+    // Below a reply's body: the error notice, Retry, "Stopped".
+    bool replyNotes() const { return !errorNotice.isEmpty() || retry || stopped; }
 
     // `agents` are the store's agents (for a peer's sender), `leadAgentID`
     // the lead's id or empty; `confirming` is the row's own state.

@@ -26,13 +26,21 @@ protected:
     template <class SameSlot>
     void setRows(const QList<T>& next, SameSlot sameSlot)
     {
+        setRows(next, sameSlot, [](const T&, const T&) { return QList<int>(); });
+    }
+    // `changedRoles(old, new)`: the roles a row changed in place sends (all
+    // of them when empty).
+    template <class SameSlot, class ChangedRoles>
+    void setRows(const QList<T>& next, SameSlot sameSlot, ChangedRoles changedRoles)
+    {
         const qsizetype common = std::min(m_rows.size(), next.size());
         for (qsizetype i = 0; i < common; ++i) {
             if (m_rows[i] == next[i])
                 continue;
             if (sameSlot(m_rows[i], next[i])) {
+                const QList<int> roles = changedRoles(m_rows[i], next[i]);
                 m_rows[i] = next[i];
-                emit dataChanged(index(int(i)), index(int(i)));
+                emit dataChanged(index(int(i)), index(int(i)), roles);
                 continue;
             }
             beginRemoveRows({}, int(i), int(i));

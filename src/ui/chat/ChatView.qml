@@ -112,6 +112,10 @@ Item {
         height: scroller.placed ? Math.max(0, composer.y - y) : 0
         clip: true
         model: chatState.window
+        // No current row: a list view always makes its current row (and a
+        // highlight item beside it) and keeps it drawn on every frame, however
+        // far the list is scrolled away from it.
+        currentIndex: -1
         spacing: 18
         cacheBuffer: scroller.buffered ? 800 : 0
         boundsBehavior: Flickable.StopAtBounds

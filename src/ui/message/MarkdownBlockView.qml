@@ -19,6 +19,11 @@ Item {
     property LinkRouter router
     property string highlight
     property markdownBlock blockData
+    // The document and the block's place in it: a paragraph, heading or
+    // quote follows its text there, in C++ (`blockData` may hold an older
+    // text of such a block).
+    property MarkdownDocument document
+    property int blockIndex: -1
     // Whether the block is as wide as its content (a bubble) rather than
     // filling its width.
     property bool natural: false

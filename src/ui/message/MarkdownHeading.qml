@@ -9,7 +9,8 @@ MarkdownText {
     width: block.width
     topPadding: 4
     natural: block.natural
-    markdown: block.blockData.text
+    document: block.document
+    blockIndex: block.blockIndex
     font.pixelSize: style === PaneFont.Title2 ? block.paneFont.title2
                   : style === PaneFont.Title3 ? block.paneFont.title3 : block.paneFont.headline
     font.weight: Font.DemiBold

@@ -7,5 +7,6 @@ MarkdownText {
     objectName: "paragraph"
     width: block.width
     natural: block.natural
-    markdown: block.blockData.text
+    document: block.document
+    blockIndex: block.blockIndex
 }

@@ -22,7 +22,8 @@ Item {
         width: parent.width - 12
         block: quoteView.block
         natural: quoteView.block.natural
-        markdown: quoteView.block.blockData.text
+        document: quoteView.block.document
+        blockIndex: quoteView.block.blockIndex
         color: quoteView.block.theme.palette.muted
     }
 }

@@ -59,6 +59,8 @@ Column {
             router: view.router
             highlight: view.highlight
             blockData: block
+            document: view.document
+            blockIndex: index
             natural: !view.fill
             width: view.fill ? view.width : Math.min(implicitWidth, view.maxWidth)
             height: implicitHeight

@@ -9,6 +9,44 @@
 
 namespace ostrel {
 
+namespace {
+
+// The height of a band of a growing paragraph: about two lines, so a delta
+// repaints a small strip, in few enough items that a long reply adds few
+// nodes to draw.
+constexpr qreal bandHeight = 32;
+
+// Asks `item` to repaint `area` (in its coordinates), or all of it. All of
+// it is asked for as a rectangle: a null one stands for all of it only until
+// a part is asked for as well, and a texture made anew for a new size is
+// painted only where asked.
+void repaintItem(QQuickPaintedItem* item, const QRectF& area)
+{
+    const QRectF all(QPointF(), item->size());
+    const QRect part = (area.isNull() ? all : area.intersected(all)).toAlignedRect();
+    if (!part.isEmpty())
+        item->update(part);
+}
+
+} // namespace
+
+// A strip of a banded paragraph's picture, as wide as the paragraph.
+class ParagraphText::Band : public QQuickPaintedItem {
+public:
+    explicit Band(ParagraphText* owner)
+        : QQuickPaintedItem(owner)
+        , m_owner(owner)
+    {
+        setAntialiasing(owner->antialiasing());
+        setSmooth(owner->smooth());
+    }
+
+    void paint(QPainter* painter) override { m_owner->drawFrom(painter, y(), size()); }
+
+private:
+    ParagraphText* m_owner;
+};
+
 ParagraphText::ParagraphText(QQuickItem* parent)
     : QQuickPaintedItem(parent)
 {
@@ -23,6 +61,37 @@ void ParagraphText::setMarkdown(const QString& markdown)
     m_grows = m_grows || (!m_markdown.isEmpty() && markdown.size() > m_markdown.size() && markdown.startsWith(m_markdown));
     m_markdown = markdown;
     render();
+}
+
+void ParagraphText::setDocument(MarkdownDocument* document)
+{
+    if (m_document == document)
+        return;
+    m_document = document;
+    follow(m_documentConnections, document, [this](MarkdownDocument* followed) {
+        return followRow(followed, this, MarkdownDocument::TextRole, [this] { return m_blockIndex; },
+                         [this] { readBlock(); });
+    });
+    emit documentChanged();
+    readBlock();
+}
+
+void ParagraphText::setBlockIndex(int index)
+{
+    if (m_blockIndex == index)
+        return;
+    m_blockIndex = index;
+    emit blockIndexChanged();
+    readBlock();
+}
+
+void ParagraphText::readBlock()
+{
+    // While blocks move, the index may for a moment lie outside the
+    // document; the view is then about to learn its new one.
+    if (!m_document || m_blockIndex < 0 || m_blockIndex >= m_document->count())
+        return;
+    setMarkdown(m_document->blocks().at(m_blockIndex).text);
 }
 
 void ParagraphText::componentComplete()
@@ -67,9 +136,9 @@ void ParagraphText::layOut()
     m_layout.setText(text, formats);
     const qreal after = m_layout.height();
     updateImplicitSize();
-    sizeTexture();
+    placeBands();
     const qreal top = std::floor(m_layout.changedFrom() + m_topPadding);
-    update(QRect(0, int(top), int(std::ceil(width())), int(std::ceil(std::max(before, after) + m_topPadding - top)) + 1));
+    repaint(QRectF(0, top, width(), std::ceil(std::max(before, after) + m_topPadding - top) + 1));
 }
 
 void ParagraphText::updateImplicitSize()
@@ -85,28 +154,60 @@ void ParagraphText::updateImplicitSize()
     setImplicitHeight(m_layout.height() + m_topPadding);
 }
 
-void ParagraphText::sizeTexture()
+void ParagraphText::paint(QPainter* painter)
 {
-    // A paragraph that grows (a streaming reply's) has a texture that grows
-    // in steps of several lines: a new size is a new texture drawn whole,
-    // and the paragraph gains a line every few deltas. Below the text it is
-    // left clear. Any other paragraph's is its own size.
-    if (!m_grows) {
-        setContentsSize(QSize());
-        return;
-    }
-    constexpr int step = 128;
-    const int height = int(std::ceil(std::max(m_layout.height() + m_topPadding, this->height())));
-    setContentsSize(QSize(int(std::ceil(width())), (height / step + 1) * step));
+    drawFrom(painter, 0, size());
 }
 
-void ParagraphText::paint(QPainter* painter)
+void ParagraphText::drawFrom(QPainter* painter, qreal top, const QSizeF& size)
 {
     if (m_textItem)
         return;
     painter->setPen(m_color);
-    const QRectF clip = painter->hasClipping() ? painter->clipBoundingRect() : boundingRect();
-    m_layout.draw(painter, QPointF(0, m_topPadding), clip.translated(0, -m_topPadding));
+    const QRectF area = painter->hasClipping() ? painter->clipBoundingRect() : QRectF(QPointF(), size);
+    m_layout.draw(painter, QPointF(0, m_topPadding - top), area.translated(0, top - m_topPadding));
+}
+
+bool ParagraphText::banded() const
+{
+    return m_grows && !m_textItem && isComponentComplete();
+}
+
+void ParagraphText::placeBands()
+{
+    const qreal height = banded() && width() > 0 ? this->height() : 0;
+    const auto count = size_t(std::max(0.0, std::ceil(height / bandHeight)));
+    while (m_bands.size() > count) {
+        delete m_bands.back();
+        m_bands.pop_back();
+    }
+    while (m_bands.size() < count) {
+        auto* band = new Band(this);
+        band->setY(qreal(m_bands.size()) * bandHeight);
+        m_bands.push_back(band);
+    }
+    for (Band* band : m_bands) {
+        const QSizeF size(width(), std::min(bandHeight, height - band->y()));
+        if (band->size() != size) {
+            band->setSize(size);
+            repaintItem(band, QRectF());
+        }
+    }
+    setFlag(ItemHasContents, !m_textItem && m_bands.empty());
+}
+
+void ParagraphText::repaint(const QRectF& area)
+{
+    if (m_bands.empty()) {
+        repaintItem(this, area);
+        return;
+    }
+    for (Band* band : m_bands) {
+        const QRectF own(band->position(), band->size());
+        const QRectF part = area.isNull() ? own : area.intersected(own);
+        if (!part.isEmpty())
+            repaintItem(band, part.translated(-band->position()));
+    }
 }
 
 void ParagraphText::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
@@ -115,8 +216,12 @@ void ParagraphText::geometryChange(const QRectF& newGeometry, const QRectF& oldG
     if (newGeometry.width() != oldGeometry.width() && !m_textItem) {
         m_layout.setWidth(newGeometry.width());
         updateImplicitSize();
-        sizeTexture();
-        update();
+        placeBands();
+        repaint();
+    } else if (newGeometry.size() != oldGeometry.size()) {
+        placeBands();
+        if (m_bands.empty())
+            repaint();
     }
 }
 
@@ -151,9 +256,9 @@ void ParagraphText::setTextItem(QQuickItem* item)
         layOut();
     }
     setAcceptHoverEvents(!item);
-    setFlag(ItemHasContents, !item);
     updateImplicitSize();
-    update();
+    placeBands();
+    repaint();
     emit textItemChanged();
 }
 
@@ -164,7 +269,7 @@ void ParagraphText::setNatural(bool natural)
     m_natural = natural;
     m_layout.setMeasuresUnwrapped(natural);
     updateImplicitSize();
-    update();
+    repaint();
     emit naturalChanged();
 }
 
@@ -174,7 +279,7 @@ void ParagraphText::setTopPadding(double padding)
         return;
     m_topPadding = padding;
     updateImplicitSize();
-    update();
+    repaint();
     emit topPaddingChanged();
 }
 
@@ -185,8 +290,7 @@ void ParagraphText::setFont(const QFont& font)
     m_font = font;
     m_layout.setFont(font);
     updateImplicitSize();
-    sizeTexture();
-    update();
+    repaint();
     emit fontChanged();
 }
 
@@ -195,7 +299,7 @@ void ParagraphText::setColor(const QColor& colour)
     if (m_color == colour)
         return;
     m_color = colour;
-    update();
+    repaint();
     emit looksChanged();
 }
 

@@ -7,6 +7,11 @@
 // has not come over it (`entered`) and no search marks the text, and turns
 // it into an InlineText then.
 //
+// A paragraph that grows at its end (a streaming reply's) is drawn in bands:
+// strips of its picture, each a child item with a texture of its own, so a
+// delta repaints and puts on screen again only the strip the new text lands
+// in, not the whole paragraph. The picture is the same as drawn whole.
+//
 // Main thread.
 
 #include <QColor>
@@ -15,8 +20,11 @@
 #include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
 
+#include <vector>
+
 #include "message/InlineTextFormatter.h"
 #include "message/LinkRouter.h"
+#include "message/MarkdownDocument.h"
 #include "message/ParagraphLayout.h"
 
 namespace ostrel {
@@ -25,6 +33,12 @@ class ParagraphText : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString markdown READ markdown WRITE setMarkdown NOTIFY markdownChanged)
+    // Or where the markdown comes from, followed in C++: the text of the
+    // block at `blockIndex` of `document` (a paragraph, heading or quote).
+    // A streaming reply's text changes many times a second; passed through
+    // a binding, each change would make a script string of it.
+    Q_PROPERTY(ostrel::MarkdownDocument* document READ document WRITE setDocument NOTIFY documentChanged)
+    Q_PROPERTY(int blockIndex READ blockIndex WRITE setBlockIndex NOTIFY blockIndexChanged)
     Q_PROPERTY(QFont font READ font WRITE setFont NOTIFY fontChanged)
     Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY looksChanged)
     Q_PROPERTY(QColor linkColor READ linkColor WRITE setLinkColor NOTIFY looksChanged)
@@ -51,6 +65,10 @@ public:
 
     QString markdown() const { return m_markdown; }
     void setMarkdown(const QString& markdown);
+    MarkdownDocument* document() const { return m_document; }
+    void setDocument(MarkdownDocument* document);
+    int blockIndex() const { return m_blockIndex; }
+    void setBlockIndex(int index);
     QFont font() const { return m_font; }
     void setFont(const QFont& font);
     QColor color() const { return m_color; }
@@ -80,6 +98,8 @@ public:
 
 signals:
     void markdownChanged();
+    void documentChanged();
+    void blockIndexChanged();
     void fontChanged();
     void looksChanged();
     void routerChanged();
@@ -97,14 +117,28 @@ protected:
     void componentComplete() override;
 
 private:
+    class Band;
+
     void render();
+    // Takes the markdown from the followed block.
+    void readBlock();
     // Hands the text and its formats to the layout and repaints what changed.
     void layOut();
     void updateImplicitSize();
-    // Sizes the texture to the text, rounded up.
-    void sizeTexture();
+    // Draws the text of the item's area seen at `top` and below: the whole
+    // item at 0, a band at its own top.
+    void drawFrom(QPainter* painter, qreal top, const QSizeF& size);
+    // Whether the text is drawn in bands.
+    bool banded() const;
+    // Makes, sizes and removes bands for the item's size (none unless banded).
+    void placeBands();
+    // Repaints `area` (in item coordinates) of the picture, or all of it.
+    void repaint(const QRectF& area = QRectF());
 
     QString m_markdown;
+    QPointer<MarkdownDocument> m_document;
+    QList<QMetaObject::Connection> m_documentConnections;
+    int m_blockIndex = -1;
     InlineText m_inline;
     QFont m_font;
     QColor m_color = Qt::black;
@@ -119,6 +153,8 @@ private:
     ParagraphLayout m_layout;
     // Whether the text has grown at its end since it was first set.
     bool m_grows = false;
+    // Top to bottom; children of this item.
+    std::vector<Band*> m_bands;
 };
 
 } // namespace ostrel

@@ -6,7 +6,7 @@ import Ostrel.Ui
 // The layout of an agent's reply: flush with the leading edge, the quote and
 // the activity above the body, then the thinking dots, the error, Retry and
 // the footer with the time, Copy and Reply. The parts a reply seldom shows
-// are made only while it shows them.
+// are made only while they show.
 Column {
     objectName: "replyLayout"
     required property MessageRowBase row
@@ -86,34 +86,39 @@ Column {
             theme: row.theme
         }
     }
+    // The error notice, Retry and "Stopped": made together, and only while
+    // one of them shows.
     Loader {
-        active: row.layout.errorNotice !== ""
+        width: parent.width
+        height: item ? item.implicitHeight : 0
+        active: row.layout.replyNotes
         visible: active
-        width: Math.min(parent.width, 520)
-        sourceComponent: Notice {
-            theme: row.theme
-            text: row.layout.errorNotice
-            ok: false
-        }
-    }
-    Loader {
-        active: row.layout.retry
-        visible: active
-        sourceComponent: ChipButton {
-            theme: row.theme
-            text: "Retry"
-            systemImage: "arrow.counterclockwise"
-            onClicked: row.retryRequested()
-        }
-    }
-    Loader {
-        active: row.layout.stopped
-        visible: active
-        sourceComponent: Text {
-            text: "Stopped"
-            textFormat: Text.PlainText
-            font.pixelSize: row.paneFont.caption
-            color: row.theme.palette.muted
+        sourceComponent: Column {
+            spacing: 8
+            Notice {
+                visible: row.layout.errorNotice !== ""
+                width: Math.min(parent.width, 520)
+                theme: row.theme
+                text: row.layout.errorNotice
+                ok: false
+            }
+            Loader {
+                active: row.layout.retry
+                visible: active
+                sourceComponent: ChipButton {
+                    theme: row.theme
+                    text: "Retry"
+                    systemImage: "arrow.counterclockwise"
+                    onClicked: row.retryRequested()
+                }
+            }
+            Text {
+                visible: row.layout.stopped
+                text: "Stopped"
+                textFormat: Text.PlainText
+                font.pixelSize: row.paneFont.caption
+                color: row.theme.palette.muted
+            }
         }
     }
     Row {
@@ -146,18 +151,13 @@ Column {
             text: row.layout.copy ? row.textSource.text : ""
             label: row.layout.copyLabel
         }
-        Loader {
+        SymbolButton {
             anchors.verticalCenter: parent.verticalCenter
-            active: row.layout.replyButton
-            visible: active
-            sourceComponent: IconButton {
-                size: 24
-                iconSize: 13
-                theme: row.theme
-                systemImage: "arrowshape.turn.up.left"
-                label: row.layout.replyLabel
-                onClicked: row.replyRequested()
-            }
+            visible: row.layout.replyButton
+            theme: row.theme
+            systemImage: "arrowshape.turn.up.left"
+            label: row.layout.replyLabel
+            onClicked: row.replyRequested()
         }
     }
 }

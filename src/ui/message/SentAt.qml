@@ -13,10 +13,12 @@ Text {
     textFormat: Text.PlainText
     font.pixelSize: paneFont.caption
     color: theme.palette.muted
-    ToolTipArea {
-        id: help
-        anchors.fill: parent
+    HoverHandler {
+        id: hover
+    }
+    PlainToolTip {
+        shown: hover.hovered
         // Worked out only when asked for: every row shows a time.
-        text: help.hovered ? MessageRules.fullDateText(sentAt.iso) : ""
+        text: hover.hovered ? MessageRules.fullDateText(sentAt.iso) : ""
     }
 }

@@ -7,7 +7,7 @@ import Ostrel.Ui
 // bubble on the trailing side with its attachments and quote above it, and
 // below it the waiting and error lines, Retry and Resend, the question that
 // confirms a removal and the line of marks and actions. The parts a message
-// seldom shows are made only while it shows them.
+// seldom shows are made, in groups, only while one of a group shows.
 Column {
     id: sent
     objectName: "sentLayout"
@@ -15,53 +15,61 @@ Column {
     readonly property real room: Math.max(0, row.width - 28)
     width: row.width
     spacing: 4
+    // The peer's header, the attachments and the quote: made together, and
+    // only while one of them shows.
     Loader {
-        anchors.right: parent.right
-        active: row.layout.peerHeader
+        width: parent.width
+        height: item ? item.implicitHeight : 0
+        active: row.layout.sentAbove
         visible: active
-        sourceComponent: Row {
-            objectName: "peerHeader"
-            spacing: 4
-            SymbolIcon {
-                anchors.verticalCenter: parent.verticalCenter
-                visible: row.layout.crown
-                symbol: "crown"
-                size: 11
-                color: row.theme.palette.warn
+        sourceComponent: Column {
+            spacing: sent.spacing
+            Row {
+                objectName: "peerHeader"
+                anchors.right: parent.right
+                visible: row.layout.peerHeader
+                spacing: 4
+                SymbolIcon {
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: row.layout.crown
+                    symbol: "crown"
+                    size: 11
+                    color: row.theme.palette.warn
+                }
+                Text {
+                    text: row.layout.peerHeaderText
+                    textFormat: Text.PlainText
+                    font.pixelSize: row.paneFont.caption
+                    color: row.theme.palette.muted
+                }
             }
-            Text {
-                text: row.layout.peerHeaderText
-                textFormat: Text.PlainText
-                font.pixelSize: row.paneFont.caption
-                color: row.theme.palette.muted
+            Loader {
+                anchors.right: parent.right
+                active: row.layout.attachments
+                visible: active
+                opacity: row.layout.dimming
+                sourceComponent: AttachmentList {
+                    theme: row.theme
+                    paneFont: row.paneFont
+                    attachments: row.message.attachments
+                    store: row.store
+                    router: row.router
+                }
             }
-        }
-    }
-    Loader {
-        anchors.right: parent.right
-        active: row.layout.attachments
-        visible: active
-        opacity: row.layout.dimming
-        sourceComponent: AttachmentList {
-            theme: row.theme
-            paneFont: row.paneFont
-            attachments: row.message.attachments
-            store: row.store
-            router: row.router
-        }
-    }
-    Loader {
-        anchors.right: parent.right
-        active: row.layout.quote
-        visible: active
-        opacity: row.layout.dimming
-        sourceComponent: QuoteView {
-            theme: row.theme
-            paneFont: row.paneFont
-            author: row.layout.quoteAuthor
-            preview: row.layout.quotePreview
-            quoteId: row.layout.quoteId
-            onJump: id => row.jumpRequested(id)
+            Loader {
+                anchors.right: parent.right
+                active: row.layout.quote
+                visible: active
+                opacity: row.layout.dimming
+                sourceComponent: QuoteView {
+                    theme: row.theme
+                    paneFont: row.paneFont
+                    author: row.layout.quoteAuthor
+                    preview: row.layout.quotePreview
+                    quoteId: row.layout.quoteId
+                    onJump: id => row.jumpRequested(id)
+                }
+            }
         }
     }
     Item {
@@ -117,23 +125,23 @@ Column {
             }
         }
     }
+    // The waiting, activity and error lines, Retry and Resend: made together,
+    // and only while one of them shows.
     Loader {
-        active: row.layout.waitingText !== ""
+        width: parent.width
+        height: item ? item.implicitHeight : 0
+        active: row.layout.sentNotes
         visible: active
-        anchors.right: parent.right
-        sourceComponent: Text {
-            text: row.layout.waitingText
-            textFormat: Text.PlainText
-            font.pixelSize: row.paneFont.caption
-            color: row.theme.palette.muted
-        }
-    }
-    Loader {
-        active: row.layout.activityLines.length > 0
-        visible: active
-        anchors.right: parent.right
         sourceComponent: Column {
             spacing: sent.spacing
+            Text {
+                anchors.right: parent.right
+                visible: row.layout.waitingText !== ""
+                text: row.layout.waitingText
+                textFormat: Text.PlainText
+                font.pixelSize: row.paneFont.caption
+                color: row.theme.palette.muted
+            }
             Repeater {
                 model: row.layout.activityLines
                 delegate: Text {
@@ -145,43 +153,40 @@ Column {
                     color: row.theme.palette.muted
                 }
             }
-        }
-    }
-    Loader {
-        active: row.layout.errorText !== ""
-        visible: active
-        anchors.right: parent.right
-        sourceComponent: Text {
-            objectName: "sentError"
-            width: Math.min(implicitWidth, sent.room)
-            text: row.layout.errorText
-            textFormat: Text.PlainText
-            wrapMode: Text.Wrap
-            horizontalAlignment: Text.AlignRight
-            font.pixelSize: row.paneFont.caption
-            color: row.theme.palette.danger
-        }
-    }
-    Loader {
-        active: row.layout.retry
-        visible: active
-        anchors.right: parent.right
-        sourceComponent: ChipButton {
-            theme: row.theme
-            text: "Retry"
-            systemImage: "arrow.counterclockwise"
-            onClicked: row.retryRequested()
-        }
-    }
-    Loader {
-        active: row.layout.resend
-        visible: active
-        anchors.right: parent.right
-        sourceComponent: ChipButton {
-            theme: row.theme
-            text: "Resend"
-            systemImage: "arrow.counterclockwise"
-            onClicked: row.resendRequested()
+            Text {
+                objectName: "sentError"
+                anchors.right: parent.right
+                visible: row.layout.errorText !== ""
+                width: Math.min(implicitWidth, sent.room)
+                text: row.layout.errorText
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignRight
+                font.pixelSize: row.paneFont.caption
+                color: row.theme.palette.danger
+            }
+            Loader {
+                active: row.layout.retry
+                visible: active
+                anchors.right: parent.right
+                sourceComponent: ChipButton {
+                    theme: row.theme
+                    text: "Retry"
+                    systemImage: "arrow.counterclockwise"
+                    onClicked: row.retryRequested()
+                }
+            }
+            Loader {
+                active: row.layout.resend
+                visible: active
+                anchors.right: parent.right
+                sourceComponent: ChipButton {
+                    theme: row.theme
+                    text: "Resend"
+                    systemImage: "arrow.counterclockwise"
+                    onClicked: row.resendRequested()
+                }
+            }
         }
     }
     Loader {
@@ -238,18 +243,13 @@ Column {
                 }
             }
         }
-        Loader {
+        SymbolButton {
             anchors.verticalCenter: parent.verticalCenter
-            active: row.layout.replyButton
-            visible: active
-            sourceComponent: IconButton {
-                size: 24
-                iconSize: 13
-                theme: row.theme
-                systemImage: "text.quote"
-                label: row.layout.replyLabel
-                onClicked: row.replyRequested()
-            }
+            visible: row.layout.replyButton
+            theme: row.theme
+            systemImage: "text.quote"
+            label: row.layout.replyLabel
+            onClicked: row.replyRequested()
         }
         CopyButton {
             anchors.verticalCenter: parent.verticalCenter
@@ -258,111 +258,101 @@ Column {
             text: row.textSource.text
             label: row.layout.copyLabel
         }
+        // Send now, the queued mark, Edit and Cancel, for a message still
+        // held: made together, and only while one of them shows.
         Loader {
             anchors.verticalCenter: parent.verticalCenter
-            active: row.layout.sendNow
+            active: row.layout.heldControls
             visible: active
-            sourceComponent: sendNow
-        }
-        Component {
-            id: sendNow
-            Button {
-                objectName: "sendNow"
-                Accessible.onPressAction: {
-                    if (enabled)
-                        clicked();
+            sourceComponent: Row {
+                spacing: 2
+                Button {
+                    objectName: "sendNow"
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: row.layout.sendNow
+                    Accessible.onPressAction: {
+                        if (enabled)
+                            clicked();
+                    }
+                    height: 24
+                    leftPadding: 6
+                    rightPadding: 6
+                    hoverEnabled: true
+                    text: "Send now"
+                    Accessible.name: text
+                    PlainToolTip {
+                        shown: parent.hovered
+                        text: row.layout.sendNowHelp
+                    }
+                    onClicked: row.sendNowRequested()
+                    contentItem: Row {
+                        spacing: 3
+                        SymbolIcon {
+                            anchors.verticalCenter: parent.verticalCenter
+                            symbol: "arrow.up"
+                            size: 11
+                            color: row.theme.palette.muted
+                        }
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: "Send now"
+                            textFormat: Text.PlainText
+                            font.pixelSize: row.paneFont.caption
+                            color: row.theme.palette.muted
+                        }
+                    }
+                    background: Item {}
                 }
-                height: 24
-                leftPadding: 6
-                rightPadding: 6
-                hoverEnabled: true
-                text: "Send now"
-                Accessible.name: text
-                PlainToolTip {
-                    shown: parent.hovered
-                    text: row.layout.sendNowHelp
-                }
-                onClicked: row.sendNowRequested()
-                contentItem: Row {
+                Row {
+                    objectName: "queuedMark"
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: row.layout.queuedMark
                     spacing: 3
+                    rightPadding: 4
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: "Queued"
                     SymbolIcon {
                         anchors.verticalCenter: parent.verticalCenter
-                        symbol: "arrow.up"
+                        symbol: "clock"
                         size: 11
                         color: row.theme.palette.muted
                     }
                     Text {
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: "Send now"
+                        text: "Queued"
                         textFormat: Text.PlainText
                         font.pixelSize: row.paneFont.caption
                         color: row.theme.palette.muted
+                        ToolTipArea {
+                            anchors.fill: parent
+                            text: row.layout.queuedHelp
+                        }
                     }
                 }
-                background: Item {}
-            }
-        }
-        Loader {
-            objectName: "queuedMark"
-            active: row.layout.queuedMark
-            visible: active
-            anchors.verticalCenter: parent.verticalCenter
-            sourceComponent: queuedMark
-        }
-        Component {
-            id: queuedMark
-            Row {
-                spacing: 3
-                rightPadding: 4
-                Accessible.role: Accessible.StaticText
-                Accessible.name: "Queued"
-                SymbolIcon {
+                IconButton {
                     anchors.verticalCenter: parent.verticalCenter
-                    symbol: "clock"
-                    size: 11
-                    color: row.theme.palette.muted
+                    visible: row.layout.edit
+                    size: 24
+                    iconSize: 13
+                    theme: row.theme
+                    systemImage: "pencil"
+                    label: "Edit this message"
+                    onClicked: row.editRequested()
                 }
-                Text {
-                    text: "Queued"
-                    textFormat: Text.PlainText
-                    font.pixelSize: row.paneFont.caption
-                    color: row.theme.palette.muted
-                    ToolTipArea {
-                        anchors.fill: parent
-                        text: row.layout.queuedHelp
+                IconButton {
+                    objectName: "cancelButton"
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: row.layout.cancel
+                    size: 24
+                    iconSize: 13
+                    theme: row.theme
+                    systemImage: "xmark"
+                    label: "Cancel this message"
+                    onClicked: {
+                        if (row.actions.cancelQuestion !== "")
+                            row.confirming = true
+                        else
+                            row.cancelRequested()
                     }
-                }
-            }
-        }
-        Loader {
-            anchors.verticalCenter: parent.verticalCenter
-            active: row.layout.edit
-            visible: active
-            sourceComponent: IconButton {
-                size: 24
-                iconSize: 13
-                theme: row.theme
-                systemImage: "pencil"
-                label: "Edit this message"
-                onClicked: row.editRequested()
-            }
-        }
-        Loader {
-            anchors.verticalCenter: parent.verticalCenter
-            active: row.layout.cancel
-            visible: active
-            sourceComponent: IconButton {
-                size: 24
-                iconSize: 13
-                objectName: "cancelButton"
-                theme: row.theme
-                systemImage: "xmark"
-                label: "Cancel this message"
-                onClicked: {
-                    if (row.actions.cancelQuestion !== "")
-                        row.confirming = true
-                    else
-                        row.cancelRequested()
                 }
             }
         }

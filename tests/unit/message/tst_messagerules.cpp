@@ -234,6 +234,92 @@ private slots:
         QCOMPARE(MessageRowLayout::make(m, ada, {}, agents, QString(), false).errorText, QStringLiteral("Not delivered."));
     }
 
+    // A row makes the views of its seldom shown pieces in groups, each group
+    // only while one of its pieces shows: a piece left out of its group
+    // would never show.
+    void seldomShownGroups_data()
+    {
+        QTest::addColumn<Message>("message");
+        QTest::addColumn<RowActions>("actions");
+        QTest::addColumn<bool>("confirming");
+        QTest::addColumn<QStringList>("groups");
+
+        RowActions reply;
+        reply.reply = true;
+        const Message own = message(MessageRole::user, MessageStatus::done, "hi");
+        QTest::newRow("own message: none") << own << reply << false << QStringList{};
+        QTest::newRow("reply: none") << message(MessageRole::agent, MessageStatus::done, "hi") << reply << false
+                                     << QStringList{};
+        QTest::newRow("streaming reply: none") << message(MessageRole::agent, MessageStatus::streaming, "hi") << reply
+                                               << false << QStringList{};
+
+        QTest::newRow("peer: above") << message(MessageRole::peer, MessageStatus::done, "hi") << reply << false
+                                     << QStringList{"above"};
+        Message quoted = own;
+        quoted.quote = Quote{QStringLiteral("q"), MessageRole::agent, {}, QStringLiteral("earlier"), false};
+        QTest::newRow("quote: above") << quoted << reply << false << QStringList{"above"};
+        Message attached = own;
+        attached.attachments = {FileAttachment{QStringLiteral("f"), QStringLiteral("a.png"), QStringLiteral("image/png"), 3, {}}};
+        QTest::newRow("attachments: above") << attached << reply << false << QStringList{"above"};
+
+        QTest::newRow("waiting: notes") << message(MessageRole::user, MessageStatus::waiting, "hi") << RowActions{}
+                                        << false << QStringList{"notes"};
+        Message stepped = own;
+        stepped.activity = {step("Read")};
+        QTest::newRow("activity lines: notes") << stepped << RowActions{} << false << QStringList{"notes"};
+        Message failed = message(MessageRole::user, MessageStatus::error, "hi");
+        failed.error = QStringLiteral("Not delivered.");
+        QTest::newRow("error: notes") << failed << RowActions{} << false << QStringList{"notes"};
+        RowActions retry;
+        retry.retry = true;
+        QTest::newRow("retry alone: notes") << own << retry << false << QStringList{"notes"};
+        RowActions resend;
+        resend.resend = true;
+        QTest::newRow("resend alone: notes") << own << resend << false << QStringList{"notes"};
+
+        const Message queued = message(MessageRole::user, MessageStatus::queued, "later");
+        RowActions held;
+        held.cancel = held.edit = true;
+        QTest::newRow("queued: held") << queued << held << false << QStringList{"held"};
+        RowActions sendNow;
+        sendNow.sendNow = true;
+        QTest::newRow("send now alone: held") << own << sendNow << false << QStringList{"held"};
+        RowActions cancel;
+        cancel.cancel = true;
+        QTest::newRow("waiting, cancel offered: notes, held") << message(MessageRole::user, MessageStatus::waiting, "hi") << cancel
+                                            << false << QStringList{"notes", "held"};
+        RowActions edit;
+        edit.edit = true;
+        QTest::newRow("edit alone: held") << own << edit << false << QStringList{"held"};
+
+        Message replyFailed = message(MessageRole::agent, MessageStatus::error, "t");
+        QTest::newRow("reply error: reply notes") << replyFailed << RowActions{} << false << QStringList{"reply notes"};
+        QTest::newRow("finished reply, retry offered: none") << message(MessageRole::agent, MessageStatus::done, "t") << retry
+                                                  << false << QStringList{};
+        QTest::newRow("reply error with retry") << replyFailed << retry << false << QStringList{"reply notes"};
+        QTest::newRow("stopped: reply notes") << message(MessageRole::agent, MessageStatus::stopped, "t") << reply
+                                              << false << QStringList{"reply notes"};
+    }
+
+    void seldomShownGroups()
+    {
+        QFETCH(Message, message);
+        QFETCH(RowActions, actions);
+        QFETCH(bool, confirming);
+        QFETCH(QStringList, groups);
+        const auto l = MessageRowLayout::make(message, ada, actions, agents, QString(), confirming);
+        QStringList got;
+        if (l.reply && l.replyNotes())
+            got << "reply notes";
+        if (!l.reply && l.sentAbove())
+            got << "above";
+        if (!l.reply && l.sentNotes())
+            got << "notes";
+        if (!l.reply && l.heldControls())
+            got << "held";
+        QCOMPARE(got, groups);
+    }
+
     void peerHeader_data()
     {
         QTest::addColumn<QString>("from");

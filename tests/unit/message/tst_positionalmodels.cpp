@@ -38,27 +38,46 @@ private slots:
     {
         QTest::addColumn<QString>("before");
         QTest::addColumn<QString>("after");
-        QTest::newRow("from nothing") << "" << "# Plan\n\nFirst.";
-        QTest::newRow("the last block grows") << "# Plan\n\nFir" << "# Plan\n\nFirst.";
-        QTest::newRow("a block is added") << "First." << "First.\n\n```sh\nmake\n```";
-        QTest::newRow("a paragraph becomes a heading") << "Plan\n\nNext." << "# Plan\n\nNext.";
-        QTest::newRow("a block in the middle goes") << "One.\n\n- two\n\nThree." << "One.\n\nThree.";
-        QTest::newRow("blocks go at the end") << "One.\n\nTwo.\n\nThree." << "One.";
-        QTest::newRow("to nothing") << "One.\n\nTwo." << "";
-        QTest::newRow("the same text") << "One." << "One.";
+        // The rows changed in place and what they send: "text" for the
+        // text role alone, which the drawn text follows in C++.
+        QTest::addColumn<QStringList>("changes");
+        QTest::newRow("from nothing") << "" << "# Plan\n\nFirst." << QStringList();
+        QTest::newRow("the last block grows") << "# Plan\n\nFir" << "# Plan\n\nFirst." << QStringList{"1 text"};
+        QTest::newRow("a heading grows") << "# Pl" << "# Plan" << QStringList{"0 text"};
+        QTest::newRow("a quote grows") << "> qu" << "> quoted" << QStringList{"0 text"};
+        QTest::newRow("a heading's level changes") << "# Plan" << "## Plan" << QStringList{"0 all"};
+        QTest::newRow("a code block grows") << "```sh\nma" << "```sh\nmake" << QStringList{"0 all"};
+        QTest::newRow("a list grows") << "- on" << "- one" << QStringList{"0 all"};
+        QTest::newRow("a block is added") << "First." << "First.\n\n```sh\nmake\n```" << QStringList();
+        QTest::newRow("a paragraph becomes a heading") << "Plan\n\nNext." << "# Plan\n\nNext." << QStringList();
+        QTest::newRow("a block in the middle goes") << "One.\n\n- two\n\nThree." << "One.\n\nThree." << QStringList();
+        QTest::newRow("a paragraph changes") << "One.\n\nTwo." << "One.\n\nTwo, three." << QStringList{"1 text"};
+        QTest::newRow("blocks go at the end") << "One.\n\nTwo.\n\nThree." << "One." << QStringList();
+        QTest::newRow("to nothing") << "One.\n\nTwo." << "" << QStringList();
+        QTest::newRow("the same text") << "One." << "One." << QStringList();
     }
     void markdownChanges()
     {
         QFETCH(QString, before);
         QFETCH(QString, after);
+        QFETCH(QStringList, changes);
         MarkdownDocument document;
         QAbstractItemModelTester tester(&document, QAbstractItemModelTester::FailureReportingMode::QtTest);
         document.setText(before);
+        QStringList changed;
+        connect(&document, &QAbstractItemModel::dataChanged, this,
+                [&](const QModelIndex& first, const QModelIndex& last, const QList<int>& roles) {
+                    QCOMPARE(first, last);
+                    QVERIFY(roles.isEmpty() || roles == QList<int>{MarkdownDocument::TextRole});
+                    changed.append(QStringLiteral("%1 %2").arg(first.row()).arg(roles.isEmpty() ? "all" : "text"));
+                    QCOMPARE(document.data(first, MarkdownDocument::TextRole).toString(), document.blocks().at(first.row()).text);
+                });
         document.setText(after);
         MarkdownDocument fresh;
         fresh.setText(after);
         QCOMPARE(document.rowCount(), fresh.rowCount());
         QCOMPARE(document.blocks(), fresh.blocks());
+        QCOMPARE(changed, changes);
     }
 
     void replyChanges_data()
