@@ -124,7 +124,7 @@ QList<Message> makeChat(const QString& agent, int count)
 }
 
 // Shows the chat of `agent` and draws until its first frame.
-double select(QQuickWindow& window, const QString& agent)
+__attribute__((noinline)) double select(QQuickWindow& window, const QString& agent)
 {
     window.setProperty("agentId", QString());
     QCoreApplication::processEvents();
@@ -135,6 +135,19 @@ double select(QQuickWindow& window, const QString& agent)
     QCoreApplication::processEvents(); // the first scroll to the end is a queued call
     window.grabWindow();
     return double(t.nsecsElapsed()) / 1e6;
+}
+
+// The two first frames under names of their own, for a profiler to tell them
+// apart (valgrind --toggle-collect='*selectLongChat*').
+__attribute__((noinline)) double selectEmptyChat(QQuickWindow& window, const QString& agent)
+{
+    static volatile int calls = 0; // keeps the two from being folded into one
+    calls = calls + 1;
+    return select(window, agent);
+}
+__attribute__((noinline)) double selectLongChat(QQuickWindow& window, const QString& agent)
+{
+    return select(window, agent);
 }
 
 // From the newest to the oldest a screen at a time.
@@ -250,12 +263,15 @@ int main(int argc, char** argv)
     if (phases.contains(QStringLiteral("first"))) {
         double emptyMs = 1e9;
         double chatMs = 1e9;
-        for (int round = 0; round < 3; ++round) {
-            emptyMs = std::min(emptyMs, select(*window, agentId(kAgents)));
-            chatMs = std::min(chatMs, select(*window, agentId(0)));
+        // OSTREL_BENCH_ROUNDS sets the rounds, for profiling.
+        const int rounds = qEnvironmentVariableIsSet("OSTREL_BENCH_ROUNDS")
+            ? std::max(1, qEnvironmentVariableIntValue("OSTREL_BENCH_ROUNDS")) : 3;
+        for (int round = 0; round < rounds; ++round) {
+            emptyMs = std::min(emptyMs, selectEmptyChat(*window, agentId(kAgents)));
+            chatMs = std::min(chatMs, selectLongChat(*window, agentId(0)));
         }
-        std::printf("first frame: empty chat %.1f ms, %d messages %.1f ms (%.2f x), best of 3\n", emptyMs, count,
-                    chatMs, chatMs / std::max(emptyMs, 0.001));
+        std::printf("first frame: empty chat %.1f ms, %d messages %.1f ms (%.2f x), best of %d\n", emptyMs, count,
+                    chatMs, chatMs / std::max(emptyMs, 0.001), rounds);
     } else {
         select(*window, agentId(0));
     }
