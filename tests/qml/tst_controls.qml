@@ -279,6 +279,13 @@ TestCase {
         mouseClick(quote);
         compare(row.quoted, 1);
         verify(quote.activeFocus);
+        // A press let go off the button is no click.
+        mousePress(quote, quote.width / 2, quote.height / 2);
+        verify(quote.down);
+        mouseMove(row, row.width + 30, row.height + 30, -1, Qt.LeftButton);
+        verify(!quote.down);
+        mouseRelease(row, row.width + 30, row.height + 30);
+        compare(row.quoted, 1);
         // Clicked, it still goes dark when the pointer leaves.
         mouseMove(row, row.width + 30, row.height + 30);
         tryVerify(() => !quote.hovered && !quote.look.highlighted, 2000);

@@ -378,6 +378,22 @@ TestCase {
         compare(findChild(steps, "stepsToggle").Accessible.name, "3 steps")
     }
 
+    // The time under a message shows its full date while the pointer rests on it.
+    function test_sentTimeShowsTheFullDateAsHelp() {
+        const row = createTemporaryObject(rowComponent, scene, {
+            agent: TestMessages.agent("a1", "Ada", "#3366cc"),
+            message: TestMessages.message({ role: "agent", status: "done", text: "Done" })
+        })
+        const time = findChild(row, "sentAt")
+        verify(time.text !== "")
+        compare(findChild(time, "plainToolTip"), null)
+        mouseMove(time, time.width / 2, time.height / 2)
+        tryVerify(() => findChild(time, "plainToolTip") !== null && findChild(time, "plainToolTip").visible, 3000)
+        compare(findChild(time, "plainToolTip").text, MessageRules.fullDateText("2026-01-02T10:00:00Z"))
+        mouseMove(row, row.width + 20, row.height + 20)
+        tryVerify(() => !findChild(time, "plainToolTip").visible, 3000)
+    }
+
     // A reply's paragraphs are drawn, the streaming last one laid out again
     // only where it grew; it breaks its lines and sizes as the selectable
     // text the pointer makes of it.

@@ -6,6 +6,7 @@ import Ostrel.Ui
 // Recomputed whenever the row is drawn again, with no timer of its own.
 Text {
     id: sentAt
+    objectName: "sentAt"
     required property Themed theme
     required property PaneFont paneFont
     property string iso
@@ -13,12 +14,10 @@ Text {
     textFormat: Text.PlainText
     font.pixelSize: paneFont.caption
     color: theme.palette.muted
-    HoverHandler {
-        id: hover
-    }
-    PlainToolTip {
-        shown: hover.hovered
+    HelpArea {
+        id: help
+        anchors.fill: parent
         // Worked out only when asked for: every row shows a time.
-        text: hover.hovered ? MessageRules.fullDateText(sentAt.iso) : ""
+        help: hovered ? MessageRules.fullDateText(sentAt.iso) : ""
     }
 }

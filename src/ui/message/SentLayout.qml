@@ -72,7 +72,11 @@ Column {
             }
         }
     }
-    Item {
+    // The bubble: rounded, with a smaller bottom-trailing corner. Its fill
+    // is two rectangles (the palette's colours are opaque, so where they
+    // overlap shows nothing); the dashed outline of a queued or another
+    // agent's message is drawn only for those.
+    Rectangle {
         id: bubble
         objectName: "bubble"
         visible: row.layout.bubbleLook !== ""
@@ -80,17 +84,27 @@ Column {
         opacity: row.layout.dimming
         width: bubbleContent.width + 24
         height: bubbleContent.height + 16
-        RoundedFrame {
+        radius: 14
+        color: row.layout.bubbleLook === "own" ? row.theme.palette.accentWash
+             : row.layout.bubbleLook === "peer" ? row.theme.palette.surface : "transparent"
+        Rectangle {
+            x: parent.width - width
+            y: parent.height - height
+            width: parent.radius
+            height: parent.radius
+            radius: 4
+            color: parent.color
+        }
+        Loader {
             anchors.fill: parent
-            radius: 14
-            bottomRightRadius: 4
-            fillColor: row.layout.bubbleLook === "own" ? row.theme.palette.accentWash
-                     : row.layout.bubbleLook === "peer" ? row.theme.palette.surface : "transparent"
-            strokeColor: row.layout.bubbleLook === "queued" ? row.theme.palette.faint
-                       : row.layout.bubbleLook === "peer" ? (row.layout.senderColored ? row.layout.senderColor
-                                                                                       : row.theme.palette.line)
-                       : "transparent"
-            dashed: true
+            active: row.layout.bubbleLook === "queued" || row.layout.bubbleLook === "peer"
+            sourceComponent: RoundedFrame {
+                radius: bubble.radius
+                bottomRightRadius: 4
+                strokeColor: row.layout.bubbleLook === "queued" ? row.theme.palette.faint
+                           : row.layout.senderColored ? row.layout.senderColor : row.theme.palette.line
+                dashed: true
+            }
         }
         Loader {
             id: bubbleContent

@@ -1,0 +1,100 @@
+#include "PressArea.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+namespace ostrel {
+
+PressArea::PressArea(QQuickItem* parent) : HelpArea(parent)
+{
+    setAcceptedMouseButtons(Qt::LeftButton);
+    setActiveFocusOnTab(true);
+}
+
+void PressArea::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
+    setPressed(true);
+    forceActiveFocus(Qt::MouseFocusReason);
+}
+
+// A press dragged off the button lets it go up; back over it, down again.
+void PressArea::mouseMoveEvent(QMouseEvent* event)
+{
+    event->accept();
+    setPressed(contains(event->position()));
+}
+
+// A click counts when released over the button.
+void PressArea::mouseReleaseEvent(QMouseEvent* event)
+{
+    event->accept();
+    const bool click = m_pressed && contains(event->position());
+    setPressed(false);
+    if (click)
+        emit clicked();
+}
+
+void PressArea::mouseUngrabEvent()
+{
+    setPressed(false);
+}
+
+void PressArea::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Space && !event->isAutoRepeat()) {
+        setKeyDown(true);
+        event->accept();
+        return;
+    }
+    event->ignore();
+}
+
+void PressArea::keyReleaseEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Space && !event->isAutoRepeat() && m_keyDown) {
+        setKeyDown(false);
+        event->accept();
+        emit clicked();
+        return;
+    }
+    event->ignore();
+}
+
+void PressArea::focusOutEvent(QFocusEvent* event)
+{
+    setKeyDown(false);
+    HelpArea::focusOutEvent(event);
+}
+
+// Disabled or hidden, a button is neither under the pointer nor down.
+void PressArea::itemChange(ItemChange change, const ItemChangeData& value)
+{
+    if ((change == ItemEnabledHasChanged || change == ItemVisibleHasChanged) && !value.boolValue) {
+        setPressed(false);
+        setKeyDown(false);
+    }
+    HelpArea::itemChange(change, value);
+}
+
+void PressArea::setPressed(bool pressed)
+{
+    if (m_pressed == pressed)
+        return;
+    const bool wasDown = down();
+    m_pressed = pressed;
+    if (down() != wasDown)
+        emit downChanged();
+}
+
+void PressArea::setKeyDown(bool keyDown)
+{
+    if (m_keyDown == keyDown)
+        return;
+    const bool wasDown = down();
+    m_keyDown = keyDown;
+    if (down() != wasDown)
+        emit downChanged();
+}
+
+} // namespace ostrel
