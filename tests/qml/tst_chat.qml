@@ -278,6 +278,10 @@ TestCase {
         tryCompare(findChild(w.chat, "searchCounter"), "text", "3 of 3", 5000);
         tryVerify(() => onScreen(w, "m190"), 5000, "the newest match is not shown");
         compare(w.state.search.highlight, "needle");
+        // The match's row is tinted; a row beside it makes no tint.
+        const tint = id => findChild(w.list.itemAtIndex(w.state.window.rowOf(id)), "rowTint").item;
+        tryVerify(() => tint("m190") !== null && Math.abs(tint("m190").opacity - 0.06) < 0.001, 3000);
+        compare(tint("m189"), null);
 
         keyClick(Qt.Key_Return); // the older match
         tryCompare(findChild(w.chat, "searchCounter"), "text", "2 of 3");

@@ -55,19 +55,26 @@ Item {
     implicitHeight: column.height + (last ? 24 : 0)
     height: implicitHeight
 
-    Rectangle {
+    // Made the first time the row flashes or holds the search's match, and
+    // kept then, so that it fades out.
+    Loader {
         objectName: "rowTint"
-        x: column.x + body.x - 6
-        y: column.y + body.y - 6
-        width: body.width + 12
-        height: body.height + 12
-        radius: 14
-        color: chatRow.theme.palette.accent
-        opacity: chatRow.flashing ? 0.13 : chatRow.current ? 0.06 : 0
-        Accessible.ignored: true
-        Behavior on opacity {
-            enabled: !chatRow.theme.reduceMotion && !chatRow.flashing
-            NumberAnimation { duration: 600; easing.type: Easing.OutQuad }
+        active: chatRow.flashing || chatRow.current || item !== null
+        sourceComponent: Rectangle {
+            x: column.x + body.x - 6
+            y: column.y + body.y - 6
+            width: body.width + 12
+            height: body.height + 12
+            radius: 14
+            color: chatRow.theme.palette.accent
+            // Made clear, it fades in as it did when it was always there.
+            opacity: 0
+            Accessible.ignored: true
+            Behavior on opacity {
+                enabled: !chatRow.theme.reduceMotion && !chatRow.flashing
+                NumberAnimation { duration: 600; easing.type: Easing.OutQuad }
+            }
+            Component.onCompleted: opacity = Qt.binding(() => chatRow.flashing ? 0.13 : chatRow.current ? 0.06 : 0)
         }
     }
 
