@@ -1,17 +1,9 @@
 import QtQuick
 import Ostrel.Ui
 
-// Hover help over an area that takes no clicks of its own.
-Item {
-    id: area
+// Hover help over an area that takes no clicks of its own. While the
+// pointer is over it (`hovered`), a costly help text can be worked out.
+HelpArea {
     property string text
-    // While the pointer is over the area; a costly help text can wait for it.
-    readonly property alias hovered: hover.hovered
-    HoverHandler {
-        id: hover
-    }
-    PlainToolTip {
-        shown: hover.hovered && area.text !== ""
-        text: area.text
-    }
+    help: text
 }
