@@ -39,6 +39,9 @@ Item {
     readonly property bool last: message.id === chat.newestId
     readonly property bool flashing: chat.flashing === message.id
     readonly property bool current: chat.search.searchingHere && chat.search.match === message.id
+    // Once the row is made: a tint made later fades in.
+    property bool shown: false
+    Component.onCompleted: shown = true
     // Where the message starts below the row's top.
     readonly property real messageY: column.y + body.y
 
@@ -61,20 +64,28 @@ Item {
         objectName: "rowTint"
         active: chatRow.flashing || chatRow.current || item !== null
         sourceComponent: Rectangle {
+            id: tint
+            // Whether a change of opacity fades; not while the tint is made.
+            property bool fades: false
             x: column.x + body.x - 6
             y: column.y + body.y - 6
             width: body.width + 12
             height: body.height + 12
             radius: 14
             color: chatRow.theme.palette.accent
-            // Made clear, it fades in as it did when it was always there.
             opacity: 0
             Accessible.ignored: true
             Behavior on opacity {
-                enabled: !chatRow.theme.reduceMotion && !chatRow.flashing
+                enabled: tint.fades && !chatRow.theme.reduceMotion && !chatRow.flashing
                 NumberAnimation { duration: 600; easing.type: Easing.OutQuad }
             }
-            Component.onCompleted: opacity = Qt.binding(() => chatRow.flashing ? 0.13 : chatRow.current ? 0.06 : 0)
+            // Made for a row already shown, it fades in from clear; made
+            // with its row, it shows at once.
+            Component.onCompleted: {
+                fades = chatRow.shown;
+                opacity = Qt.binding(() => chatRow.flashing ? 0.13 : chatRow.current ? 0.06 : 0);
+                fades = true;
+            }
         }
     }
 
