@@ -104,6 +104,9 @@ private:
     bool m_incremental = true; // no character that asks for a whole layout
     bool m_measuresUnwrapped = false;
     qreal m_unwrappedWidth = 0;
+    // Whether the one segment's layout holds the unwrapped lines (shown
+    // only at a width they fit in).
+    bool m_linesUnwrapped = false;
     std::vector<Segment> m_segments;
     qreal m_changedFrom = 0;
     int m_laidOutLength = 0;
