@@ -65,14 +65,7 @@ void ParagraphLayout::setWidth(qreal width)
     }
     // One layout of the whole text: its shaped glyphs serve the new width,
     // and its unwrapped lines too where they fit.
-    Segment& whole = m_segments.front();
-    if (m_linesUnwrapped && (m_width <= 0 || m_width >= m_unwrappedWidth)) {
-        whole.used = m_width > 0 ? whole.layout->lineCount() : 0;
-    } else {
-        breakLines(*whole.layout);
-        m_linesUnwrapped = false;
-        whole.used = whole.layout->lineCount();
-    }
+    showLines(m_segments.front());
     m_laidOutLength = int(m_text.size());
     m_changedFrom = 0;
 }
@@ -202,15 +195,20 @@ void ParagraphLayout::layOutFrom(int start, qreal y)
         segment.layout->endLayout();
         m_linesUnwrapped = true;
     }
-    if (m_linesUnwrapped && (m_width <= 0 || m_width >= m_unwrappedWidth)) {
-        segment.used = m_width > 0 ? segment.layout->lineCount() : 0;
-    } else {
-        m_linesUnwrapped = false;
-        breakLines(*segment.layout);
-        segment.used = segment.layout->lineCount();
-    }
+    showLines(segment);
     m_laidOutLength += end - start;
     m_segments.push_back(std::move(segment));
+}
+
+void ParagraphLayout::showLines(Segment& segment)
+{
+    if (m_linesUnwrapped && (m_width <= 0 || m_width >= m_unwrappedWidth)) {
+        segment.used = m_width > 0 ? segment.layout->lineCount() : 0;
+        return;
+    }
+    m_linesUnwrapped = false;
+    breakLines(*segment.layout);
+    segment.used = segment.layout->lineCount();
 }
 
 void ParagraphLayout::breakLines(QTextLayout& layout) const

@@ -90,6 +90,9 @@ private:
     void layOutAll();
     // Lays out the paragraph's text from `start` (a line start) as a new last segment at `y`.
     void layOutFrom(int start, qreal y);
+    // Shows the lines of `segment` at the width: the unwrapped lines it
+    // holds where they fit, or lines broken anew.
+    void showLines(Segment& segment);
     // Breaks all of `layout` into lines at the width (none at 0 or less).
     void breakLines(QTextLayout& layout) const;
     bool appends(const QString& text, const QList<QTextLayout::FormatRange>& formats) const;
