@@ -483,6 +483,29 @@ TestCase {
         compare(painted.implicitHeight, height)
     }
 
+    // Drawn text takes its colours from the theme and follows it: ink (muted
+    // in a quote), links in the accent, inline code on the accent's wash.
+    function test_drawnTextFollowsTheTheme() {
+        const view = createTemporaryObject(markdownComponent, scene, { text: "A [link](https://example.com/l) and `code`.\n\n> quoted" })
+        const paragraph = blockItem(view, 0)
+        const quote = findChild(blockItem(view, 1), "quoteText")
+        const names = c => "" + c
+        const drawn = () => [paragraph.color, paragraph.linkColor, paragraph.codeBackground, paragraph.mutedColor, quote.color].map(names)
+        const palette = () => [appTheme.palette.ink, appTheme.palette.accent, appTheme.palette.accentWash, appTheme.palette.muted,
+                               appTheme.palette.muted].map(names)
+        compare(drawn(), palette())
+        const dark = appTheme.surroundingDark
+        const before = drawn()
+        appTheme.surroundingDark = !dark
+        try {
+            verify(names(appTheme.palette.ink) !== before[0], "the theme changed")
+            compare(drawn(), palette())
+        } finally {
+            appTheme.surroundingDark = dark
+        }
+        compare(drawn(), before)
+    }
+
     // Drawn code takes the size the selectable code then takes, wrapping
     // or scrolling sideways, in a bubble or filling the width.
     function test_drawnCodeIsLaidOutAsItsText_data() {

@@ -69,7 +69,7 @@ Rectangle {
         natural: true
         font.family: "monospace"
         font.pixelSize: block.paneFont.callout
-        color: block.theme.palette.ink
+        theme: block.theme
         Accessible.role: Accessible.StaticText
         Accessible.name: block.code
         Accessible.ignored: textItem !== null

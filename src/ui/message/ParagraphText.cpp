@@ -434,6 +434,54 @@ void ParagraphText::setCodeSize(double size)
     emit looksChanged();
 }
 
+void ParagraphText::setTheme(Themed* theme)
+{
+    if (m_theme == theme)
+        return;
+    m_theme = theme;
+    follow(m_themeConnections, theme, this, &ParagraphText::applyTheme, &Themed::paletteChanged);
+    applyTheme();
+    emit themeChanged();
+}
+
+void ParagraphText::setPaneFont(PaneFont* font)
+{
+    if (m_paneFont == font)
+        return;
+    m_paneFont = font;
+    follow(m_paneFontConnections, font, this, &ParagraphText::applyTheme, &PaneFont::fontsChanged);
+    applyTheme();
+    emit themeChanged();
+}
+
+void ParagraphText::setMuted(bool muted)
+{
+    if (m_muted == muted)
+        return;
+    m_muted = muted;
+    applyTheme();
+    emit themeChanged();
+}
+
+void ParagraphText::applyTheme()
+{
+    InlineLooks looks = m_looks;
+    if (m_theme) {
+        const Palette palette = m_theme->palette();
+        setColor(m_muted ? palette.muted : palette.ink);
+        looks.linkColor = palette.accent;
+        looks.codeBackground = palette.accentWash;
+        looks.mutedColor = palette.muted;
+    }
+    if (m_paneFont)
+        looks.codeSize = m_paneFont->callout();
+    if (looks == m_looks)
+        return;
+    m_looks = looks;
+    layOut();
+    emit looksChanged();
+}
+
 void ParagraphText::setRouter(LinkRouter* router)
 {
     if (m_router == router)

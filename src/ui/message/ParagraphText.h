@@ -27,6 +27,8 @@
 #include "message/LinkRouter.h"
 #include "message/MarkdownDocument.h"
 #include "message/ParagraphLayout.h"
+#include "window/PaneFont.h"
+#include "window/Themed.h"
 
 namespace ostrel {
 
@@ -52,6 +54,13 @@ class ParagraphText : public QQuickPaintedItem {
     Q_PROPERTY(QColor mutedColor READ mutedColor WRITE setMutedColor NOTIFY looksChanged)
     Q_PROPERTY(double codeSize READ codeSize WRITE setCodeSize NOTIFY looksChanged)
     Q_PROPERTY(ostrel::LinkRouter* router READ router WRITE setRouter NOTIFY routerChanged)
+    // Where the colours come from, followed in C++: the text in ink (or
+    // muted, with `muted`), links in the accent, inline code on the accent's
+    // wash, notes muted; inline code in the pane's callout size. Each, while
+    // set, stands for the colours and code size given here.
+    Q_PROPERTY(ostrel::Themed* theme READ theme WRITE setTheme NOTIFY themeChanged)
+    Q_PROPERTY(ostrel::PaneFont* paneFont READ paneFont WRITE setPaneFont NOTIFY themeChanged)
+    Q_PROPERTY(bool muted READ muted WRITE setMuted NOTIFY themeChanged)
     // The shown text, without marks.
     Q_PROPERTY(QString plainText READ plainText NOTIFY markdownChanged)
     Q_PROPERTY(int lineCount READ lineCount NOTIFY markdownChanged)
@@ -101,6 +110,12 @@ public:
     void setCodeSize(double size);
     LinkRouter* router() const { return m_router; }
     void setRouter(LinkRouter* router);
+    Themed* theme() const { return m_theme; }
+    void setTheme(Themed* theme);
+    PaneFont* paneFont() const { return m_paneFont; }
+    void setPaneFont(PaneFont* font);
+    bool muted() const { return m_muted; }
+    void setMuted(bool muted);
     QString plainText() const { return m_inline.text; }
     int lineCount() const { return m_layout.lineCount(); }
     bool natural() const { return m_natural; }
@@ -130,6 +145,7 @@ signals:
     void fontChanged();
     void looksChanged();
     void routerChanged();
+    void themeChanged();
     void naturalChanged();
     void topPaddingChanged();
     void leftPaddingChanged();
@@ -155,6 +171,8 @@ private:
     // Hands the text and its formats to the layout and repaints what changed.
     void layOut();
     void updateImplicitSize();
+    // Takes the colours and code size from the theme and pane font.
+    void applyTheme();
     // Lays the marker out in the font and measures it.
     void layOutMarker();
     // The width the text's lines are broken at.
@@ -191,6 +209,11 @@ private:
     InlineLooks m_looks;
     QPointer<LinkRouter> m_router;
     QList<QMetaObject::Connection> m_routerConnections;
+    QPointer<Themed> m_theme;
+    QList<QMetaObject::Connection> m_themeConnections;
+    QPointer<PaneFont> m_paneFont;
+    QList<QMetaObject::Connection> m_paneFontConnections;
+    bool m_muted = false;
     ParagraphLayout m_layout;
     // Whether the text has grown at its end since it was first set.
     bool m_grows = false;
