@@ -68,6 +68,20 @@ void compareLines(const QList<Line>& got, const QList<Line>& want, const QString
                              .arg(describe(got, text), describe(want, text))));
 }
 
+QFont textFont()
+{
+    QFont font;
+    font.setPixelSize(14);
+    return font;
+}
+
+QTextCharFormat boldFormat()
+{
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::DemiBold);
+    return bold;
+}
+
 QString letters(QRandomGenerator& random, int count)
 {
     QString word;
@@ -102,10 +116,8 @@ private slots:
         QFETCH(int, wrap);
         QFETCH(quint32, seed);
         QRandomGenerator random(seed);
-        QFont font;
-        font.setPixelSize(14);
-        QTextCharFormat bold;
-        bold.setFontWeight(QFont::DemiBold);
+        const QFont font = textFont();
+        const QTextCharFormat bold = boldFormat();
         QTextCharFormat code;
         code.setFontFamilies({QStringLiteral("monospace")});
         code.setFontFixedPitch(true);
@@ -172,10 +184,8 @@ private slots:
         QFETCH(int, wrap);
         QFETCH(quint32, seed);
         QRandomGenerator random(seed);
-        QFont font;
-        font.setPixelSize(14);
-        QTextCharFormat bold;
-        bold.setFontWeight(QFont::DemiBold);
+        const QFont font = textFont();
+        const QTextCharFormat bold = boldFormat();
         const QString separator(QChar(QChar::LineSeparator));
         for (int round = 0; round < 60; ++round) {
             // Words, runs of spaces (trailing ones too), tabs and line breaks.
