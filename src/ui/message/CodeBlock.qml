@@ -62,7 +62,6 @@ Rectangle {
         x: block.wraps ? 12 : 0
         y: block.wraps ? header.height : 0
         width: block.wraps ? block.width - 24 : implicitWidth
-        height: implicitHeight
         plain: true
         markdown: block.code
         wraps: block.wraps

@@ -9,7 +9,6 @@ import Ostrel.Ui
 ParagraphText {
     id: text
     required property MarkdownBlockView block
-    height: implicitHeight
     theme: block ? block.theme : null
     paneFont: block ? block.paneFont : null
     router: block ? block.router : null
