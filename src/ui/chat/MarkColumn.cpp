@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -135,6 +136,23 @@ Stamp stampOf(const QImage& image, int pairs)
     return stamp;
 }
 
+// Each byte of `under` times its keep, rounded as the raster engine rounds,
+// plus the stamp's pixels.
+inline PixelPair blend(PixelPair under, PixelPair pixels, WidePair keeps)
+{
+    // Widened by interleaving with zeros, which compiles to one instruction
+    // where a conversion takes several.
+    using Bytes = std::uint8_t __attribute__((vector_size(16)));
+    Bytes wide;
+    if constexpr (std::endian::native == std::endian::little)
+        wide = __builtin_shufflevector(under, PixelPair{}, 0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15);
+    else
+        wide = __builtin_shufflevector(under, PixelPair{}, 8, 0, 9, 1, 10, 2, 11, 3, 12, 4, 13, 5, 14, 6, 15, 7);
+    WidePair kept = std::bit_cast<WidePair>(wide) * keeps;
+    kept = (kept + (kept >> 8) + 0x80) >> 8;
+    return __builtin_convertvector(kept, PixelPair) + pixels;
+}
+
 // Where a picture's pixels are, for laying stamps over it.
 struct Canvas {
     uchar* bits = nullptr;
@@ -157,9 +175,7 @@ void layOver(const Canvas& canvas, int row, const Stamp& stamp)
         for (int pair = 0; pair < stamp.pairs; ++pair) {
             PixelPair under;
             std::memcpy(&under, line + 8 * pair, sizeof under);
-            WidePair kept = __builtin_convertvector(under, WidePair) * stamp.keeps[at + size_t(pair)];
-            kept = (kept + (kept >> 8) + 0x80) >> 8;
-            const PixelPair over = __builtin_convertvector(kept, PixelPair) + stamp.pixels[at + size_t(pair)];
+            const PixelPair over = blend(under, stamp.pixels[at + size_t(pair)], stamp.keeps[at + size_t(pair)]);
             std::memcpy(line + 8 * pair, &over, sizeof over);
         }
     }
