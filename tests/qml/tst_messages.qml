@@ -78,7 +78,19 @@ TestCase {
             if (list.children[c].objectName === "listItem")
                 items.push(list.children[c])
         }
-        return items[i].children[1]
+        return items[i]
+    }
+
+    // The selectable code of code block `b`: drawn code becomes selectable
+    // when the pointer comes over it.
+    function codeText(view, b) {
+        const drawn = findChild(blockItem(view, b), "codeDrawn")
+        verify(drawn, "drawn code")
+        if (drawn.textItem === null) {
+            mouseMove(drawn, 4, drawn.height / 2)
+            tryVerify(() => drawn.textItem !== null, 2000, "code under the pointer")
+        }
+        return findChild(blockItem(view, b), "codeText")
     }
 
     // The selectable text of block `i`: a drawn text becomes one when the
@@ -109,7 +121,7 @@ TestCase {
         compare(names, ["heading", "list", "table", "quote", "rule", "code"])
         compare(blockItem(view, 0).plainText, "Plan")
         compare(blockItem(view, 0).Accessible.role, Accessible.Heading)
-        compare(findChild(blockItem(view, 5), "codeText").text, "let x = 1")
+        compare(codeText(view, 5).text, "let x = 1")
         compare(findChild(blockItem(view, 5), "codeLabel").text, "js")
     }
 
@@ -129,19 +141,22 @@ TestCase {
         }
         compare(items.length, 10)
         waitForRendering(view)
-        const ends = items.map(item => {
-            const marker = findChild(item, "listMarker")
-            return marker.mapToItem(list, marker.width, 0).x
-        })
-        const starts = () => items.map(item => item.children[1].mapToItem(list, 0, 0).x)
-        for (let i = 1; i < 10; ++i)
+        const ends = items.map(item => item.markerEnd)
+        const starts = items.map(item => item.leftPadding)
+        for (let i = 1; i < 10; ++i) {
             compare(ends[i], ends[0], "marker " + (i + 1))
-        // The rows place their texts after the column's markers settle.
-        tryVerify(() => starts().every(x => x === starts()[0]), 2000, "texts start at " + starts())
-        const nine = findChild(items[8], "listMarker")
-        const ten = findChild(items[9], "listMarker")
-        verify(ten.implicitWidth > nine.implicitWidth)
-        compare(nine.width, ten.width)
+            compare(starts[i], starts[0], "text " + (i + 1))
+        }
+        verify(items[9].markerWidth > items[8].markerWidth)
+        verify(ends[0] >= items[9].markerWidth, "the widest marker fits its column")
+        verify(starts[0] > ends[0])
+        // The marker stays beside the selectable text.
+        const live = listText(view, 9)
+        mouseMove(live, live.width - 4, live.height / 2)
+        tryVerify(() => live.textItem !== null, 2000, "text under the pointer")
+        compare(live.textItem.x, starts[9])
+        waitForRendering(view)
+        grabImage(view).save(TestShell.pictureFolder + "/message-ordered-list.png")
     }
 
     function test_streamedTextKeepsEarlierBlocks() {
@@ -308,7 +323,7 @@ TestCase {
     function test_textMenuCopiesAndSelectsAll_data() {
         return [
             { tag: "paragraph", text: "Some plain words to pick from", edit: view => liveItem(view, 0) },
-            { tag: "code", text: "```\nlet picked = 1\n```", edit: view => findChild(blockItem(view, 0), "codeText") },
+            { tag: "code", text: "```\nlet picked = 1\n```", edit: view => codeText(view, 0) },
         ]
     }
     function test_textMenuCopiesAndSelectsAll(data) {
@@ -478,10 +493,67 @@ TestCase {
         compare(text.lineCount, lines)
         compare(text.implicitHeight, height)
         if (!data.fill) {
-            verify(Math.abs(text.implicitWidth - width) <= 1, text.implicitWidth + " against " + width)
+            verify(Math.abs(painted.leftPadding + text.implicitWidth - width) <= 1, text.implicitWidth + " against " + width)
             verify(Math.abs(block.width - blockWidth) <= 1, block.width + " against " + blockWidth)
         }
         compare(painted.implicitHeight, height)
+    }
+
+    // Drawn text takes its colours from the theme and follows it: ink (muted
+    // in a quote), links in the accent, inline code on the accent's wash.
+    function test_drawnTextFollowsTheTheme() {
+        const view = createTemporaryObject(markdownComponent, scene, { text: "A [link](https://example.com/l) and `code`.\n\n> quoted" })
+        const paragraph = blockItem(view, 0)
+        const quote = findChild(blockItem(view, 1), "quoteText")
+        const names = c => "" + c
+        const drawn = () => [paragraph.color, paragraph.linkColor, paragraph.codeBackground, paragraph.mutedColor, quote.color].map(names)
+        const palette = () => [appTheme.palette.ink, appTheme.palette.accent, appTheme.palette.accentWash, appTheme.palette.muted,
+                               appTheme.palette.muted].map(names)
+        compare(drawn(), palette())
+        const dark = appTheme.surroundingDark
+        const before = drawn()
+        appTheme.surroundingDark = !dark
+        try {
+            verify(names(appTheme.palette.ink) !== before[0], "the theme changed")
+            compare(drawn(), palette())
+        } finally {
+            appTheme.surroundingDark = dark
+        }
+        compare(drawn(), before)
+    }
+
+    // Drawn code takes the size the selectable code then takes, wrapping
+    // or scrolling sideways, in a bubble or filling the width.
+    function test_drawnCodeIsLaidOutAsItsText_data() {
+        const code = "```sh\nmake -j3" + " --a-long-option=value".repeat(8) + "\n\n\tindented\nlast\n```"
+        return [
+            { tag: "wrapping", text: code, wraps: true, fill: true },
+            { tag: "scrolling", text: code, wraps: false, fill: true },
+            { tag: "short in a bubble", text: "```\nls\n```", wraps: true, fill: false },
+            { tag: "wrapping in a bubble", text: code, wraps: true, fill: false },
+        ]
+    }
+    function test_drawnCodeIsLaidOutAsItsText(data) {
+        const view = createTemporaryObject(markdownComponent, scene, { text: data.text, fill: data.fill, maxWidth: 420 })
+        const block = blockItem(view, 0)
+        block.wraps = data.wraps
+        waitForRendering(view)
+        const drawn = findChild(block, "codeDrawn")
+        compare(drawn.textItem, null)
+        const size = [drawn.implicitWidth, drawn.implicitHeight, block.implicitWidth, block.implicitHeight]
+        const width = findChild(view, "block0").width
+        grabImage(view).save(TestShell.pictureFolder + "/message-drawn-code-" + data.tag.replace(/ /g, "-") + ".png")
+
+        const edit = codeText(view, 0)
+        compare(edit.text, drawn.markdown)
+        compare(edit.wrapMode, data.wraps ? TextEdit.Wrap : TextEdit.NoWrap)
+        verify(Math.abs(edit.implicitWidth - size[0]) <= 1, edit.implicitWidth + " against " + size[0])
+        compare(edit.implicitHeight, size[1])
+        compare(block.implicitHeight, size[3])
+        verify(Math.abs(block.implicitWidth - size[2]) <= 1, block.implicitWidth + " against " + size[2])
+        verify(Math.abs(findChild(view, "block0").width - width) <= 1)
+        waitForRendering(view)
+        grabImage(view).save(TestShell.pictureFolder + "/message-live-code-" + data.tag.replace(/ /g, "-") + ".png")
     }
 
     // The monospaced detail stands on its label's baseline.
@@ -677,7 +749,7 @@ TestCase {
         const view = findChild(scaled.row, "replyBody").item
         const heading = blockItem(view, 0)
         const paragraph = blockItem(view, 1)
-        const code = findChild(blockItem(view, 2), "codeText")
+        const code = codeText(view, 2)
         const label = findChild(blockItem(view, 2), "codeLabel")
         const before = [heading.font.pixelSize, paragraph.font.pixelSize, code.font.pixelSize, label.font.pixelSize,
                         paragraph.codeSize]

@@ -68,6 +68,20 @@ void compareLines(const QList<Line>& got, const QList<Line>& want, const QString
                              .arg(describe(got, text), describe(want, text))));
 }
 
+QFont textFont()
+{
+    QFont font;
+    font.setPixelSize(14);
+    return font;
+}
+
+QTextCharFormat boldFormat()
+{
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::DemiBold);
+    return bold;
+}
+
 QString letters(QRandomGenerator& random, int count)
 {
     QString word;
@@ -102,10 +116,8 @@ private slots:
         QFETCH(int, wrap);
         QFETCH(quint32, seed);
         QRandomGenerator random(seed);
-        QFont font;
-        font.setPixelSize(14);
-        QTextCharFormat bold;
-        bold.setFontWeight(QFont::DemiBold);
+        const QFont font = textFont();
+        const QTextCharFormat bold = boldFormat();
         QTextCharFormat code;
         code.setFontFamilies({QStringLiteral("monospace")});
         code.setFontFixedPitch(true);
@@ -153,6 +165,67 @@ private slots:
         // the final text; the appends cost a few lines each.
         QVERIFY2(laidOut < text.size() * 20, qPrintable(QStringLiteral("%1 for %2").arg(laidOut).arg(text.size())));
         QCOMPARE(paragraph.height(), paragraph.lines().last().y + paragraph.lines().last().height);
+    }
+
+    // A text that measures its unwrapped width (a bubble as wide as its
+    // text) breaks at any width where a layout at that width does: at its
+    // own unwrapped width, where it keeps the unwrapped lines, and narrower
+    // or wider.
+    void unwrappedLinesBreakWhereAWholeLayoutDoes_data()
+    {
+        QTest::addColumn<int>("wrap");
+        QTest::addColumn<quint32>("seed");
+        QTest::newRow("words or anywhere") << int(QTextOption::WrapAtWordBoundaryOrAnywhere) << 5u;
+        QTest::newRow("no wrapping (code)") << int(QTextOption::NoWrap) << 6u;
+    }
+
+    void unwrappedLinesBreakWhereAWholeLayoutDoes()
+    {
+        QFETCH(int, wrap);
+        QFETCH(quint32, seed);
+        QRandomGenerator random(seed);
+        const QFont font = textFont();
+        const QTextCharFormat bold = boldFormat();
+        const QString separator(QChar(QChar::LineSeparator));
+        for (int round = 0; round < 60; ++round) {
+            // Words, runs of spaces (trailing ones too), tabs and line breaks.
+            QString text;
+            const int pieces = 1 + random.bounded(24);
+            for (int i = 0; i < pieces; ++i) {
+                const int kind = random.bounded(12);
+                text += kind < 7 ? letters(random, 1 + random.bounded(10))
+                    : kind < 10  ? QString(1 + random.bounded(3), u' ')
+                    : kind < 11  ? QStringLiteral("\t")
+                                 : separator;
+            }
+            Formats formats;
+            if (random.bounded(2) == 1)
+                formats.append({0, int(text.size()) / 2, bold});
+            ParagraphLayout paragraph;
+            paragraph.setFont(font);
+            paragraph.setWrapMode(QTextOption::WrapMode(wrap));
+            paragraph.setMeasuresUnwrapped(true);
+            paragraph.setText(text, formats);
+            QCOMPARE(paragraph.lineCount(), 0);
+            const qreal unwrapped = paragraph.unwrappedWidth();
+            for (const qreal width : {unwrapped, unwrapped * 0.6, unwrapped + 40, unwrapped}) {
+                if (width <= 0)
+                    continue;
+                paragraph.setWidth(width);
+                compareLines(paragraph.lines(), wholeLayout(text, formats, font, width, QTextOption::WrapMode(wrap)),
+                             text);
+                if (QTest::currentTestFailed())
+                    return;
+            }
+            // Laid out again whole at the width it has.
+            paragraph.setText(text + QStringLiteral(" more"), formats);
+            compareLines(paragraph.lines(),
+                         wholeLayout(text + QStringLiteral(" more"), formats, font, unwrapped,
+                                     QTextOption::WrapMode(wrap)),
+                         text);
+            if (QTest::currentTestFailed())
+                return;
+        }
     }
 
     // What is not an append lays the whole paragraph out again, and still

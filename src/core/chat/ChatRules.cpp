@@ -146,12 +146,11 @@ RowActions rowActions(const Message& message, const QString& lastId, const Agent
     return a;
 }
 
-std::optional<QString> currentMark(const QList<Message>& thread, const QStringList& markIds, bool pinned,
-                                   const QSet<QString>& visible)
+std::optional<QString> currentMark(const QList<Message>& thread, const QString& firstMark, const QString& lastMark,
+                                   bool pinned, const QSet<QString>& visible)
 {
-    if (markIds.isEmpty())
+    if (lastMark.isEmpty())
         return std::nullopt;
-    const QString& lastMark = markIds.last();
     if (pinned
         && (visible.isEmpty() || (!thread.isEmpty() && visible.contains(thread.last().id)) || visible.contains(lastMark)))
         return lastMark;
@@ -168,7 +167,7 @@ std::optional<QString> currentMark(const QList<Message>& thread, const QStringLi
         if (thread.at(i).role == MessageRole::user)
             return thread.at(i).id;
     }
-    return markIds.first();
+    return firstMark;
 }
 
 QString emptyChatNote(const Agent& agent, const QList<Agent>& agents, const std::optional<QString>& leadAgentID)

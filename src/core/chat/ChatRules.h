@@ -111,9 +111,11 @@ bool retryOffered(const Message& message, const QString& lastId, const Agent& ag
 RowActions rowActions(const Message& message, const QString& lastId, const Agent& agent,
                       const QString& removalQuestion);
 
-// The mark of the map the reader is at: `visible` are the rows on screen.
-std::optional<QString> currentMark(const QList<Message>& thread, const QStringList& markIds, bool pinned,
-                                   const QSet<QString>& visible);
+// The mark of the map the reader is at: `visible` are the rows on screen,
+// `firstMark` and `lastMark` the ids of the map's first and last marks
+// (empty when it has none).
+std::optional<QString> currentMark(const QList<Message>& thread, const QString& firstMark, const QString& lastMark,
+                                   bool pinned, const QSet<QString>& visible);
 
 // The note above an empty chat's suggestions.
 QString emptyChatNote(const Agent& agent, const QList<Agent>& agents, const std::optional<QString>& leadAgentID);

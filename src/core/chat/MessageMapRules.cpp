@@ -11,13 +11,16 @@ namespace ostrel::messagemap {
 MapSources userMessageSources(const QList<Message>& messages)
 {
     MapSources sources;
+    // Mostly the user and an agent take turns.
+    sources.marks.reserve(size_t(messages.size()) / 2 + 1);
+    sources.replies.reserve(size_t(messages.size()) / 2 + 1);
     for (const Message& message : messages) {
         if (message.role == MessageRole::user) {
-            sources.marks.append(MapSources::Mark{{message.id, message.text}, message.createdAt,
-                                                  message.attachments.size(), sources.replies.size(), 0});
-        } else if (message.role == MessageRole::agent && !sources.marks.isEmpty()) {
-            sources.replies.append({message.id, message.text});
-            ++sources.marks.last().replyCount;
+            sources.marks.push_back({{message.id, message.text}, message.createdAt, message.attachments.size(),
+                                     qsizetype(sources.replies.size()), 0});
+        } else if (message.role == MessageRole::agent && !sources.marks.empty()) {
+            sources.replies.push_back({message.id, message.text});
+            ++sources.marks.back().replyCount;
         }
     }
     return sources;
@@ -25,24 +28,32 @@ MapSources userMessageSources(const QList<Message>& messages)
 
 MapMark markAt(const MapSources& sources, qsizetype index, PreviewCache& previews)
 {
-    const MapSources::Mark& source = sources.marks.at(index);
+    const MapSources::Mark& source = sources.marks.at(size_t(index));
     MapMark mark;
     mark.id = source.sent.id;
     mark.text = previews.preview(source.sent.id, source.sent.text);
     if (mark.text.isEmpty())
         mark.text = QStringLiteral("%1 file%2").arg(source.files).arg(source.files == 1 ? "" : "s");
     mark.sentAt = source.sentAt;
-    for (qsizetype i = source.firstReply; i < source.firstReply + source.replyCount && mark.reply.isEmpty(); ++i)
-        mark.reply = previews.preview(sources.replies.at(i).id, sources.replies.at(i).text);
+    mark.reply = replyOf(sources, index, previews);
     return mark;
+}
+
+QString replyOf(const MapSources& sources, qsizetype index, PreviewCache& previews)
+{
+    const MapSources::Mark& source = sources.marks.at(size_t(index));
+    QString reply;
+    for (qsizetype i = source.firstReply; i < source.firstReply + source.replyCount && reply.isEmpty(); ++i)
+        reply = previews.preview(sources.replies.at(size_t(i)).id, sources.replies.at(size_t(i)).text);
+    return reply;
 }
 
 bool sameMark(const MapSources& a, const MapSources& b, qsizetype index, PreviewCache& previews)
 {
-    const MapSources::Mark& x = a.marks.at(index);
-    const MapSources::Mark& y = b.marks.at(index);
+    const MapSources::Mark& x = a.marks.at(size_t(index));
+    const MapSources::Mark& y = b.marks.at(size_t(index));
     const auto replies = [](const MapSources& sources, const MapSources::Mark& mark) {
-        return std::span(sources.replies.constData() + mark.firstReply, size_t(mark.replyCount));
+        return std::span(sources.replies.data() + mark.firstReply, size_t(mark.replyCount));
     };
     if (x.sent == y.sent && x.sentAt == y.sentAt && x.files == y.files
         && std::ranges::equal(replies(a, x), replies(b, y)))
@@ -58,8 +69,8 @@ QList<MapMark> userMessageMarks(const QList<Message>& messages, PreviewCache& pr
 QList<MapMark> marksOf(const MapSources& sources, PreviewCache& previews)
 {
     QList<MapMark> marks;
-    marks.reserve(sources.marks.size());
-    for (qsizetype i = 0; i < sources.marks.size(); ++i)
+    marks.reserve(qsizetype(sources.marks.size()));
+    for (qsizetype i = 0; i < qsizetype(sources.marks.size()); ++i)
         marks.append(markAt(sources, i, previews));
     return marks;
 }

@@ -6,6 +6,7 @@
 // read the given preview cache), any thread for the geometry.
 
 #include <optional>
+#include <vector>
 
 #include <QList>
 #include <QString>
@@ -66,8 +67,8 @@ struct MapSources {
         qsizetype firstReply = 0;
         qsizetype replyCount = 0;
     };
-    QList<Mark> marks;
-    QList<Text> replies;
+    std::vector<Mark> marks;
+    std::vector<Text> replies;
 };
 
 class PreviewCache;
@@ -78,6 +79,9 @@ MapSources userMessageSources(const QList<Message>& messages);
 // The mark at `index` of `sources` (which must hold it), with its preview
 // and the first agent reply after it that has one, through `previews`.
 MapMark markAt(const MapSources& sources, qsizetype index, PreviewCache& previews);
+// The preview of the first agent reply after the mark at `index` that has
+// one; empty without such a reply.
+QString replyOf(const MapSources& sources, qsizetype index, PreviewCache& previews);
 // Whether the mark at `index` reads the same in both: compared on what the
 // marks are made from, and made only where that differs.
 bool sameMark(const MapSources& a, const MapSources& b, qsizetype index, PreviewCache& previews);

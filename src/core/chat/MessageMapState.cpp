@@ -36,8 +36,7 @@ MapMark MessageMapState::mark(int index) const
 
 QString MessageMapState::currentText() const
 {
-    const int index = markIndex(m_currentMark);
-    return index >= 0 ? mark(index).text : QString();
+    return m_currentIndex >= 0 ? mark(m_currentIndex).text : QString();
 }
 
 QString MessageMapState::hint()
@@ -50,10 +49,12 @@ void MessageMapState::update(const QList<Message>& thread, bool pinned, const QS
     MapSources next = messagemap::userMessageSources(thread);
     bool same = next.marks.size() == m_sources.marks.size();
     PreviewCache& cache = previews();
-    for (qsizetype i = 0; same && i < next.marks.size(); ++i)
+    for (qsizetype i = 0; same && i < qsizetype(next.marks.size()); ++i)
         same = messagemap::sameMark(m_sources, next, i, cache);
     m_sources = std::move(next);
-    m_waitsForReply = !m_sources.marks.isEmpty() && mark(count() - 1).reply.isEmpty();
+    // An earlier page moves the current mark down the list.
+    m_currentIndex = indexOf(m_currentMark);
+    m_waitsForReply = !m_sources.marks.empty() && messagemap::replyOf(m_sources, count() - 1, cache).isEmpty();
     if (!same)
         emit marksChanged();
     updateCurrent(thread, pinned, visible);
@@ -61,15 +62,14 @@ void MessageMapState::update(const QList<Message>& thread, bool pinned, const QS
 
 void MessageMapState::updateCurrent(const QList<Message>& thread, bool pinned, const QStringList& visible)
 {
-    QStringList ids;
-    ids.reserve(m_sources.marks.size());
-    for (const MapSources::Mark& mark : std::as_const(m_sources.marks))
-        ids.append(mark.sent.id);
     const QSet<QString> shown(visible.begin(), visible.end());
-    const QString next = chatrules::currentMark(thread, ids, pinned, shown).value_or(QString());
+    const QString first = m_sources.marks.empty() ? QString() : m_sources.marks.front().sent.id;
+    const QString last = m_sources.marks.empty() ? QString() : m_sources.marks.back().sent.id;
+    const QString next = chatrules::currentMark(thread, first, last, pinned, shown).value_or(QString());
     if (next == m_currentMark)
         return;
     m_currentMark = next;
+    m_currentIndex = indexOf(next);
     emit currentMarkChanged();
 }
 
@@ -90,8 +90,15 @@ MapMarkLook MessageMapState::markLook(bool expanded, bool active, bool current) 
 
 int MessageMapState::markIndex(const QString& id) const
 {
-    for (qsizetype i = 0; i < m_sources.marks.size(); ++i) {
-        if (m_sources.marks.at(i).sent.id == id)
+    return id == m_currentMark ? m_currentIndex : indexOf(id);
+}
+
+int MessageMapState::indexOf(const QString& id) const
+{
+    if (id.isEmpty())
+        return -1;
+    for (qsizetype i = count() - 1; i >= 0; --i) {
+        if (m_sources.marks[size_t(i)].sent.id == id)
             return int(i);
     }
     return -1;
@@ -99,7 +106,7 @@ int MessageMapState::markIndex(const QString& id) const
 
 int MessageMapState::step(int by) const
 {
-    return messagemap::adjusted(markIndex(m_currentMark), m_sources.marks.size(), by);
+    return messagemap::adjusted(m_currentIndex, count(), by);
 }
 
 QString MessageMapState::markTime(const QString& iso) const

@@ -60,6 +60,7 @@ public:
     Q_INVOKABLE ostrel::MapMarkLook markLook(bool expanded, bool active, bool current) const;
     // The mark an accessibility step from the current one lands on, or -1.
     Q_INVOKABLE int step(int by) const;
+    // The newest mark of the message `id`, or -1.
     Q_INVOKABLE int markIndex(const QString& id) const;
     Q_INVOKABLE QString markTime(const QString& iso) const;
 
@@ -71,11 +72,15 @@ signals:
 private:
     // The views' preview cache, or this map's own where it has no services.
     PreviewCache& previews() const;
+    // Searched from the newest mark, where the reader mostly is.
+    int indexOf(const QString& id) const;
 
     MapSources m_sources;
     // Whether the newest mark had no reply at the last update.
     bool m_waitsForReply = false;
     QString m_currentMark;
+    // Where `m_currentMark` is among the marks: views ask for it on every change.
+    int m_currentIndex = -1;
     mutable std::unique_ptr<PreviewCache> m_ownPreviews;
 };
 

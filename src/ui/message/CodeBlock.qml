@@ -14,8 +14,8 @@ Rectangle {
     property string code
     property bool wraps: theme.wrapCode
 
-    implicitWidth: Math.max(header.implicitWidth, codeText.implicitWidth + 24)
-    implicitHeight: header.height + codeText.height + 10
+    implicitWidth: Math.max(header.implicitWidth, drawn.implicitWidth + 24)
+    implicitHeight: header.height + drawn.height + 10
     radius: 10
     color: theme.palette.surface
     border.width: 1
@@ -51,27 +51,48 @@ Rectangle {
             label: "Copy code"
         }
     }
-    TextEdit {
-        id: codeText
-        objectName: "codeText"
+    // The code, drawn until the user reaches for it (the pointer comes over
+    // it, a screen reader reads it); then the selectable text with its text
+    // menu is put in its place, for good.
+    ParagraphText {
+        id: drawn
+        objectName: "codeDrawn"
         // In the frame while it wraps; in the scrolling area while not.
         parent: block.wraps || !scroller.item ? block : scroller.item.contentItem
         x: block.wraps ? 12 : 0
         y: block.wraps ? header.height : 0
         width: block.wraps ? block.width - 24 : implicitWidth
-        text: block.code
-        textFormat: TextEdit.PlainText
-        readOnly: true
-        selectByMouse: true
-        wrapMode: block.wraps ? TextEdit.Wrap : TextEdit.NoWrap
+        plain: true
+        markdown: block.code
+        wraps: block.wraps
+        natural: true
         font.family: "monospace"
         font.pixelSize: block.paneFont.callout
-        color: block.theme.palette.ink
-        selectionColor: ControlLooks.selection(block.theme.palette)
-        selectedTextColor: block.theme.palette.ink
-        TextMenu {
-            theme: block.theme
-            target: codeText
+        theme: block.theme
+        Accessible.role: Accessible.StaticText
+        Accessible.name: block.code
+        Accessible.ignored: textItem !== null
+        onTextWanted: textItem = codeEdit.createObject(drawn)
+    }
+    Component {
+        id: codeEdit
+        TextEdit {
+            id: codeText
+            objectName: "codeText"
+            width: drawn.width
+            text: block.code
+            textFormat: TextEdit.PlainText
+            readOnly: true
+            selectByMouse: true
+            wrapMode: block.wraps ? TextEdit.Wrap : TextEdit.NoWrap
+            font: drawn.font
+            color: block.theme.palette.ink
+            selectionColor: ControlLooks.selection(block.theme.palette)
+            selectedTextColor: block.theme.palette.ink
+            TextMenu {
+                theme: block.theme
+                target: codeText
+            }
         }
     }
     Loader {
@@ -80,10 +101,10 @@ Rectangle {
         y: header.height
         x: 12
         width: parent.width - 24
-        height: codeText.height
+        height: drawn.height
         sourceComponent: Flickable {
-            contentWidth: codeText.implicitWidth
-            contentHeight: codeText.height
+            contentWidth: drawn.implicitWidth
+            contentHeight: drawn.height
             flickableDirection: Flickable.HorizontalFlick
             boundsBehavior: Flickable.StopAtBounds
             clip: true

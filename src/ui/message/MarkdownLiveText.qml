@@ -3,12 +3,14 @@ import Ostrel.Core
 import Ostrel.Ui
 
 // The selectable text put over a drawn MarkdownText (`painted`), with its
-// text, font and colour, once the user reaches for it.
+// text, font and colour, once the user reaches for it; a list item's marker
+// stays drawn on its left.
 InlineText {
     required property MarkdownBlockView block
     required property ParagraphText painted
     objectName: painted.objectName
-    width: painted.width
+    x: painted.leftPadding
+    width: painted.width - painted.leftPadding
     theme: block.theme
     paneFont: block.paneFont
     router: block.router

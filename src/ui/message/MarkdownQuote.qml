@@ -24,6 +24,6 @@ Item {
         natural: quoteView.block.natural
         document: quoteView.block.document
         blockIndex: quoteView.block.blockIndex
-        color: quoteView.block.theme.palette.muted
+        muted: true
     }
 }

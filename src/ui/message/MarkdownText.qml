@@ -9,16 +9,11 @@ import Ostrel.Ui
 ParagraphText {
     id: text
     required property MarkdownBlockView block
-    readonly property Themed theme: block ? block.theme : null
-    height: implicitHeight
+    theme: block ? block.theme : null
+    paneFont: block ? block.paneFont : null
     router: block ? block.router : null
     highlight: block ? block.highlight : ""
     font.pixelSize: block ? block.textSize : 13
-    color: theme ? theme.palette.ink : "black"
-    linkColor: theme ? theme.palette.accent : "blue"
-    codeBackground: theme ? theme.palette.accentWash : "transparent"
-    codeSize: block ? block.paneFont.callout : 0
-    mutedColor: theme ? theme.palette.muted : "gray"
     Accessible.role: Accessible.StaticText
     Accessible.name: plainText
     Accessible.ignored: textItem !== null

@@ -63,7 +63,6 @@ Column {
             blockIndex: index
             natural: !view.fill
             width: view.fill ? view.width : Math.min(implicitWidth, view.maxWidth)
-            height: implicitHeight
         }
     }
 }

@@ -63,10 +63,9 @@ void ParagraphLayout::setWidth(qreal width)
         layOutAll();
         return;
     }
-    // One layout of the whole text: its shaped glyphs serve the new width.
-    Segment& whole = m_segments.front();
-    breakLines(*whole.layout);
-    whole.used = whole.layout->lineCount();
+    // One layout of the whole text: its shaped glyphs serve the new width,
+    // and its unwrapped lines too where they fit.
+    showLines(m_segments.front());
     m_laidOutLength = int(m_text.size());
     m_changedFrom = 0;
 }
@@ -177,22 +176,39 @@ void ParagraphLayout::layOutFrom(int start, qreal y)
             formats.append({from - start, to - from, range.format});
     }
     segment.layout->setFormats(formats);
+    m_linesUnwrapped = false;
     if (m_measuresUnwrapped && start == 0) {
         // Lines as long as the text makes them; the glyphs shaped here are
-        // kept for the lines below.
+        // kept for the lines below. At a width they fit in, they are the
+        // lines a layout at that width makes (a bubble as wide as its text),
+        // and are kept as they are.
         constexpr qreal unlimited = 8'000'000;
         m_unwrappedWidth = 0;
+        qreal top = 0;
         segment.layout->beginLayout();
         for (QTextLine line = segment.layout->createLine(); line.isValid(); line = segment.layout->createLine()) {
             line.setLineWidth(unlimited);
+            line.setPosition(QPointF(0, top));
+            top += line.height();
             m_unwrappedWidth = std::max(m_unwrappedWidth, line.naturalTextWidth());
         }
         segment.layout->endLayout();
+        m_linesUnwrapped = true;
     }
-    breakLines(*segment.layout);
-    segment.used = segment.layout->lineCount();
+    showLines(segment);
     m_laidOutLength += end - start;
     m_segments.push_back(std::move(segment));
+}
+
+void ParagraphLayout::showLines(Segment& segment)
+{
+    if (m_linesUnwrapped && (m_width <= 0 || m_width >= m_unwrappedWidth)) {
+        segment.used = m_width > 0 ? segment.layout->lineCount() : 0;
+        return;
+    }
+    m_linesUnwrapped = false;
+    breakLines(*segment.layout);
+    segment.used = segment.layout->lineCount();
 }
 
 void ParagraphLayout::breakLines(QTextLayout& layout) const

@@ -90,6 +90,9 @@ private:
     void layOutAll();
     // Lays out the paragraph's text from `start` (a line start) as a new last segment at `y`.
     void layOutFrom(int start, qreal y);
+    // Shows the lines of `segment` at the width: the unwrapped lines it
+    // holds where they fit, or lines broken anew.
+    void showLines(Segment& segment);
     // Breaks all of `layout` into lines at the width (none at 0 or less).
     void breakLines(QTextLayout& layout) const;
     bool appends(const QString& text, const QList<QTextLayout::FormatRange>& formats) const;
@@ -104,6 +107,9 @@ private:
     bool m_incremental = true; // no character that asks for a whole layout
     bool m_measuresUnwrapped = false;
     qreal m_unwrappedWidth = 0;
+    // Whether the one segment's layout holds the unwrapped lines (shown
+    // only at a width they fit in).
+    bool m_linesUnwrapped = false;
     std::vector<Segment> m_segments;
     qreal m_changedFrom = 0;
     int m_laidOutLength = 0;

@@ -85,6 +85,26 @@ void ParagraphText::setBlockIndex(int index)
     readBlock();
 }
 
+void ParagraphText::setPlain(bool plain)
+{
+    if (m_plain == plain)
+        return;
+    m_plain = plain;
+    render();
+    emit plainChanged();
+}
+
+void ParagraphText::setWraps(bool wraps)
+{
+    if (m_wraps == wraps)
+        return;
+    m_wraps = wraps;
+    m_layout.setWrapMode(wraps ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    updateImplicitSize();
+    repaint();
+    emit wrapsChanged();
+}
+
 void ParagraphText::readBlock()
 {
     // While blocks move, the index may for a moment lie outside the
@@ -98,6 +118,7 @@ void ParagraphText::componentComplete()
 {
     QQuickPaintedItem::componentComplete();
     // Laid out once with everything the item was made with, not once per property.
+    layOutMarker();
     render();
     // Assistive technology reads text through the selectable text item.
     if (!m_textItem && (!m_highlight.isEmpty() || QAccessible::isActive()))
@@ -108,7 +129,11 @@ void ParagraphText::render()
 {
     if (!isComponentComplete())
         return;
-    InlineText next = inlinemarkdown::render(m_markdown, m_router ? m_router->fileRules() : nullptr);
+    InlineText next;
+    if (m_plain)
+        next.text = m_markdown;
+    else
+        next = inlinemarkdown::render(m_markdown, m_router ? m_router->fileRules() : nullptr);
     if (next.text.isNull())
         next.text = QLatin1StringView("");
     if (next == m_inline)
@@ -146,12 +171,44 @@ void ParagraphText::updateImplicitSize()
     if (m_textItem) {
         // A wrapping text item works its natural width out only when asked:
         // asked only where it is needed.
-        setImplicitWidth(m_natural ? m_textItem->implicitWidth() : 0);
+        setImplicitWidth(m_natural ? m_leftPadding + m_textItem->implicitWidth() : 0);
         setImplicitHeight(m_textItem->implicitHeight());
         return;
     }
-    setImplicitWidth(m_natural ? m_layout.unwrappedWidth() : m_layout.naturalWidth());
-    setImplicitHeight(m_layout.height() + m_topPadding);
+    setImplicitWidth(m_leftPadding + (m_natural ? m_layout.unwrappedWidth() : m_layout.naturalWidth()));
+    const qreal markerHeight = m_markerLayout ? m_markerLayout->lineAt(0).height() : 0;
+    setImplicitHeight(std::max(m_layout.height(), markerHeight) + m_topPadding);
+}
+
+void ParagraphText::layOutMarker()
+{
+    if (!isComponentComplete())
+        return;
+    m_markerLayout.reset();
+    qreal width = 0;
+    if (!m_marker.isEmpty()) {
+        m_markerLayout = std::make_unique<QTextLayout>(m_marker, m_font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::NoWrap);
+        m_markerLayout->setTextOption(option);
+        m_markerLayout->setCacheEnabled(true);
+        m_markerLayout->beginLayout();
+        QTextLine line = m_markerLayout->createLine();
+        line.setLineWidth(8'000'000);
+        m_markerLayout->endLayout();
+        width = line.naturalTextWidth();
+    }
+    updateImplicitSize();
+    repaint();
+    if (m_markerWidth != width) {
+        m_markerWidth = width;
+        emit markerWidthChanged();
+    }
+}
+
+qreal ParagraphText::textWidth() const
+{
+    return std::max(0.0, width() - m_leftPadding);
 }
 
 void ParagraphText::paint(QPainter* painter)
@@ -161,11 +218,16 @@ void ParagraphText::paint(QPainter* painter)
 
 void ParagraphText::drawFrom(QPainter* painter, qreal top, const QSizeF& size)
 {
+    if (m_markerLayout) {
+        painter->setPen(m_looks.mutedColor);
+        m_markerLayout->draw(painter, QPointF(m_markerEnd - m_markerWidth, m_topPadding - top));
+    }
     if (m_textItem)
         return;
     painter->setPen(m_color);
     const QRectF area = painter->hasClipping() ? painter->clipBoundingRect() : QRectF(QPointF(), size);
-    m_layout.draw(painter, QPointF(0, m_topPadding - top), area.translated(0, top - m_topPadding));
+    m_layout.draw(painter, QPointF(m_leftPadding, m_topPadding - top),
+                  area.translated(-m_leftPadding, top - m_topPadding));
 }
 
 bool ParagraphText::banded() const
@@ -193,7 +255,7 @@ void ParagraphText::placeBands()
             repaintItem(band, QRectF());
         }
     }
-    setFlag(ItemHasContents, !m_textItem && m_bands.empty());
+    setFlag(ItemHasContents, (!m_textItem || m_markerLayout) && m_bands.empty());
 }
 
 void ParagraphText::repaint(const QRectF& area)
@@ -214,7 +276,7 @@ void ParagraphText::geometryChange(const QRectF& newGeometry, const QRectF& oldG
 {
     QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
     if (newGeometry.width() != oldGeometry.width() && !m_textItem) {
-        m_layout.setWidth(newGeometry.width());
+        m_layout.setWidth(textWidth());
         updateImplicitSize();
         placeBands();
         repaint();
@@ -283,12 +345,45 @@ void ParagraphText::setTopPadding(double padding)
     emit topPaddingChanged();
 }
 
+void ParagraphText::setLeftPadding(double padding)
+{
+    if (m_leftPadding == padding)
+        return;
+    m_leftPadding = padding;
+    if (!m_textItem)
+        m_layout.setWidth(textWidth());
+    updateImplicitSize();
+    placeBands();
+    repaint();
+    emit leftPaddingChanged();
+}
+
+void ParagraphText::setMarker(const QString& marker)
+{
+    if (m_marker == marker)
+        return;
+    m_marker = marker;
+    layOutMarker();
+    placeBands();
+    emit markerChanged();
+}
+
+void ParagraphText::setMarkerEnd(double end)
+{
+    if (m_markerEnd == end)
+        return;
+    m_markerEnd = end;
+    repaint();
+    emit markerChanged();
+}
+
 void ParagraphText::setFont(const QFont& font)
 {
     if (m_font == font)
         return;
     m_font = font;
     m_layout.setFont(font);
+    layOutMarker();
     updateImplicitSize();
     repaint();
     emit fontChanged();
@@ -335,6 +430,54 @@ void ParagraphText::setCodeSize(double size)
     if (m_looks.codeSize == size)
         return;
     m_looks.codeSize = size;
+    layOut();
+    emit looksChanged();
+}
+
+void ParagraphText::setTheme(Themed* theme)
+{
+    if (m_theme == theme)
+        return;
+    m_theme = theme;
+    follow(m_themeConnections, theme, this, &ParagraphText::applyTheme, &Themed::paletteChanged);
+    applyTheme();
+    emit themeChanged();
+}
+
+void ParagraphText::setPaneFont(PaneFont* font)
+{
+    if (m_paneFont == font)
+        return;
+    m_paneFont = font;
+    follow(m_paneFontConnections, font, this, &ParagraphText::applyTheme, &PaneFont::fontsChanged);
+    applyTheme();
+    emit themeChanged();
+}
+
+void ParagraphText::setMuted(bool muted)
+{
+    if (m_muted == muted)
+        return;
+    m_muted = muted;
+    applyTheme();
+    emit themeChanged();
+}
+
+void ParagraphText::applyTheme()
+{
+    InlineLooks looks = m_looks;
+    if (m_theme) {
+        const Palette palette = m_theme->palette();
+        setColor(m_muted ? palette.muted : palette.ink);
+        looks.linkColor = palette.accent;
+        looks.codeBackground = palette.accentWash;
+        looks.mutedColor = palette.muted;
+    }
+    if (m_paneFont)
+        looks.codeSize = m_paneFont->callout();
+    if (looks == m_looks)
+        return;
+    m_looks = looks;
     layOut();
     emit looksChanged();
 }

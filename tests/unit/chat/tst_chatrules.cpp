@@ -293,15 +293,15 @@ private slots:
     {
         // m0 user, m1 agent, m2 user, m3 agent, m4 user, m5 agent
         const QList<Message> t = makeThread(6);
-        const QStringList marks{"m0", "m2", "m4"};
-        QCOMPARE(chatrules::currentMark(t, marks, true, {}), QStringLiteral("m4"));
-        QCOMPARE(chatrules::currentMark(t, marks, false, {"m3", "m4"}), QStringLiteral("m2"));
-        QCOMPARE(chatrules::currentMark(t, marks, false, {"m2"}), QStringLiteral("m2"));
-        QCOMPARE(chatrules::currentMark(t, marks, false, {}), QStringLiteral("m4"));
+        // Its marks: m0, m2, m4.
+        QCOMPARE(chatrules::currentMark(t, "m0", "m4", true, {}), QStringLiteral("m4"));
+        QCOMPARE(chatrules::currentMark(t, "m0", "m4", false, {"m3", "m4"}), QStringLiteral("m2"));
+        QCOMPARE(chatrules::currentMark(t, "m0", "m4", false, {"m2"}), QStringLiteral("m2"));
+        QCOMPARE(chatrules::currentMark(t, "m0", "m4", false, {}), QStringLiteral("m4"));
         QList<Message> agentFirst = t;
         agentFirst[0].role = MessageRole::agent;
-        QCOMPARE(chatrules::currentMark(agentFirst, {"m2", "m4"}, false, {"m0", "m1"}), QStringLiteral("m2"));
-        QCOMPARE(chatrules::currentMark(t, {}, true, {}), std::nullopt);
+        QCOMPARE(chatrules::currentMark(agentFirst, "m2", "m4", false, {"m0", "m1"}), QStringLiteral("m2"));
+        QCOMPARE(chatrules::currentMark(t, {}, {}, true, {}), std::nullopt);
     }
 
     void emptyChat()

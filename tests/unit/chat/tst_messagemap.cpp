@@ -108,6 +108,46 @@ private slots:
         QCOMPARE(state.currentText(), QStringLiteral("last"));
     }
 
+    // The current mark is found by its id again whenever the marks change:
+    // an earlier page moves it down the list.
+    void currentMarkAcrossPages()
+    {
+        const auto page = [](int from, int to) {
+            QList<Message> messages;
+            for (int i = from; i < to; ++i) {
+                messages.append(message(QStringLiteral("page-u%1").arg(i), MessageRole::user, QStringLiteral("ask %1").arg(i)));
+                messages.append(message(QStringLiteral("page-a%1").arg(i), MessageRole::agent, QStringLiteral("reply %1").arg(i)));
+            }
+            return messages;
+        };
+        MessageMapState state;
+        QList<Message> thread = page(10, 20);
+        state.update(thread, true, {});
+        QCOMPARE(state.currentMark(), QStringLiteral("page-u19"));
+        QCOMPARE(state.markIndex(state.currentMark()), 9);
+
+        // Reading an older message while an earlier page comes in.
+        state.updateCurrent(thread, false, {QStringLiteral("page-a12"), QStringLiteral("page-u13")});
+        QCOMPARE(state.currentMark(), QStringLiteral("page-u12"));
+        QCOMPARE(state.markIndex(state.currentMark()), 2);
+        thread = page(0, 10) + thread;
+        state.update(thread, false, {QStringLiteral("page-a12"), QStringLiteral("page-u13")});
+        QCOMPARE(state.currentMark(), QStringLiteral("page-u12"));
+        QCOMPARE(state.markIndex(state.currentMark()), 12);
+        QCOMPARE(state.markIndex(QStringLiteral("page-u3")), 3);
+        QCOMPARE(state.markIndex(QStringLiteral("page-a3")), -1);
+        QCOMPARE(state.currentText(), QStringLiteral("ask 12"));
+        QCOMPARE(state.mark(state.step(-1)).id, QStringLiteral("page-u11"));
+        QCOMPARE(state.mark(state.step(1)).id, QStringLiteral("page-u13"));
+
+        // The marks go: no current mark is left.
+        state.update({}, true, {});
+        QCOMPARE(state.currentMark(), QString());
+        QCOMPARE(state.markIndex(QStringLiteral("page-u12")), -1);
+        QCOMPARE(state.currentText(), QString());
+        QCOMPARE(state.step(-1), -1);
+    }
+
     void geometry_data()
     {
         QTest::addColumn<double>("height");
