@@ -119,7 +119,7 @@ Stamp stampOf(const QImage& image, int pairs)
         const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         for (int pair = 0; pair < pairs; ++pair) {
             QRgb two[2] = {0, 0};
-            WidePair keep;
+            WidePair keep{};
             for (int i = 0; i < 2; ++i) {
                 const int x = 2 * pair + i;
                 if (x < image.width())
