@@ -79,20 +79,22 @@ void PressArea::itemChange(ItemChange change, const ItemChangeData& value)
 
 void PressArea::setPressed(bool pressed)
 {
-    if (m_pressed == pressed)
-        return;
-    const bool wasDown = down();
-    m_pressed = pressed;
-    if (down() != wasDown)
-        emit downChanged();
+    setDownBy(m_pressed, pressed);
 }
 
 void PressArea::setKeyDown(bool keyDown)
 {
-    if (m_keyDown == keyDown)
+    setDownBy(m_keyDown, keyDown);
+}
+
+// The button is down while the pointer or Space holds it: `downChanged`
+// only when that sum changes.
+void PressArea::setDownBy(bool& holder, bool holds)
+{
+    if (holder == holds)
         return;
     const bool wasDown = down();
-    m_keyDown = keyDown;
+    holder = holds;
     if (down() != wasDown)
         emit downChanged();
 }

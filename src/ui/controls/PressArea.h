@@ -40,6 +40,7 @@ protected:
 private:
     void setPressed(bool pressed);
     void setKeyDown(bool down);
+    void setDownBy(bool& holder, bool holds);
 
     bool m_pressed = false;
     bool m_keyDown = false;
