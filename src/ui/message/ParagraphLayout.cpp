@@ -1,8 +1,12 @@
 #include "ParagraphLayout.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPainter>
+#include <QRawFont>
 #include <QTextLine>
 
 namespace ostrel {
@@ -51,6 +55,7 @@ void ParagraphLayout::setFont(const QFont& font)
     if (m_font == font && m_font.resolveMask() == font.resolveMask())
         return;
     m_font = font;
+    m_formatMetrics.clear();
     layOutAll();
 }
 
@@ -106,7 +111,7 @@ void ParagraphLayout::setText(const QString& text, const QList<QTextLayout::Form
     Segment& last = m_segments.back();
     const QTextLine line = last.layout->lineAt(last.used - 1);
     const int from = last.start + line.textStart();
-    const qreal y = last.y + line.y();
+    const qreal y = last.y + last.boxes[size_t(last.used - 1)].top;
     if (last.used > 1)
         --last.used;
     else
@@ -184,15 +189,13 @@ void ParagraphLayout::layOutFrom(int start, qreal y)
         // and are kept as they are.
         constexpr qreal unlimited = 8'000'000;
         m_unwrappedWidth = 0;
-        qreal top = 0;
         segment.layout->beginLayout();
         for (QTextLine line = segment.layout->createLine(); line.isValid(); line = segment.layout->createLine()) {
             line.setLineWidth(unlimited);
-            line.setPosition(QPointF(0, top));
-            top += line.height();
             m_unwrappedWidth = std::max(m_unwrappedWidth, line.naturalTextWidth());
         }
         segment.layout->endLayout();
+        placeLines(segment);
         m_linesUnwrapped = true;
     }
     showLines(segment);
@@ -207,22 +210,110 @@ void ParagraphLayout::showLines(Segment& segment)
         return;
     }
     m_linesUnwrapped = false;
-    breakLines(*segment.layout);
+    breakLines(segment);
     segment.used = segment.layout->lineCount();
 }
 
-void ParagraphLayout::breakLines(QTextLayout& layout) const
+void ParagraphLayout::breakLines(Segment& segment) const
 {
+    QTextLayout& layout = *segment.layout;
     layout.beginLayout();
-    qreal top = 0;
     if (m_width > 0) {
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
             line.setLineWidth(m_width);
-            line.setPosition(QPointF(0, top));
-            top += line.height();
-        }
     }
     layout.endLayout();
+    placeLines(segment);
+}
+
+void ParagraphLayout::placeLines(Segment& segment) const
+{
+    QTextLayout& layout = *segment.layout;
+    segment.boxes.clear();
+    segment.boxes.reserve(size_t(layout.lineCount()));
+    qreal top = 0;
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        QTextLine line = layout.lineAt(i);
+        const Metrics metrics = measure(line, segment.start);
+        // QTextLine draws its text at its top plus its own ascent: placed so
+        // that this falls on the baseline of the line's own fonts. Ascents
+        // and descents are whole 64ths of a pixel, and a line's height is
+        // rounded up to a pixel as QTextLine rounds it.
+        line.setPosition(QPointF(0, top + metrics.ascent - line.ascent()));
+        const qreal height = std::ceil(metrics.ascent + metrics.descent);
+        segment.boxes.push_back({top, height});
+        top += height;
+    }
+}
+
+ParagraphLayout::Metrics ParagraphLayout::formatMetrics(const QTextCharFormat& format) const
+{
+    for (const auto& [known, metrics] : m_formatMetrics) {
+        if (known == format)
+            return metrics;
+    }
+    // The font QTextLayout gives text in this format (the paragraph's for
+    // no format).
+    const QFontMetricsF font(format.font().resolve(m_font));
+    const Metrics metrics{font.ascent(), font.descent()};
+    // Formats that differ in more than their fonts (each link its own
+    // address) are not kept without end.
+    constexpr size_t kept = 64;
+    if (m_formatMetrics.size() == kept)
+        m_formatMetrics.clear();
+    m_formatMetrics.emplace_back(format, metrics);
+    return metrics;
+}
+
+ParagraphLayout::Metrics ParagraphLayout::measure(const QTextLine& line, int segmentStart) const
+{
+    const int from = segmentStart + line.textStart();
+    const int end = from + line.textLength();
+    // The spaces and the line break a line ends with take no part in its
+    // height, as QTextLayout leaves out the spaces where it breaks.
+    int to = end;
+    while (to > from && m_text.at(to - 1).isSpace())
+        --to;
+    Metrics own;
+    const auto add = [&own](const Metrics& metrics) {
+        own.ascent = std::max(own.ascent, metrics.ascent);
+        own.descent = std::max(own.descent, metrics.descent);
+    };
+    // A line with nothing else, as QTextLayout makes it: as high as the
+    // paragraph's font and the fonts of the spaces or line break it holds.
+    const bool blank = to == from;
+    if (blank) {
+        add(formatMetrics({}));
+        to = end;
+    }
+    // The main font of each format the text is in, the paragraph's where
+    // no format covers it.
+    auto range = std::partition_point(m_formats.cbegin(), m_formats.cend(),
+                                      [from](const QTextLayout::FormatRange& r) { return r.start + r.length <= from; });
+    int covered = from;
+    bool uncovered = false;
+    for (; range != m_formats.cend() && range->start < to; ++range) {
+        if (range->length <= 0)
+            continue;
+        uncovered = uncovered || range->start > covered;
+        covered = std::max(covered, range->start + range->length);
+        add(formatMetrics(range->format));
+    }
+    if (uncovered || covered < to)
+        add(formatMetrics({}));
+    if (blank)
+        return own;
+    // QTextLayout's line takes the fonts of every glyph of its text and may
+    // take more, never less: where it comes to the main fonts' ascent and
+    // descent, no glyph of the line is in a taller font. Otherwise the
+    // line's glyph runs tell which fonts its glyphs are drawn in.
+    if (line.ascent() == own.ascent && line.descent() == own.descent)
+        return own;
+    for (const QGlyphRun& run : line.glyphRuns(from - segmentStart, to - from)) {
+        const QRawFont font = run.rawFont();
+        add({font.ascent(), font.descent()});
+    }
+    return own;
 }
 
 QList<ParagraphLayout::Line> ParagraphLayout::lines() const
@@ -231,7 +322,8 @@ QList<ParagraphLayout::Line> ParagraphLayout::lines() const
     for (const Segment& segment : m_segments) {
         for (int i = 0; i < segment.used; ++i) {
             const QTextLine line = segment.layout->lineAt(i);
-            out.append({segment.start + line.textStart(), line.textLength(), segment.y + line.y(), line.height(),
+            const Box& box = segment.boxes[size_t(i)];
+            out.append({segment.start + line.textStart(), line.textLength(), segment.y + box.top, box.height,
                         line.naturalTextWidth()});
         }
     }
@@ -251,8 +343,8 @@ qreal ParagraphLayout::height() const
     if (m_segments.empty() || m_segments.back().used == 0)
         return 0;
     const Segment& last = m_segments.back();
-    const QTextLine line = last.layout->lineAt(last.used - 1);
-    return last.y + line.y() + line.height();
+    const Box& box = last.boxes[size_t(last.used - 1)];
+    return last.y + box.top + box.height;
 }
 
 qreal ParagraphLayout::naturalWidth() const
@@ -269,13 +361,13 @@ void ParagraphLayout::draw(QPainter* painter, const QPointF& origin, const QRect
 {
     for (const Segment& segment : m_segments) {
         for (int i = 0; i < segment.used; ++i) {
-            const QTextLine line = segment.layout->lineAt(i);
-            const qreal top = segment.y + line.y();
+            const Box& box = segment.boxes[size_t(i)];
+            const qreal top = segment.y + box.top;
             if (top > clip.bottom())
                 return;
-            if (top + line.height() < clip.top())
+            if (top + box.height < clip.top())
                 continue;
-            line.draw(painter, origin + QPointF(0, segment.y));
+            segment.layout->lineAt(i).draw(painter, origin + QPointF(0, segment.y));
         }
     }
 }

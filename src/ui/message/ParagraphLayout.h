@@ -13,6 +13,18 @@
 // kept lines are where a layout of the whole text puts them. Text with
 // right-to-left or explicit direction characters is always laid out whole.
 //
+// A line is as high as the fonts of its own text make it, its trailing
+// spaces and line break left out: the main font of each format on it (the
+// paragraph's font where it has none) and each fallback font its glyphs are
+// drawn in. A line with nothing else is as high as the paragraph's font and
+// the formats of what it holds. QTextLayout also raises a line by fonts of
+// text on other lines: a fallback glyph lines below in the same run of one
+// script and format, or the rest of a word it broke anywhere. Appended text
+// can bring such a font in, and no layout of the text before it knew; a
+// line's own text does not change with appends, so neither does its height.
+// Each line is drawn on the baseline its own ascent gives (a format's
+// background still spans QTextLine's own height around it).
+//
 // A width of 0 or less means the paragraph has no place yet: it is not
 // broken into lines. Asked to, a whole layout also measures the width the
 // text takes unwrapped (a bubble as wide as its text), from the same shaped
@@ -21,12 +33,14 @@
 // Main thread (QTextLayout).
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <QFont>
 #include <QList>
 #include <QRectF>
 #include <QString>
+#include <QTextCharFormat>
 #include <QTextLayout>
 #include <QTextOption>
 
@@ -56,9 +70,10 @@ public:
     // Whether `unwrappedWidth` is measured; a text that measures it is laid
     // out whole on every change.
     void setMeasuresUnwrapped(bool measures);
-    // The text and its formats (ranges in the text, in order). Lays out
-    // again from the old last line when `text` starts with the old text and
-    // the formats agree over it; otherwise the whole paragraph.
+    // The text and its formats (ranges in the text, in order, not
+    // overlapping). Lays out again from the old last line when `text`
+    // starts with the old text and the formats agree over it; otherwise the
+    // whole paragraph.
     void setText(const QString& text, const QList<QTextLayout::FormatRange>& formats);
 
     QString text() const { return m_text; }
@@ -80,11 +95,21 @@ public:
     void draw(QPainter* painter, const QPointF& origin, const QRectF& clip) const;
 
 private:
+    struct Metrics {
+        qreal ascent = 0;
+        qreal descent = 0;
+    };
+    // A line's place in its segment, from the fonts of its own text.
+    struct Box {
+        qreal top = 0;
+        qreal height = 0;
+    };
     struct Segment {
         std::unique_ptr<QTextLayout> layout;
         int start = 0; // where the segment's text begins in the paragraph
         int used = 0;  // the lines of `layout` that are shown
         qreal y = 0;   // the top of its first line in the paragraph
+        std::vector<Box> boxes; // one per line of `layout`
     };
 
     void layOutAll();
@@ -93,14 +118,23 @@ private:
     // Shows the lines of `segment` at the width: the unwrapped lines it
     // holds where they fit, or lines broken anew.
     void showLines(Segment& segment);
-    // Breaks all of `layout` into lines at the width (none at 0 or less).
-    void breakLines(QTextLayout& layout) const;
+    // Breaks all of the segment's layout into lines at the width (none at 0 or less).
+    void breakLines(Segment& segment) const;
+    // Measures each line of the segment's layout and stacks them.
+    void placeLines(Segment& segment) const;
+    // The ascent and descent of the fonts the line's own text uses.
+    Metrics measure(const QTextLine& line, int segmentStart) const;
+    // The ascent and descent of the main font of text in `format`, from the
+    // formats met since the font was set.
+    Metrics formatMetrics(const QTextCharFormat& format) const;
     bool appends(const QString& text, const QList<QTextLayout::FormatRange>& formats) const;
     QTextOption option() const;
 
     QString m_text;
     QList<QTextLayout::FormatRange> m_formats;
     QFont m_font;
+    // The metrics of the formats met so far, for the font they were made with.
+    mutable std::vector<std::pair<QTextCharFormat, Metrics>> m_formatMetrics;
     qreal m_width = 0;
     QTextOption::WrapMode m_wrap = QTextOption::WrapAtWordBoundaryOrAnywhere;
     Qt::LayoutDirection m_direction = Qt::LeftToRight;
