@@ -101,6 +101,31 @@ TestCase {
         w.store.selectedIDChanged.disconnect(selected);
     }
 
+    // The panel's place, cap and shadow over the dimmed window.
+    function test_panelSitsUnderTheTopOnAShadow() {
+        const w = connect();
+        const palette = openPalette(w);
+        const panel = findChild(palette, "palettePanel");
+        compare(findChild(palette, "paletteDim").opacity, 0.28);
+        compare(panel.width, 600);
+        compare(panel.x, (palette.width - 600) / 2);
+        compare(panel.y, 70);
+        // Every entry is more than fits: the whole panel stops at 460.
+        verify(panel.contentHeight > 460);
+        compare(panel.height, 460);
+        const shadow = findChild(palette, "paletteShadow");
+        compare([shadow.x, shadow.y, shadow.width, shadow.height], [panel.x, panel.y + 8, panel.width, panel.height]);
+        compare([shadow.blur, shadow.strength, shadow.cornerRadius], [24, 0.22, 14]);
+        verify(shadow.visible);
+
+        // A short list: the panel is as high as what it holds.
+        typeText("grac");
+        compare(palette.model.count, 1);
+        verify(panel.height < 460);
+        compare(panel.height, panel.contentHeight);
+        compare(findChild(palette, "paletteList").height, panel.height - panel.fixedHeight);
+    }
+
     function test_escapeClosesWithoutRunning() {
         const w = connect();
         const before = w.store.selectedID;
@@ -109,6 +134,7 @@ TestCase {
         const noMatch = findChild(palette, "paletteNoMatch");
         verify(noMatch.visible);
         compare(noMatch.text, "Nothing matches \u201Czzqq\u201D.");
+        compare(noMatch.padding, 14);
         keyClick(Qt.Key_Return); // nothing to run
         compare(w.ui.paletteOpen, true);
         keyClick(Qt.Key_Escape);

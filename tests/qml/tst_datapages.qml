@@ -108,6 +108,20 @@ TestCase {
         tryCompare(page.removeDialog, "visible", false);
         compare(page.logic.removing, false);
         compare(requestsOf(address, "DELETE").length, 0);
+
+        // Tab reaches a row, its focus shows, and Delete asks as the button does.
+        const row = findChild(page, "secretRow1");
+        findChild(findChild(page, "secretRow0"), "removeSecret").forceActiveFocus(Qt.TabFocusReason);
+        keyClick(Qt.Key_Tab);
+        verify(row.activeFocus);
+        compare(findChild(row, "secretFocus").border.width, 2);
+        grabImage(w.root).save(TestEnvironments.screenshotPath("settings-secrets-row-focus.png"));
+        keyClick(Qt.Key_Delete);
+        tryCompare(page.removeDialog, "opened", true);
+        compare(page.removeDialog.title, "Remove GITHUB_TOKEN?");
+        mouseClick(page.removeDialog.cancelButton);
+        tryCompare(page.removeDialog, "visible", false);
+        compare(requestsOf(address, "DELETE").length, 0);
     }
 
     function test_notifications() {

@@ -107,6 +107,46 @@ TestCase {
         compare(w.menus.recordingShortcut, false);
     }
 
+    // Recording belongs to the row that has the focus: it ends when the
+    // focus goes to a field, along Tab or to another row, and the keys go
+    // where the focus went. A redraw while recording leaves the row as it is.
+    function test_recordingEndsWhenTheFocusMoves() {
+        const w = openShortcuts();
+        const agent1 = cap(w, "agent1");
+        mouseClick(agent1);
+        compare(w.logic.recording, "agent1");
+        verify(agent1.activeFocus);
+        keyClick(Qt.Key_K, Qt.ControlModifier); // refused: the page redraws with the message
+        verify(findChild(w.page, "shortcutError").visible);
+        compare(cap(w, "agent1"), agent1);
+        verify(agent1.activeFocus);
+
+        // Another row: it records instead.
+        mouseClick(cap(w, "agent2"));
+        compare(w.logic.recording, "agent2");
+        verify(cap(w, "agent2").activeFocus);
+
+        // Tab.
+        keyClick(Qt.Key_Tab);
+        compare(w.logic.recording, "");
+        verify(!cap(w, "agent2").activeFocus);
+        verify(!w.store.recordingShortcut);
+
+        // A click into the search field, whose keys are its own again.
+        mouseClick(agent1);
+        compare(w.logic.recording, "agent1");
+        mouseClick(w.sheet.searchField);
+        compare(w.logic.recording, "");
+        verify(!w.store.recordingShortcut);
+        compare(w.menus.recordingShortcut, false);
+        verify(w.sheet.searchField.activeFocus);
+        keyClick(Qt.Key_A);
+        compare(w.sheet.searchField.text, "a");
+        verify(w.sheet.searchField.activeFocus);
+        verify(TestEnvironments.barrier(w.address));
+        compare(patches(w).length, 0);
+    }
+
     function test_recordedKeysAreSaved() {
         const w = openShortcuts();
         record(w, "logs");

@@ -80,12 +80,19 @@ TestCase {
         const over = findChild(w.pane, "workspaceOverPanel");
         tryVerify(() => over.item !== null);
         tryCompare(over, "x", w.pane.width - over.panelWidth, 2000);
+        // It casts its shadow towards the page.
+        const shadow = findChild(w.pane, "workspaceOverPanelShadow");
+        verify(shadow.visible);
+        compare([shadow.x, shadow.y, shadow.width, shadow.height], [over.x - 6, over.y, over.width, over.height]);
+        compare([shadow.blur, shadow.strength], [20, 0.3]);
+        grabImage(w.root).save(TestEnvironments.screenshotPath("workspace-narrow-panel.png"));
         w.ui.panel = AppUI.Panel.None;
         // It leaves by sliding out, still showing what it showed.
         verify(over.item !== null);
         compare(findChild(over.item, "workspacePanelTitle").text, "Version history");
         tryVerify(() => over.x > w.pane.width - over.panelWidth);
         tryVerify(() => over.item === null, 2000);
+        verify(!shadow.visible);
     }
 
     function versionFiles(count) {

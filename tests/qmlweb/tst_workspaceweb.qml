@@ -201,6 +201,41 @@ TestCase {
         grabImage(root).save(TestEnvironments.screenshotPath("workspace-beside-chat.png"));
     }
 
+    // The strip under the window bar is the Workspace pane's own background,
+    // its tint included, not a band of the theme's plain colour.
+    function test_topStripIsThePanesOwnBackground() {
+        const page = TestWeb.servePage("<body style='margin:0;background:#ffffff'><p>Board</p>"
+            + "<script>document.title = 'drawn'</script></body>");
+        const tint = Qt.rgba(0x20 / 255, 0x60 / 255, 0xd0 / 255, 0.7);
+        const address = TestEnvironments.serverWithSettings({ panes: { workspace: { tint: "#2060d0", opacity: 70 } } },
+                                                            0);
+        const environments = TestEnvironments.make([{ name: "Studio", url: address }]);
+        environments.start();
+        const state = createTemporaryObject(stateComponent, testCase, { source: environments });
+        const root = createTemporaryObject(rootComponent, scene, { screenState: state, systemAppearance: null });
+        tryVerify(() => findChild(root, "mainView") !== null, 10000, "the main view did not show");
+        const store = environments.currentStore;
+        tryVerify(() => store.settings.panes.workspace.opacity === 70, 5000, "the settings were not read");
+        const pane = findChild(findChild(root, "mainView"), "workspacePane");
+        TestWeb.prepare(pane.canvas);
+        pane.pageUrl = page + "/";
+        pane.pageAllowed = true;
+        tryVerify(() => pane.canvas.webView !== null && pane.canvas.webView.title === "drawn", 15000);
+        const strip = findChild(pane, "workspaceTopStrip");
+        verify(strip.visible);
+        compare(strip.height, pane.topSpace);
+        verify(strip.height > 0);
+
+        const shot = grabImage(root);
+        shot.save(TestEnvironments.screenshotPath("workspace-top-strip.png"));
+        const at = strip.mapToItem(root, strip.width / 2, 1);
+        const seen = shot.pixel(Math.round(at.x), Math.round(at.y));
+        const expected = Qt.tint(pane.theme.palette.bg, tint);
+        const near = (a, b) => Math.abs(a - b) <= 3 / 255;
+        verify(near(seen.r, expected.r) && near(seen.g, expected.g) && near(seen.b, expected.b),
+               "the strip shows " + seen + ", not the tinted " + expected);
+    }
+
     // The main frame gets its handler's reply; a frame of another origin is
     // refused by the page's own script, and no handler runs for it.
     function test_bridgeAnswersTheMainFrameOnly() {

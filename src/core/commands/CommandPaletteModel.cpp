@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include "commands/PaletteFrame.h"
 #include "commands/PaletteRanking.h"
 #include "environments/Environments.h"
 #include "store/OstrelStore.h"
@@ -253,6 +254,11 @@ void CommandPaletteModel::choose(int row)
     // After the key or click that chose it, with the palette already gone.
     if (run)
         QTimer::singleShot(0, QCoreApplication::instance(), std::move(run));
+}
+
+QRectF CommandPaletteModel::panelFrame(double windowWidth, double windowHeight, double contentHeight)
+{
+    return PaletteFrame::panel(QSizeF(windowWidth, windowHeight), contentHeight);
 }
 
 void CommandPaletteModel::openUpdatesSettings()

@@ -12,6 +12,7 @@
 #include <QAbstractListModel>
 #include <QList>
 #include <QPointer>
+#include <QRectF>
 #include <QtQml/qqmlregistration.h>
 
 #include "commands/PaletteCommands.h"
@@ -82,6 +83,8 @@ public:
     Q_INVOKABLE void choose(int row);
     Q_INVOKABLE void chooseActive() { choose(m_active); }
     Q_INVOKABLE void close();
+    // The panel over a window of this size, for content this high.
+    Q_INVOKABLE static QRectF panelFrame(double windowWidth, double windowHeight, double contentHeight);
     // Where the user checks for updates when no check can start now.
     Q_INVOKABLE void openUpdatesSettings();
 

@@ -223,9 +223,21 @@ void ShortcutSettingsModel::pageGone()
     setRecording({});
 }
 
+void ShortcutSettingsModel::focusLeft(const QString& id)
+{
+    if (!id.isEmpty() && id == m_recording)
+        setRecording({});
+}
+
+bool ShortcutSettingsModel::movesFocus(int qtKey, int qtModifiers)
+{
+    const int held = qtModifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    return (qtKey == Qt::Key_Tab || qtKey == Qt::Key_Backtab) && (held & ~Qt::ShiftModifier) == 0;
+}
+
 bool ShortcutSettingsModel::handleKey(int qtKey, int qtModifiers)
 {
-    if (m_recording.isEmpty())
+    if (m_recording.isEmpty() || movesFocus(qtKey, qtModifiers))
         return false;
     const int held = qtModifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     if (held == 0) {
@@ -379,6 +391,11 @@ bool ShortcutSettingsModel::eventFilter(QObject* watched, QEvent* event)
 {
     if (m_recording.isEmpty())
         return QObject::eventFilter(watched, event);
+    if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (movesFocus(key->key(), int(key->modifiers())))
+            return QObject::eventFilter(watched, event);
+    }
     switch (event->type()) {
     case QEvent::ShortcutOverride:
         // Claimed, so no shortcut of a window, a menu or a page fires.

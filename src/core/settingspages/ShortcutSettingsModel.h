@@ -6,10 +6,11 @@
 // environment shortcuts are kept on this computer by Environments.
 //
 // While it records, the model is an event filter of the application: it
-// takes every key press before any window, item or shortcut sees it (so no
-// bound action runs), and sets the store's `recordingShortcut` so the menus
-// and the Workspace's key forwarder stand aside. Made by the page; recording
-// ends when the page goes. Main thread only.
+// takes every key press but Tab before any window, item or shortcut sees it
+// (so no bound action runs), and sets the store's `recordingShortcut` so the
+// menus and the Workspace's key forwarder stand aside. Made by the page;
+// recording ends when the focus leaves the recording row and when the page
+// goes. Main thread only.
 
 #include <optional>
 
@@ -103,8 +104,13 @@ public:
 
     // A click on a key cap: starts recording it, or stops when it records.
     Q_INVOKABLE void startRecording(const QString& id);
-    // A key press while recording (Qt key and modifiers); true when it was used up.
+    // The keyboard focus left the key cap of `id`: recording it ends.
+    Q_INVOKABLE void focusLeft(const QString& id);
+    // A key press while recording (Qt key and modifiers); true when it was
+    // used up. Tab and Shift+Tab go on, to move the focus.
     Q_INVOKABLE bool handleKey(int qtKey, int qtModifiers);
+    // The keys that go on while recording.
+    static bool movesFocus(int qtKey, int qtModifiers);
     // The keys of a press, as the recorder made them; none when no Ctrl, Super or Alt was held.
     void applyRecordedKeys(const std::optional<QString>& text);
     Q_INVOKABLE void resetShortcut(const QString& id);

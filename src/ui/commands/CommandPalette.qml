@@ -45,20 +45,37 @@ Item {
         objectName: "paletteDim"
         anchors.fill: parent
         color: "#000000"
-        opacity: 0.18
+        opacity: 0.28
+        Accessible.ignored: true
         MouseArea {
             anchors.fill: parent
             onClicked: paletteModel.close()
         }
     }
 
+    CardShadow {
+        objectName: "paletteShadow"
+        card: panel
+        blur: 24
+        offsetY: 8
+        strength: 0.22
+        cornerRadius: 14
+        // Fine steps over the wide blur.
+        rings: 12
+    }
     Rectangle {
         id: panel
         objectName: "palettePanel"
-        anchors.horizontalCenter: parent.horizontalCenter
-        y: Math.min(96, parent.height * 0.12)
-        width: Math.min(560, parent.width - 32)
-        height: Math.min(column.implicitHeight, parent.height - y - 16)
+        // What the column would take with the whole list shown; the panel
+        // stops short of that where the window or its cap ends it, and the
+        // list scrolls in what is left.
+        readonly property real fixedHeight: searchRow.height + 1 + (noMatch.visible ? noMatch.height : 0)
+        readonly property real contentHeight: fixedHeight + (list.visible ? list.contentHeight + 12 : 0)
+        readonly property rect frame: paletteModel.panelFrame(paletteView.width, paletteView.height, contentHeight)
+        x: frame.x
+        y: frame.y
+        width: frame.width
+        height: frame.height
         radius: 14
         color: paletteView.theme.palette.panel
         border.width: 1
@@ -77,6 +94,7 @@ Item {
             width: parent.width
 
             Item {
+                id: searchRow
                 width: parent.width
                 height: searchField.implicitHeight + 26
                 SymbolIcon {
@@ -119,22 +137,31 @@ Item {
                 height: 1
                 color: paletteView.theme.palette.line
             }
-            Text {
-                objectName: "paletteNoMatch"
+            // Inside the list's own inset of 6.
+            Item {
+                id: noMatch
                 visible: paletteModel.noMatchText !== ""
                 width: parent.width
-                padding: 20
-                text: paletteModel.noMatchText
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                color: paletteView.theme.palette.muted
-                font.pixelSize: 14
+                height: noMatchText.implicitHeight + 12
+                Text {
+                    id: noMatchText
+                    objectName: "paletteNoMatch"
+                    x: 6
+                    y: 6
+                    width: parent.width - 12
+                    padding: 14
+                    text: paletteModel.noMatchText
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    color: paletteView.theme.palette.muted
+                    font.pixelSize: 14
+                }
             }
             ListView {
                 id: list
                 objectName: "paletteList"
                 width: parent.width
-                height: Math.min(contentHeight + 12, 420)
+                height: Math.max(0, panel.height - panel.fixedHeight)
                 visible: paletteModel.count > 0
                 topMargin: 6
                 bottomMargin: 6

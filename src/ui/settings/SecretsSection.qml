@@ -46,66 +46,91 @@ ColumnLayout {
 
         Repeater {
             model: secrets.rows
-            delegate: RowLayout {
+            // A row takes the keyboard focus, and Delete (or Backspace) on it
+            // asks to remove its secret, as its trash button does.
+            delegate: Control {
                 id: row
                 required property var modelData
                 required property int index
                 objectName: "secretRow" + index
                 Layout.fillWidth: true
-                Layout.topMargin: 4
-                Layout.bottomMargin: 4
                 enabled: !secrets.busy
-                spacing: 10
-                SymbolIcon {
-                    symbol: "key"
-                    size: 15
-                    color: page.theme.palette.muted
-                    Accessible.ignored: true
-                }
-                ColumnLayout {
-                    Layout.fillWidth: true
-                    spacing: 2
-                    TextEdit {
-                        objectName: "secretName"
-                        Layout.fillWidth: true
-                        text: row.modelData.name
-                        textFormat: TextEdit.PlainText
-                        readOnly: true
-                        selectByMouse: true
-                        wrapMode: TextEdit.WrapAnywhere
-                        font.family: "monospace"
-                        font.pixelSize: TextStyle.callout
-                        color: page.theme.palette.ink
-                        Accessible.role: Accessible.StaticText
-                        Accessible.name: text
-                    }
-                    Text {
-                        Layout.fillWidth: true
-                        text: row.modelData.origin
-                        textFormat: Text.PlainText
-                        wrapMode: Text.Wrap
-                        font.pixelSize: TextStyle.caption
-                        color: page.theme.palette.muted
-                    }
-                    Text {
-                        Layout.fillWidth: true
-                        visible: text !== ""
-                        text: row.modelData.description
-                        textFormat: Text.PlainText
-                        wrapMode: Text.Wrap
-                        maximumLineCount: 2
-                        elide: Text.ElideRight
-                        font.pixelSize: TextStyle.caption
-                        color: page.theme.palette.muted
+                focusPolicy: Qt.TabFocus
+                topPadding: 4
+                bottomPadding: 4
+                horizontalPadding: 0
+                // The focus ring stands a little outside the row's content.
+                leftInset: -4
+                rightInset: -4
+                Accessible.role: Accessible.ListItem
+                Accessible.name: modelData.name
+                Keys.onDeletePressed: secrets.askToRemove(row.modelData.name)
+                Keys.onPressed: function (event) {
+                    if (event.key === Qt.Key_Backspace && event.modifiers === Qt.NoModifier) {
+                        secrets.askToRemove(row.modelData.name);
+                        event.accepted = true;
                     }
                 }
-                IconButton {
-                    objectName: "removeSecret"
-                    Layout.leftMargin: 8
-                    theme: page.theme
-                    systemImage: "trash"
-                    label: "Remove " + row.modelData.name
-                    onClicked: secrets.askToRemove(row.modelData.name)
+                background: Rectangle {
+                    objectName: "secretFocus"
+                    radius: 7
+                    color: "transparent"
+                    border.width: row.visualFocus ? 2 : 0
+                    border.color: page.theme.palette.accent
+                }
+                contentItem: RowLayout {
+                    spacing: 10
+                    SymbolIcon {
+                        symbol: "key"
+                        size: 15
+                        color: page.theme.palette.muted
+                        Accessible.ignored: true
+                    }
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        spacing: 2
+                        TextEdit {
+                            objectName: "secretName"
+                            Layout.fillWidth: true
+                            text: row.modelData.name
+                            textFormat: TextEdit.PlainText
+                            readOnly: true
+                            selectByMouse: true
+                            wrapMode: TextEdit.WrapAnywhere
+                            font.family: "monospace"
+                            font.pixelSize: TextStyle.callout
+                            color: page.theme.palette.ink
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
+                        }
+                        Text {
+                            Layout.fillWidth: true
+                            text: row.modelData.origin
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                            font.pixelSize: TextStyle.caption
+                            color: page.theme.palette.muted
+                        }
+                        Text {
+                            Layout.fillWidth: true
+                            visible: text !== ""
+                            text: row.modelData.description
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                            maximumLineCount: 2
+                            elide: Text.ElideRight
+                            font.pixelSize: TextStyle.caption
+                            color: page.theme.palette.muted
+                        }
+                    }
+                    IconButton {
+                        objectName: "removeSecret"
+                        Layout.leftMargin: 8
+                        theme: page.theme
+                        systemImage: "trash"
+                        label: "Remove " + row.modelData.name
+                        onClicked: secrets.askToRemove(row.modelData.name)
+                    }
                 }
             }
         }

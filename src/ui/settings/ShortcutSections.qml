@@ -37,7 +37,7 @@ ColumnLayout {
         Accessible.role: Accessible.Button
         Accessible.name: row.accessibleName
         Accessible.description: row.accessibleHint
-        Accessible.onPressAction: shortcuts.startRecording(row.id)
+        Accessible.onPressAction: cap.startOrStop()
 
         // A row with no shortcut has a dashed edge.
         Canvas {
@@ -68,12 +68,21 @@ ColumnLayout {
             font.family: "monospace"
             color: cap.row.bound || cap.row.recording ? page.theme.palette.ink : page.theme.palette.faint
         }
+        // A row takes the focus when the user starts recording it, and
+        // recording ends when the focus goes anywhere else: another row,
+        // another field, Tab. The window losing the focus to another is no
+        // such move.
+        function startOrStop() {
+            cap.forceActiveFocus();
+            shortcuts.startRecording(cap.row.id);
+        }
+        onActiveFocusChanged: {
+            if (!activeFocus && Window.window !== null && Window.window.active)
+                shortcuts.focusLeft(cap.row.id);
+        }
         MouseArea {
             anchors.fill: parent
-            onClicked: {
-                cap.forceActiveFocus();
-                shortcuts.startRecording(cap.row.id);
-            }
+            onClicked: cap.startOrStop()
         }
         Keys.onPressed: function (event) {
             // Space or Return on a focused key cap starts recording it; while
@@ -84,13 +93,11 @@ ColumnLayout {
                 event.accepted = true;
             }
         }
-        // The rows are made again on every change: the recording one takes the focus back.
-        Component.onCompleted: if (row.recording) forceActiveFocus()
     }
 
     component ShortcutLine: RowLayout {
         id: line
-        required property var modelData
+        required property var entry
         Layout.fillWidth: true
         Layout.topMargin: 3
         Layout.bottomMargin: 3
@@ -98,7 +105,7 @@ ColumnLayout {
         Text {
             Layout.fillWidth: true
             Layout.minimumWidth: 8
-            text: line.modelData.label
+            text: line.entry.label
             textFormat: Text.PlainText
             elide: Text.ElideRight
             font.pixelSize: TextStyle.body
@@ -106,43 +113,50 @@ ColumnLayout {
             Accessible.ignored: true
         }
         IconButton {
-            objectName: "reset_" + line.modelData.id
-            visible: line.modelData.resettable
+            objectName: "reset_" + line.entry.id
+            visible: line.entry.resettable
             theme: page.theme
             systemImage: "arrow.counterclockwise"
             size: 22
             iconSize: 12
-            label: line.modelData.resetHelp
-            Accessible.name: line.modelData.resetName
+            label: line.entry.resetHelp
+            Accessible.name: line.entry.resetName
             focusPolicy: Qt.TabFocus
-            onClicked: shortcuts.resetShortcut(line.modelData.id)
+            onClicked: shortcuts.resetShortcut(line.entry.id)
         }
         KeyCap {
-            row: line.modelData
+            row: line.entry
         }
     }
 
+    // The Repeaters count rows rather than take the lists themselves, so a
+    // change redraws the rows in place: made again, a recording row would
+    // lose its focus.
     Repeater {
-        model: shortcuts.sections
+        model: shortcuts.sections.length
         delegate: ColumnLayout {
             id: group
-            required property var modelData
+            required property int index
+            readonly property var section: shortcuts.sections[index]
             Layout.fillWidth: true
             spacing: 6
-            enabled: modelData.enabled
+            enabled: group.section.enabled
             KeptHereHeader {
-                visible: group.modelData.keptHere
+                visible: group.section.keptHere
                 theme: page.theme
-                title: group.modelData.title
+                title: group.section.title
             }
             SettingsSection {
-                objectName: "shortcutGroup_" + group.modelData.title
+                objectName: "shortcutGroup_" + group.section.title
                 theme: page.theme
-                title: group.modelData.keptHere ? "" : group.modelData.title
-                footer: group.modelData.footer
+                title: group.section.keptHere ? "" : group.section.title
+                footer: group.section.footer
                 Repeater {
-                    model: group.modelData.rows
-                    delegate: ShortcutLine {}
+                    model: group.section.rows.length
+                    delegate: ShortcutLine {
+                        required property int index
+                        entry: group.section.rows[index]
+                    }
                 }
             }
         }

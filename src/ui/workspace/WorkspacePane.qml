@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import Qt5Compat.GraphicalEffects as Effects
 import Ostrel.Core
 import Ostrel.Ui
 
@@ -27,6 +28,7 @@ Item {
     readonly property bool panelBeside: ui.wide && hasPanel
 
     PaneBackground {
+        id: paneBackground
         anchors.fill: parent
         theme: root.theme
         store: root.store
@@ -69,20 +71,48 @@ Item {
             }
         }
 
-        // Fades the pane's background in under the window bar.
-        Rectangle {
+        // The pane's own background under the window bar, fading out
+        // towards the page: its picture lines up with the pane's, and its
+        // tint and effects are the pane's. The software renderer draws no
+        // masks, and there it is drawn whole.
+        Item {
+            id: topStrip
+            objectName: "workspaceTopStrip"
+            readonly property bool masked: GraphicsInfo.api !== GraphicsInfo.Software
             visible: root.hasPage && root.topSpace > 0
             width: pageArea.width
             height: root.topSpace
-            gradient: Gradient {
-                GradientStop {
-                    position: 0
-                    color: root.theme.palette.bg
+
+            PaneBackground {
+                id: stripBackground
+                anchors.fill: parent
+                visible: !topStrip.masked
+                theme: root.theme
+                store: root.store
+                pane: PaneStyle.Workspace
+                windowFrame: Qt.rect(paneBackground.origin.x, paneBackground.origin.y, paneBackground.width,
+                                     paneBackground.height)
+            }
+            Rectangle {
+                id: stripFade
+                anchors.fill: parent
+                visible: false
+                gradient: Gradient {
+                    GradientStop {
+                        position: 0
+                        color: "black"
+                    }
+                    GradientStop {
+                        position: 1
+                        color: "transparent"
+                    }
                 }
-                GradientStop {
-                    position: 1
-                    color: Qt.rgba(root.theme.palette.bg.r, root.theme.palette.bg.g, root.theme.palette.bg.b, 0)
-                }
+            }
+            Effects.OpacityMask {
+                anchors.fill: parent
+                visible: topStrip.masked
+                source: stripBackground
+                maskSource: stripFade
             }
         }
 
@@ -164,7 +194,19 @@ Item {
     }
 
     // Over the page in the narrow layout, sliding in from the trailing edge
-    // and back out to it when it closes.
+    // and back out to it when it closes, on a shadow cast towards the page.
+    CardShadow {
+        objectName: "workspaceOverPanelShadow"
+        card: overPanel
+        visible: overPanel.item !== null
+        blur: 20
+        offsetX: -6
+        offsetY: 0
+        strength: 0.3
+        cornerRadius: 0
+        // Fine steps over the wide blur.
+        rings: 10
+    }
     Loader {
         id: overPanel
         objectName: "workspaceOverPanel"

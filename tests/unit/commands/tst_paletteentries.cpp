@@ -4,6 +4,7 @@
 
 #include "commands/CommandPaletteModel.h"
 #include "commands/PaletteCommands.h"
+#include "commands/PaletteFrame.h"
 #include "commands/PaletteRanking.h"
 #include "support/EnvironmentsRig.h"
 #include "support/StoreKit.h"
@@ -164,6 +165,26 @@ private slots:
         QCOMPARE(PaletteRanking::resetActive("", 2, 5), 2);
         QCOMPARE(PaletteRanking::resetActive("", 7, 5), 0);
         QCOMPARE(PaletteRanking::resetActive(" ", 2, 5), 0);
+    }
+
+    void panelFrame_data()
+    {
+        QTest::addColumn<QSizeF>("window");
+        QTest::addColumn<double>("content");
+        QTest::addColumn<QRectF>("frame");
+        QTest::newRow("wide window, short content") << QSizeF(1360, 860) << 200.0 << QRectF(380, 70, 600, 200);
+        QTest::newRow("long content stops at 460") << QSizeF(1360, 860) << 900.0 << QRectF(380, 70, 600, 460);
+        QTest::newRow("16 on either side") << QSizeF(500, 860) << 200.0 << QRectF(16, 70, 468, 200);
+        QTest::newRow("just wide enough") << QSizeF(632, 860) << 200.0 << QRectF(16, 70, 600, 200);
+        QTest::newRow("short window keeps 16 below") << QSizeF(1360, 400) << 900.0 << QRectF(380, 70, 600, 314);
+        QTest::newRow("no room") << QSizeF(20, 60) << 300.0 << QRectF(10, 70, 0, 0);
+    }
+    void panelFrame()
+    {
+        QFETCH(QSizeF, window);
+        QFETCH(double, content);
+        QFETCH(QRectF, frame);
+        QCOMPARE(PaletteFrame::panel(window, content), frame);
     }
 
     void headings()
