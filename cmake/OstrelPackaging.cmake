@@ -11,10 +11,17 @@ set(CPACK_PACKAGE_NAME ostrel)
 set(CPACK_PACKAGE_VENDOR "Ostrel")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "desktop client for an Ostrel server")
-set(CPACK_PACKAGE_DESCRIPTION
-  "Ostrel is a desktop client for working with several AI agents that live in an Ostrel server: chats that stream, prompts, attachments, a shared Workspace web view, several servers, device pairing and settings.\nIt comes with ostrel-broker, a per-user service that runs the server of this computer and confirms the actions only its owner may take.")
-set(OSTREL_PACKAGE_MAINTAINER "Ostrel developers" CACHE STRING "Maintainer field of the Debian package")
-set(CPACK_PACKAGE_CONTACT "${OSTREL_PACKAGE_MAINTAINER}")
+# Lines of the long description are kept under 80 characters; an empty line
+# starts a new paragraph.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+  "Ostrel is a desktop client for working with several AI agents that live"
+  "in an Ostrel server: chats that stream, prompts, attachments, a shared"
+  "Workspace web view, several servers, device pairing and settings."
+  ""
+  "It comes with ostrel-broker, a per-user service that runs the server of"
+  "this computer and confirms the actions only its owner may take.")
+# The same holder and address sign the changelog (data/doc/changelog).
+set(CPACK_PACKAGE_CONTACT "Ostrel developers <developers@tryostrel.com>")
 
 # Installed with DESTDIR under the package's own prefix, so that files that
 # name an installed path (the systemd unit) name the one the package uses.

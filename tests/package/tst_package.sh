@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Makes the Debian package from the build tree and checks it: it depends on
 # the libraries, QML modules and plugins the app loads, apt can install it on
-# this system, it holds the installed files under /usr, and the broker
-# unpacked from it runs (no arguments: its usage line and status 64).
+# this system, it holds the installed files under /usr, Debian's package
+# checker lintian (when it is installed) finds no error and gives no warning,
+# and the broker unpacked from it runs (no arguments: its usage line and
+# status 64).
 #
 #   tst_package.sh <build folder>
 set -euo pipefail
@@ -56,10 +58,21 @@ contents=$(dpkg-deb -c "$deb" | awk '{ print $6 }' | sed 's|^\./||; s|^/||')
 for path in usr/bin/ostrel usr/bin/ostrel-broker \
     usr/share/applications/$id.desktop usr/share/metainfo/$id.metainfo.xml \
     usr/share/icons/hicolor/scalable/apps/$id.svg usr/share/icons/hicolor/256x256/apps/$id.png \
-    usr/share/polkit-1/actions/$id.policy usr/lib/systemd/user/$id.server.service; do
+    usr/share/polkit-1/actions/$id.policy usr/lib/systemd/user/$id.server.service \
+    usr/share/man/man1/ostrel.1.gz usr/share/man/man1/ostrel-broker.1.gz \
+    usr/share/doc/ostrel/copyright usr/share/doc/ostrel/changelog.gz; do
   grep -qxF "$path" <<<"$contents" || fail "the package does not hold /$path"
 done
 if grep -q "^usr/local/" <<<"$contents"; then fail "the package installs into /usr/local"; fi
+
+# Errors and warnings only; lintian's info and pedantic notes are advice.
+if command -v lintian >/dev/null; then
+  lintian --no-cfg --fail-on none "$deb" >"$work/lintian.log" 2>&1 ||
+    { cat "$work/lintian.log" >&2; fail "lintian could not check the package"; }
+  if grep -E '^[EW]: ' "$work/lintian.log" >&2; then
+    fail "lintian finds errors or warnings in the package"
+  fi
+fi
 
 dpkg -x "$deb" "$work/root"
 grep -qx "ExecStart=/usr/bin/ostrel-broker --service" "$work/root/usr/lib/systemd/user/$id.server.service" ||
