@@ -44,6 +44,7 @@
 #include "platform/linux/PositioningLocationManager.h"
 #include "platform/linux/SecretServiceStore.h"
 #include "platform/linux/SystemdLoginItem.h"
+#include "platform/linux/WebEngineFacts.h"
 #include "UiSetup.h"
 #include "api/NetworkAccess.h"
 #include "window/Shortcuts.h"
@@ -60,6 +61,7 @@
 #include "settings/LaunchGuard.h"
 #include "settings/SceneBackend.h"
 #include "settings/SystemAppearance.h"
+#include "settings/WebEngineStart.h"
 #include "shell/AppServices.h"
 #include "shell/ProgramEntry.h"
 #include "shell/QuickSheets.h"
@@ -246,6 +248,18 @@ QCoro::Task<> learnComputerName(ThisComputer* computer)
     computer->learn(name);
 }
 
+// Whether the web engine can start in this process; says once on standard
+// error why it can't.
+std::optional<QString> webEngineRefusal()
+{
+    const WebEngineStart::Facts facts = readWebEngineFacts();
+    const WebEngineStart::Verdict verdict = WebEngineStart::decide(facts);
+    writeStandardError(WebEngineStart::standardError(verdict, facts));
+    if (verdict == WebEngineStart::Verdict::starts)
+        return std::nullopt;
+    return WebEngineStart::sentence(verdict);
+}
+
 // What this desktop provides the full app.
 AppServices::Platform livePlatform(const LaunchGuard::Mode& mode)
 {
@@ -267,6 +281,9 @@ AppServices::Platform livePlatform(const LaunchGuard::Mode& mode)
     platform.sheets = std::make_unique<QuickSheets>();
     platform.launcher = std::make_unique<DetachedProgramLauncher>();
     platform.lookRenderer = std::make_unique<LookBackdropPainter>();
+    // The engine ends the process when it can't start; where it couldn't,
+    // the Workspace and its looks go without it.
+    platform.webEngineRefusal = webEngineRefusal();
     return platform;
 }
 
@@ -354,9 +371,11 @@ void startFullApp(AppServices& services, const LaunchGuard::Mode& mode)
     // Each store draws its looks one at a time, each by a program of its
     // own, so each in the appearance it asks for.
     const QString lookProgram = QCoreApplication::applicationFilePath();
-    inputs.makeLooks = [lookProgram, live = &services.liveCanvas()]() -> std::unique_ptr<LookMaker> {
-        return std::make_unique<WorkspaceLooks>(lookprocess::drawer(lookProgram, {lookprocess::drawArgument}),
-                                                [live](QUrl workspace) { return live->place(std::move(workspace)); });
+    inputs.makeLooks = [lookProgram, live = &services.liveCanvas(),
+                        refusal = platform.webEngineRefusal]() -> std::unique_ptr<LookMaker> {
+        return std::make_unique<WorkspaceLooks>(
+            lookprocess::drawer(lookProgram, {lookprocess::drawArgument}, refusal),
+            [live](QUrl workspace) { return live->place(std::move(workspace)); });
     };
     inputs.systemAppearance = appearance;
     inputs.lookRenderer = platform.lookRenderer.get();
@@ -406,7 +425,9 @@ int main(int argc, char* argv[])
         qputenv("QSG_RENDER_LOOP", "basic");
 
     // The Workspace's web engine shares the window's graphics contexts; it
-    // must say so before the application object exists.
+    // must say so before the application object exists. This starts nothing:
+    // the engine starts with the first web view, which is made only where it
+    // can start (settings/WebEngineStart).
     QtWebEngineQuick::initialize();
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Ostrel"));

@@ -2,6 +2,8 @@
 
 #include <QJsonObject>
 
+#include "settings/WebEngineStart.h"
+
 using namespace ostrel;
 using namespace ostrel::test;
 
@@ -61,6 +63,12 @@ void WorkspaceWebFixture::prepare(WorkspaceCanvas* canvas)
                           {QStringLiteral("frameUrl"), message.frame.url.toString()}});
     };
     canvas->bridge()->addHandler(handler);
+}
+
+void WorkspaceWebFixture::refuseWebEngine(WorkspaceCanvas* canvas)
+{
+    if (canvas)
+        canvas->refuseWebEngine(WebEngineStart::sentence(WebEngineStart::Verdict::asRoot));
 }
 
 FakeServer* WorkspaceWebFixture::serverAt(const QString& address) const

@@ -33,6 +33,8 @@ public:
     // is refused in subframes with {"state": "refused"}.
     Q_INVOKABLE void prepare(ostrel::WorkspaceCanvas* canvas);
     Q_INVOKABLE QStringList opened() const { return m_opened; }
+    // The web engine can't start for `canvas`, as in an app run as root.
+    Q_INVOKABLE void refuseWebEngine(ostrel::WorkspaceCanvas* canvas);
     Q_INVOKABLE int handled() const { return m_handled; }
     // Haptic feedback the prepared canvas played.
     Q_INVOKABLE int hapticsPlayed() const { return m_hapticsPlayed; }

@@ -1,5 +1,8 @@
 // The real program starts, shows its themed window and saves a picture of it:
-// with nothing saved, and with a server given at launch, which it connects to.
+// with nothing saved, with a server given at launch, which it connects to, and
+// where the web engine can't start.
+
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -108,6 +111,81 @@ private slots:
         const QByteArray kept = preferences.readAll();
         QVERIFY2(!kept.contains("ostrel.environments") && !kept.contains("ostrel.activeEnvironment"), kept.constData());
         QVERIFY2(kept.contains("ostrel.theme."), kept.constData());
+    }
+
+    // Where the web engine can't start, the app never starts it: it stays up
+    // with its window once its server named a Workspace page, shows why in
+    // the Workspace and says so once on standard error, and nothing asks for
+    // the page.
+    void workspaceWithoutTheWebEngine_data()
+    {
+        QTest::addColumn<bool>("asRoot");
+        QTest::addColumn<QString>("missingHelper");
+        QTest::addColumn<QString>("sentence");
+        QTest::newRow("root")
+            << true << QString() << QStringLiteral("The Workspace can’t be shown while Ostrel runs as the root user.");
+        QTest::newRow("missing-helper")
+            << false << QStringLiteral("gone/QtWebEngineProcess")
+            << QStringLiteral("The Workspace can’t be shown because the web engine’s helper program is missing.");
+    }
+
+    void workspaceWithoutTheWebEngine()
+    {
+        QFETCH(bool, asRoot);
+        QFETCH(QString, missingHelper);
+        QFETCH(QString, sentence);
+        if (asRoot && ::geteuid() != 0)
+            QSKIP("Only a test run as root starts the app as root.");
+
+        FakeServer server;
+        QJsonObject state = stateJson({});
+        QJsonObject workspace = state.value(QStringLiteral("workspace")).toObject();
+        workspace.insert(QStringLiteral("url"), server.address() + QStringLiteral("/board"));
+        state.insert(QStringLiteral("workspace"), workspace);
+        server.route("GET", "/api/events", FakeReply::eventStream());
+        server.route("GET", "/api/state", FakeReply::json(200, bytes(state)));
+        server.route("GET", "/board", FakeReply::json(200, "{}"));
+
+        QTemporaryDir dir;
+        const QString shot = dir.filePath(QStringLiteral("workspace.png"));
+        QProcess app;
+        prepareApp(app, dir, QStringLiteral("offscreen"));
+        QProcessEnvironment env = app.processEnvironment();
+        if (asRoot) {
+            // The test runner turns the sandbox off for its own web views.
+            env.remove(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"));
+            env.remove(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"));
+        }
+        if (!missingHelper.isEmpty())
+            env.insert(QStringLiteral("QTWEBENGINEPROCESS_PATH"), dir.filePath(missingHelper));
+        app.setProcessEnvironment(env);
+        QSignalSpy finished(&app, &QProcess::finished);
+        // The picture is taken once the store is ready, which is when the
+        // Workspace's page is asked for; an engine that started would end
+        // the app before.
+        app.start(QStringLiteral(OSTREL_APP), {QStringLiteral("-ostrel.serverURL"), server.address(),
+                                               QStringLiteral("--screenshot"), shot});
+        QTRY_VERIFY_WITH_TIMEOUT(finished.count() == 1, 60000);
+        const QString said = QString::fromUtf8(app.readAllStandardError());
+        QVERIFY2(app.exitStatus() == QProcess::NormalExit && app.exitCode() == 0, qPrintable(said));
+        QCOMPARE(said.count(sentence), 1);
+
+        QVERIFY(server.barrier());
+        for (const RecordedRequest& r : server.requests())
+            QVERIFY2(r.path() != "/board", "the page was loaded");
+
+        // The failure view's lines in ink, in the Workspace beside the chat.
+        const QImage image(shot);
+        QCOMPARE(image.size(), QSize(1360, 860));
+        QDir().mkpath(QStringLiteral(OSTREL_PICTURE_DIR));
+        image.save(QStringLiteral(OSTREL_PICTURE_DIR "/app-no-web-engine-") + QLatin1StringView(QTest::currentDataTag())
+                   + QStringLiteral(".png"));
+        int inked = 0;
+        for (int y = 380; y < 500; ++y) {
+            for (int x = 760; x < 1220; ++x)
+                inked += image.pixelColor(x, y).lightness() < 100 ? 1 : 0;
+        }
+        QVERIFY2(inked > 200, qPrintable(QString::number(inked)));
     }
 };
 

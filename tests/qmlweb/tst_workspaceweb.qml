@@ -130,6 +130,31 @@ TestCase {
         compare(TestWeb.requestCount(page), 2);
     }
 
+    // Where the web engine can't start, the failure view says why in place of
+    // the page; no web view is made, and neither a reload nor a retry asks
+    // for the page.
+    function test_noWebEngineShowsWhyInPlaceOfThePage() {
+        const page = TestWeb.servePage("<p>Board</p>");
+        const ui = make(uiComponent, testCase);
+        const canvas = WorkspaceRules.canvas(ui);
+        TestWeb.refuseWebEngine(canvas);
+        const pane = make(paneComponent, scene, { ui: ui, pageUrl: page + "/" });
+        const failure = findChild(pane, "workspaceFailure");
+        verify(failure.visible);
+        compare(findChild(pane, "workspaceFailureMessage").text,
+                "The Workspace can’t be shown while Ostrel runs as the root user.");
+        verify(!findChild(pane, "workspaceTryAgain").visible);
+        compare(findChild(pane, "webCanvas"), null);
+        grabImage(pane).save(TestEnvironments.screenshotPath("workspace-no-web-engine.png"));
+
+        ui.reloads = ui.reloads + 1;
+        canvas.loader.retryNow();
+        verify(TestWeb.barrier(page));
+        compare(TestWeb.requestCount(page), 0);
+        compare(canvas.webView, null);
+        verify(failure.visible);
+    }
+
     // Clicked as a person would: only a click the user made reaches the
     // desktop's mail program.
     function test_outsideLinksLeaveThePageWhereItIs() {

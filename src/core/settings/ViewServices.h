@@ -10,7 +10,10 @@
 // test has none; callers check the parts that may be missing (the desk, the
 // chooser, the launch's state objects). Main thread only.
 
+#include <optional>
+
 #include <QObject>
+#include <QString>
 
 class QNetworkAccessManager;
 class QQmlEngine;
@@ -59,6 +62,9 @@ public:
         Environments* environments = nullptr;
         AppNotifications* notifications = nullptr;
         AppUpdater* updater = nullptr;
+        // Why the web engine can't start in this process, the sentence the
+        // Workspace shows instead of its page; none when it can.
+        std::optional<QString> webEngineRefusal;
     };
 
     ViewServices(Parts parts, QObject* parent);
@@ -88,6 +94,7 @@ public:
     Environments* environments() const { return m_parts.environments; }
     AppNotifications* notifications() const { return m_parts.notifications; }
     AppUpdater* updater() const { return m_parts.updater; }
+    const std::optional<QString>& webEngineRefusal() const { return m_parts.webEngineRefusal; }
 
     // Tests put fakes in place while a view runs.
     void setScheduler(Scheduler* scheduler) { m_parts.scheduler = scheduler; }

@@ -112,6 +112,7 @@ ViewServices* AppServices::serve(QObject& owner) const
     parts.environments = m_environments.get();
     parts.notifications = m_notifications.get();
     parts.updater = m_updater.get();
+    parts.webEngineRefusal = m_platform.webEngineRefusal;
     return new ViewServices(parts, &owner);
 }
 

@@ -12,7 +12,10 @@
 // Main thread only.
 
 #include <memory>
+#include <optional>
 #include <vector>
+
+#include <QString>
 
 #include "platform/BrokerLink.h"
 #include "platform/DeviceKeyStore.h"
@@ -65,6 +68,9 @@ public:
         std::unique_ptr<SheetHost> sheets;
         std::unique_ptr<ProgramLauncher> launcher;
         std::unique_ptr<LookRenderer> lookRenderer;
+        // Why the web engine can't start here (settings/WebEngineStart);
+        // none when it can.
+        std::optional<QString> webEngineRefusal;
     };
 
     // `scheduler` none: real time.

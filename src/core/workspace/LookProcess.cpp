@@ -79,13 +79,15 @@ QByteArray engineFlags(const QByteArray& given, bool dark)
     return flags + "--blink-settings=preferredColorScheme=" + (dark ? "0" : "1");
 }
 
-WorkspaceLooks::Draw drawer(QString program, QStringList arguments)
+WorkspaceLooks::Draw drawer(QString program, QStringList arguments, std::optional<QString> engineRefusal)
 {
-    return [program, arguments](LookJob job, std::optional<QImage> over,
+    return [program, arguments, engineRefusal](LookJob job, std::optional<QImage> over,
                      std::shared_ptr<LookCancel> cancel) -> QCoro::Task<WorkspaceLooks::Picture> {
         using Picture = WorkspaceLooks::Picture;
         if (cancel->isCancelled())
             co_return Picture(LookError::cancelled());
+        if (engineRefusal)
+            co_return Picture(LookError{*engineRefusal});
         // Made before the process, so it outlives what the process reports.
         QByteArray answer;
         auto process = std::make_unique<QProcess>();

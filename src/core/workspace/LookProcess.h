@@ -41,8 +41,11 @@ std::optional<LookDrawing> readOrder(const QByteArray& data);
 // added to those it was given.
 QByteArray engineFlags(const QByteArray& given, bool dark);
 
-// Draws each look by running `program` with `arguments`.
-WorkspaceLooks::Draw drawer(QString program, QStringList arguments);
+// Draws each look by running `program` with `arguments`. With
+// `engineRefusal` the web engine can't start in this app: every look fails
+// with that sentence and no program runs.
+WorkspaceLooks::Draw drawer(QString program, QStringList arguments,
+                            std::optional<QString> engineRefusal = std::nullopt);
 
 } // namespace lookprocess
 } // namespace ostrel

@@ -179,6 +179,15 @@ void WorkspaceCanvas::keptRead(int token, const QVariant& entries)
     read->done.complete();
 }
 
+void WorkspaceCanvas::refuseWebEngine(const QString& why)
+{
+    if (m_webEngineRefused)
+        return;
+    m_webEngineRefused = true;
+    m_loader->fail(WorkspaceLoadFailure::make(why, false));
+    emit webEngineRefusedChanged();
+}
+
 void WorkspaceCanvas::adopt(QObject* webView)
 {
     if (!webView || webView == m_webView)

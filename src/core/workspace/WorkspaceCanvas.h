@@ -42,6 +42,7 @@ class WorkspaceCanvas : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("Made for a window by WorkspaceRules.canvas.")
     Q_PROPERTY(QObject* webView READ webView NOTIFY webViewChanged)
+    Q_PROPERTY(bool webEngineRefused READ webEngineRefused NOTIFY webEngineRefusedChanged)
     Q_PROPERTY(ostrel::WorkspaceLoader* loader READ loader CONSTANT)
     Q_PROPERTY(ostrel::WorkspaceBridge* bridge READ bridge CONSTANT)
     Q_PROPERTY(int loadRequests READ loadRequests NOTIFY loadRequestsChanged)
@@ -57,6 +58,11 @@ public:
     explicit WorkspaceCanvas(Scheduler& scheduler, QObject* parent = nullptr, WorkspaceKeys* keys = nullptr);
 
     QObject* webView() const { return m_webView; }
+    // The web engine can't start in this process (settings/WebEngineStart):
+    // no web view is made, and the loader keeps `why` as its failure, which
+    // no retry clears.
+    void refuseWebEngine(const QString& why);
+    bool webEngineRefused() const { return m_webEngineRefused; }
     WorkspaceLoader* loader() const { return m_loader; }
     WorkspaceBridge* bridge() const { return m_bridge; }
     WorkspaceHaptics* haptics() const { return m_haptics; }
@@ -123,6 +129,7 @@ public:
 
 signals:
     void webViewChanged();
+    void webEngineRefusedChanged();
     void loadRequestsChanged();
     // A new document replaced the page, or its process ended.
     void pageReset();
@@ -146,6 +153,7 @@ private:
     QPointer<QObject> m_holder;
     std::optional<std::pair<QUrl, int>> m_shown;
     bool m_inWindow = false;
+    bool m_webEngineRefused = false;
     bool m_wasHidden = false;
     int m_loadRequests = 0;
     int m_lastProgress = 0;

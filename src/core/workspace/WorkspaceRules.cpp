@@ -29,6 +29,8 @@ WorkspaceCanvas* WorkspaceRules::canvas(QObject* windowState)
     ViewServices* services = ViewServices::of(windowState);
     if (Environments* environments = services ? services->environments() : nullptr)
         canvas->locationBridge()->setLocation(environments->workspaceLocation());
+    if (services && services->webEngineRefusal())
+        canvas->refuseWebEngine(*services->webEngineRefusal());
     return canvas;
 }
 

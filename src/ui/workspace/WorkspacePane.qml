@@ -5,7 +5,8 @@ import Ostrel.Core
 import Ostrel.Ui
 
 // The Workspace: the server's page through the window's canvas, the failure
-// view over it when it did not load, and one side panel (version history or
+// view over it when it did not load (or in its place when the web engine
+// can't start in this process), and one side panel (version history or
 // logs) beside it in the wide layout or sliding over it in the narrow one.
 // A fixture launch shows a sentence and makes no web view.
 Item {
@@ -56,9 +57,11 @@ Item {
             color: root.theme.palette.muted
         }
 
+        // Without the web engine the failure view says why, and no web view
+        // is made: making one starts the engine.
         Loader {
             id: page
-            active: root.hasPage
+            active: root.hasPage && !root.canvas.webEngineRefused
             x: 0
             y: root.topSpace
             width: pageArea.width
@@ -164,6 +167,8 @@ Item {
                 }
                 ChipButton {
                     objectName: "workspaceTryAgain"
+                    // Nothing a new load could change.
+                    visible: !root.canvas.webEngineRefused
                     anchors.horizontalCenter: parent.horizontalCenter
                     theme: root.theme
                     text: WorkspaceRules.tryAgainText

@@ -9,7 +9,8 @@ namespace ostrel {
 
 QObject* WorkspaceWebViews::webViewFor(WorkspaceCanvas* canvas, QObject* host)
 {
-    if (!canvas)
+    // Without the web engine no view is made: making one starts the engine.
+    if (!canvas || canvas->webEngineRefused())
         return nullptr;
     if (canvas->webView())
         return canvas->webView();

@@ -21,7 +21,7 @@ public:
     using QObject::QObject;
 
     // The canvas's web view, made now in the engine of `host` when it has
-    // none; none when it cannot be made.
+    // none; none when it cannot be made or the web engine can't start.
     Q_INVOKABLE QObject* webViewFor(ostrel::WorkspaceCanvas* canvas, QObject* host);
 };
 

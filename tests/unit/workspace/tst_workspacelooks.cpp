@@ -1,7 +1,9 @@
 #include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTimer>
 #include <QTest>
@@ -614,6 +616,25 @@ private slots:
             20000);
         QVERIFY(!picture);
         QTEST(picture.error().message, "error");
+    }
+
+    // Where the web engine can't start, a look fails with the reason and no
+    // drawing process starts.
+    void noProcessWithoutTheWebEngine()
+    {
+        QTemporaryDir dir;
+        const QString ran = dir.filePath(QStringLiteral("ran"));
+        LookJob job;
+        job.url = QUrl(kStart);
+        job.size = QSize(3, 3);
+        const QString why = QStringLiteral("The Workspace can’t be shown while Ostrel runs as the root user.");
+        const WorkspaceLooks::Picture picture = finishTask(
+            lookprocess::drawer(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), "cat >/dev/null; touch " + ran}, why)(
+                job, std::nullopt, std::make_shared<LookCancel>()),
+            20000);
+        QVERIFY(!picture);
+        QCOMPARE(picture.error().message, why);
+        QVERIFY(!QFile::exists(ran));
     }
 
     void aDrawnPictureIsReadWhole()
