@@ -6,7 +6,9 @@
 # Builds one Qt Test executable and registers it with ctest. Every test runs
 # with the offscreen platform and a HOME and XDG folders of its own under the
 # build tree, emptied before each run, so no test touches a real user's files.
-# WRAPPER runs the test through a command (scripts/with-secret-service gives
+# A window draws a frame as soon as it is asked for one, not after the
+# platform's usual pause of a few milliseconds: the view tests wait for
+# thousands of frames. WRAPPER runs the test through a command (scripts/with-secret-service gives
 # it a session bus and a Secret Service); TARGET registers an executable made
 # by an earlier call once more, under another name, instead of building one;
 # ARGUMENTS are given to the test program.
@@ -35,6 +37,7 @@ function(ostrel_add_test)
       QT_QPA_PLATFORM=offscreen
       QTWEBENGINE_DISABLE_SANDBOX=1
       QT_QUICK_BACKEND=software
+      QT_QPA_UPDATE_IDLE_TIME=0
       ${T_ENVIRONMENT}
       ${CMAKE_COMMAND} -DHOME_DIR=${home} -DTEST_EXE=$<TARGET_FILE:${exe}> "-DWRAPPER=${wrapper}"
         "-DARGUMENTS=${arguments}"
@@ -61,6 +64,28 @@ function(ostrel_add_test_program)
   foreach(file ${P_SOURCES})
     get_filename_component(stem ${file} NAME_WE)
     ostrel_add_test(NAME ${stem} LABELS ${P_LABELS} TARGET ${P_PROGRAM} ARGUMENTS ${stem})
+  endforeach()
+endfunction()
+
+# ostrel_add_quick_test_program(PROGRAM <name> QML_DIR <folder> LABELS <labels...>
+#                               SOURCES <files...> [LIBRARIES <targets...>])
+#
+# Builds one Qt Quick Test program over the tst_*.qml files of QML_DIR and
+# registers each file with ctest as a test of its own, <PROGRAM>_<topic> for
+# tst_<topic>.qml, as ostrel_add_test would: the files run side by side, each
+# in a home of its own, and a slow one fails only itself. A file added to the
+# folder is registered at the next build. Run by hand without -input, the
+# program runs every file of the folder.
+function(ostrel_add_quick_test_program)
+  cmake_parse_arguments(P "" "PROGRAM;QML_DIR" "LABELS;SOURCES;LIBRARIES" ${ARGN})
+  ostrel_add_test_executable(${P_PROGRAM} ${P_SOURCES} LIBRARIES ${P_LIBRARIES})
+  target_compile_definitions(${P_PROGRAM} PRIVATE QUICK_TEST_SOURCE_DIR="${P_QML_DIR}")
+  ostrel_add_to_label_targets(${P_PROGRAM} ${P_LABELS})
+  file(GLOB files CONFIGURE_DEPENDS ${P_QML_DIR}/tst_*.qml)
+  foreach(file ${files})
+    get_filename_component(stem ${file} NAME_WE)
+    string(REGEX REPLACE "^tst_" "" topic ${stem})
+    ostrel_add_test(NAME ${P_PROGRAM}_${topic} LABELS ${P_LABELS} TARGET ${P_PROGRAM} ARGUMENTS -input ${file})
   endforeach()
 endfunction()
 

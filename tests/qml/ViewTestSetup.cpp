@@ -3,6 +3,7 @@
 #include <QQmlEngine>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include "WaitFixture.h"
 #include "UiSetup.h"
 
 Q_IMPORT_QML_PLUGIN(Ostrel_CorePlugin)
@@ -22,6 +23,7 @@ void ViewTestSetup::qmlEngineAvailable(QQmlEngine* engine)
     m_services = std::make_unique<ostrel::AppServices>(std::make_unique<ostrel::Defaults>(QString()),
                                                        ostrel::AppServices::Platform{});
     m_views = ostrel::setUpViews(*engine, *m_services);
+    add<WaitFixture>("TestWait");
     addFixtures();
 }
 

@@ -7,7 +7,8 @@
 // ones are made. A fixture that takes the engine's ViewServices may put its
 // fakes in there (the views' clock, the desktop's chooser).
 //
-// A program derives from it and adds its fixtures in addFixtures().
+// A program derives from it and adds its fixtures in addFixtures(); every
+// program has TestWait (WaitFixture): waits for a frame, for a deletion.
 
 #include <memory>
 #include <type_traits>

@@ -148,7 +148,7 @@ TestCase {
         verify(!child(w.sheet, "effortSection").visible);
         press(child(w.sheet, "modelRow0"));
         compare(child(w.sheet, "effortPicker").displayText, "Default");
-        waitForRendering(scene);
+        TestWait.forFrame(scene);
         grabImage(w.sheet.contentItem.parent).save(TestAgents.screenshotPath("agent-editor-codex.png"));
 
         mouseClick(child(w.sheet, "confirmButton"));
@@ -175,7 +175,7 @@ TestCase {
         verify(!child(w.sheet, "leadSwitch").checked);
         verify(child(w.sheet, "leadSwitch").enabled);
         verify(child(w.sheet, "healthSwitch").checked);
-        waitForRendering(scene);
+        TestWait.forFrame(scene);
         grabImage(w.sheet.contentItem.parent).save(TestAgents.screenshotPath("agent-editor-api.png"));
     }
 

@@ -84,12 +84,12 @@ TestCase {
         compare(findChild(findChild(page, "themeOption0"), "checkmark").visible, false);
         // The chat pane open, to show its controls.
         findChild(page, "paneEffects1").expanded = true;
-        waitForRendering(page);
+        TestWait.forFrame(page);
         grabImage(w.root).save(TestEnvironments.screenshotPath("settings-appearance-" + data.tag + ".png"));
         // The lower part: the background picture and the panes.
         const form = findChild(w.sheet, "settingsForm");
         form.contentY = form.contentHeight - form.height;
-        waitForRendering(page);
+        TestWait.forFrame(page);
         grabImage(w.root).save(TestEnvironments.screenshotPath("settings-appearance-panes-" + data.tag + ".png"));
 
         // "Use base" shows the base's colour at once and enables the save.

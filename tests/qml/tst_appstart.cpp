@@ -59,8 +59,21 @@ private slots:
         state.insert(QStringLiteral("agents"), QJsonArray{agentJson(QStringLiteral("a1"), QStringLiteral("Ada")),
                                                           agentJson(QStringLiteral("a2"), QStringLiteral("Grace"), QStringLiteral("working")),
                                                           agentJson(QStringLiteral("a3"), QStringLiteral("Linus"), QStringLiteral("asking"))});
+        // The Workspace's page loads: one that does not would hold the
+        // picture back until the app gives up waiting for it.
+        FakeServer workspace;
+        FakeReply page = FakeReply::empty(200).withHeader("Content-Type", "text/html; charset=utf-8");
+        page.body = "<html><body style=\"margin:0;font:15px sans-serif\"><h2>Launch board</h2></body></html>";
+        workspace.route("GET", "/", page);
+        state.insert(QStringLiteral("workspace"),
+                     QJsonObject{{QStringLiteral("url"), workspace.address() + u'/'},
+                                 {QStringLiteral("backend"), QJsonObject{{QStringLiteral("state"), QStringLiteral("none")}}}});
         server.route("GET", "/api/events", FakeReply::eventStream());
         server.route("GET", "/api/state", FakeReply::json(200, bytes(state)));
+        // The chat on screen loads, which the picture waits for too.
+        server.route("GET", "/api/agents/a1/messages",
+                     FakeReply::json(200, bytes(pageJson({messageJson(QStringLiteral("m0"), QStringLiteral("a1"), 1,
+                                                                      QStringLiteral("Ready when you are."))}))));
 
         QTemporaryDir dir;
         const QString shot = dir.filePath(QStringLiteral("connected.png"));

@@ -109,7 +109,7 @@ TestCase {
             TestEnvironments.pushEvent(w.address, "message.delta",
                                        { id: "m200", agentId: "a1", delta: "\n\nAnother paragraph, streamed in." });
             tryVerify(() => w.list.contentHeight > before + 10, 5000, "the reply did not grow");
-            waitForRendering(w.list);
+            TestWait.forFrame(w.list);
         }
         tryVerify(() => atEnd(w.list), 5000, "the list did not follow the reply");
         w.stopFrames();
@@ -146,15 +146,16 @@ TestCase {
     function test_aMoveAwayFromTheEndStays() {
         const w = open();
         tryVerify(() => atEnd(w.list), 5000);
-        waitForRendering(w.list);
+        TestWait.forFrame(w.list);
         const heightBefore = w.list.contentHeight;
         const moved = w.list.contentY - 3 * w.list.height;
         w.list.contentY = moved;
         compare(w.list.contentY, moved);
         verify(w.list.contentHeight !== heightBefore, "the move built no rows of another height");
-        waitForRendering(w.list);
-        wait(50);
-        waitForRendering(w.list);
+        // The list is put in place in the frames it is drawn in: it stays
+        // through several.
+        for (let frame = 0; frame < 3; ++frame)
+            TestWait.forFrame(w.list);
         compare(w.list.contentY, moved);
         verify(!w.state.pinned);
     }
@@ -178,7 +179,7 @@ TestCase {
         // The new row pins the list to its end; click once it has stopped there.
         const settle = () => {
             tryVerify(() => atEnd(w.list) && !w.list.moving, 5000);
-            waitForRendering(w.list);
+            TestWait.forFrame(w.list);
         };
         settle();
         mouseClick(findChild(steps(), "stepsToggle"));
@@ -209,19 +210,19 @@ TestCase {
             w.list.positionViewAtBeginning();
             return w.list.itemAtIndex(0) !== null && !w.state.pinned;
         }, 5000);
-        waitForRendering(w.list);
+        TestWait.forFrame(w.list);
         const first = w.list.itemAtIndex(0);
         const firstId = first.message.id;
         compare(firstId, "m141");
         const button = findChild(first, "showEarlier");
         tryVerify(() => button.visible);
-        waitForRendering(w.list);
+        TestWait.forFrame(w.list);
         const top = messageTop(w, firstId);
         mouseClick(button);
         tryVerify(() => w.list.count > 60, 5000, "no earlier rows appeared");
         verify(w.state.window.rowOf(firstId) > 0);
         tryVerify(() => !w.state.loadingEarlier, 5000);
-        waitForRendering(w.list);
+        TestWait.forFrame(w.list);
         verify(Math.abs(messageTop(w, firstId) - top) <= 1,
                "the row moved from " + top + " to " + messageTop(w, firstId));
         verify(!w.state.pinned);
@@ -238,7 +239,7 @@ TestCase {
             w.list.positionViewAtBeginning();
             return w.list.itemAtIndex(0) !== null && !w.state.pinned;
         }, 5000);
-        waitForRendering(w.list);
+        TestWait.forFrame(w.list);
         TestEnvironments.hangNext(w.address, "/api/agents/a1/messages");
         const button = findChild(w.list.itemAtIndex(0), "showEarlier");
         tryVerify(() => button.visible);
@@ -246,16 +247,16 @@ TestCase {
         tryVerify(() => w.state.loadingEarlier && w.scroller.holding, 5000, "no row was held");
         // Moved by other means than a drag (the scroll bar, keys), the list
         // stays where it was put.
-        waitForRendering(w.list);
+        TestWait.forFrame(w.list);
         const moved = w.list.contentY + 200;
         w.list.contentY = moved;
-        waitForRendering(w.list);
+        TestWait.forFrame(w.list);
         compare(w.list.contentY, moved);
         verify(w.scroller.holding);
         mouseClick(findChild(w.chat, "goToNewest"));
         tryVerify(() => !w.scroller.holding, 5000, "the row is still held");
         tryVerify(() => atEnd(w.list), 5000, "the list did not go to its end");
-        waitForRendering(w.list);
+        TestWait.forFrame(w.list);
         verify(atEnd(w.list), "the list left its end");
         verify(w.state.pinned);
         verify(w.state.loadingEarlier);
@@ -472,7 +473,7 @@ TestCase {
         TestShell.advance(200);
         tryCompare(findChild(w.chat, "searchCounter"), "text", "2 of 2", 5000);
         mouseMove(findChild(w.chat, "messageMap"), 10, w.list.height / 2);
-        waitForRendering(w.root);
+        TestWait.forFrame(w.root);
         grabImage(w.root).save(TestShell.pictureFolder + "/chat-search.png");
         verify(TestShell.fileExists(TestShell.pictureFolder + "/chat-search.png"));
     }

@@ -116,7 +116,7 @@ TestCase {
             const entry = menu.itemAt(i);
             verify(entry.contentItem.implicitWidth <= entry.availableWidth + 0.5, titles[i]);
         }
-        waitForRendering(w.root);
+        TestWait.forFrame(w.root);
         grabImage(w.root).save(TestFiles.screenshotPath("chat-file-link-menu.png"));
 
         const before = TestFiles.revealed().length;
@@ -142,7 +142,7 @@ TestCase {
         compare(findChild(viewer, "pictureCounter").text, "2 of 2");
         tryVerify(() => viewer.viewer.loaded, 10000, "the picture did not load");
         verify(findChild(viewer, "previousPicture").visible);
-        waitForRendering(w.root);
+        TestWait.forFrame(w.root);
         const shot = grabImage(w.root);
         shot.save(TestFiles.screenshotPath("chat-picture-viewer.png"));
         // The cover is whole: beside the picture, where the chat's text
@@ -196,7 +196,7 @@ TestCase {
         }
         compare(titles, ["Preview", "Open in Browser", "Copy Image Address"]);
         verify(!w.ui.galleryOpen);
-        waitForRendering(w.root);
+        TestWait.forFrame(w.root);
         grabImage(w.root).save(TestFiles.screenshotPath("chat-picture-menu.png"));
 
         menu.itemAt(2).triggered();

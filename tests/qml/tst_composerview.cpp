@@ -1,5 +1,6 @@
-// Runs the message box's view tests (tst_composer*.qml) with the app's
-// modules against real stores on fake servers, offscreen.
+// Runs the message box's view tests (tests/qmlcomposer, each file a ctest
+// test of its own) with the app's modules against real stores on fake
+// servers, offscreen.
 
 #include <QtQuickTest>
 

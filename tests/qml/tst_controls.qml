@@ -340,7 +340,7 @@ TestCase {
             pane: PaneStyle.Workspace,
             settings: TestShell.paneSettings(data.tint, data.opacity, false)
         });
-        waitForRendering(background);
+        TestWait.forFrame(background);
         const a = data.opacity / 100;
         const bg = t.palette.bg;
         const tint = Qt.color(data.tint);
@@ -353,7 +353,7 @@ TestCase {
     function test_paneBackgroundWithoutPictureOrTintIsThePanesColour() {
         const t = theme(true);
         const background = createTemporaryObject(backgroundComponent, scene, { theme: t, pane: PaneStyle.Agents });
-        waitForRendering(background);
+        TestWait.forFrame(background);
         const pixel = grabImage(background).pixel(50, 40);
         fuzzyCompare(pixel.r, t.palette.rail.r, 0.01);
         fuzzyCompare(pixel.g, t.palette.rail.g, 0.01);
@@ -393,7 +393,7 @@ TestCase {
         const row = createTemporaryObject(sceneComponent, scene);
         createTemporaryObject(panelComponent, row, { theme: theme(false), title: "Light" });
         createTemporaryObject(panelComponent, row, { theme: theme(true), title: "Dark" });
-        waitForRendering(row);
+        TestWait.forFrame(row);
         const image = grabImage(row);
         verify(image.width > 700 && image.height > 700, image.width + " by " + image.height);
         const path = TestShell.pictureFolder + "/controls.png";

@@ -91,7 +91,7 @@ TestCase {
         verify(findChild(page, "qrImage").visible);
         verify(!findChild(page, "qrFallback").visible);
         compare(findChild(page, "hostCountdown").text.indexOf("Expires in"), 0);
-        waitForRendering(page);
+        TestWait.forFrame(page);
         const shot = TestEnvironments.screenshotPath("devices-code-light.png");
         grabImage(page).save(shot);
         // The page as drawn scans back to exactly the code.
@@ -148,7 +148,7 @@ TestCase {
         const qr = findChild(page, "qrCode");
         tryVerify(() => qr.visible);
         compare(qr.color, Qt.color("white"));
-        waitForRendering(page);
+        TestWait.forFrame(page);
         grabImage(page).save(TestEnvironments.screenshotPath("devices-code-dark.png"));
     }
 

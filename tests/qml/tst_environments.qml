@@ -49,7 +49,7 @@ TestCase {
         compare(environments.count, 0);
         compare(findChild(welcome, "runButton").text, "Run Ostrel on This Computer");
         compare(welcome.screen.addressLabel, "Another computer’s Ostrel address");
-        waitForRendering(root);
+        TestWait.forFrame(root);
         grabImage(scene).save(TestEnvironments.screenshotPath("welcome.png"));
     }
 
@@ -65,7 +65,7 @@ TestCase {
         const pair = findChild(view, "pairButton");
         verify(pair.visible);
         compare(pair.text, "Pair with the Computer…");
-        waitForRendering(root);
+        TestWait.forFrame(root);
         grabImage(scene).save(TestEnvironments.screenshotPath("connect-unpaired.png"));
     }
 

@@ -63,7 +63,7 @@ Item {
             compare(m.menu.itemAt(1).Accessible.name, "Open");
             verify(m.menu.itemAt(1).enabled);
 
-            waitForRendering(scene);
+            TestWait.forFrame(scene);
             grabImage(scene).save(TestFiles.screenshotPath("file-link-menu.png"));
 
             const before = TestFiles.revealed().length;

@@ -100,7 +100,7 @@ TestCase {
         if (data.fields.problem)
             compare(findChild(view, "bottomNotice").text, data.fields.problem);
         if (data.tag === "did not start" || data.tag === "old server, force stop") {
-            waitForRendering(view);
+            TestWait.forFrame(view);
             const path = TestEnvironments.screenshotPath("local-server-notice-" + data.tag.replace(/[ ,]+/g, "-") + ".png");
             grabImage(scene).save(path);
         }

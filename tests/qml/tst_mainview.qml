@@ -196,7 +196,7 @@ TestCase {
         const menu = findChild(row(w.view, 1), "agentMenu");
         tryCompare(menu, "opened", true);
         // The menu lays its items out in its first frame.
-        waitForRendering(menu.contentItem);
+        TestWait.forFrame(menu.contentItem);
         mouseClick(menuItem(menu, "Clear Chat…"));
 
         const dialog = findChild(w.view, "clearChatDialog");
@@ -214,7 +214,7 @@ TestCase {
         mouseClick(row(w.view, 1), 40, 10, Qt.RightButton);
         const menu = findChild(row(w.view, 1), "agentMenu");
         tryCompare(menu, "opened", true);
-        waitForRendering(menu.contentItem);
+        TestWait.forFrame(menu.contentItem);
         mouseClick(menuItem(menu, "Session…"));
 
         tryVerify(() => findChild(w.root, "sessionSheet") !== null, 5000, "no session sheet");
@@ -284,14 +284,15 @@ TestCase {
         // A chat view that leaves the screen closes its search as it goes:
         // let the wide layout's go first.
         tryVerify(() => findChild(w.view, "chatView") !== null);
-        wait(0);
         const chat = findChild(w.view, "chatView");
         verify(data.box || chat !== before);
+        if (chat !== before)
+            verify(TestWait.forDeletion(before), "the wide layout's chat view stayed");
         tryVerify(() => chat.visible && findChild(chat, "messageBox").visible, 5000);
         chat.chat.search.open();
         let bar = null;
         tryVerify(() => (bar = findChild(chat, "chatSearchBar")) !== null && bar.visible, 5000, "no search bar");
-        waitForRendering(w.root);
+        TestWait.forFrame(w.root);
         verify(chat.chat.search.searchingHere);
         const inWindow = item => {
             const top = item.mapToItem(w.root, 0, 0).y;
@@ -334,7 +335,7 @@ TestCase {
         const first = row(w.view, 0);
         // The settings button shows on the hovered row.
         mouseMove(first, 20, first.height / 2);
-        waitForRendering(w.root);
+        TestWait.forFrame(w.root);
         const name = findChild(first, "rowName");
         const status = findChild(first, "rowStatus");
         const badge = findChild(first, "rowHarness");
@@ -386,7 +387,7 @@ TestCase {
         // is as tall as what it holds.
         const addressField = findChild(sheet, "addressField");
         const nameField = findChild(sheet, "nameField");
-        waitForRendering(w.root);
+        TestWait.forFrame(w.root);
         compare(addressField.mapToItem(sheet.contentItem, 0, 0).x, nameField.mapToItem(sheet.contentItem, 0, 0).x);
         compare(addressField.horizontalAlignment, TextInput.AlignLeft);
         compare(sheet.height, sheet.implicitHeight);
@@ -438,13 +439,13 @@ TestCase {
         TestShell.setReduceMotion(true);
         const w = connect();
         mouseClick(row(w.view, 1));
-        waitForRendering(w.root);
+        TestWait.forFrame(w.root);
         grabImage(w.root).save(TestShell.pictureFolder + "/mainview-wide.png");
         w.root.width = 800;
         tryVerify(() => findChild(w.view, "narrowLayout") !== null);
         w.ui.railOpen = true;
         tryCompare(findChild(w.view, "drawerRail"), "x", 0);
-        waitForRendering(w.root);
+        TestWait.forFrame(w.root);
         grabImage(w.root).save(TestShell.pictureFolder + "/mainview-narrow-drawer.png");
         verify(TestShell.fileExists(TestShell.pictureFolder + "/mainview-narrow-drawer.png"));
     }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Ostrel.Ui
+import Ostrel.TestSupport
 
 // The resting marks of the message map drawn as one picture: one capsule per
 // mark, on its row, and a gap where the map draws a mark itself.
@@ -45,7 +46,7 @@ Item {
             const column = createTemporaryObject(columnComponent, scene,
                                                  { markWidth: data.width, markHeight: data.height });
             column.skipped = data.skipped;
-            waitForRendering(column);
+            TestWait.forFrame(column);
             const image = grabImage(column);
             for (let i = 0; i < column.count; ++i) {
                 // Rows are 10 high; the capsule covers the pixel rows 3 to 5 (3 high) or 4 and 5 (2 high).

@@ -140,7 +140,7 @@ TestCase {
                 items.push(list.children[i])
         }
         compare(items.length, 10)
-        waitForRendering(view)
+        TestWait.forFrame(view)
         const ends = items.map(item => item.markerEnd)
         const starts = items.map(item => item.leftPadding)
         for (let i = 1; i < 10; ++i) {
@@ -155,7 +155,7 @@ TestCase {
         mouseMove(live, live.width - 4, live.height / 2)
         tryVerify(() => live.textItem !== null, 2000, "text under the pointer")
         compare(live.textItem.x, starts[9])
-        waitForRendering(view)
+        TestWait.forFrame(view)
         grabImage(view).save(TestShell.pictureFolder + "/message-ordered-list.png")
     }
 
@@ -235,13 +235,13 @@ TestCase {
         drawn.visible = false
         live.visible = false
         whole.y = 0
-        waitForRendering(whole)
+        TestWait.forFrame(whole)
         for (let b = 0; b < whole.document.count; ++b)
             liveItem(whole, b)
         whole.visible = false
         live.visible = true
         live.y = 0
-        waitForRendering(live)
+        TestWait.forFrame(live)
         for (let b = 0; b < whole.document.count; ++b) {
             const a = liveItem(live, b)
             const w = blockItem(whole, b)
@@ -278,15 +278,15 @@ TestCase {
             text += " " + data.pieces[next(data.pieces.length)]
             drawn.text = text
             if (next(4) === 0)
-                waitForRendering(drawn)
+                TestWait.forFrame(drawn)
         }
-        waitForRendering(drawn)
+        TestWait.forFrame(drawn)
         verify(blockItem(drawn, 0).lineCount > 10)
         const streamed = grabImage(drawn)
         streamed.save(TestShell.pictureFolder + "/message-streamed-" + data.tag.replace(/ /g, "-") + ".png")
         drawn.visible = false
         const whole = createTemporaryObject(markdownComponent, scene, { text: text })
-        waitForRendering(whole)
+        TestWait.forFrame(whole)
         const once = grabImage(whole)
         compare(streamed.height, once.height)
         verify(streamed.equals(once), "the streamed picture is the whole one")
@@ -425,7 +425,7 @@ TestCase {
         compare(painted.Accessible.name, painted.plainText)
         row.message = streamed("First.\n\n" + words + "and its last words.")
         verify(painted.plainText.endsWith("and its last words."))
-        waitForRendering(row)
+        TestWait.forFrame(row)
         grabImage(row).save(TestShell.pictureFolder + "/message-growing-paragraph.png")
         const lines = painted.lineCount
         const height = painted.implicitHeight
@@ -438,7 +438,7 @@ TestCase {
         compare(text.lineCount, lines)
         compare(text.implicitHeight, height)
         compare(painted.implicitHeight, height)
-        waitForRendering(row)
+        TestWait.forFrame(row)
         grabImage(row).save(TestShell.pictureFolder + "/message-growing-paragraph-done.png")
 
         // Streaming again, the selectable text takes the new words.
@@ -471,7 +471,7 @@ TestCase {
     }
     function test_drawnTextIsLaidOutAsItsText(data) {
         const view = createTemporaryObject(markdownComponent, scene, { text: data.text, fill: data.fill, maxWidth: 420 })
-        waitForRendering(view)
+        TestWait.forFrame(view)
         const block = findChild(view, "block0")
         const painted = data.find(view)
         verify(painted, "the drawn text")
@@ -537,7 +537,7 @@ TestCase {
         const view = createTemporaryObject(markdownComponent, scene, { text: data.text, fill: data.fill, maxWidth: 420 })
         const block = blockItem(view, 0)
         block.wraps = data.wraps
-        waitForRendering(view)
+        TestWait.forFrame(view)
         const drawn = findChild(block, "codeDrawn")
         compare(drawn.textItem, null)
         const size = [drawn.implicitWidth, drawn.implicitHeight, block.implicitWidth, block.implicitHeight]
@@ -552,7 +552,7 @@ TestCase {
         compare(block.implicitHeight, size[3])
         verify(Math.abs(block.implicitWidth - size[2]) <= 1, block.implicitWidth + " against " + size[2])
         verify(Math.abs(findChild(view, "block0").width - width) <= 1)
-        waitForRendering(view)
+        TestWait.forFrame(view)
         grabImage(view).save(TestShell.pictureFolder + "/message-live-code-" + data.tag.replace(/ /g, "-") + ".png")
     }
 
@@ -569,7 +569,7 @@ TestCase {
         const label = findChild(step, "stepLabel")
         const detail = findChild(step, "stepDetail")
         verify(detail.visible)
-        waitForRendering(row)
+        TestWait.forFrame(row)
         const labelBase = label.mapToItem(row, 0, label.baselineOffset).y
         const detailBase = detail.mapToItem(row, 0, detail.baselineOffset).y
         verify(Math.abs(labelBase - detailBase) < 0.5, labelBase + " vs " + detailBase)
@@ -761,7 +761,7 @@ TestCase {
         compare([heading.font.pixelSize, paragraph.font.pixelSize, code.font.pixelSize, label.font.pixelSize,
                  paragraph.codeSize], before.map(size => size * 2))
         tryVerify(() => scaled.row.implicitHeight > height * 1.3, 2000, "the row grows with its text")
-        waitForRendering(scaled)
+        TestWait.forFrame(scaled)
         grabImage(scaled).save(TestShell.pictureFolder + "/message-row-text-scale-2.png")
     }
 
@@ -830,7 +830,7 @@ TestCase {
         const asked = TestEnvironments.requests(address).filter(r => r.target === "/api/attachments/p1")
         compare(asked.length, 1)
 
-        waitForRendering(rows)
+        TestWait.forFrame(rows)
         const shot = grabImage(rows)
         shot.save(TestShell.pictureFolder + "/message-thumbnails.png")
         // Pictures are cut to their rounded frames: a corner shows what lies
@@ -896,7 +896,7 @@ TestCase {
         if (!frames.effects)
             skip("the software renderer clips the frames square")
         compare(frames.layer.enabled, true)
-        waitForRendering(pane)
+        TestWait.forFrame(pane)
         const shot = grabImage(pane)
         shot.save(TestShell.pictureFolder + "/message-video-box.png")
         const near = (a, b) => Math.max(Math.abs(a.r - b.r), Math.abs(a.g - b.g), Math.abs(a.b - b.b)) < 0.02
@@ -914,7 +914,7 @@ TestCase {
     function test_screenshotOfAFixtureChat() {
         const environments = TestEnvironments.make([{ name: "Studio", url: TestEnvironments.unreachableAddress() }])
         const chat = createTemporaryObject(chatComponent, scene, { store: environments.currentStore })
-        waitForRendering(chat)
+        TestWait.forFrame(chat)
         const path = TestShell.pictureFolder + "/message-rows.png"
         grabImage(chat).save(path)
         verify(TestShell.fileExists(path))

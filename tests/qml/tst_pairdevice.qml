@@ -59,7 +59,7 @@ Item {
             compare(sheet.screen.title, "Pair with a Computer");
             compare(findChild(sheet, "footer").text, "On the computer Ostrel runs on, open Settings, choose Devices and "
                     + "press “Pair device”. Then press “Copy code”, and paste it here.");
-            waitForRendering(sheet);
+            TestWait.forFrame(sheet);
             grabImage(sheet).save(TestEnvironments.screenshotPath("pair-device-reading.png"));
 
             // An unreadable code shows the problem and stays.

@@ -131,10 +131,12 @@ Item {
             verify(v.viewer.saving);
             verify(saving.visible);
             compare(saving.Accessible.name, "Saving…");
-            wait(200);
+            // Frames are drawn while the save waits for the workers.
+            verify(TestWait.forFrame(v.overlay));
+            verify(TestWait.forFrame(v.overlay));
             verify(v.viewer.saving);
             compare(TestFiles.fileSize(path), 0);
-            waitForRendering(v.overlay);
+            TestWait.forFrame(v.overlay);
             grabImage(v.overlay).save(TestFiles.screenshotPath("picture-saving.png"));
             TestFiles.releaseWorkers();
             tryVerify(() => !v.viewer.saving, 5000);
@@ -189,7 +191,7 @@ Item {
         function test_screenshot() {
             const v = open(1, false);
             tryVerify(() => v.viewer.loaded, 10000);
-            waitForRendering(v.overlay);
+            TestWait.forFrame(v.overlay);
             grabImage(v.overlay).save(TestFiles.screenshotPath("picture-viewer.png"));
         }
     }

@@ -82,7 +82,7 @@ TestCase {
     function test_picksSurviveScrollingAway() {
         const store = TestPrompts.store([scene.listPrompt], 30, 0)
         const chat = createTemporaryObject(chatComponent, scene, { store: store })
-        waitForRendering(chat)
+        TestWait.forFrame(chat)
         let row = rowOf(chat, "mp")
         verify(row)
         mouseClick(findChild(row, "option:live"))
@@ -104,7 +104,7 @@ TestCase {
     function test_answerReachesTheServerAndShowsTheSummary() {
         const store = TestPrompts.store([scene.listPrompt])
         const chat = createTemporaryObject(chatComponent, scene, { store: store })
-        waitForRendering(chat)
+        TestWait.forFrame(chat)
         const row = rowOf(chat, "mp")
         const submit = findChild(row, "submit")
         compare(submit.enabled, false)
@@ -128,7 +128,7 @@ TestCase {
     function test_paneTextScaleSizesThePrompt() {
         const store = TestPrompts.store([scene.listPrompt])
         const chat = createTemporaryObject(chatComponent, scene, { store: store })
-        waitForRendering(chat)
+        TestWait.forFrame(chat)
         const row = rowOf(chat, "mp")
         const detail = findChild(findChild(row, "promptDetail").item, "block0").item
         const texts = [findChild(row, "promptTitle"), detail, findChild(findChild(row, "question:where"), "questionText"),
@@ -150,7 +150,7 @@ TestCase {
         font.scale = 2
         compare(sizes(), before.map(size => size * 2))
         tryVerify(() => row.implicitHeight > height * 1.3, 2000, "the prompt grows with its text")
-        waitForRendering(chat)
+        TestWait.forFrame(chat)
         grabImage(row).save(TestEnvironments.screenshotPath("prompt-text-scale-2.png"))
     }
 
@@ -158,7 +158,7 @@ TestCase {
         const secret = prompt("k1", "secret", [question("token", "API token", { secret: true })], { title: "Paste the token" })
         const store = TestPrompts.store([secret])
         const chat = createTemporaryObject(chatComponent, scene, { store: store })
-        waitForRendering(chat)
+        TestWait.forFrame(chat)
         const row = rowOf(chat, "mp")
         verify(findChild(row, "secretFootnote").visible)
         compare(findChild(row, "submit").text, "Save")
@@ -191,7 +191,7 @@ TestCase {
             option("yes", "Deploy", { tone: "primary" }), option("no", "Stop", { tone: "danger" })] })])
         const store = TestPrompts.store([approval])
         const chat = createTemporaryObject(chatComponent, scene, { store: store })
-        waitForRendering(chat)
+        TestWait.forFrame(chat)
         const row = rowOf(chat, "mp")
         verify(findChild(row, "oneTap").visible)
         verify(!findChild(row, "submitRow").visible)
@@ -216,7 +216,7 @@ TestCase {
         const store = TestPrompts.store([prompt("n1", "question", [question("pick", "Which colour?", {
             text: false, options: [option("red", "Red"), option("blue", "Blue", { description: "The calm one" })] })])])
         const chat = createTemporaryObject(chatComponent, scene, { store: store })
-        waitForRendering(chat)
+        TestWait.forFrame(chat)
         const row = rowOf(chat, "mp")
         const note = findChild(row, "note:pick")
         verify(note.visible)
@@ -263,7 +263,7 @@ TestCase {
         const store = TestPrompts.store([prompt("d1", "question", [
             question("pick", "Which?", { options: [option("a", "A")] }), question("why", "Why?")], { state: "dismissed" })])
         const chat = createTemporaryObject(chatComponent, scene, { store: store })
-        waitForRendering(chat)
+        TestWait.forFrame(chat)
         const row = rowOf(chat, "mp")
         verify(findChild(row, "promptForm").visible)
         verify(findChild(row, "dismissedBadge").visible)
@@ -299,7 +299,7 @@ TestCase {
 
     function test_flowLayoutWrapsAndReMeasures() {
         const flow = createTemporaryObject(flowComponent, scene)
-        waitForRendering(flow)
+        TestWait.forFrame(flow)
         compare(flow.rowCount, 2)
         const wrapped = flow.children[1]
         compare(wrapped.width, 200)

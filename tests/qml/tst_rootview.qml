@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import Ostrel.Core
 import Ostrel.Ui
+import Ostrel.TestSupport
 
 // TestCase itself is never visible, so the views live in this item beside it.
 Item {
@@ -198,7 +199,7 @@ TestCase {
         tryCompare(dialog, "opened", true);
         compare(dialog.width, 420);
         // Its layouts settle in the frame it first shows in.
-        waitForRendering(root);
+        TestWait.forFrame(root);
         const wide = dialog.height;
 
         root.width = 300;

@@ -92,7 +92,7 @@ TestCase {
         compare(w.sheet.searchField.text, "");
         compare(w.logic.error, "Hold Ctrl, Super or Alt with the key.");
         verify(findChild(w.page, "shortcutError").visible);
-        wait(50);
+        TestWait.forFrame(w.root);
         grabImage(w.root).save(TestEnvironments.screenshotPath("settings-shortcuts-recording.png"));
 
         // Escape keeps the old keys, and leaves the sheet open.

@@ -157,7 +157,7 @@ TestCase {
         compare(bar.children[0].width, bar.width * 0.4);
         compare(findChild(banner, "updateProgressCard").Accessible.role, Accessible.ProgressBar);
         verify(!findChild(banner, "updateProgressDismiss").visible);
-        waitForRendering(host);
+        TestWait.forFrame(host);
         grabImage(host).save(TestEnvironments.screenshotPath("update-progress.png"));
 
         banner.fraction = -1;
@@ -172,7 +172,7 @@ TestCase {
         const dismiss = findChild(banner, "updateProgressDismiss");
         verify(dismiss.visible);
         compare(dismiss.Accessible.name, "Dismiss");
-        waitForRendering(host);
+        TestWait.forFrame(host);
         grabImage(host).save(TestEnvironments.screenshotPath("update-progress-failed.png"));
         let dismissed = 0;
         banner.dismissed.connect(() => ++dismissed);

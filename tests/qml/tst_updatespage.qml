@@ -75,7 +75,7 @@ TestCase {
         tryCompare(findChild(page, "serverNotice"), "visible", true);
         compare(page.logic.serverNotice, "Ostrel v1.5.0 is available for this server.");
         compare(findChild(page, "notesLink").visible, false);
-        waitForRendering(page);
+        TestWait.forFrame(page);
         grabImage(w.root).save(TestEnvironments.screenshotPath("settings-updates-" + data.tag + ".png"));
 
         // The app's channel never reaches another server; the server's own picker does.

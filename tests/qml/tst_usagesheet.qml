@@ -70,7 +70,7 @@ TestCase {
         compare(findChild(bars[3].parent, "limitPercent").color, appTheme.palette.danger);
         compare(w.sheet.logic.cards[0].freeResetsText, "↻ 1 free reset");
         compare(w.sheet.logic.cards[3].checkedText, "");
-        waitForRendering(scene);
+        TestWait.forFrame(scene);
         grabImage(w.sheet.contentItem.parent).save(TestAgents.screenshotPath("usage-sheet.png"));
 
         // A failed refresh keeps the report under its notice.

@@ -1,6 +1,7 @@
-// Runs every tst_*.qml here with the app's modules and image providers, the
-// fixture that makes real environments for them, and the shell fixture
-// (views' clock, motion preference, clipboard).
+// Runs the tst_*.qml files here (ctest runs each as a test of its own, with
+// -input) with the app's modules and image providers, the fixture that makes
+// real environments for them, and the shell fixture (views' clock, motion
+// preference, clipboard).
 
 #include <QtQuickTest>
 

@@ -139,7 +139,7 @@ TestCase {
         tryVerify(() => findChild(sheet.contentItem, "diffLines") !== null
                   && findChild(sheet.contentItem, "diffLines").count === 11, 5000, "the diff did not load");
         compare(findChild(sheet.contentItem, "diffTitle").text, "Add the launch board");
-        wait(100);
+        TestWait.forFrame(sheet.contentItem);
         grabImage(sheet.contentItem.parent).save(TestEnvironments.screenshotPath("workspace-diff-sheet.png"));
         mouseClick(findChild(sheet.contentItem, "diffDone"));
         tryVerify(() => !sheet.visible);

@@ -208,7 +208,7 @@ TestCase {
         const w = open();
         mouseClick(child(w.box, "attachButton"));
         tryCompare(child(w.box, "attachMenu"), "opened", true, 2000);
-        waitForRendering(scene);
+        TestWait.forFrame(scene);
         grabImage(scene).save(TestComposer.screenshotPath("composer-attach-menu.png"));
         child(w.box, "attachMenu").close();
     }

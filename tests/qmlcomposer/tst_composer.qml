@@ -136,7 +136,7 @@ TestCase {
         const eight = frame.height;
         keyClick(Qt.Key_Return, Qt.ShiftModifier);
         tryCompare(w.field, "lineCount", 15, 2000);
-        waitForRendering(w.box);
+        TestWait.forFrame(w.box);
         compare(frame.height, eight);
     }
 
@@ -457,7 +457,7 @@ TestCase {
             const w = open();
             const send = child(w.box, "sendButton");
             verify(!send.enabled);
-            waitForRendering(scene);
+            TestWait.forFrame(scene);
             grabImage(scene).save(TestComposer.screenshotPath(
                 dark ? "composer-send-disabled-dark.png" : "composer-send-disabled-light.png"));
         }
@@ -478,7 +478,7 @@ TestCase {
         keyClick(Qt.Key_Return, Qt.ShiftModifier);
         tryCompare(w.field, "text", "• check the logs\n• ");
         type("then restart");
-        waitForRendering(scene);
+        TestWait.forFrame(scene);
         const path = TestComposer.screenshotPath("composer.png");
         grabImage(scene).save(path);
     }

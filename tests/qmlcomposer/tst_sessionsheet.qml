@@ -142,7 +142,7 @@ TestCase {
         mouseClick(child(w.sheet, "startButton"));
         tryVerify(() => child(w.sheet, "sheetError").visible, 5000);
         mouseClick(child(w.sheet, "clearButton"));
-        waitForRendering(scene);
+        TestWait.forFrame(scene);
         // The sheet lies in the window's overlay, not in the scene.
         const path = TestComposer.screenshotPath("session-sheet.png");
         grabImage(w.sheet.contentItem.parent).save(path);

@@ -222,7 +222,22 @@ TestCase {
         pane.pageUrl = page + "/";
         pane.pageAllowed = true;
         tryVerify(() => pane.canvas.webView !== null && pane.canvas.webView.title === "drawn", 15000);
-        wait(1000); // the engine's first frame reaches the window after the load
+        // The engine's first frame reaches the window after the load: wait
+        // for the page's blue card in the window's picture.
+        const web = pane.canvas.webView;
+        const cardDrawn = () => {
+            const shot = grabImage(root);
+            const at = web.mapToItem(root, 0, 0);
+            for (let y = Math.max(0, Math.ceil(at.y)); y < Math.min(shot.height, at.y + web.height); y += 6) {
+                for (let x = Math.max(0, Math.ceil(at.x)); x < Math.min(shot.width, at.x + web.width); x += 6) {
+                    if (Math.abs(shot.red(x, y) - 0xdf) <= 2 && Math.abs(shot.green(x, y) - 0xf1) <= 2
+                            && shot.blue(x, y) >= 0xfd)
+                        return true;
+                }
+            }
+            return false;
+        };
+        tryVerify(cardDrawn, 15000, "the page never reached the window");
         grabImage(root).save(TestEnvironments.screenshotPath("workspace-beside-chat.png"));
     }
 
