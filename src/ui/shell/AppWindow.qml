@@ -17,6 +17,10 @@ ApplicationWindow {
     Themed {
         id: fallbackTheme
     }
+    // The window comes back at the size and place it had last.
+    WindowFrame {
+        window: window
+    }
 
     width: 1360
     height: 860
