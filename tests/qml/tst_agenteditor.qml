@@ -121,6 +121,21 @@ TestCase {
         verify(!child(w.sheet, "webhookKeyField").visible);
     }
 
+    // Scrolled to its end, the preset list shows its last row whole.
+    function test_lastPresetScrollsIntoView() {
+        const w = open([{ id: "a1", name: "Ada" }], "a1");
+        const scroller = child(w.sheet, "editorScroller");
+        const flick = scroller.contentItem;
+        waitForRendering(w.sheet.contentItem);
+        verify(flick.contentHeight > flick.height, "the presets fit without scrolling");
+        flick.contentY = flick.contentHeight - flick.height;
+        waitForRendering(w.sheet.contentItem);
+        const last = child(w.sheet, "preset_mcp");
+        const bottom = last.mapToItem(flick, 0, last.height).y;
+        verify(bottom <= flick.height, "the last row ends at " + bottom + " below the view's " + flick.height);
+        grabImage(w.sheet.contentItem.parent).save(TestAgents.screenshotPath("agent-editor-presets-end.png"));
+    }
+
     function test_editingACodingAgent() {
         const w = open([{ id: "a1", name: "Ada", kind: "codex", config: { model: "big", effort: "xhigh", shell: true } },
                         { id: "a2", name: "Bo" }], "a1", {}, "a1");

@@ -200,5 +200,32 @@ TestCase {
         tryCompare(w.store, "selectedID", "a3");
         tryCompare(go, "opened", false);
     }
+
+    // Every menu is as wide as its longest entry: no title or key is cut.
+    function test_menusShowTheirEntriesWhole() {
+        const w = connect();
+        const bar = createTemporaryObject(barComponent, scene, { menuModel: w.menus });
+        for (let m = 0; m < bar.count; ++m) {
+            const menu = bar.menuAt(m);
+            menu.open();
+            tryCompare(menu, "opened", true);
+            for (let i = 0; i < menu.count; ++i) {
+                const item = menu.itemAt(i);
+                if (item.objectName !== "appMenuEntry")
+                    continue;
+                waitForRendering(item);
+                const title = findChild(item, "appMenuEntryTitle");
+                const key = findChild(item, "appMenuEntryKey");
+                verify(!title.truncated, menu.title + ": \"" + item.text + "\" is cut");
+                verify(title.width >= title.implicitWidth - 0.5, menu.title + ": \"" + item.text + "\" is narrowed");
+                verify(key.mapToItem(item, key.width, 0).x <= item.width, menu.title + ": the key of \"" + item.text
+                       + "\" sticks out");
+            }
+            if (m === 0)
+                grabImage(scene).save(TestEnvironments.screenshotPath("app-menu-first.png"));
+            menu.close();
+            tryCompare(menu, "visible", false);
+        }
+    }
 }
 }

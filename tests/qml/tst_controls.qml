@@ -192,6 +192,23 @@ TestCase {
         menu.close();
     }
 
+    // A press on what a tip explains hides the tip, so that what the press
+    // opens is not covered; it shows again once the pointer came back.
+    function test_pressHidesTheTipUntilThePointerLeaves() {
+        const host = createTemporaryObject(tipHostComponent, scene);
+        host.tip.text = "Clear the chat";
+        host.tip.shown = true;
+        tryCompare(host.tip.tip, "opened", true);
+        mousePress(host, 10, 10);
+        tryCompare(host.tip.tip, "visible", false);
+        mouseRelease(host, 10, 10);
+        verify(!host.tip.tip.visible);
+        host.tip.shown = false;
+        host.tip.shown = true;
+        tryCompare(host.tip.tip, "opened", true);
+        host.tip.shown = false;
+    }
+
     function test_dotLabels_data() {
         return [
             { tag: "idle", state: ControlLooks.Idle, label: "Idle", drawing: "idleDot" },

@@ -38,9 +38,9 @@ TestCase {
 
     // A window on the environment of a fake server whose agents are `roster`
     // (or `agents`) and whose lead is a1; `extra` environments are saved after it.
-    function connect(extra, agents, width) {
+    function connect(extra, agents, width, name) {
         const address = TestEnvironments.serverWithRoster(agents || roster, "a1");
-        const environments = TestEnvironments.make([{ name: "Studio", url: address }].concat(extra || []));
+        const environments = TestEnvironments.make([{ name: name || "Studio", url: address }].concat(extra || []));
         environments.start();
         const state = createTemporaryObject(stateComponent, testCase, { source: environments });
         const root = createTemporaryObject(rootComponent, scene, { screenState: state, systemAppearance: null,
@@ -363,6 +363,46 @@ TestCase {
             grabImage(w.root).save(TestShell.pictureFolder + "/mainview-long-names-drawer.png");
         else if (data.rail === 180)
             grabImage(w.root).save(TestShell.pictureFolder + "/mainview-long-names-rail.png");
+    }
+
+    // A long environment name stays on its line in the rail's header and
+    // ends in "…" before the chevron, which stays inside the rail and, in
+    // the drawer, clear of the close button.
+    function test_longEnvironmentNameIsElided_data() {
+        return [
+            { tag: "narrowest rail", rail: 180 },
+            { tag: "widest rail", rail: 360 },
+            { tag: "drawer", rail: 0 },
+        ];
+    }
+    function test_longEnvironmentNameIsElided(data) {
+        const w = connect([{ name: "Other", url: TestEnvironments.unreachableAddress() }], null, 0,
+                          "The Studio Computer Under the Stairs Beside the Old Piano");
+        let rail = findChild(w.view, "agentRail");
+        if (data.rail > 0) {
+            w.ui.railWidth = data.rail;
+        } else {
+            w.root.width = 700;
+            w.ui.railOpen = true;
+            rail = findChild(w.view, "drawerRail");
+            tryCompare(rail, "x", 0, 5000);
+        }
+        waitForRendering(w.root);
+        const name = findChild(rail, "switcherEnvironmentName");
+        const chevron = findChild(rail, "switcherChevron");
+        verify(name.visible);
+        verify(name.truncated, "the name is not elided");
+        compare(name.lineCount, 1);
+        verify(name.width > 0);
+        const right = item => item.mapToItem(rail, item.width, 0).x;
+        verify(right(name) <= chevron.mapToItem(rail, 0, 0).x, "the name runs under the chevron");
+        verify(right(chevron) <= rail.width, "the chevron ends at " + right(chevron) + " in a rail of " + rail.width);
+        if (data.rail === 0) {
+            const close = findChild(rail, "closeRailButton");
+            verify(close.visible);
+            verify(right(chevron) <= close.mapToItem(rail, 0, 0).x, "the header runs under the close button");
+            grabImage(w.root).save(TestShell.pictureFolder + "/mainview-long-environment-drawer.png");
+        }
     }
 
     function openAddForm(w) {

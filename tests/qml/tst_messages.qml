@@ -295,12 +295,43 @@ TestCase {
     // A search marks its matches in selectable text: every drawn text of
     // the view turns into one, list items and quotes included.
     function test_searchMakesDrawnTextSelectable() {
-        const view = createTemporaryObject(markdownComponent, scene, { text: "Find the needle.\n\n- a needle\n\n> the needle" })
+        const view = createTemporaryObject(markdownComponent, scene, {
+            text: "Find the needle.\n\n- a needle\n\n> the needle\n\n```\n*needle* and Needle\n```" })
         compare(blockItem(view, 0).formatter, undefined)
+        compare(findChild(blockItem(view, 3), "codeText"), null)
         view.highlight = "needle"
         compare(blockItem(view, 0).formatter.highlightCount, 1)
         compare(listText(view, 0, 1).textItem.formatter.highlightCount, 1)
         compare(findChild(blockItem(view, 2), "quoteText").textItem.formatter.highlightCount, 1)
+        // Code marks its matches too, and stays as written.
+        const code = findChild(blockItem(view, 3), "codeText")
+        verify(code, "the code did not turn selectable")
+        compare(code.formatter.highlightCount, 2)
+        compare(code.text, "*needle* and Needle")
+        view.highlight = ""
+        compare(code.formatter.highlightCount, 0)
+    }
+
+    // A table wider than the block scrolls sideways; its scroll bar lies
+    // under the last row, not over it.
+    function test_wideTableScrollBarLeavesTheLastRowFree() {
+        const cells = n => Array.from({ length: 12 }, (_, i) => " " + n + " column " + i + " ").join("|")
+        const view = createTemporaryObject(markdownComponent, scene, {
+            text: "|" + cells("head") + "|\n|" + Array(12).fill("---").join("|") + "|\n|" + cells("first") + "|\n|"
+                  + cells("last") + "|" })
+        const table = blockItem(view, 0)
+        compare(table.objectName, "table")
+        verify(table.scrolls)
+        const bar = findChild(table, "tableScrollBar")
+        verify(bar.visible)
+        waitForRendering(view)
+        const scroller = findChild(table, "tableScroller")
+        const grid = scroller.contentItem.children[0]
+        const gridBottom = grid.mapToItem(table, 0, grid.implicitHeight).y
+        const barTop = bar.mapToItem(table, 0, 0).y
+        verify(barTop >= gridBottom, "the bar at " + barTop + " covers the rows ending at " + gridBottom)
+        verify(bar.mapToItem(table, 0, bar.height).y <= table.height, "the bar sticks out of the table")
+        grabImage(view).save(TestShell.pictureFolder + "/message-wide-table.png")
     }
 
     function test_htmlStaysText() {
@@ -573,6 +604,39 @@ TestCase {
         const labelBase = label.mapToItem(row, 0, label.baselineOffset).y
         const detailBase = detail.mapToItem(row, 0, detail.baselineOffset).y
         verify(Math.abs(labelBase - detailBase) < 0.5, labelBase + " vs " + detailBase)
+    }
+
+    // A step longer than the row stays on its line inside it: the detail is
+    // shortened in its middle with "…", the live line's step number stays.
+    function test_longStepEndsInsideTheRow_data() {
+        return [
+            { tag: "finished", status: "done", place: "activityAbove", line: "singleStep", before: [] },
+            { tag: "streaming", status: "streaming", place: "activityBelow", line: "liveStep", before: [{ label: "Read" }] },
+        ]
+    }
+    function test_longStepEndsInsideTheRow(data) {
+        const detail = "/home/someone/projects/a-rather-long-project-name/src/and/a/deeply/nested/folder/"
+                       + "with/a/file-whose-name-goes-on-and-on.cpp"
+        const row = createTemporaryObject(rowComponent, scene, {
+            agent: TestMessages.agent("a1", "Ada", "#3366cc"),
+            message: TestMessages.message({ role: "agent", status: data.status, text: "Done",
+                                            activity: data.before.concat([{ label: "Reading the file", detail: detail }]) })
+        })
+        waitForRendering(row)
+        const steps = findChild(row, data.place).item
+        verify(steps)
+        const line = findChild(steps, data.line)
+        verify(line.visible)
+        const shown = findChild(line, "stepDetail")
+        verify(shown.truncated, "the detail is not shortened")
+        compare(findChild(line, "stepLabel").truncated, false)
+        const right = item => item.mapToItem(row, item.width, 0).x
+        verify(right(shown) <= row.width, "the detail ends at " + right(shown) + " in a row of " + row.width)
+        if (data.status === "streaming") {
+            const number = findChild(line, "stepNumber")
+            verify(number.visible)
+            verify(right(number) <= row.width, "the step number ends at " + right(number))
+        }
     }
 
     // Only rows from another agent or with a quote read the store's agents;

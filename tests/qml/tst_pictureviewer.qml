@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtTest
 import Ostrel.Core
 import Ostrel.Ui
@@ -184,8 +185,28 @@ Item {
                 verify(request.save);
                 compare(request.suggestedName, "Red");
             }
-            if (data.dialog)
+            if (data.dialog) {
+                // Qt's own dialog says what it does: a save, not an open.
+                let title = null;
+                tryVerify(() => (title = shown(Overlay.overlay, "Save", false)) !== null, 5000, "no title");
+                verify(shown(Overlay.overlay, "Save", true) !== null, "no Save button");
+                compare(shown(Overlay.overlay, "Open", true), null);
                 dialog.reject();
+            }
+        }
+
+        // The visible item under `item` that shows `text`: a button or not.
+        function shown(item, text, button) {
+            if (!item || !item.visible)
+                return null;
+            if (item.text === text && item.width > 0 && (item.checkable !== undefined) === button)
+                return item;
+            for (let i = 0; i < item.children.length; ++i) {
+                const found = shown(item.children[i], text, button);
+                if (found)
+                    return found;
+            }
+            return null;
         }
 
         function test_screenshot() {

@@ -297,6 +297,31 @@ TestCase {
         }
     }
 
+    // An option longer than the card wraps inside it, stacked (options with
+    // descriptions) or flowing.
+    function test_longOptionsWrapInsideTheCard() {
+        const lengthy = "Deploy to every region at once and keep the old release running beside it until "
+                     + "the checks have passed everywhere"
+        const store = TestPrompts.store([prompt("p1", "question", [
+            question("how", "How?", { options: [option("all", lengthy, { description: "The careful way" }),
+                                                option("one", "One")] }),
+            question("where", "Where?", { options: [option("wide", lengthy), option("here", "Here")] })
+        ])])
+        const chat = createTemporaryObject(chatComponent, scene, { store: store })
+        waitForRendering(chat)
+        const row = rowOf(chat, "mp")
+        for (const [questionId, optionId] of [["how", "all"], ["where", "wide"]]) {
+            const block = findChild(row, "question:" + questionId)
+            const button = findChild(block, "option:" + optionId)
+            const right = button.mapToItem(block, button.width, 0).x
+            verify(right <= block.width + 0.5, optionId + " ends at " + right + " in a block of " + block.width)
+            const text = findChild(button, "optionText")
+            verify(text.lineCount > 1, optionId + " does not wrap")
+            verify(button.height >= text.height, optionId + " is shorter than its text")
+        }
+        grabImage(chat).save(TestEnvironments.screenshotPath("prompt-long-options.png"))
+    }
+
     function test_flowLayoutWrapsAndReMeasures() {
         const flow = createTemporaryObject(flowComponent, scene)
         TestWait.forFrame(flow)

@@ -71,6 +71,12 @@ TestCase {
         compare(w.sheet.logic.cards[0].freeResetsText, "↻ 1 free reset");
         compare(w.sheet.logic.cards[3].checkedText, "");
         TestWait.forFrame(scene);
+        // Labels of every length leave the bars one starting place, at the
+        // label's widest.
+        for (const bar of bars) {
+            compare(bar.x, bars[0].x, bar.Accessible.name);
+            compare(findChild(bar.parent, "limitLabel").width, 140, bar.Accessible.name);
+        }
         grabImage(w.sheet.contentItem.parent).save(TestAgents.screenshotPath("usage-sheet.png"));
 
         // A failed refresh keeps the report under its notice.

@@ -154,6 +154,56 @@ TestCase {
         return null;
     }
 
+    // The window's controls draw from the theme as the app's window has them.
+    function paintWindow(theme) {
+        const palette = testCase.Window.window.palette;
+        palette.window = theme.palette.bg;
+        palette.windowText = theme.palette.ink;
+        palette.base = theme.palette.surface;
+        palette.alternateBase = theme.palette.panel;
+        palette.text = theme.palette.ink;
+        palette.button = theme.palette.surface;
+        palette.buttonText = theme.palette.ink;
+        palette.highlight = theme.palette.accent;
+        palette.highlightedText = theme.palette.accentInk;
+        palette.mid = theme.palette.line;
+        palette.midlight = theme.palette.hover;
+        palette.dark = theme.palette.muted;
+        palette.light = theme.palette.panel;
+    }
+
+    // In the dark look Qt's own dialog opens in the home folder with its
+    // path and its chosen row readable: the path on the theme's surface, the
+    // row's text in its ink.
+    function test_ownDialogInTheDarkLook() {
+        appTheme.surroundingDark = true;
+        paintWindow(appTheme);
+        const w = open();
+        TestChooser.desktopChooser("none", []);
+        const notes = TestComposer.makeFile("notes.txt", 40);
+        pick(w.box, "chooseFilesItem");
+        const dialog = child(w.box, "fileDialog");
+        tryCompare(dialog, "visible", true, 5000);
+        compare(String(dialog.currentFolder), String(child(w.box, "fileDialogLook").startFolder("")));
+        const title = findChild(Overlay.overlay, "dialogTitleBarLabel");
+        verify(title, "no title");
+        compare(title.text, "Choose Files");
+        const pathField = title.parent.children[1];
+        compare(pathField.background.color, appTheme.palette.surface);
+        dialog.currentFolder = "file://" + notes.substring(0, notes.lastIndexOf("/"));
+        let row = null;
+        tryVerify(() => (row = findChild(Overlay.overlay, "fileDialogDelegate0")) !== null, 5000, "no rows");
+        mouseClick(row);
+        tryVerify(() => row.highlighted);
+        compare(row.icon.color, appTheme.palette.ink);
+        waitForRendering(scene);
+        grabImage(scene).save(TestComposer.screenshotPath("own-file-dialog-dark.png"));
+        dialog.reject();
+        tryCompare(dialog, "visible", false, 2000);
+        appTheme.surroundingDark = false;
+        paintWindow(appTheme);
+    }
+
     // Qt's own dialog cannot load (a module it needs is missing): the error
     // line says so and nothing opens.
     function test_ownDialogCannotLoad_data() {

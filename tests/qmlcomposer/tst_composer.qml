@@ -437,12 +437,32 @@ TestCase {
         verify(!w.ui.wantsMessageFocus);
     }
 
+    // An agent's name is the user's text: tags in it show as written in the
+    // empty box's prompt, and the prompt goes when the box has text.
+    function test_placeholderShowsTagsAsWritten() {
+        const w = open({ name: "<i>Ada</i> & <b>co</b>" });
+        const prompt = child(w.box, "messagePlaceholder");
+        verify(prompt.visible);
+        compare(prompt.text, "Message <i>Ada</i> & <b>co</b>");
+        // Whatever draws the prompt inside the field draws it as plain text.
+        const drawn = [];
+        for (let i = 0; i < w.field.children.length; ++i) {
+            const item = w.field.children[i];
+            if (item.visible && item.text !== undefined && String(item.text).indexOf("Ada") >= 0)
+                drawn.push(item);
+        }
+        compare(drawn.length, 1);
+        compare(drawn[0].textFormat, Text.PlainText);
+        type("x");
+        verify(!prompt.visible);
+    }
+
     function test_eachAgentKeepsItsOwnBox() {
         const w = open({}, [{ id: "a2", name: "Grace" }]);
         type("for Ada");
         w.box.agentId = "a2";
         compare(w.field.text, "");
-        compare(w.field.placeholderText, "Message Grace");
+        compare(child(w.box, "messagePlaceholder").text, "Message Grace");
         type("for Grace");
         w.box.agentId = "a1";
         compare(w.field.text, "for Ada");

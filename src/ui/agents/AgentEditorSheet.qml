@@ -76,9 +76,14 @@ Sheet {
         }
         ScrollView {
             id: scroller
+            objectName: "editorScroller"
             Layout.fillWidth: true
             Layout.fillHeight: true
             contentWidth: availableWidth
+            // The form with its margins: the Loader's own implicit height
+            // would be the form's alone, and the last rows could not be
+            // scrolled into view.
+            contentHeight: formLoader.height
 
             Loader {
                 id: formLoader

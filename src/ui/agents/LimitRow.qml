@@ -17,9 +17,12 @@ RowLayout {
 
     Text {
         objectName: "limitLabel"
+        // As wide as it may be whatever its text, so the bars of every row
+        // start at one place; it gives way to 70 only in a narrow card.
+        Layout.fillWidth: true
         Layout.minimumWidth: 70
         Layout.maximumWidth: 140
-        Layout.preferredWidth: Math.min(Math.max(implicitWidth, 70), 140)
+        Layout.preferredWidth: 140
         text: row.limit.label
         textFormat: Text.PlainText
         elide: Text.ElideRight

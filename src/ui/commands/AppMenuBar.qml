@@ -21,7 +21,7 @@ MenuBar {
 
     Component {
         id: menuComponent
-        Menu {}
+        PlainMenu {}
     }
     Component {
         id: entryComponent

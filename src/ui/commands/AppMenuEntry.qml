@@ -14,9 +14,20 @@ PlainMenuItem {
 
     Accessible.name: shortcutText !== "" ? text + ", " + shortcutText : text
 
+    // A check mark of the size of the other menus' symbols.
+    indicator: SymbolIcon {
+        x: entry.leftPadding
+        y: (entry.height - height) / 2
+        visible: entry.checked
+        symbol: "checkmark"
+        size: 14
+        color: entry.palette.windowText
+    }
+
     contentItem: RowLayout {
         spacing: 24
         Text {
+            objectName: "appMenuEntryTitle"
             Layout.fillWidth: true
             Layout.leftMargin: entry.checkable && entry.indicator ? entry.indicator.width + entry.spacing : 0
             text: entry.text
@@ -27,6 +38,7 @@ PlainMenuItem {
             opacity: entry.enabled ? 1 : 0.4
         }
         Text {
+            objectName: "appMenuEntryKey"
             visible: entry.shortcutText !== ""
             text: entry.shortcutText
             textFormat: Text.PlainText

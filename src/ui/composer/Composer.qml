@@ -110,8 +110,6 @@ Item {
     component MenuEntry: PlainMenuItem {
         required property string symbol
         icon.source: Symbols.source(symbol, composer.theme.palette.ink)
-        icon.width: 14
-        icon.height: 14
         font.pixelSize: TextStyle.body
         textColor: composer.theme.palette.ink
     }
@@ -237,7 +235,7 @@ Item {
                         // The box sits at the window's bottom: the menu opens
                         // above the button, and stays inside the window.
                         onClicked: attachMenu.popup(attachButton, 0, -attachMenu.implicitHeight - 4)
-                        Menu {
+                        PlainMenu {
                             id: attachMenu
                             objectName: "attachMenu"
                             margins: 8
@@ -293,7 +291,6 @@ Item {
                             objectName: "messageField"
                             text: composerState.draft
                             textFormat: TextEdit.PlainText
-                            placeholderText: composer.layout.placeholder
                             placeholderTextColor: composer.theme.palette.faint
                             wrapMode: TextEdit.Wrap
                             font.pixelSize: composer.paneFont.body
@@ -309,6 +306,12 @@ Item {
                             persistentSelection: false
                             Accessible.role: Accessible.EditableText
                             Accessible.name: composer.layout.placeholder
+
+                            PlainPlaceholder {
+                                objectName: "messagePlaceholder"
+                                target: field
+                                text: composer.layout.placeholder
+                            }
 
                             onTextChanged: {
                                 const edit = composerState.editDraft(text, cursorPosition, selectionStart !== selectionEnd,
@@ -443,7 +446,14 @@ Item {
         objectName: "fileDialog"
         title: "Choose Files"
         fileMode: FileDialog.OpenFiles
+        currentFolder: fileDialogLook.startFolder("")
         onAccepted: composerState.importFiles(selectedFiles)
+    }
+    OwnFileDialog {
+        id: fileDialogLook
+        objectName: "fileDialogLook"
+        dialog: fileDialog
+        theme: composer.theme
     }
     // There is no photo library here: the picture chooser opens in the
     // Pictures folder and offers pictures only.
@@ -452,8 +462,13 @@ Item {
         objectName: "photoDialog"
         title: "Pictures"
         fileMode: FileDialog.OpenFiles
-        currentFolder: composerState.picturesFolder()
+        currentFolder: photoDialogLook.startFolder(composerState.picturesFolder())
         nameFilters: ["Pictures (*.png *.jpg *.jpeg *.gif *.webp *.heic *.heif *.tif *.tiff *.bmp)"]
         onAccepted: composerState.attachPhotos(selectedFiles)
+    }
+    OwnFileDialog {
+        id: photoDialogLook
+        dialog: photoDialog
+        theme: composer.theme
     }
 }

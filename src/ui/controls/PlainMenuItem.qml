@@ -4,9 +4,11 @@ import Ostrel.Core
 
 // A menu entry whose text is always shown as it is, so an agent's or an
 // environment's name is never read as markup. Its icon, when it has one,
-// sits before the text.
+// sits before the text, at the one size every menu's icons share.
 MenuItem {
     id: entry
+    icon.width: 14
+    icon.height: 14
     property color textColor: palette.windowText
     // Disabled, the entry fades only as far as its text still reads on the menu.
     readonly property real dimmed: ControlLooks.disabledOpacityOn(

@@ -4,7 +4,10 @@ import QtQuick.Controls.Basic
 // Hover help whose text is always shown as it is: a file, agent or
 // environment name such as "<b>x</b>" shows its tags, never markup. Put it
 // inside the item it explains. The tip itself is made the first time it is
-// shown, so a list of rows does not pay for one popup per row.
+// shown, so a list of rows does not pay for one popup per row. A press on
+// the item hides the tip until the pointer leaves it, as help on the desktop
+// does: what the press opens (a dialog, the picture viewer) is never covered
+// by it, nor is a tip still waiting for its delay shown over it.
 Item {
     id: host
     property string text
@@ -12,14 +15,24 @@ Item {
     property int delay: 600
     // The tip once made; null before it was first shown.
     property ToolTip tip: null
+    // Pressed since the pointer came over the item.
+    property bool pressed: false
 
-    readonly property bool wanted: shown && text !== ""
+    readonly property bool wanted: shown && text !== "" && !pressed
 
     width: 0
     height: 0
+    onShownChanged: {
+        if (!shown)
+            pressed = false;
+    }
     onWantedChanged: {
-        if (wanted && !tip && host.parent)
+        if (wanted && !tip && host.parent) {
             tip = tipComponent.createObject(host.parent);
+            // Made by the tip and handed to the item it explains: a handler
+            // made straight in that item would not be given its events.
+            pressWatch.createObject(host, { parent: host.parent });
+        }
     }
 
     Component {
@@ -36,6 +49,17 @@ Item {
                 font: popup.font
                 wrapMode: Text.Wrap
                 color: popup.palette.toolTipText
+            }
+        }
+    }
+    // Sees presses without taking them from the item.
+    Component {
+        id: pressWatch
+        PointHandler {
+            acceptedButtons: Qt.AllButtons
+            onActiveChanged: {
+                if (active)
+                    host.pressed = true;
             }
         }
     }

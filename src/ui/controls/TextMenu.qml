@@ -13,7 +13,7 @@ Item {
     required property Themed theme
     // The TextEdit whose selection the menu acts on.
     required property Item target
-    readonly property Menu menu: loader.item
+    readonly property PlainMenu menu: loader.item
 
     anchors.fill: parent
 
@@ -28,7 +28,7 @@ Item {
     Loader {
         id: loader
         active: false
-        sourceComponent: Menu {
+        sourceComponent: PlainMenu {
             objectName: "textMenu"
             margins: 8
             background: Rectangle {

@@ -129,7 +129,7 @@ ConnectPage {
             text: view.screen.switchTitle
             onClicked: switchMenu.open()
 
-            Menu {
+            PlainMenu {
                 id: switchMenu
                 objectName: "switchMenu"
                 y: switchButton.height + 4
@@ -147,8 +147,6 @@ ConnectPage {
                         required property var modelData
                         text: modelData.title
                         icon.source: Symbols.source(modelData.symbol, view.theme.palette.ink)
-                        icon.width: 16
-                        icon.height: 16
                         textColor: view.theme.palette.ink
                         onTriggered: view.screen.select(modelData.id)
                     }

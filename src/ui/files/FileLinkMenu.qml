@@ -6,7 +6,7 @@ import Ostrel.Ui
 // The small menu a click on a file link shows, at the pointer: a header with
 // the path, open and reveal (or why not), and "Copy Path". Its items come
 // from the FileLinkHost; choosing one goes back to it.
-Menu {
+PlainMenu {
     id: menu
     objectName: "fileLinkMenu"
     required property Themed theme
@@ -23,20 +23,6 @@ Menu {
                 owner.dismissMenu();
         });
     }
-
-    // As wide as its widest entry (a shortened path or sentence is never cut),
-    // at least 220 and at most the window's width less a margin.
-    readonly property real widestEntry: {
-        let widest = 0;
-        for (let i = 0; i < count; ++i) {
-            const entry = itemAt(i);
-            if (entry)
-                widest = Math.max(widest, entry.implicitWidth);
-        }
-        return widest;
-    }
-    readonly property real room: parent && parent.Window.window ? parent.Window.window.width - 24 : 100000
-    contentWidth: Math.min(widestEntry, room - leftPadding - rightPadding)
 
     background: Rectangle {
         implicitWidth: 220

@@ -340,10 +340,17 @@ FocusScope {
     FileDialog {
         id: saveDialog
         objectName: "saveDialog"
+        title: "Save"
+        acceptLabel: "Save"
         fileMode: FileDialog.SaveFile
-        currentFolder: viewer.saveFolder
-        selectedFile: viewer.saveFolder.toString() === "" ? "" : viewer.saveFolder + "/" + encodeURIComponent(viewer.saveName)
+        currentFolder: saveDialogLook.startFolder(viewer.saveFolder)
+        selectedFile: saveDialogLook.startFolder(viewer.saveFolder) + "/" + encodeURIComponent(viewer.saveName)
         onAccepted: viewer.saveTo(selectedFile)
+    }
+    OwnFileDialog {
+        id: saveDialogLook
+        dialog: saveDialog
+        theme: overlay.theme
     }
 
     function runTool(id) {

@@ -29,6 +29,7 @@ Column {
         visible: list.layout.live
         spacing: 6
         BrailleSpinner {
+            id: spinner
             objectName: "spinner"
             theme: list.theme
             paneFont: list.paneFont
@@ -38,8 +39,11 @@ Column {
             theme: list.theme
             paneFont: list.paneFont
             line: list.layout.last
+            maximumWidth: list.width - spinner.width - 6 - (stepNumber.visible ? stepNumber.width + 6 : 0)
         }
         Text {
+            id: stepNumber
+            objectName: "stepNumber"
             anchors.baseline: liveLine.baseline
             visible: list.layout.stepNumber !== ""
             text: list.layout.stepNumber
@@ -54,6 +58,7 @@ Column {
         theme: list.theme
         paneFont: list.paneFont
         line: list.layout.last
+        maximumWidth: list.width
     }
     MouseArea {
         objectName: "stepsToggle"
@@ -93,6 +98,7 @@ Column {
             theme: list.theme
             paneFont: list.paneFont
             line: modelData
+            maximumWidth: list.width
         }
     }
 }

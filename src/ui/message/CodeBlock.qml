@@ -5,7 +5,7 @@ import Ostrel.Ui
 
 // Code as written, in a framed box with its label and "Copy code". Long lines
 // wrap, or scroll sideways when the user turned wrapping off; only then is
-// the code in a scrolling area.
+// the code in a scrolling area. The chat search's matches are marked in it.
 Rectangle {
     id: block
     required property Themed theme
@@ -13,6 +13,8 @@ Rectangle {
     property string label: "Code"
     property string code
     property bool wraps: theme.wrapCode
+    // The chat search's query, marked wherever it occurs in the code.
+    property string highlight
 
     implicitWidth: Math.max(header.implicitWidth, drawn.implicitWidth + 24)
     implicitHeight: header.height + drawn.height + 10
@@ -66,6 +68,7 @@ Rectangle {
         markdown: block.code
         wraps: block.wraps
         natural: true
+        highlight: block.highlight
         font.family: "monospace"
         font.pixelSize: block.paneFont.callout
         theme: block.theme
@@ -79,8 +82,8 @@ Rectangle {
         TextEdit {
             id: codeText
             objectName: "codeText"
+            readonly property InlineTextFormatter formatter: codeFormatter
             width: drawn.width
-            text: block.code
             textFormat: TextEdit.PlainText
             readOnly: true
             selectByMouse: true
@@ -89,6 +92,14 @@ Rectangle {
             color: block.theme.palette.ink
             selectionColor: ControlLooks.selection(block.theme.palette)
             selectedTextColor: block.theme.palette.ink
+            // The code as written, with the search's marks.
+            InlineTextFormatter {
+                id: codeFormatter
+                document: codeText.textDocument
+                plain: true
+                markdown: block.code
+                highlight: block.highlight
+            }
             TextMenu {
                 theme: block.theme
                 target: codeText

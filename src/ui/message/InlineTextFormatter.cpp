@@ -42,9 +42,25 @@ void InlineTextFormatter::setMarkdown(const QString& markdown)
         emit markdownChanged();
 }
 
+void InlineTextFormatter::setPlain(bool plain)
+{
+    if (m_plain == plain)
+        return;
+    m_plain = plain;
+    if (!render())
+        emit markdownChanged();
+}
+
 bool InlineTextFormatter::render()
 {
-    InlineText next = inlinemarkdown::render(m_markdown, m_router ? m_router->fileRules() : nullptr);
+    InlineText next;
+    if (m_plain) {
+        next.text = m_markdown;
+        if (!m_markdown.isEmpty())
+            next.runs.append(InlineRun{0, m_markdown.size()});
+    } else {
+        next = inlinemarkdown::render(m_markdown, m_router ? m_router->fileRules() : nullptr);
+    }
     if (next.text.isNull())
         next.text = QLatin1StringView("");
     if (next == m_inline && !m_inline.text.isNull())

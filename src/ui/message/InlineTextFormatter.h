@@ -2,11 +2,12 @@
 // Fills the document of a read-only TextEdit with one markdown text after its
 // inline pass: the shown text as plain characters, then emphasis, strong,
 // strikethrough, code, muted notes and links applied as character formats.
+// Code is shown the same way, as written, for its search marks.
 // Nothing of the text is ever read as HTML or markdown by Qt. A link's anchor
 // is only its index here, so a click reaches the LinkRouter with the address
 // and origin the inline pass gave it, never with anything the text wrote.
 //
-// Made by InlineText.qml beside its TextEdit; main thread.
+// Made by InlineText.qml and CodeBlock.qml beside their TextEdit; main thread.
 
 #include <QColor>
 #include <QFont>
@@ -37,6 +38,9 @@ class InlineTextFormatter : public QObject {
     QML_ELEMENT
     Q_PROPERTY(QQuickTextDocument* document READ document WRITE setDocument NOTIFY documentChanged)
     Q_PROPERTY(QString markdown READ markdown WRITE setMarkdown NOTIFY markdownChanged)
+    // Whether `markdown` is shown as written, without the inline pass (code):
+    // one unstyled run, with the search marks only.
+    Q_PROPERTY(bool plain READ plain WRITE setPlain NOTIFY markdownChanged)
     Q_PROPERTY(QColor linkColor READ linkColor WRITE setLinkColor NOTIFY looksChanged)
     Q_PROPERTY(QColor codeBackground READ codeBackground WRITE setCodeBackground NOTIFY looksChanged)
     Q_PROPERTY(QColor mutedColor READ mutedColor WRITE setMutedColor NOTIFY looksChanged)
@@ -57,6 +61,8 @@ public:
     void setDocument(QQuickTextDocument* document);
     QString markdown() const { return m_markdown; }
     void setMarkdown(const QString& markdown);
+    bool plain() const { return m_plain; }
+    void setPlain(bool plain);
     QColor linkColor() const { return m_linkColor; }
     void setLinkColor(const QColor& colour);
     QColor codeBackground() const { return m_codeBackground; }
@@ -106,6 +112,7 @@ private:
 
     QPointer<QQuickTextDocument> m_document;
     QString m_markdown;
+    bool m_plain = false;
     InlineText m_inline;
     QColor m_linkColor = Qt::blue;
     QColor m_codeBackground = Qt::transparent;

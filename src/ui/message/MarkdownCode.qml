@@ -11,4 +11,5 @@ CodeBlock {
     paneFont: block.paneFont
     label: MessageRules.codeBlockLabel(block.blockData)
     code: block.blockData.text
+    highlight: block.highlight
 }

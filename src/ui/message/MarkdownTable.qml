@@ -17,9 +17,11 @@ Rectangle {
             n = Math.max(n, row.length)
         return n
     }
+    // Wider than the block: the scroll bar shows, under the last row.
+    readonly property bool scrolls: grid.implicitWidth > frame.width - 20
     width: block.width
     implicitWidth: grid.implicitWidth + 20
-    implicitHeight: grid.implicitHeight + 20
+    implicitHeight: grid.implicitHeight + 20 + (scrolls ? bar.height : 0)
     radius: 10
     color: block.theme.palette.surface
     border.width: 1
@@ -27,6 +29,7 @@ Rectangle {
     Accessible.role: Accessible.Table
 
     Flickable {
+        objectName: "tableScroller"
         anchors.fill: parent
         anchors.margins: 10
         contentWidth: grid.implicitWidth
@@ -34,7 +37,11 @@ Rectangle {
         flickableDirection: Flickable.HorizontalFlick
         boundsBehavior: Flickable.StopAtBounds
         clip: true
-        ScrollBar.horizontal: ScrollBar { policy: grid.implicitWidth > frame.width - 20 ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded }
+        ScrollBar.horizontal: ScrollBar {
+            id: bar
+            objectName: "tableScrollBar"
+            policy: frame.scrolls ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+        }
 
         Grid {
             id: grid

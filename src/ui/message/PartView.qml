@@ -11,6 +11,8 @@ Loader {
     required property PaneFont paneFont
     property OstrelStore store
     property LinkRouter router
+    // The chat search's query (code parts mark it).
+    property string highlight
 
     height: item ? item.implicitHeight : 0
 
@@ -54,6 +56,7 @@ Loader {
             paneFont: view.paneFont
             label: MessageRules.codePartLabel(view.part.code)
             code: view.part.code.code
+            highlight: view.highlight
         }
     }
     Component {

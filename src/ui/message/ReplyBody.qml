@@ -52,6 +52,7 @@ Column {
                     part: piece.part
                     store: body.store
                     router: body.router
+                    highlight: body.highlight
                 }
             }
         }

@@ -26,6 +26,8 @@ Column {
     }
     Loader {
         objectName: "activityAbove"
+        width: parent.width
+        height: item ? item.implicitHeight : 0
         active: row.layout.activityAbove
         visible: active
         sourceComponent: activity
@@ -62,6 +64,8 @@ Column {
     }
     Loader {
         objectName: "activityBelow"
+        width: parent.width
+        height: item ? item.implicitHeight : 0
         active: row.layout.activityBelow
         visible: active
         sourceComponent: activity

@@ -54,7 +54,6 @@ Item {
                     id: area
                     objectName: "answerArea"
                     text: field.text
-                    placeholderText: field.placeholder
                     placeholderTextColor: field.theme.palette.faint
                     wrapMode: TextEdit.Wrap
                     textFormat: TextEdit.PlainText
@@ -65,6 +64,10 @@ Item {
                     selectByMouse: true
                     Accessible.name: field.accessibleName
                     onTextChanged: if (text !== field.text) field.edited(text)
+                    PlainPlaceholder {
+                        target: area
+                        text: field.placeholder
+                    }
                     Keys.onReturnPressed: (event) => {
                         if (field.returnSends && !(event.modifiers & Qt.ShiftModifier)) {
                             field.returned()

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Layouts
 import Ostrel.Core
 import Ostrel.Ui
 
@@ -56,9 +57,11 @@ Column {
         Accessible.role: Accessible.Grouping
         Accessible.name: block.question.question
     }
+    // One option a row, each as wide as its label up to the block's width;
+    // a longer label wraps within it.
     Component {
         id: stackedOptions
-        Column {
+        ColumnLayout {
             spacing: 6
             Repeater {
                 model: block.question.options.length
@@ -82,6 +85,9 @@ Column {
             required property int index
             readonly property optionRow entry: block.question.options[index]
             objectName: "option:" + entry.id
+            // Stacked: as wide as its label, at most the block's width.
+            Layout.fillWidth: true
+            Layout.maximumWidth: implicitWidth
             theme: block.theme
             paneFont: block.paneFont
             text: entry.label

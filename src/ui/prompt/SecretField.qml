@@ -25,7 +25,6 @@ FieldBox {
             anchors.verticalCenter: parent.verticalCenter
             width: parent.width - eye.width - 6
             text: secret.text
-            placeholderText: secret.placeholder
             placeholderTextColor: secret.theme.palette.faint
             echoMode: secret.shown ? TextInput.Normal : TextInput.Password
             inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
@@ -40,6 +39,10 @@ FieldBox {
             Accessible.passwordEdit: !secret.shown
             onTextEdited: secret.edited(text)
             onAccepted: secret.returned()
+            PlainPlaceholder {
+                target: input
+                text: secret.placeholder
+            }
         }
         AbstractButton {
             id: eye

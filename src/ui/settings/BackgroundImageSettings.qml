@@ -96,8 +96,13 @@ RowLayout {
         objectName: "pictureDialog"
         title: "Choose image"
         fileMode: FileDialog.OpenFile
-        currentFolder: background.picturesFolder()
+        currentFolder: pictureDialogLook.startFolder(background.picturesFolder())
         nameFilters: ["Pictures (*.png *.jpg *.jpeg *.gif *.webp)"]
         onAccepted: background.importFile(selectedFile)
+    }
+    OwnFileDialog {
+        id: pictureDialogLook
+        dialog: pictureDialog
+        theme: row.theme
     }
 }

@@ -113,7 +113,7 @@ ColumnLayout {
                     iconSize: 13
                     Accessible.role: Accessible.ButtonMenu
                     onClicked: menu.popup(more, 0, more.height)
-                    Menu {
+                    PlainMenu {
                         id: menu
                         objectName: "environmentMenu"
                         MenuEntry {

@@ -39,7 +39,13 @@ SettingsSection {
         id: fileDialog
         title: "Choose the APNs Key"
         fileMode: FileDialog.OpenFile
+        currentFolder: fileDialogLook.startFolder("")
         onAccepted: key.takeFile(selectedFile)
+    }
+    OwnFileDialog {
+        id: fileDialogLook
+        dialog: fileDialog
+        theme: section.theme
     }
 
     component Field: RowLayout {

@@ -5,7 +5,7 @@ import Ostrel.Ui
 
 // An agent's context menu: search its chat, its session and settings, make
 // it the lead (unless it leads), and clear its chat after a confirmation.
-Menu {
+PlainMenu {
     id: menu
     objectName: "agentMenu"
     required property Themed theme
@@ -29,8 +29,6 @@ Menu {
         property bool destructive: false
         height: visible ? implicitHeight : 0
         icon.source: Symbols.source(symbol, destructive ? menu.theme.palette.danger : menu.theme.palette.ink)
-        icon.width: 14
-        icon.height: 14
         font.pixelSize: TextStyle.body
         textColor: destructive ? menu.theme.palette.danger : menu.theme.palette.ink
     }

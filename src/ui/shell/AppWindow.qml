@@ -17,6 +17,10 @@ ApplicationWindow {
     Themed {
         id: fallbackTheme
     }
+    // The window comes back at the size and place it had last.
+    WindowFrame {
+        window: window
+    }
 
     width: 1360
     height: 860
@@ -42,8 +46,9 @@ ApplicationWindow {
     palette.midlight: window.theme.palette.hover
     palette.dark: window.theme.palette.muted
     palette.light: window.theme.palette.panel
-    palette.toolTipBase: window.theme.palette.ink
-    palette.toolTipText: window.theme.palette.bg
+    // Tooltips follow the look, light or dark, as the desktop's do.
+    palette.toolTipBase: window.theme.palette.panel
+    palette.toolTipText: window.theme.palette.ink
 
     menuBar: AppMenuBar {
         menuModel: window.rootView && window.rootView.environmentRoot ? window.rootView.environmentRoot.menus : null

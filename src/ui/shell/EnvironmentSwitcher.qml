@@ -58,7 +58,9 @@ Button {
         }
         Text {
             objectName: "switcherEnvironmentName"
-            Layout.fillWidth: implicitWidth > width
+            // Never wider than its text; given less room it ends in "…",
+            // so the dot and the chevron stay beside it.
+            Layout.fillWidth: true
             Layout.maximumWidth: implicitWidth
             visible: switcher.environmentName !== ""
             text: switcher.environmentName
@@ -79,6 +81,7 @@ Button {
             Accessible.name: "An agent in another environment needs you"
         }
         SymbolIcon {
+            objectName: "switcherChevron"
             symbol: "chevron.up.chevron.down"
             size: 9
             color: switcher.theme.palette.faint
@@ -88,7 +91,7 @@ Button {
         }
     }
 
-    Menu {
+    PlainMenu {
         id: menu
         objectName: "environmentMenu"
         y: switcher.height + 4
