@@ -126,10 +126,10 @@ TestCase {
         const w = open([{ id: "a1", name: "Ada" }], "a1");
         const scroller = child(w.sheet, "editorScroller");
         const flick = scroller.contentItem;
-        waitForRendering(w.sheet.contentItem);
+        TestWait.forFrame(w.sheet.contentItem);
         verify(flick.contentHeight > flick.height, "the presets fit without scrolling");
         flick.contentY = flick.contentHeight - flick.height;
-        waitForRendering(w.sheet.contentItem);
+        TestWait.forFrame(w.sheet.contentItem);
         const last = child(w.sheet, "preset_mcp");
         const bottom = last.mapToItem(flick, 0, last.height).y;
         verify(bottom <= flick.height, "the last row ends at " + bottom + " below the view's " + flick.height);

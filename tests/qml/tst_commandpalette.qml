@@ -213,7 +213,7 @@ TestCase {
                 const item = menu.itemAt(i);
                 if (item.objectName !== "appMenuEntry")
                     continue;
-                waitForRendering(item);
+                TestWait.forFrame(item);
                 const title = findChild(item, "appMenuEntryTitle");
                 const key = findChild(item, "appMenuEntryKey");
                 verify(!title.truncated, menu.title + ": \"" + item.text + "\" is cut");

@@ -387,7 +387,7 @@ TestCase {
             rail = findChild(w.view, "drawerRail");
             tryCompare(rail, "x", 0, 5000);
         }
-        waitForRendering(w.root);
+        TestWait.forFrame(w.root);
         const name = findChild(rail, "switcherEnvironmentName");
         const chevron = findChild(rail, "switcherChevron");
         verify(name.visible);

@@ -324,7 +324,7 @@ TestCase {
         verify(table.scrolls)
         const bar = findChild(table, "tableScrollBar")
         verify(bar.visible)
-        waitForRendering(view)
+        TestWait.forFrame(view)
         const scroller = findChild(table, "tableScroller")
         const grid = scroller.contentItem.children[0]
         const gridBottom = grid.mapToItem(table, 0, grid.implicitHeight).y
@@ -622,7 +622,7 @@ TestCase {
             message: TestMessages.message({ role: "agent", status: data.status, text: "Done",
                                             activity: data.before.concat([{ label: "Reading the file", detail: detail }]) })
         })
-        waitForRendering(row)
+        TestWait.forFrame(row)
         const steps = findChild(row, data.place).item
         verify(steps)
         const line = findChild(steps, data.line)

@@ -308,7 +308,7 @@ TestCase {
             question("where", "Where?", { options: [option("wide", lengthy), option("here", "Here")] })
         ])])
         const chat = createTemporaryObject(chatComponent, scene, { store: store })
-        waitForRendering(chat)
+        TestWait.forFrame(chat)
         const row = rowOf(chat, "mp")
         for (const [questionId, optionId] of [["how", "all"], ["where", "wide"]]) {
             const block = findChild(row, "question:" + questionId)

@@ -196,7 +196,7 @@ TestCase {
         mouseClick(row);
         tryVerify(() => row.highlighted);
         compare(row.icon.color, appTheme.palette.ink);
-        waitForRendering(scene);
+        TestWait.forFrame(scene);
         grabImage(scene).save(TestComposer.screenshotPath("own-file-dialog-dark.png"));
         dialog.reject();
         tryCompare(dialog, "visible", false, 2000);
