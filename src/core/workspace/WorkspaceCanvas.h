@@ -55,6 +55,7 @@ public:
 
     // `keys` (the window's, held weakly) gets the page's shortcuts and its web view.
     explicit WorkspaceCanvas(Scheduler& scheduler, QObject* parent = nullptr, WorkspaceKeys* keys = nullptr);
+    ~WorkspaceCanvas() override;
 
     QObject* webView() const { return m_webView; }
     WorkspaceLoader* loader() const { return m_loader; }
@@ -71,7 +72,7 @@ public:
     // Where the user is in this canvas's page when it shows that Workspace.
     QCoro::Task<std::optional<LookPlace>> place(QUrl workspace);
     // The page's theme and space entries of its local storage; empty when
-    // none come within a second.
+    // none come within a second, or when the canvas goes first.
     QCoro::Task<QMap<QString, QString>> readKeptStorage();
     // The script that reads them.
     static QString keptStorageReader();
