@@ -363,8 +363,8 @@ void startFullApp(AppServices& services, const LaunchGuard::Mode& mode)
     inputs.disableNotifications = [notifications](const QUuid& id) { notifications->disable(id); };
     // The position source is opened at the first page that asks.
     auto* location = new WorkspaceLocation(
-        [](LocationManagerDelegate& delegate) -> std::unique_ptr<LocationManaging> {
-            return std::make_unique<PositioningLocationManager>(delegate);
+        [scheduler = &services.scheduler()](LocationManagerDelegate& delegate) -> std::unique_ptr<LocationManaging> {
+            return std::make_unique<PositioningLocationManager>(delegate, *scheduler);
         },
         services.scheduler(), nullptr);
     inputs.workspaceLocation = location;
