@@ -157,11 +157,10 @@ Item {
                 topPadding: 8
                 bottomPadding: 24
                 spacing: 10
-                Text {
+                PlainText {
                     objectName: "emptyChatNote"
                     width: parent.width
                     text: chatState.emptyNote
-                    textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     font.pixelSize: TextStyle.body
                     color: view.theme.palette.muted

@@ -119,7 +119,7 @@ Item {
                 height: 1
                 color: paletteView.theme.palette.line
             }
-            Text {
+            PlainText {
                 objectName: "paletteNoMatch"
                 visible: paletteModel.noMatchText !== ""
                 width: parent.width
@@ -154,16 +154,16 @@ Item {
                     readonly property bool highlighted: paletteModel.active === index
                     width: ListView.view.width
 
-                    Text {
+                    PlainText {
                         visible: row.heading !== ""
                         leftPadding: 16
                         topPadding: 10
                         bottomPadding: 3
                         text: row.heading
-                        textFormat: Text.PlainText
                         font.pixelSize: 11
                         font.weight: Font.DemiBold
                         color: paletteView.theme.palette.faint
+                        Accessible.role: Accessible.Heading
                     }
                     Rectangle {
                         objectName: "paletteRow"

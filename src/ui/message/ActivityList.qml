@@ -39,11 +39,10 @@ Column {
             paneFont: list.paneFont
             line: list.layout.last
         }
-        Text {
+        PlainText {
             anchors.baseline: liveLine.baseline
             visible: list.layout.stepNumber !== ""
             text: list.layout.stepNumber
-            textFormat: Text.PlainText
             font.pixelSize: list.paneFont.footnote
             color: list.theme.palette.faint
         }

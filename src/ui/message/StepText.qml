@@ -12,6 +12,9 @@ Row {
     property color color: theme.palette.muted
     spacing: 4
     baselineOffset: label.baselineOffset
+    // Read as one line: the label, then the detail.
+    Accessible.role: Accessible.StaticText
+    Accessible.name: line.detail !== "" ? line.label + " " + line.detail : line.label
     Text {
         id: label
         objectName: "stepLabel"
