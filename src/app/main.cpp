@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
@@ -96,6 +97,30 @@ void writeStandardError(const QByteArray& bytes)
         return;
     // One write, so the line arrives whole even when other output interleaves.
     [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, bytes.constData(), size_t(bytes.size()));
+}
+
+// Qt 6.4's web engine module warns about three of its own types as it
+// registers them for QML, at every start. The warnings concern Qt, not the
+// app, and read as breakage; everything else goes to the handler before.
+QtMessageHandler forwardMessage = nullptr;
+
+void dropQtsOwnTypeWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("QWebEngine"))
+        && message.endsWith(QLatin1String("is neither a QObject, nor default- and copy-constructible. "
+                                          "You should not use it as a QML type.")))
+        return;
+    if (forwardMessage)
+        forwardMessage(type, context, message);
+}
+
+// A healthy start prints nothing. The web engine reports how it set itself
+// up (a dozen lines at every start); QT_LOGGING_RULES, read after these
+// rules, can still turn the report on.
+void quietenStart()
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
+    forwardMessage = qInstallMessageHandler(dropQtsOwnTypeWarnings);
 }
 
 QString argumentAfter(const QStringList& arguments, const QString& name)
@@ -382,8 +407,8 @@ void startFullApp(AppServices& services, const LaunchGuard::Mode& mode)
     inputs.disableNotifications = [notifications](const QUuid& id) { notifications->disable(id); };
     // The position source is opened at the first page that asks.
     auto* location = new WorkspaceLocation(
-        [](LocationManagerDelegate& delegate) -> std::unique_ptr<LocationManaging> {
-            return std::make_unique<PositioningLocationManager>(delegate);
+        [scheduler = &services.scheduler()](LocationManagerDelegate& delegate) -> std::unique_ptr<LocationManaging> {
+            return std::make_unique<PositioningLocationManager>(delegate, *scheduler);
         },
         services.scheduler(), nullptr);
     inputs.workspaceLocation = location;
@@ -408,6 +433,7 @@ void startFullApp(AppServices& services, const LaunchGuard::Mode& mode)
 
 int main(int argc, char* argv[])
 {
+    quietenStart();
     // The app draws each Workspace look in a process of its own.
     if (argc > 1 && std::string_view(argv[1]) == lookprocess::drawArgument)
         return drawOneLook(argc, argv);

@@ -93,6 +93,21 @@ TestCase {
         tryCompare(w.state.map, "currentMark", "m199");
     }
 
+    // A chat shorter than the pane sits next to the message box, and stays
+    // there as a reply is added.
+    function test_aShortChatSitsAtTheBottom() {
+        const w = open({ count: 3, firstPage: 3 });
+        // Shorter than the pane, the rows end at its bottom only with the
+        // space above them.
+        verify(w.list.contentHeight < w.list.height - 100, "the chat is not short");
+        tryVerify(() => atEnd(w.list), 5000, "the last row is not at the bottom");
+        TestEnvironments.pushEvent(w.address, "message.upsert",
+                                   { id: "m4", seq: 4, agentId: "a1", role: "agent", text: "One more.",
+                                     status: "done", createdAt: "2024-05-01T10:00:00Z", attachments: [] });
+        tryCompare(w.list, "count", 4, 5000);
+        tryVerify(() => atEnd(w.list), 5000, "the new last row is not at the bottom");
+    }
+
     // Every frame drawn while the reply grows shows its end, not only the
     // frame after.
     function test_aGrowingLastRowStaysPinned() {

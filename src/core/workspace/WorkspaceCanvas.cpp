@@ -1,5 +1,7 @@
 #include "workspace/WorkspaceCanvas.h"
 
+#include <utility>
+
 #include <QJSValue>
 #include <QQmlEngine>
 #include <QVariant>
@@ -91,6 +93,14 @@ struct WorkspaceCanvas::KeptRead {
     Completion done;
     QMap<QString, QString> entries;
 };
+
+WorkspaceCanvas::~WorkspaceCanvas()
+{
+    // Its fallback timer goes with the canvas: a read still waiting would
+    // never end, and every look queued behind it would wait for good.
+    for (const auto& entry : std::exchange(m_keptReads, {}))
+        entry.second->done.complete();
+}
 
 QCoro::Task<std::optional<LookPlace>> WorkspaceCanvas::place(QUrl workspace)
 {

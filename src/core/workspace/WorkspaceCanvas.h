@@ -56,6 +56,7 @@ public:
 
     // `keys` (the window's, held weakly) gets the page's shortcuts and its web view.
     explicit WorkspaceCanvas(Scheduler& scheduler, QObject* parent = nullptr, WorkspaceKeys* keys = nullptr);
+    ~WorkspaceCanvas() override;
 
     QObject* webView() const { return m_webView; }
     // The web engine can't start in this process (settings/WebEngineStart):
@@ -77,7 +78,7 @@ public:
     // Where the user is in this canvas's page when it shows that Workspace.
     QCoro::Task<std::optional<LookPlace>> place(QUrl workspace);
     // The page's theme and space entries of its local storage; empty when
-    // none come within a second.
+    // none come within a second, or when the canvas goes first.
     QCoro::Task<QMap<QString, QString>> readKeptStorage();
     // The script that reads them.
     static QString keptStorageReader();

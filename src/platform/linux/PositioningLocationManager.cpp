@@ -1,7 +1,10 @@
 #include "platform/linux/PositioningLocationManager.h"
 
+#include <utility>
+
 #include <QGeoPositionInfoSource>
-#include <QTimer>
+
+#include "platform/Scheduler.h"
 
 namespace ostrel {
 
@@ -30,25 +33,25 @@ LocationFix fixOf(const QGeoPositionInfo& info)
 
 } // namespace
 
-PositioningLocationManager::PositioningLocationManager(LocationManagerDelegate& delegate, QObject* parent)
+PositioningLocationManager::PositioningLocationManager(LocationManagerDelegate& delegate, Scheduler& scheduler,
+                                                       QObject* parent)
+    : PositioningLocationManager(delegate, scheduler, QGeoPositionInfoSource::createDefaultSource(nullptr), parent)
+{
+}
+
+PositioningLocationManager::PositioningLocationManager(LocationManagerDelegate& delegate, Scheduler& scheduler,
+                                                       QGeoPositionInfoSource* source, QObject* parent)
     : QObject(parent)
     , m_delegate(delegate)
-    , m_source(QGeoPositionInfoSource::createDefaultSource(this))
+    , m_scheduler(scheduler)
+    , m_source(source)
 {
     if (!m_source)
         return;
-    connect(m_source, &QGeoPositionInfoSource::positionUpdated, this, [this](const QGeoPositionInfo& info) {
-        if (!std::exchange(m_wanted, false) || !info.isValid())
-            return;
-        m_delegate.locationsUpdated({fixOf(info)});
-    });
-    connect(m_source, &QGeoPositionInfoSource::errorOccurred, this, [this](QGeoPositionInfoSource::Error error) {
-        if (!std::exchange(m_wanted, false))
-            return;
-        m_delegate.locationFailed(error == QGeoPositionInfoSource::AccessError
-                                      ? LocationManagerDelegate::permissionDenied
-                                      : LocationManagerDelegate::otherFailure);
-    });
+    m_source->setParent(this);
+    connect(m_source, &QGeoPositionInfoSource::positionUpdated, this, &PositioningLocationManager::positionUpdated);
+    connect(m_source, &QGeoPositionInfoSource::errorOccurred, this,
+            [this](QGeoPositionInfoSource::Error error) { sourceFailed(int(error)); });
     setDesiredAccuracy(m_accuracy);
 }
 
@@ -64,7 +67,7 @@ void PositioningLocationManager::requestWhenInUseAuthorization()
 {
     // The desktop's location service asks the user itself.
     QPointer<PositioningLocationManager> self(this);
-    QTimer::singleShot(0, this, [self] {
+    m_scheduler.after(std::chrono::milliseconds(0), this, [self] {
         if (self)
             self->m_delegate.locationAuthorizationChanged(authorized);
     });
@@ -73,21 +76,74 @@ void PositioningLocationManager::requestWhenInUseAuthorization()
 void PositioningLocationManager::requestLocation()
 {
     m_wanted = true;
-    if (m_source) {
-        m_source->requestUpdate();
+    const quint64 request = ++m_request;
+    QPointer<PositioningLocationManager> self(this);
+    auto ended = [self, request] { return !self || !self->m_wanted || self->m_request != request; };
+    if (!m_source) {
+        // Nothing can ever answer; said after the caller has finished its own work.
+        m_scheduler.after(std::chrono::milliseconds(0), this, [self, ended] {
+            if (!ended())
+                self->fail(LocationManagerDelegate::otherFailure);
+        });
         return;
     }
-    // Nothing can ever answer; said after the caller has finished its own work.
-    QPointer<PositioningLocationManager> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (self && std::exchange(self->m_wanted, false))
-            self->m_delegate.locationFailed(LocationManagerDelegate::otherFailure);
+    // A source with no service behind it may never say anything (the
+    // desktop's with no bus to reach it): it is asked at the first limit.
+    m_scheduler.after(serviceLimit, this, [self, ended] {
+        if (!ended() && !self->serviceAnswers())
+            self->fail(LocationManagerDelegate::otherFailure);
     });
+    m_scheduler.after(requestLimit, this, [self, ended] {
+        if (!ended())
+            self->fail(LocationManagerDelegate::otherFailure);
+    });
+    m_source->requestUpdate(int(std::chrono::milliseconds(requestLimit).count()));
 }
 
 void PositioningLocationManager::stopUpdatingLocation()
 {
     m_wanted = false;
+}
+
+void PositioningLocationManager::positionUpdated(const QGeoPositionInfo& info)
+{
+    if (!m_wanted)
+        return;
+    if (!info.isValid()) {
+        fail(LocationManagerDelegate::otherFailure);
+        return;
+    }
+    m_wanted = false;
+    m_delegate.locationsUpdated({fixOf(info)});
+}
+
+void PositioningLocationManager::sourceFailed(int error)
+{
+    if (!m_wanted)
+        return;
+    // The desktop's source reports a missing service as refused access: only
+    // a service that is there can refuse.
+    if (error == QGeoPositionInfoSource::AccessError && serviceAnswers())
+        fail(LocationManagerDelegate::permissionDenied);
+    else
+        fail(LocationManagerDelegate::otherFailure);
+}
+
+void PositioningLocationManager::fail(int code)
+{
+    if (!std::exchange(m_wanted, false))
+        return;
+    m_delegate.locationFailed(code);
+}
+
+bool PositioningLocationManager::serviceAnswers()
+{
+    // The source asks its service; one with none reports no methods, and may
+    // report the failed question as an error, which is not the request's.
+    const bool wanted = std::exchange(m_wanted, false);
+    const bool answers = m_source->supportedPositioningMethods() != QGeoPositionInfoSource::NoPositioningMethods;
+    m_wanted = wanted;
+    return answers;
 }
 
 } // namespace ostrel

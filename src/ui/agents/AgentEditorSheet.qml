@@ -114,6 +114,10 @@ Sheet {
                       + "<font face=\"monospace\">claude</font>, <font face=\"monospace\">codex</font>, or "
                       + "<font face=\"monospace\">agy acp</font>). <b>ACP is allowed; OAuth tokens are not</b> — "
                       + "Ostrel never asks for or extracts OAuth login tokens."
+                Accessible.role: Accessible.StaticText
+                Accessible.name: "Subscriptions connect through each agent’s official CLI or ACP (such as claude, codex, "
+                                 + "or agy acp). ACP is allowed; OAuth tokens are not — Ostrel never asks for or "
+                                 + "extracts OAuth login tokens."
             }
             AgentFormSection {
                 theme: sheet.theme
@@ -390,12 +394,11 @@ Sheet {
                 theme: sheet.theme
                 editor: editorState
             }
-            Text {
+            PlainText {
                 objectName: "pickModelText"
                 Layout.fillWidth: true
                 visible: text !== ""
                 text: sheet.view.pickModelText
-                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.pixelSize: TextStyle.footnote
                 color: sheet.theme.palette.muted
@@ -442,10 +445,9 @@ Sheet {
                 Accessible.role: Accessible.Heading
                 Accessible.name: text
             }
-            Text {
+            PlainText {
                 Layout.fillWidth: true
                 text: "Its chat and attached files are deleted. The Workspace is not changed."
-                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.pixelSize: TextStyle.body
                 color: sheet.theme.palette.muted

@@ -43,13 +43,12 @@ ColumnLayout {
     }
     Repeater {
         model: typeof section.footer === "string" ? (section.footer === "" ? [] : [section.footer]) : section.footer
-        delegate: Text {
+        delegate: PlainText {
             required property string modelData
             Layout.fillWidth: true
             Layout.leftMargin: 4
             Layout.rightMargin: 4
             text: modelData
-            textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font.pixelSize: TextStyle.footnote
             color: section.theme.palette.muted

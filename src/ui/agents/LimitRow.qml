@@ -103,12 +103,11 @@ RowLayout {
         font.weight: Font.DemiBold
         color: row.limit.low ? row.theme.palette.danger : row.theme.palette.ink
     }
-    Text {
+    PlainText {
         objectName: "limitReset"
         Layout.minimumWidth: 76
         horizontalAlignment: Text.AlignRight
         text: row.limit.resetText
-        textFormat: Text.PlainText
         maximumLineCount: 1
         font.pixelSize: 12
         color: row.theme.palette.muted

@@ -39,9 +39,8 @@ ColumnLayout {
                 track: models.theme.palette.lineSoft
                 running: parent.visible
             }
-            Text {
+            PlainText {
                 text: "Checking which models are available…"
-                textFormat: Text.PlainText
                 font.pixelSize: TextStyle.body
                 color: models.theme.palette.muted
             }

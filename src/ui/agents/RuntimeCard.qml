@@ -33,10 +33,9 @@ ColumnLayout {
             Accessible.role: Accessible.Heading
             Accessible.name: text
         }
-        Text {
+        PlainText {
             visible: card.usage.plan !== ""
             text: card.usage.plan
-            textFormat: Text.PlainText
             maximumLineCount: 1
             elide: Text.ElideRight
             font.pixelSize: 13
@@ -45,11 +44,10 @@ ColumnLayout {
         Item {
             Layout.fillWidth: true
         }
-        Text {
+        PlainText {
             objectName: "freeResets"
             visible: text !== ""
             text: card.usage.freeResetsText
-            textFormat: Text.PlainText
             maximumLineCount: 1
             font.pixelSize: 12
             color: card.theme.palette.muted
@@ -64,11 +62,10 @@ ColumnLayout {
             runtimeColor: card.usage.color
         }
     }
-    Text {
+    PlainText {
         Layout.fillWidth: true
         visible: text !== ""
         text: card.usage.off
-        textFormat: Text.PlainText
         wrapMode: Text.Wrap
         font.pixelSize: 12
         color: card.theme.palette.muted
@@ -81,11 +78,10 @@ ColumnLayout {
         text: card.usage.error
         ok: false
     }
-    Text {
+    PlainText {
         objectName: "checkedText"
         visible: text !== ""
         text: card.usage.checkedText
-        textFormat: Text.PlainText
         font.pixelSize: 12
         color: card.theme.palette.muted
     }

@@ -35,10 +35,9 @@ AgentFormSection {
             track: section.theme.palette.lineSoft
             running: visible
         }
-        Text {
+        PlainText {
             visible: section.view.row === RuntimeSectionState.LoadingRow
             text: "Checking for updates…"
-            textFormat: Text.PlainText
             font.pixelSize: TextStyle.body
             color: section.theme.palette.muted
         }
@@ -62,20 +61,18 @@ AgentFormSection {
                 color: section.theme.palette.danger
             }
         }
-        Text {
+        PlainText {
             objectName: "runtimeName"
             visible: section.view.row === RuntimeSectionState.ReadyRow
             text: section.view.name
-            textFormat: Text.PlainText
             font.pixelSize: TextStyle.body
             font.weight: Font.Medium
             color: section.theme.palette.ink
         }
-        Text {
+        PlainText {
             objectName: "runtimeVersion"
             visible: section.view.row === RuntimeSectionState.ReadyRow
             text: section.view.versionText
-            textFormat: Text.PlainText
             font.pixelSize: TextStyle.footnote
             font.family: "monospace"
             color: section.theme.palette.muted
@@ -130,11 +127,10 @@ AgentFormSection {
             onClicked: runtime.refresh()
         }
     }
-    Text {
+    PlainText {
         objectName: "updateFinished"
         visible: section.view.result === RuntimeSectionState.Finished
         text: section.view.resultText
-        textFormat: Text.PlainText
         font.pixelSize: TextStyle.footnote
         color: section.theme.palette.ok
     }

@@ -88,11 +88,10 @@ Sheet {
                 text: usageState.error
                 ok: false
             }
-            Text {
+            PlainText {
                 objectName: "askingText"
                 visible: usageState.body === UsageSheetState.Asking
                 text: "Asking each agent’s runtime for its limits…"
-                textFormat: Text.PlainText
                 font.pixelSize: 12
                 color: sheet.theme.palette.muted
             }
@@ -115,22 +114,20 @@ Sheet {
                     }
                 }
             }
-            Text {
+            PlainText {
                 Layout.fillWidth: true
                 visible: usageState.body === UsageSheetState.Grid
                 text: "Bars show what is left. The tick shows where you would be if you used it evenly until it resets."
-                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.pixelSize: 12
                 color: sheet.theme.palette.muted
             }
-            Text {
+            PlainText {
                 objectName: "noneReadableText"
                 Layout.fillWidth: true
                 visible: usageState.body === UsageSheetState.NoneReadable
                 text: "None of your agents runs on a subscription whose limits Ostrel can read. It reads them for "
                       + "Claude Code, Codex, Cursor and Antigravity."
-                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.pixelSize: 12
                 color: sheet.theme.palette.muted

@@ -119,8 +119,13 @@ Item {
         spacing: 18
         cacheBuffer: scroller.buffered ? 800 : 0
         boundsBehavior: Flickable.StopAtBounds
-        // A short chat sits next to the message box.
-        topMargin: Math.max(0, height - contentHeight)
+        // A short chat sits next to the message box. Set once the frame's
+        // rows are made: the margin moves rows in and out of view, which
+        // changes the content height it is worked out from.
+        Binding on topMargin {
+            value: Math.max(0, list.height - list.contentHeight)
+            delayed: true
+        }
         Accessible.role: Accessible.List
         Accessible.name: "Messages"
         ScrollBar.vertical: ScrollBar {}
@@ -157,11 +162,10 @@ Item {
                 topPadding: 8
                 bottomPadding: 24
                 spacing: 10
-                Text {
+                PlainText {
                     objectName: "emptyChatNote"
                     width: parent.width
                     text: chatState.emptyNote
-                    textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     font.pixelSize: TextStyle.body
                     color: view.theme.palette.muted

@@ -44,13 +44,12 @@ Rectangle {
             height: 28
             radius: 8
             color: box.theme.palette.hover
-            Text {
+            PlainText {
                 objectName: "address"
                 x: 10
                 anchors.verticalCenter: parent.verticalCenter
                 width: parent.width - 10 - copy.width - 8
                 text: box.address
-                textFormat: Text.PlainText
                 elide: Text.ElideMiddle
                 maximumLineCount: 1
                 font.family: "monospace"

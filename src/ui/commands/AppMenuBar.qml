@@ -48,7 +48,10 @@ MenuBar {
             const wanted = entries[i];
             let item = i < menu.count ? menu.itemAt(i) : null;
             if (!item) {
-                item = (wanted.divider ? dividerComponent : entryComponent).createObject(menu);
+                // Made in the menu's list, where addItem puts it anyway: an
+                // item made with the menu itself (no item) as its parent is
+                // in no scene until then.
+                item = (wanted.divider ? dividerComponent : entryComponent).createObject(menu.contentItem);
                 if (!wanted.divider) {
                     const made = item;
                     made.triggered.connect(() => {

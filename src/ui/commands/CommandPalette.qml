@@ -143,7 +143,7 @@ Item {
                 visible: paletteModel.noMatchText !== ""
                 width: parent.width
                 height: noMatchText.implicitHeight + 12
-                Text {
+                PlainText {
                     id: noMatchText
                     objectName: "paletteNoMatch"
                     x: 6
@@ -181,16 +181,16 @@ Item {
                     readonly property bool highlighted: paletteModel.active === index
                     width: ListView.view.width
 
-                    Text {
+                    PlainText {
                         visible: row.heading !== ""
                         leftPadding: 16
                         topPadding: 10
                         bottomPadding: 3
                         text: row.heading
-                        textFormat: Text.PlainText
                         font.pixelSize: 11
                         font.weight: Font.DemiBold
                         color: paletteView.theme.palette.faint
+                        Accessible.role: Accessible.Heading
                     }
                     Rectangle {
                         objectName: "paletteRow"

@@ -50,11 +50,10 @@ Item {
                 color: chip.theme.palette.muted
             }
         }
-        Text {
+        PlainText {
             objectName: "quotePreview"
             width: parent.width
             text: chip.preview
-            textFormat: Text.PlainText
             wrapMode: Text.Wrap
             maximumLineCount: 2
             elide: Text.ElideRight

@@ -44,9 +44,8 @@ Sheet {
             spacing: 8
         }
     }
-    component Caption: Text {
+    component Caption: PlainText {
         Layout.fillWidth: true
-        textFormat: Text.PlainText
         wrapMode: Text.Wrap
         font.pixelSize: TextStyle.footnote
         color: sheet.theme.palette.muted
@@ -154,11 +153,10 @@ Sheet {
                             color: sheetState.fullness.full ? sheet.theme.palette.warn : sheet.theme.palette.muted
                         }
                     }
-                    Text {
+                    PlainText {
                         objectName: "useText"
                         Layout.fillWidth: true
                         text: sheetState.texts.useText
-                        textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         font.pixelSize: TextStyle.callout
                         color: sheet.theme.palette.ink

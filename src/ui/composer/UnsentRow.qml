@@ -52,23 +52,21 @@ Rectangle {
                 color: row.theme.palette.danger
             }
         }
-        Text {
+        PlainText {
             objectName: "unsentText"
             visible: row.message.text !== ""
             width: parent.width
             text: row.message.text
-            textFormat: Text.PlainText
             wrapMode: Text.Wrap
             maximumLineCount: 2
             elide: Text.ElideRight
             font.pixelSize: row.paneFont.callout
             color: row.theme.palette.ink
         }
-        Text {
+        PlainText {
             objectName: "unsentSummary"
             visible: row.summary !== ""
             text: row.summary
-            textFormat: Text.PlainText
             font.pixelSize: row.paneFont.caption
             color: row.theme.palette.muted
         }

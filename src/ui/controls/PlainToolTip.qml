@@ -42,7 +42,9 @@ Item {
             objectName: "plainToolTip"
             text: host.text
             delay: host.delay
-            visible: host.wanted
+            // An item on its way out of the window (a layout being replaced)
+            // may still be hovered; its tip has nowhere to open.
+            visible: host.wanted && host.Window.window !== null
             contentItem: Text {
                 text: popup.text
                 textFormat: Text.PlainText

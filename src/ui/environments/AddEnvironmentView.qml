@@ -30,13 +30,14 @@ Dialog {
         border.width: 1
         border.color: sheet.theme.palette.line
     }
-    header: Text {
+    header: PlainText {
         text: sheet.title
         padding: 20
         bottomPadding: 0
         font.pixelSize: TextStyle.headline
         font.weight: Font.DemiBold
         color: sheet.theme.palette.ink
+        Accessible.role: Accessible.Heading
     }
 
     component Field: TextField {
@@ -64,8 +65,7 @@ Dialog {
             columns: 2
             columnSpacing: 12
             rowSpacing: 10
-            Text {
-                textFormat: Text.PlainText
+            PlainText {
                 text: "Address"
                 font.pixelSize: TextStyle.body
                 color: sheet.theme.palette.ink
@@ -81,8 +81,7 @@ Dialog {
                 onTextEdited: sheet.form.address = text
                 onAccepted: sheet.form.add()
             }
-            Text {
-                textFormat: Text.PlainText
+            PlainText {
                 text: "Name"
                 font.pixelSize: TextStyle.body
                 color: sheet.theme.palette.ink
@@ -95,8 +94,7 @@ Dialog {
                 onTextEdited: sheet.form.name = text
             }
         }
-        Text {
-            textFormat: Text.PlainText
+        PlainText {
             Layout.fillWidth: true
             text: sheet.form.footer
             wrapMode: Text.Wrap
@@ -112,8 +110,7 @@ Dialog {
                 color: sheet.theme.palette.muted
                 track: sheet.theme.palette.line
             }
-            Text {
-                textFormat: Text.PlainText
+            PlainText {
                 text: "Connecting…"
                 font.pixelSize: TextStyle.body
                 color: sheet.theme.palette.muted

@@ -16,8 +16,7 @@ ColumnLayout {
 
     spacing: 8
 
-    Text {
-        textFormat: Text.PlainText
+    PlainText {
         text: field.label
         font.pixelSize: TextStyle.footnote
         font.weight: Font.Medium

@@ -1,5 +1,3 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
@@ -27,8 +25,7 @@ ConnectPage {
         color: view.theme.palette.ink
         gap: view.theme.palette.bg
     }
-    Text {
-        textFormat: Text.PlainText
+    PlainText {
         objectName: "connectTitle"
         Layout.alignment: Qt.AlignHCenter
         Layout.maximumWidth: parent ? parent.width : 440
@@ -37,6 +34,7 @@ ConnectPage {
         font.pixelSize: TextStyle.largeTitle
         font.weight: Font.DemiBold
         color: view.theme.palette.ink
+        Accessible.role: Accessible.Heading
     }
 
     // Not paired any more.
@@ -68,8 +66,7 @@ ConnectPage {
         text: view.screen.statusText
         ok: false
     }
-    Text {
-        textFormat: Text.PlainText
+    PlainText {
         Layout.fillWidth: true
         visible: view.screen.status === ConnectScreen.Failed
         text: view.screen.footnote
@@ -101,8 +98,7 @@ ConnectPage {
         visible: view.screen.status === ConnectScreen.Connecting
             || (view.screen.status === ConnectScreen.LocalServer && view.screenState.localServer === null)
     }
-    Text {
-        textFormat: Text.PlainText
+    PlainText {
         objectName: "connectingText"
         Layout.fillWidth: true
         visible: view.screen.status === ConnectScreen.Connecting
@@ -200,7 +196,7 @@ ConnectPage {
             active: pairPopup.visible
             sourceComponent: PairDeviceSheet {
                 theme: view.theme
-                environments: view.screenState.source
+                environments: view.screenState ? view.screenState.source : null
                 onCloseRequested: pairPopup.close()
             }
         }
@@ -230,8 +226,7 @@ ConnectPage {
         // from within itself (a binding loop). A layout keeps its implicit
         // height and updates it when polished, once the texts have their width.
         header: ColumnLayout {
-            Text {
-                textFormat: Text.PlainText
+            PlainText {
                 Layout.fillWidth: true
                 text: removeDialog.title
                 wrapMode: Text.Wrap
@@ -240,11 +235,11 @@ ConnectPage {
                 font.pixelSize: TextStyle.headline
                 font.weight: Font.DemiBold
                 color: view.theme.palette.ink
+                Accessible.role: Accessible.Heading
             }
         }
         contentItem: ColumnLayout {
-            Text {
-                textFormat: Text.PlainText
+            PlainText {
                 Layout.fillWidth: true
                 text: view.screen.removeMessage
                 wrapMode: Text.Wrap

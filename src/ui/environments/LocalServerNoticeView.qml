@@ -39,12 +39,11 @@ ColumnLayout {
         text: view.notice.mainText
         ok: false
     }
-    Text {
+    PlainText {
         objectName: "noticeMainText"
         Layout.fillWidth: true
         visible: view.notice.kind !== LocalServerNotice.DidNotStart
         text: view.notice.mainText
-        textFormat: Text.PlainText
         wrapMode: Text.Wrap
         horizontalAlignment: Text.AlignHCenter
         font.pixelSize: TextStyle.body
@@ -58,23 +57,21 @@ ColumnLayout {
         text: view.notice.connectNotice
         ok: false
     }
-    Text {
+    PlainText {
         objectName: "restartText"
         Layout.fillWidth: true
         visible: view.notice.restartText !== ""
         text: view.notice.restartText
-        textFormat: Text.PlainText
         wrapMode: Text.Wrap
         horizontalAlignment: Text.AlignHCenter
         font.pixelSize: TextStyle.body
         color: view.theme.palette.muted
     }
-    Text {
+    PlainText {
         objectName: "logCaption"
         Layout.fillWidth: true
         visible: view.notice.showsLog
         text: view.notice.logCaption
-        textFormat: Text.PlainText
         wrapMode: Text.Wrap
         horizontalAlignment: Text.AlignHCenter
         font.pixelSize: TextStyle.footnote
@@ -102,6 +99,7 @@ ColumnLayout {
             color: view.theme.palette.muted
             Accessible.role: Accessible.StaticText
             Accessible.name: view.notice.logCaption
+            Accessible.description: text
         }
     }
     PlainButton {
@@ -166,11 +164,10 @@ ColumnLayout {
         text: view.notice.startTitle
         onClicked: view.notice.startServer()
     }
-    Text {
+    PlainText {
         Layout.fillWidth: true
         visible: view.notice.kind === LocalServerNotice.Off
         text: view.notice.startFootnote
-        textFormat: Text.PlainText
         wrapMode: Text.Wrap
         horizontalAlignment: Text.AlignHCenter
         font.pixelSize: TextStyle.footnote
@@ -201,10 +198,9 @@ ColumnLayout {
             border.color: view.theme.palette.line
         }
         contentItem: ColumnLayout {
-            Text {
+            PlainText {
                 Layout.fillWidth: true
                 text: view.notice.forceStopMessage
-                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.pixelSize: TextStyle.body
                 color: view.theme.palette.muted

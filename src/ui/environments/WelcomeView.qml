@@ -21,13 +21,13 @@ ConnectPage {
         color: view.theme.palette.ink
         gap: view.theme.palette.bg
     }
-    Text {
-        textFormat: Text.PlainText
+    PlainText {
         Layout.alignment: Qt.AlignHCenter
         text: view.screen.title
         font.pixelSize: TextStyle.largeTitle
         font.weight: Font.DemiBold
         color: view.theme.palette.ink
+        Accessible.role: Accessible.Heading
     }
     Spinner {
         objectName: "lookingIndicator"
@@ -38,8 +38,7 @@ ConnectPage {
         visible: view.screen.looking
     }
 
-    Text {
-        textFormat: Text.PlainText
+    PlainText {
         Layout.fillWidth: true
         visible: !view.screen.looking
         text: view.screen.intro
@@ -62,8 +61,7 @@ ConnectPage {
             enabled: view.screen.canRun
             onClicked: view.screen.runOnThisComputer()
         }
-        Text {
-            textFormat: Text.PlainText
+        PlainText {
             Layout.fillWidth: true
             text: view.screen.runFootnote
             wrapMode: Text.Wrap
@@ -82,8 +80,7 @@ ConnectPage {
             Layout.preferredHeight: 1
             color: view.theme.palette.line
         }
-        Text {
-            textFormat: Text.PlainText
+        PlainText {
             text: view.screen.orText
             font.pixelSize: TextStyle.footnote
             color: view.theme.palette.faint

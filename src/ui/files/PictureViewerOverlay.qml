@@ -302,11 +302,10 @@ FocusScope {
                 color: overlay.palette.muted
                 track: overlay.palette.line
             }
-            Text {
+            PlainText {
                 id: savingText
                 anchors.verticalCenter: parent.verticalCenter
                 text: "Saving…"
-                textFormat: Text.PlainText
                 font.pixelSize: 13
                 color: overlay.palette.muted
             }
@@ -327,11 +326,10 @@ FocusScope {
         color: overlay.palette.dangerWash
         Accessible.role: Accessible.AlertMessage
         Accessible.name: problemText.text
-        Text {
+        PlainText {
             id: problemText
             anchors.centerIn: parent
             text: viewer.saveProblem
-            textFormat: Text.PlainText
             font.pixelSize: 13
             color: overlay.palette.danger
         }

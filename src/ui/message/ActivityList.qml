@@ -41,13 +41,12 @@ Column {
             line: list.layout.last
             maximumWidth: list.width - spinner.width - 6 - (stepNumber.visible ? stepNumber.width + 6 : 0)
         }
-        Text {
+        PlainText {
             id: stepNumber
             objectName: "stepNumber"
             anchors.baseline: liveLine.baseline
             visible: list.layout.stepNumber !== ""
             text: list.layout.stepNumber
-            textFormat: Text.PlainText
             font.pixelSize: list.paneFont.footnote
             color: list.theme.palette.faint
         }

@@ -71,17 +71,15 @@ Rectangle {
         Column {
             anchors.verticalCenter: parent.verticalCenter
             spacing: 1
-            Text {
+            PlainText {
                 width: Math.min(implicitWidth, 260)
                 text: row.file.name
-                textFormat: Text.PlainText
                 elide: Text.ElideMiddle
                 font.pixelSize: row.paneFont.footnote
                 color: row.theme.palette.ink
             }
-            Text {
+            PlainText {
                 text: MessageRules.sizeText(row.file.size)
-                textFormat: Text.PlainText
                 font.pixelSize: row.paneFont.caption
                 color: row.theme.palette.muted
             }

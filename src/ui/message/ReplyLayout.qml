@@ -116,10 +116,9 @@ Column {
                     onClicked: row.retryRequested()
                 }
             }
-            Text {
+            PlainText {
                 visible: row.layout.stopped
                 text: "Stopped"
-                textFormat: Text.PlainText
                 font.pixelSize: row.paneFont.caption
                 color: row.theme.palette.muted
             }

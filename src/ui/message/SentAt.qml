@@ -4,14 +4,13 @@ import Ostrel.Ui
 
 // When a message was sent, in words relative to now; the full date as help.
 // Recomputed whenever the row is drawn again, with no timer of its own.
-Text {
+PlainText {
     id: sentAt
     objectName: "sentAt"
     required property Themed theme
     required property PaneFont paneFont
     property string iso
     text: MessageRules.sentAtText(iso)
-    textFormat: Text.PlainText
     font.pixelSize: paneFont.caption
     color: theme.palette.muted
     HelpArea {

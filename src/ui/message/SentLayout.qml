@@ -36,9 +36,8 @@ Column {
                     size: 11
                     color: row.theme.palette.warn
                 }
-                Text {
+                PlainText {
                     text: row.layout.peerHeaderText
-                    textFormat: Text.PlainText
                     font.pixelSize: row.paneFont.caption
                     color: row.theme.palette.muted
                 }
@@ -148,32 +147,29 @@ Column {
         visible: active
         sourceComponent: Column {
             spacing: sent.spacing
-            Text {
+            PlainText {
                 anchors.right: parent.right
                 visible: row.layout.waitingText !== ""
                 text: row.layout.waitingText
-                textFormat: Text.PlainText
                 font.pixelSize: row.paneFont.caption
                 color: row.theme.palette.muted
             }
             Repeater {
                 model: row.layout.activityLines
-                delegate: Text {
+                delegate: PlainText {
                     required property string modelData
                     anchors.right: parent ? parent.right : undefined
                     text: modelData
-                    textFormat: Text.PlainText
                     font.pixelSize: row.paneFont.caption
                     color: row.theme.palette.muted
                 }
             }
-            Text {
+            PlainText {
                 objectName: "sentError"
                 anchors.right: parent.right
                 visible: row.layout.errorText !== ""
                 width: Math.min(implicitWidth, sent.room)
                 text: row.layout.errorText
-                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignRight
                 font.pixelSize: row.paneFont.caption

@@ -50,10 +50,9 @@ Column {
                 paneFont: mark.paneFont
                 style: PaneFont.Caption
             }
-            Text {
+            PlainText {
                 id: labelText
                 text: mark.layout.label
-                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.pixelSize: mark.paneFont.caption
                 color: mark.theme.palette.muted
@@ -133,12 +132,11 @@ Column {
             }
         }
     }
-    Text {
+    PlainText {
         objectName: "markSentence"
         visible: mark.layout.sentence !== ""
         width: parent.width
         text: mark.layout.sentence
-        textFormat: Text.PlainText
         wrapMode: Text.Wrap
         horizontalAlignment: Text.AlignHCenter
         font.pixelSize: mark.paneFont.caption

@@ -17,6 +17,9 @@ Row {
     readonly property real room: Math.max(0, maximumWidth - leftPadding - rightPadding)
     spacing: 4
     baselineOffset: label.baselineOffset
+    // Read as one line: the label, then the detail.
+    Accessible.role: Accessible.StaticText
+    Accessible.name: line.detail !== "" ? line.label + " " + line.detail : line.label
     Text {
         id: label
         objectName: "stepLabel"

@@ -143,8 +143,7 @@ Rectangle {
             Layout.fillWidth: true
             visible: sheet.step === DevicePairingFlow.Naming
             spacing: 12
-            Text {
-                textFormat: Text.PlainText
+            PlainText {
                 text: "Name"
                 font.pixelSize: TextStyle.body
                 color: sheet.theme.palette.ink
@@ -213,8 +212,7 @@ Rectangle {
                 color: sheet.theme.palette.muted
                 track: sheet.theme.palette.line
             }
-            Text {
-                textFormat: Text.PlainText
+            PlainText {
                 text: screen.progressText
                 font.pixelSize: TextStyle.body
                 color: sheet.theme.palette.muted
@@ -229,8 +227,7 @@ Rectangle {
             Layout.bottomMargin: 10
             visible: sheet.step === DevicePairingFlow.Comparing
             spacing: 10
-            Text {
-                textFormat: Text.PlainText
+            PlainText {
                 Layout.fillWidth: true
                 text: screen.numberCaption
                 wrapMode: Text.Wrap
@@ -297,8 +294,7 @@ Rectangle {
             Accessible.name: text
         }
 
-        Text {
-            textFormat: Text.PlainText
+        PlainText {
             objectName: "footer"
             Layout.fillWidth: true
             visible: text !== ""

@@ -36,12 +36,11 @@ Column {
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
-        Text {
+        PlainText {
             id: optionalMark
             visible: block.question.optional
             anchors.verticalCenter: questionText.verticalCenter
             text: "Optional"
-            textFormat: Text.PlainText
             font.pixelSize: block.paneFont.caption
             color: block.theme.palette.muted
         }

@@ -172,11 +172,10 @@ Item {
                 visible: view.face.oneTap && vm.oneTap.shown
                 width: parent.width
                 spacing: 10
-                Text {
+                PlainText {
                     visible: vm.oneTap.questionText !== ""
                     width: parent.width
                     text: vm.oneTap.questionText
-                    textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     font.pixelSize: view.paneFont.subheadline
                     color: view.theme.palette.ink
@@ -266,12 +265,11 @@ Item {
                     onClicked: vm.dismiss()
                 }
             }
-            Text {
+            PlainText {
                 objectName: "secretFootnote"
                 visible: view.face.footnote && !view.face.oneTap
                 width: parent.width
                 text: "Saved in Ostrel on your computer. It never appears in the chat."
-                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.pixelSize: view.paneFont.caption
                 color: view.theme.palette.muted

@@ -22,8 +22,7 @@ ColumnLayout {
         dark: page.theme.dark
     }
 
-    component RowLabel: Text {
-        textFormat: Text.PlainText
+    component RowLabel: PlainText {
         font.pixelSize: TextStyle.body
         color: page.theme.palette.ink
     }
@@ -45,12 +44,11 @@ ColumnLayout {
             enabled: sizeRow.row.canDecrease
             onClicked: appearance.stepSize(sizeRow.member, AppearancePageModel.Decrease)
         }
-        Text {
+        PlainText {
             objectName: sizeRow.objectName + "Value"
             Layout.minimumWidth: 40
             horizontalAlignment: Text.AlignHCenter
             text: sizeRow.row.value
-            textFormat: Text.PlainText
             font.pixelSize: TextStyle.body
             font.family: "monospace"
             color: page.theme.palette.ink

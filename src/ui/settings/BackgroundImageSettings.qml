@@ -58,11 +58,10 @@ RowLayout {
             }
         }
     }
-    Text {
+    PlainText {
         objectName: "noImage"
         visible: background.thumbnail.toString() === ""
         text: "No image"
-        textFormat: Text.PlainText
         font.pixelSize: TextStyle.body
         color: row.theme.palette.muted
     }

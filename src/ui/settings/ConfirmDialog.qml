@@ -60,11 +60,10 @@ Dialog {
         }
     }
     contentItem: ColumnLayout {
-        Text {
+        PlainText {
             objectName: "confirmMessage"
             Layout.fillWidth: true
             text: dialog.message
-            textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font.pixelSize: TextStyle.body
             color: dialog.theme.palette.muted

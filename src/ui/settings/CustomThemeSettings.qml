@@ -30,10 +30,9 @@ ColumnLayout {
         signal useBase()
         Layout.fillWidth: true
         spacing: 8
-        Text {
+        PlainText {
             Layout.fillWidth: true
             text: row.title
-            textFormat: Text.PlainText
             font.pixelSize: TextStyle.body
             color: editor.theme.palette.ink
         }
@@ -56,10 +55,9 @@ ColumnLayout {
     RowLayout {
         Layout.fillWidth: true
         spacing: 8
-        Text {
+        PlainText {
             Layout.fillWidth: true
             text: "Base theme"
-            textFormat: Text.PlainText
             font.pixelSize: TextStyle.body
             color: editor.theme.palette.ink
         }

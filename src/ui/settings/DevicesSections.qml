@@ -29,9 +29,8 @@ ColumnLayout {
     Component.onCompleted: devices.appear()
     Component.onDestruction: devices.disappear()
 
-    component Muted: Text {
+    component Muted: PlainText {
         Layout.fillWidth: true
-        textFormat: Text.PlainText
         wrapMode: Text.Wrap
         font.pixelSize: TextStyle.body
         color: page.theme.palette.muted
@@ -48,10 +47,9 @@ ColumnLayout {
         Layout.fillWidth: true
         Layout.topMargin: 6
         spacing: 8
-        Text {
+        PlainText {
             Layout.fillWidth: true
             text: number.caption
-            textFormat: Text.PlainText
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
             font.pixelSize: TextStyle.body
@@ -153,9 +151,8 @@ ColumnLayout {
                     color: page.theme.palette.muted
                     track: page.theme.palette.lineSoft
                 }
-                Text {
+                PlainText {
                     text: "Making a code…"
-                    textFormat: Text.PlainText
                     font.pixelSize: TextStyle.body
                     color: page.theme.palette.muted
                 }
@@ -183,10 +180,9 @@ ColumnLayout {
                     Layout.fillHeight: true
                     Layout.alignment: Qt.AlignTop
                     spacing: 12
-                    Text {
+                    PlainText {
                         Layout.fillWidth: true
                         text: "On the iPhone or iPad, open Ostrel’s Settings, then Environments, and choose “Pair with a Computer…”. Scan this code with it."
-                        textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         font.pixelSize: TextStyle.body
                         color: page.theme.palette.ink
@@ -300,13 +296,12 @@ ColumnLayout {
                 text: devices.problem
                 ok: false
             }
-            Text {
+            PlainText {
                 objectName: "hostNote"
                 visible: devices.note !== ""
                 Layout.fillWidth: true
                 Layout.bottomMargin: 6
                 text: devices.note
-                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.pixelSize: TextStyle.footnote
                 color: page.theme.palette.muted
@@ -332,18 +327,16 @@ ColumnLayout {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 1
-            Text {
+            PlainText {
                 Layout.fillWidth: true
                 text: row.modelData.label
-                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.pixelSize: TextStyle.body
                 color: page.theme.palette.ink
             }
-            Text {
+            PlainText {
                 Layout.fillWidth: true
                 text: row.modelData.detail
-                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.pixelSize: TextStyle.caption
                 color: page.theme.palette.muted
@@ -352,10 +345,9 @@ ColumnLayout {
         Item {
             Layout.preferredWidth: 8
         }
-        Text {
+        PlainText {
             visible: row.modelData.removing
             text: "Removing…"
-            textFormat: Text.PlainText
             font.pixelSize: TextStyle.caption
             color: page.theme.palette.muted
         }
@@ -424,22 +416,21 @@ ColumnLayout {
             border.width: 1
             border.color: page.theme.palette.line
         }
-        header: Text {
+        header: PlainText {
             text: devices.confirmTitle
-            textFormat: Text.PlainText
             wrapMode: Text.Wrap
             padding: 20
             bottomPadding: 0
             font.pixelSize: TextStyle.headline
             font.weight: Font.DemiBold
             color: page.theme.palette.ink
+            Accessible.role: Accessible.Heading
         }
         contentItem: ColumnLayout {
             spacing: 16
-            Text {
+            PlainText {
                 Layout.fillWidth: true
                 text: "It is disconnected, and can no longer sign in with its key. You can pair it again at any time."
-                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.pixelSize: TextStyle.body
                 color: page.theme.palette.muted

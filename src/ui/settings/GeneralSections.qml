@@ -27,14 +27,12 @@ ColumnLayout {
         label: "Copy Path"
     }
 
-    component RowLabel: Text {
-        textFormat: Text.PlainText
+    component RowLabel: PlainText {
         font.pixelSize: TextStyle.body
         color: page.theme.palette.ink
     }
-    component Footnote: Text {
+    component Footnote: PlainText {
         Layout.fillWidth: true
-        textFormat: Text.PlainText
         wrapMode: Text.Wrap
         font.pixelSize: TextStyle.footnote
         color: page.theme.palette.muted
@@ -52,6 +50,7 @@ ColumnLayout {
             spacing: 8
             Accessible.role: Accessible.StaticText
             Accessible.name: "Runs on, " + general.runsOn
+            Accessible.description: general.runsOnExplanation
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 2

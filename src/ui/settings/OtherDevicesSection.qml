@@ -36,9 +36,8 @@ SettingsSection {
         signal edited(string text)
         Layout.fillWidth: true
         spacing: 12
-        Text {
+        PlainText {
             text: addressRow.label
-            textFormat: Text.PlainText
             font.pixelSize: TextStyle.body
             color: section.theme.palette.ink
         }
@@ -172,10 +171,9 @@ SettingsSection {
         Layout.bottomMargin: 4
         visible: devices.tailscaleState === OtherDevicesModel.NotForwarded
         spacing: 6
-        Text {
+        PlainText {
             Layout.fillWidth: true
             text: "Tailscale does not pass these addresses on to Ostrel yet. Run these once in a terminal:"
-            textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font.pixelSize: TextStyle.footnote
             color: section.theme.palette.muted

@@ -34,10 +34,9 @@ ColumnLayout {
         signal moved(real position)
         Layout.fillWidth: true
         spacing: 8
-        Text {
+        PlainText {
             Layout.preferredWidth: 130
             text: sliderRow.title
-            textFormat: Text.PlainText
             font.pixelSize: TextStyle.body
             color: group.theme.palette.ink
         }
@@ -138,10 +137,9 @@ ColumnLayout {
 
         RowLayout {
             spacing: 8
-            Text {
+            PlainText {
                 Layout.preferredWidth: 130
                 text: "Tint"
-                textFormat: Text.PlainText
                 font.pixelSize: TextStyle.body
                 color: group.theme.palette.ink
             }

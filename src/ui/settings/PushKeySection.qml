@@ -55,9 +55,8 @@ SettingsSection {
         signal edited(string text)
         Layout.fillWidth: true
         spacing: 12
-        Text {
+        PlainText {
             text: fieldRow.label
-            textFormat: Text.PlainText
             font.pixelSize: TextStyle.body
             color: section.theme.palette.ink
         }

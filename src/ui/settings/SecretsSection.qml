@@ -134,14 +134,13 @@ ColumnLayout {
                 }
             }
         }
-        Text {
+        PlainText {
             objectName: "secretsEmpty"
             Layout.fillWidth: true
             Layout.topMargin: 6
             Layout.bottomMargin: 6
             visible: secrets.showsEmptyText
             text: secrets.emptyText
-            textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font.pixelSize: TextStyle.footnote
             color: page.theme.palette.muted
@@ -185,12 +184,11 @@ ColumnLayout {
                 Accessible.name: "Name"
                 onTextEdited: secrets.name = text
             }
-            Text {
+            PlainText {
                 objectName: "secretNameHint"
                 Layout.fillWidth: true
                 visible: secrets.showsNameHint
                 text: secrets.nameHint
-                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.pixelSize: TextStyle.caption
                 color: page.theme.palette.muted

@@ -5,8 +5,7 @@ import Ostrel.Core
 import Ostrel.Ui
 
 // The page of the selected tab, built afresh for every tab and environment
-// (the Environments page stays across environments). Pages still to come
-// show a placeholder.
+// (the Environments page stays across environments).
 Item {
     id: router
     required property Themed theme
@@ -68,8 +67,6 @@ Item {
         case 11:
             loader.sourceComponent = updatesPage;
             break;
-        default:
-            loader.sourceComponent = placeholder;
         }
     }
 
@@ -236,19 +233,6 @@ Item {
                 theme: router.theme
                 environments: router.environments
                 localServer: router.localServer
-            }
-        }
-    }
-    Component {
-        id: placeholder
-        Item {
-            objectName: "settingsPlaceholder"
-            Text {
-                anchors.centerIn: parent
-                text: "Not available yet."
-                textFormat: Text.PlainText
-                font.pixelSize: TextStyle.body
-                color: router.theme.palette.muted
             }
         }
     }

@@ -41,12 +41,11 @@ ColumnLayout {
             spacing: 4
         }
     }
-    Text {
+    PlainText {
         Layout.fillWidth: true
         Layout.leftMargin: 4
         visible: section.footer !== ""
         text: section.footer
-        textFormat: Text.PlainText
         wrapMode: Text.Wrap
         font.pixelSize: TextStyle.footnote
         color: section.theme.palette.muted

@@ -201,7 +201,7 @@ Sheet {
                         }
                     }
                 }
-                Text {
+                PlainText {
                     objectName: "noMatch"
                     visible: sheetModel.nothingListed
                     Layout.leftMargin: 10
@@ -209,7 +209,6 @@ Sheet {
                     Layout.topMargin: 7
                     Layout.bottomMargin: 7
                     text: "No settings match."
-                    textFormat: Text.PlainText
                     font.pixelSize: 12
                     color: sheet.theme.palette.muted
                 }
@@ -235,7 +234,7 @@ Sheet {
                     Layout.leftMargin: 20
                     Layout.rightMargin: 12
                     spacing: 8
-                    Text {
+                    PlainText {
                         text: "Settings"
                         font.pixelSize: 15
                         font.weight: Font.Medium
@@ -247,14 +246,14 @@ Sheet {
                         font.weight: Font.Medium
                         color: sheet.theme.palette.faint
                     }
-                    Text {
+                    PlainText {
                         objectName: "pageTitle"
                         Layout.fillWidth: true
                         text: sheetModel.title
-                        textFormat: Text.PlainText
                         font.pixelSize: 15
                         font.weight: Font.Medium
                         color: sheet.theme.palette.ink
+                        Accessible.role: Accessible.Heading
                     }
                     IconButton {
                         objectName: "closeSettings"

@@ -188,11 +188,10 @@ ColumnLayout {
             focusPolicy: Qt.TabFocus
             onClicked: shortcuts.resetAll()
         }
-        Text {
+        PlainText {
             Layout.fillWidth: true
             Layout.leftMargin: 4
             text: shortcuts.footer
-            textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font.pixelSize: TextStyle.footnote
             color: page.theme.palette.muted

@@ -23,11 +23,10 @@ ColumnLayout {
         store: page.store
     }
 
-    component Footnote: Text {
+    component Footnote: PlainText {
         Layout.fillWidth: true
         Layout.topMargin: 6
         Layout.bottomMargin: 6
-        textFormat: Text.PlainText
         wrapMode: Text.Wrap
         font.pixelSize: TextStyle.footnote
         color: page.theme.palette.muted

@@ -36,10 +36,9 @@ ColumnLayout {
     }
     Component.onCompleted: updates.takeScrollRequest(page.ui)
 
-    component Footnote: Text {
+    component Footnote: PlainText {
         Layout.fillWidth: true
         visible: text !== ""
-        textFormat: Text.PlainText
         wrapMode: Text.Wrap
         font.pixelSize: TextStyle.footnote
         color: page.theme.palette.muted
@@ -106,10 +105,9 @@ ColumnLayout {
                 visible: updates.configured
                 Layout.fillWidth: true
                 spacing: 8
-                Text {
+                PlainText {
                     Layout.fillWidth: true
                     text: "Release channel"
-                    textFormat: Text.PlainText
                     font.pixelSize: TextStyle.body
                     color: page.theme.palette.ink
                 }
@@ -190,10 +188,9 @@ ColumnLayout {
             visible: !updates.follows
             Layout.fillWidth: true
             spacing: 8
-            Text {
+            PlainText {
                 Layout.fillWidth: true
                 text: "Release channel"
-                textFormat: Text.PlainText
                 font.pixelSize: TextStyle.body
                 color: page.theme.palette.ink
             }

@@ -47,13 +47,12 @@ ColumnLayout {
             color: page.theme.palette.muted
             font.pixelSize: TextStyle.footnote
         }
-        Text {
+        PlainText {
             objectName: "usageFooter"
             Layout.fillWidth: true
             Layout.leftMargin: 4
             visible: !usage.footerIsMarkdown
             text: usage.footer
-            textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font.pixelSize: TextStyle.footnote
             color: page.theme.palette.muted

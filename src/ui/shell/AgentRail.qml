@@ -136,8 +136,7 @@ Item {
                         rail: rail
                     }
                 }
-                Text {
-                    textFormat: Text.PlainText
+                PlainText {
                     objectName: "noAgentsText"
                     visible: rows.count === 0
                     width: list.width - 2

@@ -67,8 +67,7 @@ Item {
         width: Math.min(368, chatPane.width - 48)
         spacing: 12
 
-        Text {
-            textFormat: Text.PlainText
+        PlainText {
             objectName: "noAgentHeading"
             Layout.fillWidth: true
             text: LayoutRules.noAgentHeading(chatPane.hasAgents)
@@ -77,9 +76,9 @@ Item {
             font.weight: Font.Bold
             font.letterSpacing: -0.2
             color: chatPane.theme.palette.ink
+            Accessible.role: Accessible.Heading
         }
-        Text {
-            textFormat: Text.PlainText
+        PlainText {
             Layout.fillWidth: true
             text: LayoutRules.noAgentText(chatPane.hasAgents)
             wrapMode: Text.Wrap

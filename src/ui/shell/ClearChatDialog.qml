@@ -40,22 +40,21 @@ Dialog {
         border.color: dialog.theme.palette.line
     }
     header: ColumnLayout {
-        Text {
+        PlainText {
             Layout.fillWidth: true
             text: dialog.title
-            textFormat: Text.PlainText
             wrapMode: Text.Wrap
             padding: 20
             bottomPadding: 0
             font.pixelSize: TextStyle.headline
             font.weight: Font.DemiBold
             color: dialog.theme.palette.ink
+            Accessible.role: Accessible.Heading
         }
     }
     contentItem: ColumnLayout {
         spacing: 16
-        Text {
-            textFormat: Text.PlainText
+        PlainText {
             Layout.fillWidth: true
             text: LayoutRules.clearChatMessage
             wrapMode: Text.Wrap

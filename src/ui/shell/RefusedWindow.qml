@@ -19,18 +19,17 @@ Window {
         width: Math.min(480, window.width) - 48
         spacing: 8
 
-        Text {
-            textFormat: Text.PlainText
+        PlainText {
             Layout.alignment: Qt.AlignHCenter
             text: qsTr("Ostrel did not start")
             font.pixelSize: TextStyle.headline
             font.weight: Font.DemiBold
             color: "#1B1B1B"
+            Accessible.role: Accessible.Heading
         }
-        Text {
+        PlainText {
             Layout.fillWidth: true
             text: window.reason
-            textFormat: Text.PlainText
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
             font.pixelSize: TextStyle.body

@@ -40,7 +40,7 @@ Sheet {
                 id: bar
                 width: parent.width
                 height: 52
-                Text {
+                PlainText {
                     objectName: "diffTitle"
                     anchors.left: parent.left
                     anchors.leftMargin: 20
@@ -48,11 +48,11 @@ Sheet {
                     anchors.rightMargin: 12
                     anchors.verticalCenter: parent.verticalCenter
                     text: sheet.history.viewingSubject
-                    textFormat: Text.PlainText
                     elide: Text.ElideRight
                     font.pixelSize: TextStyle.headline
                     font.weight: Font.DemiBold
                     color: sheet.theme.palette.ink
+                    Accessible.role: Accessible.Heading
                 }
                 PrimaryButton {
                     id: done

@@ -46,10 +46,9 @@ Item {
                 width: 1
                 height: 10
             }
-            Text {
+            PlainText {
                 width: parent.width
                 text: panel.history.introText
-                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.pixelSize: TextStyle.footnote
                 color: panel.theme.palette.muted
@@ -109,19 +108,18 @@ Item {
         }
         contentItem: ColumnLayout {
             spacing: 12
-            Text {
+            PlainText {
                 Layout.fillWidth: true
                 text: panel.history.confirmTitle
-                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.pixelSize: TextStyle.headline
                 font.weight: Font.DemiBold
                 color: panel.theme.palette.ink
+                Accessible.role: Accessible.Heading
             }
-            Text {
+            PlainText {
                 Layout.fillWidth: true
                 text: panel.history.confirmMessage
-                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.pixelSize: TextStyle.body
                 color: panel.theme.palette.muted

@@ -50,23 +50,22 @@ Item {
             width: scroller.width - 28
             spacing: 10
 
-            Text {
+            PlainText {
                 objectName: "logsStatus"
                 width: parent.width
                 text: logs.logsState.statusLine
-                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.pixelSize: TextStyle.footnote
                 color: logs.theme.palette.muted
             }
-            Text {
+            PlainText {
                 visible: logs.logsState.hasPageErrors
                 text: "Page errors"
-                textFormat: Text.PlainText
                 font.pixelSize: TextStyle.caption
                 font.weight: Font.DemiBold
                 font.capitalization: Font.AllUppercase
                 color: logs.theme.palette.faint
+                Accessible.role: Accessible.Heading
             }
             LogsBlock {
                 objectName: "logsPageErrors"
@@ -75,13 +74,13 @@ Item {
                 theme: logs.theme
                 text: logs.logsState.pageErrorsText
             }
-            Text {
+            PlainText {
                 text: "Backend output"
-                textFormat: Text.PlainText
                 font.pixelSize: TextStyle.caption
                 font.weight: Font.DemiBold
                 font.capitalization: Font.AllUppercase
                 color: logs.theme.palette.faint
+                Accessible.role: Accessible.Heading
             }
             LogsBlock {
                 objectName: "logsOutput"

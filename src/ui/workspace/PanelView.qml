@@ -23,15 +23,15 @@ Rectangle {
         width: panel.width
         height: close.height + 20
 
-        Text {
+        PlainText {
             objectName: "workspacePanelTitle"
             x: 16
             anchors.verticalCenter: parent.verticalCenter
             text: WorkspaceRules.panelTitle(panel.shownPanel)
-            textFormat: Text.PlainText
             font.pixelSize: 14
             font.bold: true
             color: panel.theme.palette.ink
+            Accessible.role: Accessible.Heading
         }
         IconButton {
             id: close

@@ -85,6 +85,8 @@ Item {
                 Row {
                     required property var modelData
                     spacing: 6
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: modelData.word + " " + modelData.path
                     Text {
                         text: parent.modelData.word
                         textFormat: Text.PlainText
@@ -102,11 +104,10 @@ Item {
                     }
                 }
             }
-            Text {
+            PlainText {
                 objectName: "versionMoreFiles"
                 visible: row.moreFiles !== ""
                 text: row.moreFiles
-                textFormat: Text.PlainText
                 font.pixelSize: TextStyle.caption
                 color: row.theme.palette.muted
             }

@@ -42,7 +42,7 @@ Item {
         width: root.width - (root.panelBeside ? WorkspaceRules.widePanelWidth : 0)
         height: root.height
 
-        Text {
+        PlainText {
             objectName: "workspaceFixtureText"
             visible: WorkspaceRules.fixtureLaunch
             anchors.centerIn: parent
@@ -50,7 +50,6 @@ Item {
             // width, and a wrapping text's width cannot follow its own size.
             width: parent.width - 48
             text: WorkspaceRules.fixtureText
-            textFormat: Text.PlainText
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
             font.pixelSize: TextStyle.body
@@ -145,21 +144,20 @@ Item {
                 width: parent.width - 48
                 spacing: 10
 
-                Text {
+                PlainText {
                     width: parent.width
                     text: WorkspaceRules.failureTitle
-                    textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     horizontalAlignment: Text.AlignHCenter
                     font.pixelSize: TextStyle.headline
                     font.weight: Font.DemiBold
                     color: root.theme.palette.ink
+                    Accessible.role: Accessible.Heading
                 }
-                Text {
+                PlainText {
                     objectName: "workspaceFailureMessage"
                     width: parent.width
                     text: root.canvas.loader.failureMessage
-                    textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     horizontalAlignment: Text.AlignHCenter
                     font.pixelSize: TextStyle.footnote
@@ -282,10 +280,9 @@ Item {
         Column {
             width: parent.width
             spacing: 16
-            Text {
+            PlainText {
                 width: parent.width
                 text: root.canvas.askMessage
-                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.pixelSize: TextStyle.body
                 color: root.theme.palette.ink

@@ -2,10 +2,13 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "support/AwaitTask.h"
 #include "support/FakeScheduler.h"
 #include "support/TestMain.h"
+#include "workspace/LiveCanvas.h"
 #include "workspace/WorkspaceBridge.h"
 #include "workspace/WorkspaceCanvas.h"
+#include "workspace/WorkspaceLooks.h"
 #include "workspace/WorkspacePolicy.h"
 #include "workspace/WorkspaceRules.h"
 #include "model/WorkspaceRecords.h"
@@ -27,7 +30,14 @@ public:
     QUrl url;
     bool loading = false;
     QStringList calls;
+    QList<int> keptReads; // the tokens of the reads of the kept storage asked of the page
 
+    Q_INVOKABLE QVariant placeFacts() const
+    {
+        return QVariantMap{{QStringLiteral("width"), 900}, {QStringLiteral("height"), 700}};
+    }
+    // The page answers only when the test says so.
+    Q_INVOKABLE void readKept(const QVariant&, const QVariant& token) { keptReads.append(token.toInt()); }
     Q_INVOKABLE void reloadAndBypassCache() { calls.append(QStringLiteral("reload bypassing cache")); }
     Q_INVOKABLE void reload() { calls.append(QStringLiteral("reload")); }
     Q_INVOKABLE void stop() { calls.append(QStringLiteral("stop")); }
@@ -36,6 +46,8 @@ public:
 namespace {
 
 const QUrl kWorkspacePage(QStringLiteral("http://127.0.0.1:8801/"));
+
+using KeptEntries = QMap<QString, QString>;
 
 enum PageLoad { loadStarted = 0, loadStopped = 1, loadSucceeded = 2, loadFailed = 3 };
 enum PageErrorDomain { noDomain = 0, internalDomain = 1, connectionDomain = 2, httpStatusDomain = 7 };
@@ -335,6 +347,76 @@ private slots:
             QCOMPARE(seen.first().frame.url, QUrl("http://127.0.0.1:8801/a"));
             QCOMPARE(seen.first().body.toObject().value("op").toString(), QStringLiteral("x"));
         }
+    }
+
+    // ---- the page's kept storage, read for a look ----
+
+    void keptStorageReads_data()
+    {
+        QTest::addColumn<QVariant>("answer"); // none: the page never answers
+        QTest::addColumn<KeptEntries>("kept");
+        const QVariantMap texts{{QStringLiteral("ostrel.theme"), QStringLiteral("dark")},
+                                {QStringLiteral("ostrel.spaces.a"), QStringLiteral("[1]")}};
+        QTest::newRow("texts") << QVariant(texts)
+                               << KeptEntries{{QStringLiteral("ostrel.theme"), QStringLiteral("dark")},
+                                              {QStringLiteral("ostrel.spaces.a"), QStringLiteral("[1]")}};
+        QTest::newRow("not all texts") << QVariant(QVariantMap{{QStringLiteral("ostrel.theme"), 3}}) << KeptEntries();
+        QTest::newRow("not a map") << QVariant(QStringLiteral("dark")) << KeptEntries();
+        QTest::newRow("no answer within a second") << QVariant() << KeptEntries();
+    }
+    void keptStorageReads()
+    {
+        QFETCH(QVariant, answer);
+        CanvasRig rig;
+        QCoro::Task<KeptEntries> read = rig.canvas.readKeptStorage();
+        QCOMPARE(rig.view->keptReads.size(), 1);
+        const int token = rig.view->keptReads.first();
+        if (answer.isValid()) {
+            rig.canvas.keptRead(token, answer);
+        } else {
+            rig.scheduler.advance(999ms);
+            rig.canvas.keptRead(token + 1, QVariantMap{{QStringLiteral("ostrel.theme"), QStringLiteral("other")}});
+            rig.scheduler.advance(1ms);
+        }
+        // A second or late answer changes nothing.
+        rig.canvas.keptRead(token, QVariantMap{{QStringLiteral("ostrel.theme"), QStringLiteral("late")}});
+        QTEST(finishTask(std::move(read)), "kept");
+    }
+
+    // The canvas goes (an environment switch, a closed window) while a look
+    // waits for its page: the look is answered, and the ones behind it run.
+    void aLookWaitingOnAGoneCanvasIsAnsweredAndTheNextRuns()
+    {
+        auto rig = std::make_unique<CanvasRig>();
+        LiveCanvas live;
+        live.setCanvas(&rig->canvas);
+        const auto draw = [](LookJob job, std::optional<QImage>,
+                             std::shared_ptr<LookCancel>) -> QCoro::Task<WorkspaceLooks::Picture> {
+            QImage picture(job.size, QImage::Format_ARGB32);
+            picture.fill(Qt::white);
+            co_return WorkspaceLooks::Picture(picture);
+        };
+        WorkspaceLooks looks(draw, [&live](QUrl workspace) { return live.place(std::move(workspace)); });
+        QStringList answered;
+        for (const char* name : {"a", "b"}) {
+            const QString id = QString::fromLatin1(name);
+            LookRequest request;
+            request.id = id;
+            request.start = QStringLiteral("http://127.0.0.1:8801/__ostrel/look/") + id;
+            LookOrder order;
+            order.workspace = kWorkspacePage;
+            order.server = QUrl(QStringLiteral("http://127.0.0.1:8800"));
+            order.deliver = [&answered, id](Result<QByteArray, QString> outcome) -> QCoro::Task<> {
+                if (outcome.ok())
+                    answered.append(id);
+                co_return;
+            };
+            looks.start(request, std::move(order));
+        }
+        QTRY_COMPARE(rig->view->keptReads.size(), 1);
+        rig.reset();
+        QTRY_COMPARE(answered, (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+        QTRY_VERIFY(!looks.isRunning(QStringLiteral("b")));
     }
 
     void repliesToAReplacedPageGoNowhere()
