@@ -6,6 +6,7 @@
 #include <QUrlQuery>
 
 #include "DemoChats.h"
+#include "DemoReplies.h"
 
 namespace ostrel::demo {
 
@@ -18,31 +19,6 @@ namespace {
 constexpr int kPageSize = 50;
 // A step stays the latest one for this many ticks before the next comes.
 constexpr int kStepTicks = 8;
-
-QByteArray compact(const QJsonObject& object)
-{
-    return QJsonDocument(object).toJson(QJsonDocument::Compact);
-}
-
-FakeReply ok(const QJsonObject& object = {})
-{
-    return FakeReply::json(200, compact(object));
-}
-
-FakeReply failure(int status, const QString& sentence)
-{
-    return FakeReply::json(status, compact(QJsonObject{{"error", sentence}}));
-}
-
-QString isoTime(const QDateTime& time)
-{
-    return time.toUTC().toString(Qt::ISODateWithMs);
-}
-
-QString now()
-{
-    return isoTime(QDateTime::currentDateTimeUtc());
-}
 
 // The reply's text cut into pieces of a few words, spaces kept, so that
 // joining them gives the text back.
@@ -74,16 +50,18 @@ std::optional<qint64> queryNumber(const RecordedRequest& request, const QString&
 
 } // namespace
 
-DemoServer::DemoServer(std::chrono::milliseconds pace, QObject* parent) : QObject(parent)
+DemoServer::DemoServer(std::chrono::milliseconds pace, std::chrono::milliseconds keepAlive, QObject* parent)
+    : QObject(parent)
 {
+    m_api.setKeepAlive(keepAlive);
+    m_settings = QJsonObject{
+        {"theme", "mono"}, {"showRunsOn", true}, {"workspaceUpdates", "automatic"}, {"cursorUsage", false}};
     m_ticker.setInterval(pace);
     connect(&m_ticker, &QTimer::timeout, this, &DemoServer::tick);
     seed();
 
     m_api.route("GET", "/api/state", [this](const RecordedRequest&) { return state(); });
     m_api.route("GET", "/api/events", FakeReply::eventStream());
-    m_api.route("GET", "/api/health", ok({{"devices", QJsonArray{}}, {"types", QJsonArray{}}}));
-    m_api.route("GET", "/api/push", ok({{"previews", false}, {"devices", QJsonArray{}}}));
     m_api.route("POST", "/api/presence", ok());
     m_api.route("POST", "/api/agents/order", [this](const RecordedRequest& request) {
         QStringList order;
@@ -112,6 +90,9 @@ DemoServer::DemoServer(std::chrono::milliseconds pace, QObject* parent) : QObjec
     page.body = workspacePage();
     page.headers.append({QByteArray("Content-Type"), QByteArray("text/html; charset=utf-8")});
     m_workspace.route("GET", "/", page);
+
+    routeServerData();
+    routeMessageActions();
 }
 
 QUrl DemoServer::workspaceURL() const
@@ -161,6 +142,7 @@ void DemoServer::routeAgent(const QString& agentId)
     m_api.route("POST", base + "/session",
                 [this, agentId](const RecordedRequest& request) { return newSession(agentId, request); });
     m_api.route("POST", base + "/clear", [this, agentId](const RecordedRequest&) { return clear(agentId); });
+    routeAgentSettings(agentId);
 }
 
 void DemoServer::routePrompt(const QString& agentId, const QString& messageId, const QString& promptId)
@@ -187,10 +169,10 @@ FakeReply DemoServer::state() const
     return ok({
         {"agents", agents},
         {"leadAgentId", m_lead},
-        {"settings", QJsonObject{{"theme", "mono"}}},
-        {"version", "demo"},
+        {"settings", m_settings},
+        {"version", kVersion},
         {"workspace", QJsonObject{{"url", workspaceURL().toString()}, {"backend", QJsonObject{{"state", "none"}}}}},
-        {"installed", QJsonObject{}},
+        {"installed", QJsonObject{{"claude", true}, {"codex", true}}},
     });
 }
 

@@ -4,7 +4,10 @@
 // with a table and code, activity lines, a picture, a prompt with choices, a
 // session mark), and an answer to every message that streams in over a few
 // seconds through the event stream. Its Workspace is a second listener that
-// answers with one small page.
+// answers with one small page. Every other request the app makes (settings,
+// secrets, storage, usage, network, push, agents' settings and runtimes, the
+// Workspace's history and logs, files) gets a small plausible answer, kept
+// in memory where the app changes it.
 //
 // Built on the tests' FakeServer: it listens on 127.0.0.1 at ports the
 // system picks, keeps everything in memory and forgets it when it ends.
@@ -15,6 +18,7 @@
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -28,8 +32,11 @@ namespace ostrel::demo {
 class DemoServer : public QObject {
     Q_OBJECT
 public:
-    // `pace` is the time between two streamed pieces of a reply.
-    explicit DemoServer(std::chrono::milliseconds pace = std::chrono::milliseconds(60), QObject* parent = nullptr);
+    // `pace` is the time between two streamed pieces of a reply;
+    // `keepAlive`, between two comment lines on a quiet event stream.
+    explicit DemoServer(std::chrono::milliseconds pace = std::chrono::milliseconds(60),
+                        std::chrono::milliseconds keepAlive = test::FakeServer::kKeepAlive,
+                        QObject* parent = nullptr);
 
     QUrl url() const { return m_api.url(); }
     QUrl workspaceURL() const;
@@ -49,6 +56,18 @@ private:
     void routeAgent(const QString& agentId);
     void routePrompt(const QString& agentId, const QString& messageId, const QString& promptId);
     void routePicture(const QString& attachmentId, const QByteArray& png);
+    // DemoServerData.cpp: the routes of the settings pages and the rest.
+    void routeServerData();
+    void routeAgentSettings(const QString& agentId);
+    void routeMessageActions();
+
+    test::FakeReply createAgent(const test::RecordedRequest& request);
+    test::FakeReply updateAgent(const QString& agentId, const test::RecordedRequest& request);
+    test::FakeReply deleteAgent(const QString& agentId);
+    test::FakeReply upload(const QString& agentId, const test::RecordedRequest& request);
+    test::FakeReply changeSettings(const test::RecordedRequest& request);
+    QJsonObject storageReport() const;
+    QJsonObject usageReport() const;
 
     test::FakeReply state() const;
     test::FakeReply messages(const QString& agentId, const test::RecordedRequest& request) const;
@@ -86,6 +105,19 @@ private:
     qint64 m_lastEvent = 0;
     qint64 m_lastSeq = 0;
     qint64 m_lastId = 0;
+
+    QJsonObject m_settings;
+    QByteArray m_background; // the picture the settings name, if any
+    QMap<QString, QJsonObject> m_secrets; // by name
+    QJsonObject m_network;
+    QJsonObject m_push;
+    struct Upload {
+        QString agentId;
+        QString type;
+        QByteArray data;
+    };
+    QHash<QString, Upload> m_uploads; // by attachment id
+    int m_lastUpload = 0;
 };
 
 } // namespace ostrel::demo

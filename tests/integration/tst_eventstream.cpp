@@ -1,3 +1,5 @@
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTest>
 
 #include "api/OstrelClient.h"
@@ -55,6 +57,31 @@ private slots:
         QVERIFY(end && end->ok());
         QCOMPARE(end->value(), std::nullopt);
         QVERIFY(stream->hasEnded());
+    }
+
+    void keepAliveCommentsGiveNoEvents()
+    {
+        FakeServer server;
+        server.setKeepAlive(std::chrono::milliseconds(5));
+        server.route("GET", "/api/events", FakeReply::eventStream());
+        OstrelClient client(server.url());
+        auto stream = client.events();
+        QCOMPARE(nextSignal(*stream), StreamSignal::opened());
+
+        // A second reader of the same server, to see the bytes on the wire.
+        QNetworkAccessManager network;
+        std::unique_ptr<QNetworkReply> raw(network.get(QNetworkRequest(server.url().resolved(QUrl("/api/events")))));
+        QByteArray seen;
+        connect(raw.get(), &QIODevice::readyRead, this, [&] { seen += raw->readAll(); });
+        const QByteArray frame(FakeServer::kKeepAliveFrame);
+        QTRY_VERIFY(seen.size() >= 2 * frame.size());
+        QCOMPARE(seen.left(2 * frame.size()), frame + frame);
+
+        // The client's stream opened first, so its own keep-alives went out
+        // before these: the next thing it gives is the event pushed after them.
+        server.pushEvent("lead", R"({"leadAgentId":"a"})", 7);
+        QCOMPARE(nextSignal(*stream), eventSignal("lead", R"({"leadAgentId":"a"})", 7));
+        QVERIFY(!stream->hasEnded());
     }
 
     void eventsWaitInTheBufferUntilRead()

@@ -336,6 +336,18 @@ FakeReply FakeServer::replyFor(const RecordedRequest& request)
                 return *reply;
         }
     }
+    Route* under = nullptr;
+    for (Route& r : m_routes) {
+        if (r.method == request.method && r.target.endsWith("/*")
+            && request.path().size() > r.target.size() - 1
+            && request.path().startsWith(r.target.chopped(1))
+            && (!under || r.target.size() > under->target.size()))
+            under = &r;
+    }
+    if (under) {
+        if (auto reply = pick(*under))
+            return *reply;
+    }
     return FakeReply::json(404, "{\"error\":\"No route for " + request.method + " " + request.target + "\"}");
 }
 
@@ -365,6 +377,16 @@ void FakeServer::answer(QTcpSocket* socket, const FakeReply& reply)
             head += name + ": " + value + "\r\n";
         socket->write(head + "\r\n");
         m_streams.append(socket);
+        if (m_keepAlive) {
+            auto* keepAlive = new QTimer(socket);
+            keepAlive->setInterval(*m_keepAlive);
+            connect(keepAlive, &QTimer::timeout, this, [this, socket] {
+                // Not after closeStreams(): its last chunk ended the body.
+                if (m_streams.contains(socket) && socket->state() == QAbstractSocket::ConnectedState)
+                    writeChunk(socket, QByteArray(kKeepAliveFrame));
+            });
+            keepAlive->start();
+        }
         emit streamOpened();
         return;
     }

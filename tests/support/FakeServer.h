@@ -13,7 +13,9 @@
 //
 // Routing: a request is matched by method and target. A route whose target
 // has a query ("/api/usage?open=1") matches only that exact target; one
-// without a query matches the path with any query. Replies queued for a route
+// without a query matches the path with any query; one that ends in "/*"
+// ("/api/secrets/*") matches every longer path under it, when no other route
+// does (the longest such route first). Replies queued for a route
 // are used once each, in order, before its standing reply. A route may answer
 // through a function instead, which makes the reply from the request when it
 // arrives (a server whose data changes while the test runs). An unrouted
@@ -23,7 +25,10 @@
 // optional delay (a timer; nothing blocks), or a fault: drop the connection
 // without answering, write raw bytes and close, or never answer. An event
 // stream reply is held open: pushEvent()/pushRaw() write to every open
-// stream, closeStreams() ends them properly, dropStreams() cuts them.
+// stream, closeStreams() ends them properly, dropStreams() cuts them. While a
+// stream is quiet it gets a comment line (": keep-alive", then a blank line)
+// every kKeepAlive, as a real server's does; setKeepAlive() changes the
+// interval or turns it off for the streams opened after it.
 //
 // Each reply says "Connection: close" and the connection is closed after it,
 // so every request arrives on a connection of its own. Main thread only.
@@ -108,6 +113,11 @@ public:
 
     using Answer = std::function<FakeReply(const RecordedRequest&)>;
 
+    static constexpr std::chrono::milliseconds kKeepAlive{15000};
+    static constexpr char kKeepAliveFrame[] = ": keep-alive\n\n";
+    // None: the streams stay silent between the frames a test pushes.
+    void setKeepAlive(std::optional<std::chrono::milliseconds> every) { m_keepAlive = every; }
+
     void route(const QByteArray& method, const QByteArray& target, FakeReply reply);
     void route(const QByteArray& method, const QByteArray& target, Answer answer);
     void queue(const QByteArray& method, const QByteArray& target, FakeReply reply);
@@ -153,6 +163,7 @@ private:
     QList<RecordedRequest> m_requests;
     QMap<QTcpSocket*, QByteArray> m_buffers;
     QList<QPointer<QTcpSocket>> m_streams;
+    std::optional<std::chrono::milliseconds> m_keepAlive = kKeepAlive;
     int m_connections = 0;
     int m_barriers = 0;
 };
