@@ -1,24 +1,27 @@
-// The app started to draw one Workspace look: with the web engine's
-// appearance set to the one the look asks for, it reads the order from its
-// input, writes the picture to its output and ends (see
-// workspace/LookProcess.h).
-
-#include "LookDrawer.h"
+// ostrel-look, started by the app to draw one Workspace look: with the web
+// engine's appearance set to the one the look asks for, it reads the order
+// from its input, writes the picture to its output and ends (see
+// workspace/LookProcess.h). It is a program of its own so that the app links
+// no web engine.
 
 #include <cstdio>
 
 #include <QFile>
 #include <QGuiApplication>
 #include <QTimer>
+#include <QtQml/qqmlextensionplugin.h>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 #include "platform/Scheduler.h"
 #include "workspace/LookProcess.h"
 #include "workspace/WorkspaceLookPage.h"
 
-namespace ostrel {
+Q_IMPORT_QML_PLUGIN(Ostrel_CorePlugin)
+Q_IMPORT_QML_PLUGIN(Ostrel_UiPlugin)
 
 namespace {
+
+using namespace ostrel;
 
 void answer(const QByteArray& bytes)
 {
@@ -49,7 +52,8 @@ QCoro::Task<> drawAndQuit(LookPages& pages, LookDrawing drawing)
 
 } // namespace
 
-int drawOneLook(int argc, char** argv)
+// The app passes its drawing argument; there is nothing else to read.
+int main(int argc, char** argv)
 {
     QtWebEngineQuick::initialize();
     QGuiApplication app(argc, argv);
@@ -66,5 +70,3 @@ int drawOneLook(int argc, char** argv)
     QTimer::singleShot(0, &app, [&pages, &drawing] { drawAndQuit(pages, std::move(*drawing)); });
     return app.exec();
 }
-
-} // namespace ostrel

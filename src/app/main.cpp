@@ -21,7 +21,6 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 #include <QTimer>
 
@@ -70,7 +69,6 @@
 #include "workspace/LookBackdropPainter.h"
 #include "workspace/LiveCanvas.h"
 #include "workspace/LookProcess.h"
-#include "LookDrawer.h"
 #include "workspace/WorkspaceLocation.h"
 #include "workspace/WorkspaceLooks.h"
 #include "updates/AppUpdater.h"
@@ -393,9 +391,10 @@ void startFullApp(AppServices& services, const LaunchGuard::Mode& mode)
         return checked.value();
     };
     inputs.notifications = notifications;
-    // Each store draws its looks one at a time, each by a program of its
-    // own, so each in the appearance it asks for.
-    const QString lookProgram = QCoreApplication::applicationFilePath();
+    // Each store draws its looks one at a time, each by a process of its
+    // own (the look drawer beside the app), so each in the appearance it
+    // asks for.
+    const QString lookProgram = QCoreApplication::applicationDirPath() + QStringLiteral("/ostrel-look");
     inputs.makeLooks = [lookProgram, live = &services.liveCanvas(),
                         refusal = platform.webEngineRefusal]() -> std::unique_ptr<LookMaker> {
         return std::make_unique<WorkspaceLooks>(
@@ -434,10 +433,6 @@ void startFullApp(AppServices& services, const LaunchGuard::Mode& mode)
 int main(int argc, char* argv[])
 {
     quietenStart();
-    // The app draws each Workspace look in a process of its own.
-    if (argc > 1 && std::string_view(argv[1]) == lookprocess::drawArgument)
-        return drawOneLook(argc, argv);
-
     const LaunchGuard::Mode& mode = LaunchGuard::current();
     const ProgramEntry entry = ProgramEntry::plan(mode, ProgramEntry::runsUnderTestRunner(processEnvironment()));
     writeStandardError(entry.standardError);
@@ -452,9 +447,9 @@ int main(int argc, char* argv[])
 
     // The Workspace's web engine shares the window's graphics contexts; it
     // must say so before the application object exists. This starts nothing:
-    // the engine starts with the first web view, which is made only where it
-    // can start (settings/WebEngineStart).
-    QtWebEngineQuick::initialize();
+    // the engine is loaded by its QML import when a Workspace is first shown,
+    // and only where it can start (settings/WebEngineStart).
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Ostrel"));
     QGuiApplication::setDesktopFileName(QString::fromLatin1(Defaults::appDomain));

@@ -21,7 +21,7 @@ fail() {
 
 DESTDIR=$dest cmake --install "$build" --prefix /usr >/dev/null
 
-for program in ostrel ostrel-broker; do
+for program in ostrel ostrel-look ostrel-broker; do
   [ -x "$usr/bin/$program" ] || fail "$program is not installed as a program in /usr/bin"
 done
 

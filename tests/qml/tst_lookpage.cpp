@@ -74,7 +74,7 @@ private slots:
                                "</style></head><body><p>Board</p></body></html>"));
         LookJob job = jobAt(server, QSize(320, 240));
         job.dark = dark;
-        const auto picture = finishTask(lookprocess::drawer(QStringLiteral(OSTREL_APP), {lookprocess::drawArgument})(
+        const auto picture = finishTask(lookprocess::drawer(QStringLiteral(OSTREL_LOOK_PROGRAM), {lookprocess::drawArgument})(
                                             std::move(job), std::nullopt, std::make_shared<LookCancel>()),
                                         60000);
         QVERIFY2(picture, qPrintable(picture ? QString() : picture.error().message));

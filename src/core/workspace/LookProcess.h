@@ -1,8 +1,8 @@
 #pragma once
 // Looks drawn in a process of their own. The web engine takes its light or
-// dark appearance once per process, so each look is drawn by the app started
-// again with `drawArgument` and the appearance the look asks for; the app's
-// own pages keep the desktop's.
+// dark appearance once per process, so each look is drawn by a program of its
+// own (`ostrel-look`, installed beside the app, started with `drawArgument`)
+// in the appearance the look asks for; the app's own pages keep the desktop's.
 //
 // The app writes the job to the process's input: one JSON object with the
 // address, the size, the page's kept storage entries and, when there is one,

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Shapes
-import Qt5Compat.GraphicalEffects as Effects
 import Ostrel.Core
 import Ostrel.Ui
 
@@ -85,21 +84,28 @@ Item {
                 fillMode: PictureCanvas.PreserveAspectCrop
                 visible: !background.effects
             }
-            Effects.HueSaturation {
-                id: saturated
+            // The effects build their shaders when made: they are loaded
+            // only where a picture is drawn through them.
+            Loader {
+                id: pictureEffects
                 anchors.fill: parent
-                source: picture
-                visible: false
-                // The effect's saturation is a shift, not a factor: 0.5 makes
-                // colours about one and a half times as strong.
-                saturation: background.layers.saturation > 1 ? 0.5 : 0
+                active: background.effects && background.layers.picture
+                source: "PictureEffects.qml"
             }
-            Effects.FastBlur {
-                anchors.fill: parent
-                visible: background.effects
-                source: saturated
-                radius: background.layers.blur * 2
-                transparentBorder: false
+            Binding {
+                target: pictureEffects.item
+                property: "picture"
+                value: picture
+            }
+            Binding {
+                target: pictureEffects.item
+                property: "saturation"
+                value: background.layers.saturation
+            }
+            Binding {
+                target: pictureEffects.item
+                property: "blur"
+                value: background.layers.blur
             }
         }
 

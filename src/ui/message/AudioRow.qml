@@ -23,10 +23,6 @@ Rectangle {
     border.width: 1
     border.color: theme.palette.line
 
-    Component {
-        id: playerComponent
-        MediaPlayerAudio {}
-    }
     Component.onCompleted: {
         row.player = AudioPlayers.playerFor(row.source)
         if (row.player)
@@ -51,7 +47,9 @@ Rectangle {
                 if (!MessageRules.playersAllowed())
                     return
                 if (!row.player) {
-                    row.player = playerComponent.createObject(AudioPlayers, { source: row.source })
+                    // Made from its file at the first press, so the media
+                    // libraries load only when something plays.
+                    row.player = Qt.createComponent("MediaPlayerAudio.qml").createObject(AudioPlayers, { source: row.source })
                     AudioPlayers.keep(row.source, row.player)
                 }
                 row.player.toggle()
