@@ -55,11 +55,11 @@ apt-get install --simulate --no-install-recommends "$deb" >"$work/apt.log" 2>&1 
 
 # Paths as "usr/bin/ostrel", whichever way the archive writes them.
 contents=$(dpkg-deb -c "$deb" | awk '{ print $6 }' | sed 's|^\./||; s|^/||')
-for path in usr/bin/ostrel usr/bin/ostrel-broker \
+for path in usr/bin/ostrel usr/bin/ostrel-broker usr/bin/ostrel-look \
     usr/share/applications/$id.desktop usr/share/metainfo/$id.metainfo.xml \
     usr/share/icons/hicolor/scalable/apps/$id.svg usr/share/icons/hicolor/256x256/apps/$id.png \
     usr/share/polkit-1/actions/$id.policy usr/lib/systemd/user/$id.server.service \
-    usr/share/man/man1/ostrel.1.gz usr/share/man/man1/ostrel-broker.1.gz \
+    usr/share/man/man1/ostrel.1.gz usr/share/man/man1/ostrel-broker.1.gz usr/share/man/man1/ostrel-look.1.gz \
     usr/share/doc/ostrel/copyright usr/share/doc/ostrel/changelog.gz; do
   grep -qxF "$path" <<<"$contents" || fail "the package does not hold /$path"
 done
