@@ -13,7 +13,7 @@ Item {
     width: 1400
     height: 900
 
-TestCase {
+ViewTestCase {
     id: testCase
     name: "Controls"
     when: windowShown
