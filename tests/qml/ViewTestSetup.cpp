@@ -1,6 +1,7 @@
 #include "ViewTestSetup.h"
 
 #include <QQmlEngine>
+#include <QUrl>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include "WaitFixture.h"
@@ -9,7 +10,13 @@
 Q_IMPORT_QML_PLUGIN(Ostrel_CorePlugin)
 Q_IMPORT_QML_PLUGIN(Ostrel_UiPlugin)
 
-ViewTestSetup::ViewTestSetup() = default;
+// Every view test file names its TestCase ViewTestCase (Ostrel.TestSupport),
+// which fails a test on any warning from the app's QML.
+ViewTestSetup::ViewTestSetup()
+{
+    qmlRegisterType(QUrl::fromLocalFile(QStringLiteral(OSTREL_VIEW_TEST_CASE)), "Ostrel.TestSupport", 1, 0,
+                    "ViewTestCase");
+}
 
 ViewTestSetup::~ViewTestSetup()
 {

@@ -23,7 +23,7 @@ Item {
         }
     }
 
-TestCase {
+ViewTestCase {
     id: testCase
     name: "AgentEditor"
     when: windowShown

@@ -14,7 +14,7 @@ Item {
     width: 1200
     height: 900
 
-TestCase {
+ViewTestCase {
     id: testCase
     name: "AppearancePage"
     when: windowShown

@@ -19,6 +19,9 @@
 
 using namespace ostrel::test;
 
+// A warning that names one of the app's QML files fails the start.
+static constexpr char appQmlAddress[] = "qrc:/qt/qml/Ostrel/";
+
 class TestAppStart : public QObject {
     Q_OBJECT
 
@@ -33,7 +36,9 @@ private slots:
         QVERIFY(app.waitForFinished(60000));
         QCOMPARE(app.exitStatus(), QProcess::NormalExit);
         QCOMPARE(app.exitCode(), 0);
-        QVERIFY2(app.readAllStandardError().indexOf("Ostrel did not start") < 0, "the launch was refused");
+        const QByteArray errors = app.readAllStandardError();
+        QVERIFY2(errors.indexOf("Ostrel did not start") < 0, "the launch was refused");
+        QVERIFY2(!errors.contains(appQmlAddress), errors.constData());
 
         const QImage image(shot);
         QCOMPARE(image.size(), QSize(1360, 860));
@@ -89,6 +94,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(finished.count() == 1, 60000);
         QCOMPARE(app.exitStatus(), QProcess::NormalExit);
         QCOMPARE(app.exitCode(), 0);
+        const QByteArray errors = app.readAllStandardError();
+        QVERIFY2(!errors.contains(appQmlAddress), errors.constData());
 
         QStringList targets;
         for (const RecordedRequest& r : server.requests())

@@ -13,7 +13,7 @@ Item {
     width: 1200
     height: 800
 
-TestCase {
+ViewTestCase {
     id: testCase
     name: "Chat"
     when: windowShown
@@ -475,6 +475,72 @@ TestCase {
         mouseMove(w.list, w.list.width / 2, 100);
         verify(!card.visible);
         verify(!shadow.visible);
+    }
+
+    // What keeps the focus from Tab is seen and shows it: every stop of the
+    // window is drawn, lies in sight (rows the list built beyond its edges
+    // are passed over), and draws its focus ring, or is a text field. The
+    // agent rows are stops of their own, and Return opens a row's chat.
+    function test_tabReachesWhatIsSeenAndShowsIt() {
+        const w = open({ count: 40, firstPage: 40 });
+        tryVerify(() => w.scroller.buffered, 5000, "no rows built beyond the list's edges");
+        // Read a little way up: the rows at the end stay built below the edge.
+        w.list.contentY -= 300;
+        waitForRendering(w.root);
+        const win = w.root.Window.window;
+        const problem = item => {
+            for (let p = item; p && p !== w.root; p = p.parent) {
+                if (!p.visible || p.opacity === 0)
+                    return "not drawn";
+                if (p !== item && p.clip) {
+                    const at = item.mapToItem(p, 0, 0);
+                    if (at.x < -1 || at.y < -1 || at.x + item.width > p.width + 1 || at.y + item.height > p.height + 1)
+                        return "out of sight";
+                }
+            }
+            if (item.cursorPosition !== undefined)
+                return "";
+            const ring = findChild(item, "focusRing");
+            return ring && ring.visible ? "" : "no focus ring";
+        };
+        const describe = item => (item.Accessible.name || item.objectName || String(item)).toString();
+        // The list has built rows beyond its edges, whose controls Tab must pass over.
+        const unseen = item => {
+            let count = item.activeFocusOnTab && problem(item) === "out of sight" ? 1 : 0;
+            for (let i = 0; i < item.children.length; ++i)
+                count += unseen(item.children[i]);
+            return count;
+        };
+        verify(unseen(w.list.contentItem) > 0, "no control out of sight");
+        const stops = [];
+        let rowsReached = 0;
+        let pictured = false;
+        for (let i = 0; i < 100; ++i) {
+            keyClick(Qt.Key_Tab);
+            const item = win.activeFocusItem;
+            verify(item, "Tab left the window");
+            if (stops.indexOf(item) >= 0)
+                break;
+            stops.push(item);
+            const found = problem(item);
+            verify(found === "", describe(item) + ": " + found);
+            if (describe(item) === "Quote this message" && !pictured) {
+                pictured = true;
+                grabImage(w.root).save(TestEnvironments.screenshotPath("focus-ring-message.png"));
+            }
+            if (item.objectName === "agentRow")
+                ++rowsReached;
+        }
+        compare(rowsReached, 2);
+
+        // The second row, from the keyboard.
+        const second = findChild(w.view, "agentRows").itemAt(1);
+        for (let i = 0; i < 100 && win.activeFocusItem !== second; ++i)
+            keyClick(Qt.Key_Tab);
+        verify(second.activeFocus, "Tab did not reach the second row");
+        grabImage(w.root).save(TestEnvironments.screenshotPath("focus-ring-agent-row.png"));
+        keyClick(Qt.Key_Return);
+        tryCompare(w.store, "selectedID", second.agentId);
     }
 
     // Not a check: a picture of a searched chat with its map, saved in the

@@ -14,7 +14,7 @@ Item {
     width: 1100
     height: 760
 
-TestCase {
+ViewTestCase {
     id: testCase
     name: "ChatFiles"
     when: windowShown

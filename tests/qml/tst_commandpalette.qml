@@ -11,7 +11,7 @@ Item {
     width: 1200
     height: 800
 
-TestCase {
+ViewTestCase {
     id: testCase
     name: "CommandPalette"
     when: windowShown
@@ -70,7 +70,9 @@ TestCase {
 
     function cleanup() {
         AppQuit.quitAction = undefined;
+        Qt.styleHints.useHoverEffects = hoverEffects;
     }
+    readonly property bool hoverEffects: Qt.styleHints.useHoverEffects
 
     function test_typingAndReturnOpenTheChatAfterClosing() {
         const w = connect();
@@ -226,6 +228,37 @@ TestCase {
             menu.close();
             tryCompare(menu, "visible", false);
         }
+    }
+
+    // One click opens a menu every time, also after Escape closed it while
+    // the pointer rested on its title; moving to another title while a menu
+    // is open switches to that menu, and clicking a title switches too.
+    function test_menuBarClicksAndMoves() {
+        // As on a desktop with a pointer: the titles see it resting on them.
+        Qt.styleHints.useHoverEffects = true;
+        const w = connect();
+        const bar = createTemporaryObject(barComponent, scene, { menuModel: w.menus });
+        const menus = [bar.menuAt(0), bar.menuAt(1), bar.menuAt(2)];
+        const shown = () => menus.map(menu => menu.visible);
+        mouseMove(bar.itemAt(0));
+        for (let round = 0; round < 3; ++round) {
+            mouseClick(bar.itemAt(0));
+            tryVerify(() => menus[0].opened, 2000, "round " + round + ": the click opened nothing");
+            keyClick(Qt.Key_Escape);
+            tryCompare(menus[0], "visible", false);
+        }
+        mouseClick(bar.itemAt(0));
+        tryCompare(menus[0], "opened", true);
+        mouseMove(bar.itemAt(1));
+        tryVerify(() => menus[1].opened);
+        compare(shown(), [false, true, false]);
+        mouseClick(bar.itemAt(1));
+        tryVerify(() => menus[1].opened);
+        mouseClick(bar.itemAt(2));
+        tryVerify(() => menus[2].opened);
+        compare(shown(), [false, false, true]);
+        keyClick(Qt.Key_Escape);
+        tryCompare(menus[2], "visible", false);
     }
 }
 }

@@ -13,7 +13,7 @@ Item {
     width: 1400
     height: 900
 
-TestCase {
+ViewTestCase {
     id: testCase
     name: "Controls"
     when: windowShown
@@ -114,6 +114,35 @@ TestCase {
         }
     }
     Component {
+        id: focusComponent
+        Column {
+            spacing: 10
+            Item { objectName: "start"; activeFocusOnTab: true; width: 1; height: 1 }
+            PrimaryButton { objectName: "primary"; theme: lightTheme; text: "Connect" }
+            SmallButton { objectName: "small"; theme: lightTheme; text: "Edit" }
+            ChipButton { objectName: "chip"; theme: lightTheme; text: "Chip" }
+            PlainButton { objectName: "plain"; theme: lightTheme; text: "Cancel" }
+            PressedButton { objectName: "pressed"; theme: lightTheme; padding: 6; contentItem: Text { text: "Held" } }
+            IconButton { objectName: "icon"; theme: lightTheme; systemImage: "sidebar.right"; label: "Panel" }
+            RoundButton { objectName: "round"; theme: lightTheme; systemImage: "magnifyingglass"; label: "Search" }
+            SymbolButton { objectName: "symbol"; theme: lightTheme; systemImage: "text.quote"; label: "Quote" }
+            CopyButton { objectName: "copy"; theme: lightTheme; text: "focus text"; label: "Copy" }
+        }
+    }
+    Component {
+        id: confirmComponent
+        ConfirmDialog {
+            theme: lightTheme
+            title: "Remove Lab from this device?"
+            message: "Nothing on its server changes."
+            action: "Remove"
+        }
+    }
+    Component {
+        id: spyComponent
+        SignalSpy {}
+    }
+    Component {
         id: triggeredComponent
         SignalSpy {
             signalName: "triggered"
@@ -151,6 +180,73 @@ TestCase {
         compare(triggered.count, 1);
         verify(menu.visible);
         menu.close();
+    }
+
+    function test_keyboardFocusDrawsARing_data() {
+        return ["primary", "small", "chip", "plain", "pressed", "icon", "round", "symbol", "copy"].map(name => ({ tag: name }));
+    }
+    // Tab gives every shared button the focus and it draws its ring; a click
+    // gives the focus without one; drawn at opacity 0, Tab passes it by.
+    function test_keyboardFocusDrawsARing(data) {
+        const column = createTemporaryObject(focusComponent, scene, { x: 20, y: 20 });
+        const button = findChild(column, data.tag);
+        const ring = findChild(button, "focusRing");
+        verify(ring, "no focus ring");
+        let before = null;
+        for (let i = 1; i < column.children.length; ++i) {
+            if (column.children[i] === button)
+                before = column.children[i - 1];
+        }
+        before.forceActiveFocus();
+        keyClick(Qt.Key_Tab);
+        verify(button.activeFocus);
+        verify(ring.visible);
+        grabImage(column).save(TestShell.pictureFolder + "/focus-ring-" + data.tag + ".png");
+        // Return presses it, as Space does.
+        const clicks = createTemporaryObject(spyComponent, testCase, { target: button, signalName: "clicked" });
+        keyClick(Qt.Key_Return);
+        compare(clicks.count, 1);
+
+        before.forceActiveFocus();
+        verify(!ring.visible);
+        mouseClick(button);
+        verify(button.activeFocus);
+        verify(!ring.visible);
+
+        before.forceActiveFocus();
+        button.opacity = 0;
+        keyClick(Qt.Key_Tab);
+        verify(!button.activeFocus);
+    }
+
+    // A confirmation takes the keys: Tab reaches its buttons, which show
+    // their rings, and Return presses the one in focus.
+    function test_returnPressesTheFocusedDialogButton() {
+        const dialog = createTemporaryObject(confirmComponent, scene);
+        const confirmed = createTemporaryObject(spyComponent, testCase, { target: dialog, signalName: "confirmed" });
+        const dismissed = createTemporaryObject(spyComponent, testCase, { target: dialog, signalName: "dismissed" });
+        const tabTo = button => {
+            for (let i = 0; i < 4 && !button.activeFocus; ++i)
+                keyClick(Qt.Key_Tab);
+            verify(button.activeFocus, button.text + " was not reached");
+            verify(findChild(button, "focusRing").visible);
+        };
+        dialog.shown = true;
+        tryCompare(dialog, "opened", true);
+        tabTo(dialog.actionButton);
+        grabImage(scene).save(TestShell.pictureFolder + "/focus-ring-dialog.png");
+        keyClick(Qt.Key_Return);
+        compare(confirmed.count, 1);
+        tryCompare(dialog, "visible", false);
+
+        dialog.shown = false;
+        dialog.shown = true;
+        tryCompare(dialog, "opened", true);
+        tabTo(dialog.cancelButton);
+        keyClick(Qt.Key_Return);
+        tryCompare(dialog, "visible", false);
+        compare(dismissed.count, 1);
+        compare(confirmed.count, 1);
     }
 
     function theme(dark) {

@@ -23,7 +23,7 @@ Item {
         settings.appearance: "dark"
     }
 
-TestCase {
+ViewTestCase {
     id: testCase
     name: "DevicesPage"
     when: windowShown

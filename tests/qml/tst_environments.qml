@@ -11,7 +11,7 @@ Item {
     width: 1000
     height: 760
 
-TestCase {
+ViewTestCase {
     id: testCase
     name: "Environments"
     when: windowShown
@@ -67,6 +67,40 @@ TestCase {
         compare(pair.text, "Pair with the Computer…");
         TestWait.forFrame(root);
         grabImage(scene).save(TestEnvironments.screenshotPath("connect-unpaired.png"));
+
+        // The button opens the pairing sheet; Escape closes it.
+        mouseClick(pair);
+        const popup = findChild(view, "pairPopup");
+        tryCompare(popup, "opened", true);
+        const sheet = findChild(popup, "pairDeviceSheet");
+        verify(sheet, "no pairing sheet");
+        verify(sheet.visible);
+        compare(sheet.step, DevicePairingFlow.Reading);
+        waitForRendering(root);
+        grabImage(scene).save(TestEnvironments.screenshotPath("connect-pairing.png"));
+        keyClick(Qt.Key_Escape);
+        tryCompare(popup, "visible", false);
+        compare(view.pairing, false);
+
+        // Add Environment… opens the window's add sheet.
+        mouseClick(findChild(view, "addButton"));
+        tryVerify(() => findChild(root, "addEnvironmentView") !== null, 5000, "no add sheet");
+        tryCompare(findChild(root, "addEnvironmentView"), "opened", true);
+    }
+
+    // This computer's own server, not answering yet: its notice stands in
+    // for the connecting rows.
+    function test_connectScreenOfThisComputersServer() {
+        const environments = TestEnvironments.make([{ name: "This Computer", url: "http://127.0.0.1:8800" }]);
+        const root = makeRoot(environments);
+        const view = findChild(root, "connectView");
+        verify(view);
+        verify(root.screenState.localServer !== null);
+        tryVerify(() => findChild(view, "localServerNotice") !== null, 5000, "no local server notice");
+        verify(findChild(view, "localServerNotice").visible);
+        verify(!findChild(view, "connectingText").visible);
+        waitForRendering(root);
+        grabImage(scene).save(TestEnvironments.screenshotPath("connect-local-server.png"));
     }
 
     function test_connectScreenWhileTheServerCannotBeReached() {

@@ -15,7 +15,7 @@ Item {
         systemAppearance: null
     }
 
-TestCase {
+ViewTestCase {
     id: testCase
     name: "LocalServerNotice"
     when: windowShown

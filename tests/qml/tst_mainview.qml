@@ -12,7 +12,7 @@ Item {
     width: 1200
     height: 800
 
-TestCase {
+ViewTestCase {
     id: testCase
     name: "MainView"
     when: windowShown
@@ -238,6 +238,27 @@ TestCase {
         w.store.agentOps.clearChat("a4");
         tryVerify(() => requestsTo(w.address, "POST", "/api/agents/a4/clear").length === 1);
         compare(requestsTo(w.address, "POST", "/api/agents/a3/clear").length, 0);
+    }
+
+    // A sheet closed with Escape gives the focus back to the control that
+    // opened it, still showing its ring, and Tab goes on from there.
+    function test_escapeGivesTheFocusBack() {
+        const w = connect();
+        const usage = findChild(w.view, "usageButton");
+        const win = w.root.Window.window;
+        for (let i = 0; i < 60 && !usage.activeFocus; ++i)
+            keyClick(Qt.Key_Tab);
+        verify(usage.activeFocus, "Tab did not reach the usage button");
+        keyClick(Qt.Key_Space);
+        tryVerify(() => findChild(w.root, "usageSheet") !== null && findChild(w.root, "usageSheet").opened, 5000,
+                  "no usage sheet");
+        keyClick(Qt.Key_Escape);
+        tryCompare(w.ui, "sheetKind", AppUI.SheetKind.None);
+        tryVerify(() => usage.activeFocus, 2000, "the focus went to " + win.activeFocusItem);
+        verify(findChild(usage, "focusRing").visible);
+        const next = usage.nextItemInFocusChain(true);
+        keyClick(Qt.Key_Tab);
+        verify(next.activeFocus);
     }
 
     function test_offlineShowsTheReconnectingBanner() {

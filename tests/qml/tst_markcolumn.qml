@@ -28,7 +28,7 @@ Item {
         }
     }
 
-    TestCase {
+    ViewTestCase {
         name: "MarkColumn"
         when: windowShown
 

@@ -51,7 +51,7 @@ Item {
 
     readonly property string everyBlock: "# Plan\n- one\n  - two\n| a | b |\n|---|---|\n| 1 | 2 |\n> quoted\n---\n```js\nlet x = 1\n```"
 
-TestCase {
+ViewTestCase {
     id: testCase
     name: "Messages"
     when: windowShown

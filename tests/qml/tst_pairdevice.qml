@@ -15,7 +15,7 @@ Item {
         id: testTheme
     }
 
-    TestCase {
+    ViewTestCase {
         id: testCase
         name: "PairDevice"
         when: windowShown

@@ -28,7 +28,7 @@ Item {
         }
     }
 
-    TestCase {
+    ViewTestCase {
         id: testCase
         name: "PictureViewer"
         when: windowShown

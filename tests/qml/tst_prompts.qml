@@ -59,7 +59,7 @@ Item {
         question("when", "When?", { text: true, optional: true })
     ], { detail: "The **build** passed.", code: "make deploy" })
 
-TestCase {
+ViewTestCase {
     id: testCase
     name: "Prompts"
     when: windowShown

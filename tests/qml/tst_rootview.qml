@@ -10,7 +10,7 @@ Item {
     width: 1000
     height: 760
 
-TestCase {
+ViewTestCase {
     id: testCase
     name: "RootView"
     when: windowShown

@@ -13,7 +13,7 @@ Item {
     width: 1200
     height: 800
 
-TestCase {
+ViewTestCase {
     id: testCase
     name: "ServerPage"
     when: windowShown
@@ -170,6 +170,35 @@ TestCase {
         grabImage(w.root).save(TestEnvironments.screenshotPath("server-banner.png"));
         TestEnvironments.setLocalServer(w.server, { state: "on" });
         compare(banner.visible, false);
+    }
+
+    // Add Environment… and Pair with a Computer… open their sheets over the
+    // settings; Escape closes each, back to the page.
+    function test_environmentsPageOpensItsSheets() {
+        const address = TestEnvironments.serverWithSettings({}, 0);
+        const w = openOn([{ name: "Studio", url: address }], 8, true);
+        const form = findChild(w.sheet, "environmentsForm");
+        verify(form !== null);
+
+        mouseClick(findChild(form, "addEnvironment"));
+        tryVerify(() => findChild(form, "addEnvironmentView") !== null, 5000, "no add sheet");
+        const add = findChild(form, "addEnvironmentView");
+        tryCompare(add, "opened", true);
+        grabImage(w.root).save(TestEnvironments.screenshotPath("settings-environments-add.png"));
+        keyClick(Qt.Key_Escape);
+        tryCompare(form, "adding", false);
+
+        mouseClick(findChild(form, "pairEnvironment"));
+        const popup = findChild(form, "pairPopup");
+        tryCompare(popup, "opened", true);
+        const sheet = findChild(popup, "pairDeviceSheet");
+        verify(sheet, "no pairing sheet");
+        verify(sheet.visible);
+        compare(sheet.step, DevicePairingFlow.Reading);
+        grabImage(w.root).save(TestEnvironments.screenshotPath("settings-environments-pair.png"));
+        keyClick(Qt.Key_Escape);
+        tryCompare(form, "pairing", false);
+        verify(w.sheet.opened);
     }
 
     function test_environmentsPage_data() {

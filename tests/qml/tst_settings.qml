@@ -12,7 +12,7 @@ Item {
     width: 1200
     height: 800
 
-TestCase {
+ViewTestCase {
     id: testCase
     name: "Settings"
     when: windowShown

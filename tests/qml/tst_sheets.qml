@@ -11,7 +11,7 @@ Item {
     width: 600
     height: 400
 
-TestCase {
+ViewTestCase {
     id: testCase
     name: "Sheets"
     when: windowShown

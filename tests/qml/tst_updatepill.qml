@@ -17,7 +17,7 @@ Item {
         systemAppearance: null
     }
 
-TestCase {
+ViewTestCase {
     id: testCase
     name: "UpdatePill"
     when: windowShown

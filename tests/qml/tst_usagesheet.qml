@@ -22,7 +22,7 @@ Item {
         }
     }
 
-TestCase {
+ViewTestCase {
     id: testCase
     name: "UsageSheet"
     when: windowShown

@@ -11,7 +11,7 @@ Item {
     width: 1200
     height: 800
 
-TestCase {
+ViewTestCase {
     id: testCase
     name: "WorkspacePane"
     when: windowShown

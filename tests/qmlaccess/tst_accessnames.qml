@@ -13,7 +13,7 @@ Item {
     width: 1200
     height: 800
 
-TestCase {
+ViewTestCase {
     id: testCase
     name: "AccessNames"
     when: windowShown

@@ -29,7 +29,7 @@ Item {
         }
     }
 
-TestCase {
+ViewTestCase {
     id: testCase
     name: "Choosers"
     when: windowShown

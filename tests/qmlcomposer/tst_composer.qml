@@ -40,7 +40,7 @@ Item {
         }
     }
 
-TestCase {
+ViewTestCase {
     id: testCase
     name: "Composer"
     when: windowShown

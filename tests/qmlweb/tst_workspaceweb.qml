@@ -12,7 +12,7 @@ Item {
     width: 1000
     height: 700
 
-TestCase {
+ViewTestCase {
     id: testCase
     name: "WorkspaceWeb"
     when: windowShown

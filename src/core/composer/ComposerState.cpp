@@ -483,7 +483,10 @@ QCoro::Task<> ComposerState::makeThumbnail(QPointer<ComposerState> self, QUuid i
     self->m_makingThumbnails.remove(id);
     ViewServices* services = ViewServices::of(self);
     self->m_thumbnails.insert(id, services ? services->pendingThumbnails().keep(id, square) : QString());
-    emit self->changed();
+    // Work that was done before it was awaited lands here inside thumbnail(),
+    // which a chip calls while the pending list is being built: telling that
+    // list now would rebuild it from within itself.
+    QMetaObject::invokeMethod(self.data(), &ComposerState::changed, Qt::QueuedConnection);
 }
 
 QUrl ComposerState::picturesFolder() const

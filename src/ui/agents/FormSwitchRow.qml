@@ -52,8 +52,11 @@ Switch {
         radius: 10
         opacity: row.enabled ? 1 : 0.5
         color: row.checked ? row.theme.palette.accent : row.theme.palette.line
-        border.width: row.visualFocus ? 2 : 0
-        border.color: row.theme.palette.ink
+        FocusRing {
+            theme: row.theme
+            shown: row.visualFocus
+            controlRadius: 10
+        }
         Rectangle {
             x: row.checked ? parent.width - width - 2 : 2
             y: 2

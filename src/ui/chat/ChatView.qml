@@ -100,6 +100,46 @@ Item {
 
     // ---- the list ---------------------------------------------------------------------------
 
+    // Tab passes over the controls of rows outside the list's visible part,
+    // which are built ahead of scrolling and would take the focus unseen; it
+    // goes on in the direction it came, once the key's own focus change is
+    // done.
+    property Item focusBefore: null
+    Connections {
+        target: view.Window
+        function onActiveFocusItemChanged() {
+            const item = view.Window.activeFocusItem;
+            const before = view.focusBefore;
+            view.focusBefore = item;
+            if (item && item.visualFocus === true && view.inList(item) && !view.seen(item))
+                Qt.callLater(view.passOver, item, before);
+        }
+    }
+    function inList(item) {
+        for (let p = item; p; p = p.parent) {
+            if (p === list.contentItem)
+                return true;
+        }
+        return false;
+    }
+    function seen(item) {
+        const top = item.mapToItem(list, 0, 0).y;
+        return top >= 0 && top + item.height <= list.height;
+    }
+    function passOver(item, before) {
+        if (!item || !item.activeFocus)
+            return;
+        const forward = before === null || before.nextItemInFocusChain(true) === item;
+        let next = item;
+        for (let i = 0; i < 1000 && next; ++i) {
+            next = next.nextItemInFocusChain(forward);
+            if (next === item || !inList(next) || seen(next))
+                break;
+        }
+        if (next && next !== item)
+            next.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason);
+    }
+
     ListView {
         id: list
         objectName: "chatList"
@@ -187,6 +227,11 @@ Item {
                         Accessible.role: Accessible.Button
                         Accessible.name: modelData
                         onClicked: chatState.sendSuggestion(modelData)
+                        FocusRing {
+                            theme: view.theme
+                            shown: parent.visualFocus
+                            controlRadius: 10
+                        }
                         contentItem: Text {
                             leftPadding: 12
                             rightPadding: 12

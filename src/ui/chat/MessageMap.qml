@@ -44,6 +44,13 @@ Item {
     // Up goes to the message before the current one, Down to the one after.
     Keys.onUpPressed: step(-1)
     Keys.onDownPressed: step(1)
+    // Only Tab gives it the focus.
+    FocusRing {
+        theme: map.theme
+        shown: map.activeFocus
+        gap: 0
+        controlRadius: 6
+    }
 
     function step(by) {
         const to = chat.map.step(by);

@@ -19,6 +19,45 @@ MenuBar {
         color: bar.palette.window
     }
 
+    // A click on a title opens its menu every time (a second click closes
+    // it); while a menu is open, moving to another title opens that one
+    // instead, and a click there keeps it open. The titles take no hover of
+    // their own: the bar keeps a menu closed with Escape as its current one
+    // while the pointer rests on its title, and the next click there would
+    // only close it again.
+    property MenuBarItem movedTo: null
+    delegate: MenuBarItem {
+        id: title
+        // Its menu was opened by moving here when the press came.
+        property bool keepOpen: false
+        hoverEnabled: false
+        HoverHandler {
+            onHoveredChanged: {
+                if (!hovered || !title.menu || title.menu.visible || !bar.menuOpen())
+                    return;
+                title.triggered();
+                bar.movedTo = title;
+            }
+        }
+        onPressed: keepOpen = bar.movedTo === title
+        // Connected after the title's own handling of its click, which has
+        // toggled the menu by the time this runs.
+        Component.onCompleted: clicked.connect(reopen)
+        function reopen() {
+            if (keepOpen && menu && !menu.opened)
+                triggered();
+            keepOpen = false;
+        }
+    }
+
+    function menuOpen() {
+        for (let i = 0; i < bar.count; ++i) {
+            if (bar.menuAt(i).visible)
+                return true;
+        }
+        return false;
+    }
+
     Component {
         id: menuComponent
         PlainMenu {}
@@ -85,6 +124,11 @@ MenuBar {
             let menu = bar.menuAt(i);
             if (!menu) {
                 menu = menuComponent.createObject(bar);
+                const made = menu;
+                made.aboutToHide.connect(() => {
+                    if (bar.movedTo && bar.movedTo.menu === made)
+                        bar.movedTo = null;
+                });
                 bar.addMenu(menu);
             }
             menu.title = wanted[i].title;

@@ -42,6 +42,11 @@ Item {
             shown: parent.hovered
             text: chip.file.name
         }
+        FocusRing {
+            theme: chip.theme
+            shown: parent.visualFocus
+            controlRadius: 10
+        }
         background: Item {}
         contentItem: Image {
             source: chip.thumbnail
@@ -128,6 +133,11 @@ Item {
         padding: 0
         Accessible.role: Accessible.Button
         Accessible.name: "Remove " + chip.file.name
+        FocusRing {
+            theme: chip.theme
+            shown: parent.visualFocus
+            controlRadius: 9
+        }
         background: Rectangle {
             radius: 9
             color: chip.theme.palette.accent

@@ -80,6 +80,11 @@ Item {
             shown: parent.hovered
             text: "Don't reply to this"
         }
+        FocusRing {
+            theme: chip.theme
+            shown: parent.visualFocus
+            controlRadius: 6
+        }
         background: Item {}
         contentItem: Item {
             SymbolIcon {

@@ -71,6 +71,11 @@ Rectangle {
                 shown: parent.hovered
                 text: "Not now"
             }
+            FocusRing {
+                theme: notice.theme
+                shown: parent.visualFocus
+                controlRadius: 6
+            }
             background: Item {}
             contentItem: Item {
                 SymbolIcon {

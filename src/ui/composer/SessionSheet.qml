@@ -67,6 +67,11 @@ Sheet {
         Accessible.description: explanation
         Accessible.checkable: true
         Accessible.checked: chosen
+        FocusRing {
+            theme: sheet.theme
+            shown: option.visualFocus
+            controlRadius: 6
+        }
         background: Item {}
         contentItem: RowLayout {
             spacing: 8

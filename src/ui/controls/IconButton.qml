@@ -12,6 +12,9 @@ Button {
         if (button.enabled)
             button.clicked();
     }
+    // Return presses it too, as this desktop's buttons do.
+    Keys.onReturnPressed: button.clicked()
+    Keys.onEnterPressed: button.clicked()
     required property Themed theme
     property string systemImage
     property string label
@@ -26,6 +29,15 @@ Button {
     padding: 0
     hoverEnabled: true
     opacity: look.opacity
+    // Not drawn, it takes no focus.
+    focusPolicy: opacity > 0 || activeFocus ? Qt.StrongFocus : Qt.NoFocus
+    FocusRing {
+        theme: button.theme
+        shown: button.visualFocus
+        controlRadius: 7
+        // Inside its edge: rows that clip their content keep it whole.
+        gap: 0
+    }
     Accessible.name: label
     Accessible.selectable: true
     Accessible.selected: active

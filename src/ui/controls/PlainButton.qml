@@ -11,11 +11,21 @@ Button {
         if (button.enabled)
             button.clicked();
     }
+    // Return presses it too, as this desktop's buttons do.
+    Keys.onReturnPressed: button.clicked()
+    Keys.onEnterPressed: button.clicked()
     required property Themed theme
 
     implicitHeight: 36
     font.pixelSize: TextStyle.body
     opacity: enabled ? 1 : ControlLooks.disabledOpacityFor(theme.palette, theme.palette.ink, theme.palette.surface)
+    // Not drawn, it takes no focus.
+    focusPolicy: opacity > 0 || activeFocus ? Qt.StrongFocus : Qt.NoFocus
+    FocusRing {
+        theme: button.theme
+        shown: button.visualFocus
+        controlRadius: 9
+    }
 
     contentItem: Text {
         textFormat: Text.PlainText

@@ -47,6 +47,12 @@ void PressArea::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    // Return presses it at once, as this desktop's buttons do.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat()) {
+        event->accept();
+        emit clicked();
+        return;
+    }
     event->ignore();
 }
 
@@ -61,20 +67,43 @@ void PressArea::keyReleaseEvent(QKeyEvent* event)
     event->ignore();
 }
 
+void PressArea::focusInEvent(QFocusEvent* event)
+{
+    const Qt::FocusReason reason = event->reason();
+    setVisualFocus(reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason
+                   || reason == Qt::ShortcutFocusReason);
+    HelpArea::focusInEvent(event);
+}
+
 void PressArea::focusOutEvent(QFocusEvent* event)
 {
     setKeyDown(false);
+    setVisualFocus(false);
+    if (opacity() <= 0)
+        setActiveFocusOnTab(false);
     HelpArea::focusOutEvent(event);
 }
 
-// Disabled or hidden, a button is neither under the pointer nor down.
+// Disabled or hidden, a button is neither under the pointer nor down; not
+// drawn, it is no Tab stop.
 void PressArea::itemChange(ItemChange change, const ItemChangeData& value)
 {
     if ((change == ItemEnabledHasChanged || change == ItemVisibleHasChanged) && !value.boolValue) {
         setPressed(false);
         setKeyDown(false);
     }
+    // Qt keeps the stop of the item in focus; it goes when the focus does.
+    if (change == ItemOpacityHasChanged && (value.realValue > 0 || !hasActiveFocus()))
+        setActiveFocusOnTab(value.realValue > 0);
     HelpArea::itemChange(change, value);
+}
+
+void PressArea::setVisualFocus(bool visualFocus)
+{
+    if (m_visualFocus == visualFocus)
+        return;
+    m_visualFocus = visualFocus;
+    emit visualFocusChanged();
 }
 
 void PressArea::setPressed(bool pressed)

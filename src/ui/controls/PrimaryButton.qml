@@ -11,6 +11,9 @@ Button {
         if (button.enabled)
             button.clicked();
     }
+    // Return presses it too, as this desktop's buttons do.
+    Keys.onReturnPressed: button.clicked()
+    Keys.onEnterPressed: button.clicked()
     required property Themed theme
     readonly property textButtonLook look: ControlLooks.textButton(theme.palette, ControlLooks.Primary, enabled, down, false)
 
@@ -23,6 +26,13 @@ Button {
     opacity: look.opacity
     hoverEnabled: true
     Accessible.name: text
+    // Not drawn, it takes no focus.
+    focusPolicy: opacity > 0 || activeFocus ? Qt.StrongFocus : Qt.NoFocus
+    FocusRing {
+        theme: button.theme
+        shown: button.visualFocus
+        controlRadius: 8
+    }
 
     contentItem: Text {
         textFormat: Text.PlainText

@@ -11,6 +11,9 @@ Basic.Button {
         if (button.enabled)
             button.clicked();
     }
+    // Return presses it too, as this desktop's buttons do.
+    Keys.onReturnPressed: button.clicked()
+    Keys.onEnterPressed: button.clicked()
     required property Themed theme
     property string systemImage
     property string label
@@ -20,6 +23,13 @@ Basic.Button {
     padding: 0
     hoverEnabled: true
     Accessible.name: label
+    // Not drawn, it takes no focus.
+    focusPolicy: opacity > 0 || activeFocus ? Qt.StrongFocus : Qt.NoFocus
+    FocusRing {
+        theme: button.theme
+        shown: button.visualFocus
+        controlRadius: button.width / 2
+    }
     PlainToolTip {
         shown: parent.hovered && button.label !== ""
         text: button.label

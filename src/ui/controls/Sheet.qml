@@ -25,6 +25,9 @@ Popup {
         border.width: 1
         border.color: sheet.theme.palette.line
     }
+    FocusReturn {
+        popup: sheet
+    }
     T.Overlay.modal: Rectangle {
         color: Qt.rgba(0, 0, 0, sheet.theme.dark ? 0.45 : 0.25)
     }

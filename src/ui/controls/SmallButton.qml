@@ -12,6 +12,9 @@ Button {
         if (button.enabled)
             button.clicked();
     }
+    // Return presses it too, as this desktop's buttons do.
+    Keys.onReturnPressed: button.clicked()
+    Keys.onEnterPressed: button.clicked()
     required property Themed theme
     property bool danger: false
     property PaneFont paneFont: null
@@ -26,6 +29,13 @@ Button {
     opacity: look.opacity
     hoverEnabled: true
     Accessible.name: text
+    // Not drawn, it takes no focus.
+    focusPolicy: opacity > 0 || activeFocus ? Qt.StrongFocus : Qt.NoFocus
+    FocusRing {
+        theme: button.theme
+        shown: button.visualFocus
+        controlRadius: 7
+    }
 
     contentItem: Text {
         text: button.text

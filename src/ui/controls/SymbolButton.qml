@@ -36,6 +36,13 @@ PressArea {
             button.clicked();
     }
 
+    FocusRing {
+        theme: button.theme
+        shown: button.visualFocus
+        controlRadius: 7
+        // Inside its edge: rows that clip their content keep it whole.
+        gap: 0
+    }
     // Transparent at rest, when it draws nothing.
     Rectangle {
         anchors.fill: parent

@@ -24,6 +24,9 @@ Dialog {
     title: form.title
     closePolicy: Popup.CloseOnEscape
 
+    FocusReturn {
+        popup: sheet
+    }
     background: Rectangle {
         radius: 12
         color: sheet.theme.palette.panel

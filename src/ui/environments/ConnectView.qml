@@ -187,6 +187,8 @@ ConnectPage {
         y: (view.height - height) / 2
         modal: true
         padding: 0
+        // Takes the keys, so that Escape closes it.
+        focus: true
         visible: view.pairing
         closePolicy: Popup.CloseOnEscape
         onClosed: view.pairing = false
@@ -198,6 +200,11 @@ ConnectPage {
                 theme: view.theme
                 environments: view.screenState ? view.screenState.source : null
                 onCloseRequested: pairPopup.close()
+                ClosesBeforeQuitting {
+                    close: function () {
+                        view.pairing = false;
+                    }
+                }
             }
         }
     }

@@ -295,6 +295,11 @@ Column {
                         text: row.layout.sendNowHelp
                     }
                     onClicked: row.sendNowRequested()
+                    FocusRing {
+                        theme: row.theme
+                        shown: parent.visualFocus
+                        controlRadius: 6
+                    }
                     contentItem: Row {
                         spacing: 3
                         SymbolIcon {

@@ -34,6 +34,11 @@ Button {
     Accessible.selectable: symbol !== ""
     Accessible.selected: picked
 
+    FocusRing {
+        theme: button.theme
+        shown: button.visualFocus
+        controlRadius: 9
+    }
     // The content's implicit width is the label's unwrapped width, never the
     // width it was given: a button asked for its ideal size must not read its
     // own width back. Given less, the label wraps inside what it got.

@@ -62,6 +62,11 @@ FieldBox {
                 text: PromptRules.secretToggleHelp(secret.shown)
             }
             onClicked: secret.shown = !secret.shown
+            FocusRing {
+                theme: secret.theme
+                shown: parent.visualFocus
+                controlRadius: 6
+            }
             contentItem: Item {
                 SymbolIcon {
                     anchors.centerIn: parent

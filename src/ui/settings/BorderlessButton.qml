@@ -40,8 +40,12 @@ Button {
         radius: 5
         opacity: button.enabled ? 1 : 0.4
         color: button.down || button.hovered ? button.theme.palette.hover : "transparent"
-        border.width: button.visualFocus ? 2 : 0
-        border.color: button.theme.palette.accent
+        FocusRing {
+            theme: button.theme
+            shown: button.visualFocus
+            gap: 0
+            controlRadius: 5
+        }
     }
     opacity: enabled ? 1 : 0.4
 }

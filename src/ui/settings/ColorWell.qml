@@ -31,8 +31,14 @@ Button {
     background: Rectangle {
         radius: 6
         color: well.theme.palette.surface
-        border.width: well.visualFocus ? 2 : 1
-        border.color: well.visualFocus ? well.theme.palette.accent : well.theme.palette.line
+        border.width: 1
+        border.color: well.theme.palette.line
+        FocusRing {
+            theme: well.theme
+            shown: well.visualFocus
+            gap: 0
+            controlRadius: 6
+        }
         opacity: well.enabled ? 1 : 0.5
         Rectangle {
             anchors.fill: parent
@@ -87,8 +93,14 @@ Button {
                         background: Rectangle {
                             radius: 4
                             color: swatch.modelData
-                            border.width: swatch.visualFocus ? 2 : 1
-                            border.color: swatch.visualFocus ? well.theme.palette.accent : well.theme.palette.lineSoft
+                            border.width: 1
+                            border.color: well.theme.palette.lineSoft
+                            FocusRing {
+                                theme: well.theme
+                                shown: swatch.visualFocus
+                                gap: 0
+                                controlRadius: 4
+                            }
                         }
                     }
                 }

@@ -36,6 +36,9 @@ Dialog {
         acting = false;
     }
 
+    FocusReturn {
+        popup: dialog
+    }
     background: Rectangle {
         radius: 12
         color: dialog.theme.palette.panel

@@ -280,6 +280,8 @@ ColumnLayout {
         anchors.centerIn: parent
         modal: true
         padding: 0
+        // Takes the keys, so that Escape closes it.
+        focus: true
         visible: page.pairing
         closePolicy: Popup.CloseOnEscape
         onClosed: page.pairing = false

@@ -77,8 +77,14 @@ ColumnLayout {
                 height: 16
                 radius: 8
                 color: "white"
-                border.width: slider.visualFocus ? 2 : 1
-                border.color: slider.visualFocus ? group.theme.palette.accent : group.theme.palette.line
+                border.width: 1
+                border.color: group.theme.palette.line
+                FocusRing {
+                    theme: group.theme
+                    shown: slider.visualFocus
+                    gap: 0
+                    controlRadius: 8
+                }
             }
         }
         Text {
@@ -108,8 +114,12 @@ ColumnLayout {
         background: Rectangle {
             color: disclosure.hovered ? group.theme.palette.hover : "transparent"
             radius: 6
-            border.width: disclosure.visualFocus ? 2 : 0
-            border.color: group.theme.palette.accent
+            FocusRing {
+                theme: group.theme
+                shown: disclosure.visualFocus
+                gap: 0
+                controlRadius: 6
+            }
         }
         contentItem: RowLayout {
             spacing: 6

@@ -68,9 +68,14 @@ Row {
             background: Rectangle {
                 radius: 7
                 color: segment.chosen ? picker.theme.palette.hover : "transparent"
-                border.width: segment.visualFocus ? 2 : 1
-                border.color: segment.visualFocus ? picker.theme.palette.accent
-                                                  : segment.chosen ? picker.theme.palette.line : "transparent"
+                border.width: 1
+                border.color: segment.chosen ? picker.theme.palette.line : "transparent"
+                FocusRing {
+                    theme: picker.theme
+                    shown: segment.visualFocus
+                    gap: 0
+                    controlRadius: 7
+                }
             }
         }
     }

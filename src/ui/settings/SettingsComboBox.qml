@@ -39,8 +39,14 @@ ComboBox {
         implicitHeight: 28
         radius: 7
         color: picker.theme.palette.surface
-        border.width: picker.visualFocus ? 2 : 1
-        border.color: picker.visualFocus ? picker.theme.palette.accent : picker.theme.palette.line
+        border.width: 1
+        border.color: picker.theme.palette.line
+        FocusRing {
+            theme: picker.theme
+            shown: picker.visualFocus
+            gap: 0
+            controlRadius: 7
+        }
     }
     delegate: ItemDelegate {
         id: entry

@@ -32,6 +32,11 @@ Button {
             row.navigator.openTab(row.tab);
     }
 
+    FocusRing {
+        theme: row.theme
+        shown: parent.visualFocus
+        controlRadius: 6
+    }
     background: Item {}
     contentItem: RowLayout {
         spacing: 8

@@ -89,9 +89,14 @@ Button {
                 anchors.fill: parent
                 radius: 8
                 color: "transparent"
-                border.width: card.option.selected || card.visualFocus ? 2 : 1
-                border.color: card.option.selected || card.visualFocus ? card.theme.palette.accent
-                                                                       : card.theme.palette.line
+                border.width: card.option.selected ? 2 : 1
+                border.color: card.option.selected ? card.theme.palette.accent : card.theme.palette.line
+                FocusRing {
+                    theme: card.theme
+                    shown: card.visualFocus
+                    gap: 0
+                    controlRadius: 8
+                }
             }
         }
         RowLayout {

@@ -163,6 +163,11 @@ Item {
                     bottomPadding: rail.drawer ? 10 : 7
                     Accessible.name: "Add an agent"
                     onClicked: rail.ui.showSheet(AppUI.SheetKind.Connect)
+                    FocusRing {
+                        theme: rail.theme
+                        shown: addRow.visualFocus
+                        controlRadius: 8
+                    }
 
                     contentItem: RowLayout {
                         spacing: 10

@@ -6,7 +6,8 @@ import Ostrel.Ui
 
 // One agent in the rail: its dot, name, lead mark, harness tag and status
 // line. A click opens its chat, a right click its menu, the button at its end
-// its settings; dragged onto another row it takes that row's place.
+// its settings; dragged onto another row it takes that row's place. Tab
+// reaches it: Return or Space opens its chat, the menu key its menu.
 Item {
     id: row
     objectName: "agentRow"
@@ -28,6 +29,11 @@ Item {
     readonly property real padding: rail.drawer ? 10 : 7
 
     implicitHeight: content.implicitHeight + 2 * padding
+    activeFocusOnTab: true
+    Keys.onReturnPressed: railState.select(agentId, ui)
+    Keys.onEnterPressed: railState.select(agentId, ui)
+    Keys.onSpacePressed: railState.select(agentId, ui)
+    Keys.onMenuPressed: menu.popup(row, 0, row.height)
     Accessible.role: Accessible.Button
     Accessible.name: statusLine !== "" ? name + ", " + statusLine : name
     Accessible.selectable: true
@@ -38,6 +44,13 @@ Item {
         anchors.fill: parent
         radius: 8
         color: row.selected ? row.theme.palette.surface : (row.hovered ? row.theme.palette.hover : "transparent")
+    }
+    // Only Tab gives the row the focus; a click goes to its mouse area.
+    FocusRing {
+        theme: row.theme
+        shown: row.activeFocus
+        gap: 0
+        controlRadius: 8
     }
 
     FontMetrics {
@@ -210,7 +223,9 @@ Item {
         anchors.right: parent.right
         anchors.rightMargin: 6
         anchors.verticalCenter: parent.verticalCenter
-        opacity: row.hovered || row.selected ? 1 : 0
+        // Shown with the row under the pointer, chosen or in focus, and so
+        // reached by Tab from the row.
+        opacity: row.hovered || row.selected || row.activeFocus || activeFocus ? 1 : 0
         theme: row.theme
         systemImage: "slider.horizontal.3"
         label: row.name + " settings"

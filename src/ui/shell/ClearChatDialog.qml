@@ -32,6 +32,9 @@ Dialog {
             dialog.follow();
         }
     }
+    FocusReturn {
+        popup: dialog
+    }
 
     background: Rectangle {
         radius: 12

@@ -39,6 +39,11 @@ Button {
         text: "Switch environment"
     }
     onClicked: menu.open()
+    FocusRing {
+        theme: switcher.theme
+        shown: switcher.visualFocus
+        controlRadius: 6
+    }
 
     background: Item {}
     contentItem: RowLayout {

@@ -12,7 +12,7 @@ Item {
     required property AppUI ui
     required property real chatWidth
     readonly property string valueText: LayoutRules.widthText(chatWidth)
-    readonly property bool lit: mouse.containsMouse || mouse.pressed || activeFocus
+    readonly property bool lit: mouse.containsMouse || mouse.pressed
     property real start: -1
     property real pressX: 0
 
@@ -36,6 +36,12 @@ Item {
     Rectangle {
         anchors.fill: parent
         color: divider.lit ? divider.theme.palette.accent : "transparent"
+    }
+    // Only Tab gives it the focus.
+    FocusRing {
+        theme: divider.theme
+        shown: divider.activeFocus
+        gap: 0
     }
     Row {
         height: parent.height

@@ -36,7 +36,13 @@ Item {
         x: 3
         width: 1
         height: parent.height
-        color: mouse.containsMouse || mouse.pressed || resizer.activeFocus ? resizer.theme.palette.accent : "transparent"
+        color: mouse.containsMouse || mouse.pressed ? resizer.theme.palette.accent : "transparent"
+    }
+    // Only Tab gives it the focus.
+    FocusRing {
+        theme: resizer.theme
+        shown: resizer.activeFocus
+        gap: 0
     }
     MouseArea {
         id: mouse

@@ -67,6 +67,11 @@ Item {
             }
             onClicked: pill.pillState.open()
 
+            FocusRing {
+                theme: pill.theme
+                shown: parent.visualFocus
+                controlRadius: 6
+            }
             contentItem: Row {
                 spacing: 6
                 SymbolIcon {
@@ -191,6 +196,11 @@ Item {
                 text: "Dismiss update notice"
             }
             onClicked: pill.pillState.dismiss()
+            FocusRing {
+                theme: pill.theme
+                shown: parent.visualFocus
+                controlRadius: 6
+            }
             contentItem: Item {
                 SymbolIcon {
                     anchors.centerIn: parent

@@ -37,6 +37,11 @@ Rectangle {
         Accessible.selectable: true
         Accessible.selected: selected
         onClicked: viewSwitch.ui.showPane(view)
+        FocusRing {
+            theme: viewSwitch.theme
+            shown: option.visualFocus
+            controlRadius: 8
+        }
 
         contentItem: Row {
             spacing: 6

@@ -38,6 +38,11 @@ Item {
             Accessible.name: row.subject
             Accessible.description: row.history.toggleHint(row.open)
             onClicked: row.history.toggle(row.hash)
+            FocusRing {
+                theme: row.theme
+                shown: parent.visualFocus
+                controlRadius: 6
+            }
             background: Item {}
             contentItem: Row {
                 spacing: 10
