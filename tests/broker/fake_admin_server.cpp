@@ -34,6 +34,7 @@
 
 #include <fcntl.h>
 #include <linux/sockios.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -41,6 +42,11 @@ namespace {
 
 volatile sig_atomic_t terminated = 0;
 int termExit = -1;
+// The signal mask while waiting. With --term-exit, SIGTERM is blocked
+// everywhere else and let through only inside ppoll() and sigsuspend(), so a
+// SIGTERM that comes just before a wait still ends it instead of being noted
+// by the handler and then slept through.
+sigset_t waitMask;
 int adminFd = -1;
 QHash<QString, QByteArray> held;
 QHash<QString, QJsonObject> prepared;
@@ -86,7 +92,7 @@ void checkTerm()
 [[noreturn]] void idle()
 {
     for (;;) {
-        ::pause();
+        ::sigsuspend(&waitMask);
         checkTerm();
     }
 }
@@ -220,6 +226,7 @@ void handle(const QJsonObject& request)
 
 int main(int argc, char** argv)
 {
+    ::sigprocmask(SIG_BLOCK, nullptr, &waitMask);
     QJsonArray arguments;
     for (int i = 1; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
@@ -231,6 +238,10 @@ int main(int argc, char** argv)
             struct sigaction action{};
             action.sa_handler = onTerm;
             ::sigaction(SIGTERM, &action, nullptr);
+            sigset_t term;
+            sigemptyset(&term);
+            sigaddset(&term, SIGTERM);
+            ::sigprocmask(SIG_BLOCK, &term, nullptr);
         }
     }
     log({{"event", "start"},
@@ -256,8 +267,12 @@ int main(int argc, char** argv)
     QByteArray pending;
     char buffer[65536];
     for (;;) {
-        const ssize_t n = ::read(adminFd, buffer, sizeof buffer);
+        pollfd admin{adminFd, POLLIN, 0};
+        const int ready = ::ppoll(&admin, 1, nullptr, &waitMask);
         checkTerm();
+        if (ready < 0 && errno == EINTR)
+            continue;
+        const ssize_t n = ::read(adminFd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
