@@ -43,8 +43,11 @@ Item {
             text: host.text
             delay: host.delay
             // An item on its way out of the window (a layout being replaced)
-            // may still be hovered; its tip has nowhere to open.
-            visible: host.wanted && host.Window.window !== null
+            // may still be hovered; its tip has nowhere to open. The tip
+            // opens in the window of the item it was made in, which may have
+            // left the window before the hovered item did.
+            visible: host.wanted && host.Window.window !== null && popup.parent !== null
+                     && popup.parent.Window.window !== null
             contentItem: Text {
                 text: popup.text
                 textFormat: Text.PlainText
