@@ -40,6 +40,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "ProcessBench.h"
 #include "support/FakeServer.h"
 #include "support/StoreKit.h"
 
@@ -125,14 +126,7 @@ double cpuSecondsOf(qint64 pid)
 
 double peakMiBOf(qint64 pid)
 {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return 0;
+    return ostrel::bench::statusMB(pid, "VmHWM:");
 }
 
 void turn(int ms)
