@@ -10,6 +10,15 @@ ViewServices::ViewServices(Parts parts, QObject* parent)
 {
 }
 
+ViewServices* ViewServices::create(QQmlEngine* engine, QJSEngine*)
+{
+    if (ViewServices* services = of(engine)) {
+        QJSEngine::setObjectOwnership(services, QJSEngine::CppOwnership);
+        return services;
+    }
+    return new ViewServices(Parts{}, nullptr);
+}
+
 ViewServices* ViewServices::of(const QQmlEngine* engine)
 {
     return engine ? engine->findChild<ViewServices*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;

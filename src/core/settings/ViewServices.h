@@ -4,9 +4,11 @@
 // engine, as a child of that engine, so the engine takes it down with it; the
 // services themselves outlive every engine. The parts are not owned here.
 //
-// An object that QML made, or a C++ object whose parent chain leads to one
-// or to a ViewServices, finds its services with `of(object)`; QML singletons
-// hand out what `of(engine)` holds. A part may be none where a launch or a
+// QML reaches the engine's services as the singleton `Services`; an object
+// made in QML is handed them where it is made (`services: Services`). An
+// object that QML made, or a C++ object whose parent chain leads to one or to
+// a ViewServices, can still find them with `of(object)`; QML singletons hand
+// out what `of(engine)` holds. A part may be none where a launch or a
 // test has none; callers check the parts that may be missing (the desk, the
 // chooser, the launch's state objects). Main thread only.
 
@@ -14,7 +16,9 @@
 
 #include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
+class QJSEngine;
 class QNetworkAccessManager;
 class QQmlEngine;
 
@@ -38,6 +42,8 @@ class ThisComputer;
 
 class ViewServices : public QObject {
     Q_OBJECT
+    QML_NAMED_ELEMENT(Services)
+    QML_SINGLETON
 
 public:
     struct Parts {
@@ -68,6 +74,11 @@ public:
     };
 
     ViewServices(Parts parts, QObject* parent);
+
+    // The engine's services, as QML's `Services`. An engine that nobody gave
+    // services (a view loaded on its own) gets an empty set it owns, whose
+    // parts are all none.
+    static ViewServices* create(QQmlEngine* engine, QJSEngine*);
 
     // The services of `engine`; none when nobody gave it any.
     static ViewServices* of(const QQmlEngine* engine);
