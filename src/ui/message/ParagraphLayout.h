@@ -137,7 +137,6 @@ private:
     mutable std::vector<std::pair<QTextCharFormat, Metrics>> m_formatMetrics;
     qreal m_width = 0;
     QTextOption::WrapMode m_wrap = QTextOption::WrapAtWordBoundaryOrAnywhere;
-    Qt::LayoutDirection m_direction = Qt::LeftToRight;
     bool m_incremental = true; // no character that asks for a whole layout
     bool m_measuresUnwrapped = false;
     qreal m_unwrappedWidth = 0;
