@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 
 // Hover help whose text is always shown as it is: a file, agent or
 // environment name such as "<b>x</b>" shows its tags, never markup. Put it
@@ -19,6 +20,8 @@ Item {
     property bool pressed: false
 
     readonly property bool wanted: shown && text !== "" && !pressed
+    // The overlay of the window the item is in; none outside a window.
+    readonly property Item overlay: T.Overlay.overlay
 
     width: 0
     height: 0
@@ -42,12 +45,29 @@ Item {
             objectName: "plainToolTip"
             text: host.text
             delay: host.delay
-            // An item on its way out of the window (a layout being replaced)
-            // may still be hovered; its tip has nowhere to open. The tip
-            // opens in the window of the item it was made in, which may have
-            // left the window before the hovered item did.
+            // The tip opens in the window's overlay, not in the item it
+            // explains: that item may leave the window and come back (a
+            // layout being replaced, the rail moving into the drawer), and a
+            // popup whose parent is between windows has nowhere to open.
+            parent: host.overlay
             visible: host.wanted && host.Window.window !== null && popup.parent !== null
-                     && popup.parent.Window.window !== null
+            // Centred above the item (below it near the window's top), and
+            // placed again each time it opens: the item may have moved since.
+            onAboutToShow: place()
+            onImplicitWidthChanged: place()
+            onImplicitHeightChanged: place()
+            function place() {
+                const item = host.parent;
+                if (!item || !popup.parent)
+                    return;
+                const left = (item.width - popup.implicitWidth) / 2;
+                let at = item.mapToItem(popup.parent, left, -popup.implicitHeight - 3);
+                // No room above: below the item instead.
+                if (at.y < popup.topMargin)
+                    at = item.mapToItem(popup.parent, left, item.height + 3);
+                popup.x = at.x;
+                popup.y = at.y;
+            }
             contentItem: Text {
                 text: popup.text
                 textFormat: Text.PlainText
