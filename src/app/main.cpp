@@ -100,6 +100,7 @@ void writeStandardError(const QByteArray& bytes)
 // Qt 6.4's web engine module warns about three of its own types as it
 // registers them for QML, at every start. The warnings concern Qt, not the
 // app, and read as breakage; everything else goes to the handler before.
+// Process-wide because Qt's message handler is: a plain function, no object.
 QtMessageHandler forwardMessage = nullptr;
 
 void dropQtsOwnTypeWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message)

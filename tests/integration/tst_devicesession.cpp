@@ -26,7 +26,7 @@ struct Paired {
     PairingServerKit kit{server};
     FakeDeviceKeys keys;
     double now = 1000;
-    DeviceSessions sessions{&PairingNetwork::send, [this] { return now; }};
+    DeviceSessions sessions{PairingNetwork::connection(), [this] { return now; }};
     DevicePairing pairing;
     std::shared_ptr<PairedDeviceSession> session;
 

@@ -98,7 +98,7 @@ private slots:
         kit.serve();
         const auto key = DeviceKey::create();
         // This device's clock is far from the server's; only the claim's length counts.
-        const PairingClient client(kit.origin(), kit.instanceID, &PairingNetwork::send, fixedClock(5000));
+        const PairingClient client(kit.origin(), kit.instanceID, PairingNetwork::connection(), fixedClock(5000));
 
         const auto claim = awaitTask(client.claim(invitationOf(kit), *key, "Kitchen", "Linux"));
         QVERIFY(claim);

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QPointer>
 
+#include "files/NetworkMounts.h"
 #include "platform/OffThread.h"
 
 namespace ostrel {
@@ -18,8 +19,13 @@ FileLinkResolver::FileLinkResolver(LookUp lookUp, Clock clock, QString home, QOb
 
 std::unique_ptr<FileLinkResolver> FileLinkResolver::makeLive()
 {
+    // The lookups share one reading of the mount table; a lookup still on the
+    // worker pool keeps it after the resolver goes.
+    auto mounts = std::make_shared<NetworkMounts>();
     return std::make_unique<FileLinkResolver>(
-        [](QString text, std::optional<QString> root, QString home) { return filelinks::lookUp(text, root, home); },
+        [mounts](QString text, std::optional<QString> root, QString home) {
+            return filelinks::lookUp(text, root, home, *mounts);
+        },
         [] { return QDateTime::currentMSecsSinceEpoch(); }, QDir::homePath());
 }
 

@@ -3,14 +3,13 @@
 #include <cctype>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QMutex>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTextBoundaryFinder>
 
+#include "files/NetworkMounts.h"
 #include "message/InternalLinks.h"
 
 namespace ostrel::filelinks {
@@ -68,43 +67,25 @@ const QRegularExpression& lineAnchorAtEnd()
     return re;
 }
 
-// Mount points of network file systems, read from the mount table at most
-// every few seconds. Process-wide because the mount table is, and the
-// resolvers that ask run on worker threads.
-QStringList currentNetworkMountPoints()
-{
-    static QMutex mutex;
-    static QStringList points;
-    static QElapsedTimer age;
-    QMutexLocker lock(&mutex);
-    if (age.isValid() && age.elapsed() < 5000)
-        return points;
-    age.start();
-    QFile mounts(QStringLiteral("/proc/self/mounts"));
-    // The kernel's table is small.
-    points = mounts.open(QIODevice::ReadOnly) ? networkMountPoints(mounts.read(1 << 20)) : QStringList();
-    return points;
-}
-
 struct Presence {
     bool exists = false;
     bool isDirectory = false;
 };
 
-Presence presence(const QString& path)
+Presence presence(const QString& path, NetworkMounts& mounts)
 {
-    if (onNetworkMount(path))
+    if (mounts.contains(path))
         return {};
     const QFileInfo info(path);
     return {info.exists(), info.isDir()};
 }
 
 // The path with its symbolic links resolved must stay within the root with its own resolved.
-bool staysWithin(const QString& path, const QString& root)
+bool staysWithin(const QString& path, const QString& root, NetworkMounts& mounts)
 {
     const QString realPath = QFileInfo(path).canonicalFilePath();
     const QString realRoot = QFileInfo(root).canonicalFilePath();
-    if (realPath.isEmpty() || realRoot.isEmpty() || onNetworkMount(realPath))
+    if (realPath.isEmpty() || realRoot.isEmpty() || mounts.contains(realPath))
         return false;
     return isBelow(realPath, realRoot);
 }
@@ -150,12 +131,8 @@ QStringList networkMountPoints(const QByteArray& table)
 
 bool onNetworkMount(const QString& path)
 {
-    const QString clean = QDir::cleanPath(path);
-    for (const QString& point : currentNetworkMountPoints()) {
-        if (isBelow(clean, point))
-            return true;
-    }
-    return false;
+    NetworkMounts mounts;
+    return mounts.contains(path);
 }
 
 std::optional<QString> candidate(const QString& text)
@@ -214,6 +191,13 @@ bool looksLikePath(const QString& text)
 
 std::optional<Resolved> lookUp(const QString& text, const std::optional<QString>& workspaceRoot, const QString& home)
 {
+    NetworkMounts mounts;
+    return lookUp(text, workspaceRoot, home, mounts);
+}
+
+std::optional<Resolved> lookUp(const QString& text, const std::optional<QString>& workspaceRoot, const QString& home,
+                               NetworkMounts& mounts)
+{
     QString t = text.trimmed();
     if (t.isEmpty() || characterCount(t) > kMaxTargetLength || hasBreakOrNul(t))
         return std::nullopt;
@@ -242,9 +226,9 @@ std::optional<Resolved> lookUp(const QString& text, const std::optional<QString>
             return std::nullopt;
     }
 
-    const Presence here = presence(full);
+    const Presence here = presence(full, mounts);
     if (here.exists) {
-        if (relative && !staysWithin(full, root))
+        if (relative && !staysWithin(full, root, mounts))
             return std::nullopt;
         return Resolved{full, true, here.isDirectory};
     }
@@ -253,10 +237,10 @@ std::optional<Resolved> lookUp(const QString& text, const std::optional<QString>
     stripped.replace(lineAnchorAtEnd(), QString());
     if (stripped == full)
         return Resolved{full, false, false};
-    const Presence bare = presence(stripped);
+    const Presence bare = presence(stripped, mounts);
     if (!bare.exists || bare.isDirectory)
         return Resolved{full, false, false};
-    if (relative && !staysWithin(stripped, root))
+    if (relative && !staysWithin(stripped, root, mounts))
         return std::nullopt;
     return Resolved{stripped, true, false};
 }

@@ -53,7 +53,7 @@ public:
         Allow allow;   // before anything is sent: the server may be used
         Paired paired; // takes the finished pairing
         DeviceKeyStore* keys = nullptr;
-        PairingClient::Send send = &PairingNetwork::send;
+        PairingClient::Send send = PairingNetwork::connection();
         Pause pause = timerPause;
         PairingClient::Clock now = PairingClient::systemClock();
     };

@@ -19,7 +19,7 @@ class DeviceKeyStore;
 
 class DeviceSessions {
 public:
-    explicit DeviceSessions(PairingClient::Send send = &PairingNetwork::send,
+    explicit DeviceSessions(PairingClient::Send send = PairingNetwork::connection(),
                             PairingClient::Clock now = PairingClient::systemClock());
 
     // The session of the pairing's key id, made with `keys` when there is none

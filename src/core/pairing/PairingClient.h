@@ -22,7 +22,7 @@ namespace ostrel {
 
 class PairingClient {
 public:
-    using Send = std::function<QCoro::Task<Result<PairingReply, OstrelError>>(QUrl, QByteArray)>;
+    using Send = PairingNetwork::Send;
     // This device's time, in seconds since 1970.
     using Clock = std::function<double()>;
 
@@ -38,7 +38,8 @@ public:
     };
     enum class ClaimState { waiting, approved, expired, cancelled };
 
-    PairingClient(QString origin, QString instanceID, Send send = &PairingNetwork::send, Clock now = systemClock());
+    PairingClient(QString origin, QString instanceID, Send send = PairingNetwork::connection(),
+                  Clock now = systemClock());
 
     const QString& origin() const { return m_origin; }
     const QString& instanceID() const { return m_instanceID; }

@@ -23,18 +23,32 @@ public:
     QList<QNetworkCookie> cookiesForUrl(const QUrl&) const override { return {}; }
 };
 
-QNetworkAccessManager* manager()
-{
-    // Owned by the application object, so it goes before that object does;
-    // made on first use because most runs never pair.
-    static QPointer<QNetworkAccessManager> shared;
-    if (!shared) {
-        shared = NetworkAccess::make(QCoreApplication::instance());
-        shared->setCookieJar(new NoCookies(shared));
-        shared->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+// One connection's manager, shared by its copies and by its requests.
+struct PairingConnection {
+    PairingConnection() = default;
+    PairingConnection(const PairingConnection&) = delete;
+    PairingConnection& operator=(const PairingConnection&) = delete;
+    ~PairingConnection()
+    {
+        // The last request may end inside its reply's own finished signal.
+        if (manager)
+            manager->deleteLater();
     }
-    return shared;
-}
+
+    QNetworkAccessManager* take()
+    {
+        // Made on first use because most runs never pair. The application
+        // object takes it down if no event loop runs after its connection goes.
+        if (!manager) {
+            manager = NetworkAccess::make(QCoreApplication::instance());
+            manager->setCookieJar(new NoCookies(manager));
+            manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+        }
+        return manager;
+    }
+
+    QPointer<QNetworkAccessManager> manager;
+};
 
 struct LaterDelete {
     void operator()(QNetworkReply* reply) const
@@ -45,9 +59,8 @@ struct LaterDelete {
     }
 };
 
-} // namespace
-
-QCoro::Task<Result<PairingReply, OstrelError>> PairingNetwork::send(QUrl url, QByteArray body)
+QCoro::Task<Result<PairingReply, OstrelError>> postOn(std::shared_ptr<PairingConnection> connection, QUrl url,
+                                                     QByteArray body)
 {
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
@@ -56,9 +69,9 @@ QCoro::Task<Result<PairingReply, OstrelError>> PairingNetwork::send(QUrl url, QB
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    request.setTransferTimeout(int(std::chrono::milliseconds(requestTimeLimit).count()));
+    request.setTransferTimeout(int(std::chrono::milliseconds(PairingNetwork::requestTimeLimit).count()));
 
-    std::unique_ptr<QNetworkReply, LaterDelete> reply(manager()->post(request, body));
+    std::unique_ptr<QNetworkReply, LaterDelete> reply(connection->take()->post(request, body));
     if (!reply->isFinished())
         co_await qCoro(reply.get()).waitForFinished();
 
@@ -71,6 +84,14 @@ QCoro::Task<Result<PairingReply, OstrelError>> PairingNetwork::send(QUrl url, QB
     if (error != QNetworkReply::NoError && !status.isValid())
         co_return OstrelError::transport(error, reply->errorString());
     co_return PairingReply{reply->readAll(), status.isValid() ? status.toInt() : 0};
+}
+
+} // namespace
+
+PairingNetwork::Send PairingNetwork::connection()
+{
+    auto shared = std::make_shared<PairingConnection>();
+    return [shared](QUrl url, QByteArray body) { return postOn(shared, std::move(url), std::move(body)); };
 }
 
 } // namespace ostrel

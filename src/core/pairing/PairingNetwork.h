@@ -4,10 +4,14 @@
 // cache, follows no redirect (the redirect reply is the reply) and checks TLS
 // as Qt does by default. No bearer token ever goes through it.
 //
-// Main thread. The manager is made on first use, gated by the launch mode
-// like every manager of the app, and lives until the application goes.
+// Each connection is its own: its copies share one manager, made on the
+// first request and gated by the launch mode like every manager of the app,
+// which goes once the last copy and the last request have. Its owners are the
+// objects that send through it (the device sessions, a pairing flow). Main
+// thread.
 
 #include <chrono>
+#include <functional>
 
 #include <QByteArray>
 #include <QUrl>
@@ -30,9 +34,12 @@ public:
     // Idle time a request may wait for the server before it fails.
     static constexpr std::chrono::seconds requestTimeLimit{60};
 
-    // POSTs `body` as JSON. Transport failures come back as OstrelError with
-    // their network error set.
-    static QCoro::Task<Result<PairingReply, OstrelError>> send(QUrl url, QByteArray body);
+    // POSTs `body` as JSON to `url`. Transport failures come back as
+    // OstrelError with their network error set.
+    using Send = std::function<QCoro::Task<Result<PairingReply, OstrelError>>(QUrl url, QByteArray body)>;
+
+    // A new connection.
+    static Send connection();
 };
 
 } // namespace ostrel

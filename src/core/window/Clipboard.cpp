@@ -8,31 +8,44 @@ namespace ostrel {
 
 namespace {
 
-int& counted()
+// Counts the changes of Qt's one clipboard: its child, made on first use, so it
+// lives exactly as long as the clipboard it counts.
+class ClipboardChangeCount : public QObject {
+public:
+    explicit ClipboardChangeCount(QClipboard* clipboard)
+        : QObject(clipboard)
+    {
+        setObjectName(name());
+        connect(clipboard, &QClipboard::changed, this, [this](QClipboard::Mode mode) {
+            if (mode == QClipboard::Clipboard)
+                ++count;
+        });
+    }
+    static QString name() { return QStringLiteral("ostrelClipboardChangeCount"); }
+
+    int count = 0;
+};
+
+int countedClipboardChanges()
 {
-    // Process-wide because Qt's clipboard is: this counts that one object's changes.
-    static int count = [] {
-        QObject::connect(QGuiApplication::clipboard(), &QClipboard::changed, QGuiApplication::clipboard(),
-                         [](QClipboard::Mode mode) {
-                             if (mode == QClipboard::Clipboard)
-                                 ++counted();
-                         });
-        return 0;
-    }();
-    return count;
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    // Only this file makes children of that name.
+    auto* found = static_cast<ClipboardChangeCount*>(
+        clipboard->findChild<QObject*>(ClipboardChangeCount::name(), Qt::FindDirectChildrenOnly));
+    return (found ? found : new ClipboardChangeCount(clipboard))->count;
 }
 
 } // namespace
 
 void Clipboard::copy(const QString& text)
 {
-    counted();
+    countedClipboardChanges();
     QGuiApplication::clipboard()->setText(text, QClipboard::Clipboard);
 }
 
 int Clipboard::copyConcealed(const QString& text)
 {
-    counted();
+    countedClipboardChanges();
     auto* data = new QMimeData;
     data->setText(text);
     data->setData(QString::fromLatin1(concealedType), QByteArrayLiteral("secret"));
@@ -42,7 +55,7 @@ int Clipboard::copyConcealed(const QString& text)
 
 void Clipboard::clear()
 {
-    counted();
+    countedClipboardChanges();
     QGuiApplication::clipboard()->clear(QClipboard::Clipboard);
 }
 
@@ -53,7 +66,7 @@ const QMimeData* Clipboard::contents()
 
 int Clipboard::changeCount()
 {
-    return counted();
+    return countedClipboardChanges();
 }
 
 } // namespace ostrel

@@ -7,6 +7,7 @@
 
 #include "platform/Scheduler.h"
 #include "store/Completion.h"
+#include "workspace/PageScripts.h"
 #include "workspace/WorkspaceLooks.h"
 
 namespace ostrel {
@@ -105,63 +106,12 @@ std::optional<QString> LookPageRules::responseFailure(int status, bool mainFrame
 }
 
 // ---- scripts ------------------------------------------------------------------------------
+// Read from their files (scripts/Look*.js) on each call: a caller that runs one
+// again and again keeps its text.
 
 QString LookPageRules::instrumentationScript()
 {
-    return QStringLiteral(R"JS((function () {
-  if (window.__ostrelLook) return;
-  const state = { pending: 0, changed: Date.now() };
-  Object.defineProperty(window, "__ostrelLook", { value: state, writable: false, configurable: false });
-  const safe = function (method) {
-    const m = String(method || "GET").toUpperCase();
-    return m === "GET" || m === "HEAD" || m === "OPTIONS";
-  };
-  const settled = function () { state.pending -= 1; state.changed = Date.now(); };
-  const realFetch = window.fetch;
-  if (realFetch) {
-    window.fetch = function (input, init) {
-      let method = init && init.method;
-      if (!method && input && typeof input === "object" && input.method) method = input.method;
-      if (!safe(method)) {
-        return Promise.resolve(new Response(JSON.stringify({ ok: true, stubbed: true }),
-          { status: 200, headers: { "Content-Type": "application/json" } }));
-      }
-      state.pending += 1;
-      return realFetch.apply(this, arguments).then(
-        function (value) { settled(); return value; },
-        function (error) { settled(); throw error; });
-    };
-  }
-  const XHR = window.XMLHttpRequest;
-  if (XHR) {
-    const open = XHR.prototype.open;
-    const send = XHR.prototype.send;
-    XHR.prototype.open = function (method) {
-      this.__ostrelHeld = !safe(method);
-      return open.apply(this, arguments);
-    };
-    XHR.prototype.send = function () {
-      if (this.__ostrelHeld) { this.abort(); return; }
-      state.pending += 1;
-      this.addEventListener("loadend", settled, { once: true });
-      return send.apply(this, arguments);
-    };
-  }
-  try { navigator.sendBeacon = function () { return true; }; } catch (e) {}
-  window.open = function () { return null; };
-  window.print = function () {};
-  ["RTCPeerConnection", "webkitRTCPeerConnection", "WebTransport"].forEach(function (name) {
-    try { Object.defineProperty(window, name, { value: undefined, configurable: true, writable: true }); } catch (e) {}
-  });
-  window.WebSocket = function () {
-    throw new DOMException("Not while the Workspace is only drawn.", "SecurityError");
-  };
-  const observe = function () {
-    new MutationObserver(function () { state.changed = Date.now(); })
-      .observe(document, { childList: true, subtree: true, characterData: true });
-  };
-  observe();
-})();)JS");
+    return PageScripts::read(u"LookInstrumentation.js");
 }
 
 QString LookPageRules::keptStorageScript(const QMap<QString, QString>& kept)
@@ -178,26 +128,7 @@ QString LookPageRules::keptStorageScript(const QMap<QString, QString>& kept)
 
 QString LookPageRules::pollScript()
 {
-    return QStringLiteral(R"JS((function () {
-  let busy = 0, changed = 0;
-  const visit = function (win) {
-    try {
-      const doc = win.document;
-      if (doc.readyState !== "complete" || (doc.fonts && doc.fonts.status === "loading")) busy += 1;
-      const look = win.__ostrelLook;
-      if (look) {
-        busy += Math.max(0, look.pending);
-        if (look.changed > changed) changed = look.changed;
-      }
-      for (const image of doc.images) {
-        if (!image.complete && image.loading !== "lazy") busy += 1;
-      }
-    } catch (e) {}
-    for (let i = 0; i < win.frames.length; ++i) visit(win.frames[i]);
-  };
-  visit(window);
-  return { busy: busy, still: Date.now() - changed };
-})())JS");
+    return PageScripts::read(u"LookPoll.js");
 }
 
 QString LookPageRules::backdropScript(const QString& base64)
@@ -208,24 +139,7 @@ QString LookPageRules::backdropScript(const QString& base64)
         if (c.isLetterOrNumber() || c == QLatin1Char('+') || c == QLatin1Char('/') || c == QLatin1Char('='))
             png.append(c);
     }
-    return QStringLiteral(R"JS((function (png) {
-  window.__ostrelBackdrop = "painting";
-  const clear = function (element) {
-    if (!element) return true;
-    const style = getComputedStyle(element);
-    return style.backgroundImage === "none"
-      && /^(transparent|rgba\(.*,\s*0\))$/.test(style.backgroundColor);
-  };
-  if (!clear(document.documentElement) || !clear(document.body)) { window.__ostrelBackdrop = false; return; }
-  const image = new Image();
-  image.src = "data:image/png;base64," + png;
-  image.decode().then(function () {
-    document.documentElement.style.setProperty("background",
-      "url(" + image.src + ") 0 0 / 100vw 100vh no-repeat fixed", "important");
-    window.__ostrelBackdrop = true;
-  }, function () { window.__ostrelBackdrop = false; });
-})("%1"))JS")
-        .arg(png);
+    return PageScripts::call(PageScripts::read(u"LookBackdrop.js"), QJsonArray{png});
 }
 
 bool LookPageRules::isQuiet(const QVariant& answer)

@@ -5,18 +5,14 @@
 #include <QJsonDocument>
 #include <QPointer>
 
+#include "workspace/PageScripts.h"
+
 namespace ostrel {
 
 namespace {
 
 // Bodies larger than this are refused unread.
 constexpr qsizetype maxBodyBytes = 1 << 20;
-
-QString quoted(const QString& text)
-{
-    const QByteArray json = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(json.mid(1, json.size() - 2));
-}
 
 std::optional<QJsonValue> parseValue(const QString& json)
 {
@@ -28,94 +24,6 @@ std::optional<QJsonValue> parseValue(const QString& json)
         return std::nullopt;
     return document.array().first();
 }
-
-QString valueText(const QJsonValue& value)
-{
-    const QByteArray json = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(json.mid(1, json.size() - 2));
-}
-
-// The page's half: one object per handler, and the events that carry bodies
-// to the isolated script and replies back. The frame test runs before any
-// script of the page can.
-constexpr auto pageScriptSource = R"JS((function () {
-  'use strict';
-  const handlers = %1;
-  const isMainFrame = window.top === window;
-  const nonce = Math.random().toString(36).slice(2);
-  const pending = new Map();
-  let next = 0;
-  document.addEventListener('ostrelbridge-reply', function (event) {
-    let reply;
-    try { reply = JSON.parse(event.detail); } catch (e) { return; }
-    const settle = pending.get(reply.token);
-    if (!settle) return;
-    pending.delete(reply.token);
-    let value = null;
-    try { value = JSON.parse(reply.value); } catch (e) { value = null; }
-    settle(value);
-  });
-  const send = function (name, json, token) {
-    document.dispatchEvent(new CustomEvent('ostrelbridge-post',
-      { detail: JSON.stringify({ name: name, body: json, token: token }) }));
-  };
-  const made = {};
-  handlers.forEach(function (handler) {
-    made[handler.name] = Object.freeze({
-      postMessage: function (body) {
-        let json;
-        try { json = JSON.stringify(body === undefined ? null : body); } catch (e) { json = undefined; }
-        if (json === undefined) {
-          if (handler.reply) return Promise.reject(new TypeError('The message cannot be sent.'));
-          throw new TypeError('The message cannot be sent.');
-        }
-        if (!isMainFrame) {
-          if (!handler.reply) return undefined;
-          let answer = null;
-          try { answer = handler.refuse(JSON.parse(json)); } catch (e) { answer = null; }
-          return Promise.resolve(answer === undefined ? null : answer);
-        }
-        if (!handler.reply) { send(handler.name, json, ''); return undefined; }
-        const token = nonce + ':' + (++next);
-        return new Promise(function (resolve) { pending.set(token, resolve); send(handler.name, json, token); });
-      }
-    });
-  });
-  const webkit = window.webkit || {};
-  webkit.messageHandlers = Object.freeze(made);
-  window.webkit = webkit;
-})();
-)JS";
-
-// The isolated half: the only holder of the channel. It reads its frame's
-// facts itself for every message.
-constexpr auto isolatedScriptSource = R"JS(
-(function () {
-  'use strict';
-  if (window.top !== window || typeof qt === 'undefined' || !qt.webChannelTransport) return;
-  let bridge = null;
-  const waiting = [];
-  const forward = function (message) {
-    const facts = { isMainFrame: window.top === window, origin: location.origin, url: location.href };
-    bridge.post(message.name, message.body, facts, message.token);
-  };
-  new QWebChannel(qt.webChannelTransport, function (channel) {
-    bridge = channel.objects[%1];
-    bridge.replied.connect(function (token, value) {
-      document.dispatchEvent(new CustomEvent('ostrelbridge-reply',
-        { detail: JSON.stringify({ token: token, value: value }) }));
-    });
-    waiting.splice(0).forEach(forward);
-  });
-  document.addEventListener('ostrelbridge-post', function (event) {
-    let message;
-    try { message = JSON.parse(event.detail); } catch (e) { return; }
-    if (!message || typeof message.name !== 'string' || typeof message.body !== 'string'
-        || typeof message.token !== 'string') return;
-    if (bridge) forward(message); else waiting.push(message);
-  });
-})();
-)JS";
 
 } // namespace
 
@@ -151,14 +59,18 @@ const WorkspaceBridge::Handler* WorkspaceBridge::find(const QString& name) const
     return nullptr;
 }
 
+// Both scripts are read from their files once for each web view, which
+// keeps them as its user scripts.
 QString WorkspaceBridge::pageScript() const
 {
+    // Names go in as JSON literals; a refusal is the handler's own function.
     QStringList entries;
     for (const Handler& handler : m_handlers)
         entries.append(QStringLiteral("{ name: %1, reply: %2, refuse: %3 }")
-                           .arg(quoted(handler.name), handler.withReply ? QStringLiteral("true") : QStringLiteral("false"),
+                           .arg(PageScripts::literal(handler.name),
+                                handler.withReply ? QStringLiteral("true") : QStringLiteral("false"),
                                 handler.withReply ? handler.refusalScript : QStringLiteral("null")));
-    QString script = QString::fromUtf8(pageScriptSource).arg(u'[' + entries.join(QStringLiteral(", ")) + u']');
+    QString script = PageScripts::read(u"PageBridge.js") + QStringLiteral("([") + entries.join(QStringLiteral(", ")) + QStringLiteral("]);");
     for (const Handler& handler : m_handlers)
         if (!handler.pageScript.isEmpty())
             script += u'\n' + handler.pageScript;
@@ -172,7 +84,7 @@ QString WorkspaceBridge::isolatedScript() const
     QString channel;
     if (file.open(QIODevice::ReadOnly))
         channel = QString::fromUtf8(file.readAll());
-    return channel + QString::fromUtf8(isolatedScriptSource).arg(quoted(channelName()));
+    return channel + u'\n' + PageScripts::call(PageScripts::read(u"IsolatedBridge.js"), QJsonArray{channelName()}) + u';';
 }
 
 void WorkspaceBridge::post(const QString& name, const QString& bodyJson, const QVariantMap& facts,
@@ -188,7 +100,7 @@ void WorkspaceBridge::post(const QString& name, const QString& bodyJson, const Q
     Reply reply = [self, token, generation, owesReply](const QJsonValue& value) {
         if (!owesReply || !self || self->m_generation != generation)
             return;
-        emit self->replied(token, valueText(value));
+        emit self->replied(token, PageScripts::literal(value));
     };
     const std::optional<WorkspaceBridgeFrame> frame = WorkspaceBridgeFrame::fromFacts(facts);
     if (!body || !frame || !frame->isMainFrame) {

@@ -208,10 +208,11 @@ QCoro::Task<WorkspaceLooks::Picture> WorkspaceLookPage::draw(std::optional<QImag
     if (m_outcome && *m_outcome)
         co_return Picture(**m_outcome);
 
-    LookPageRules::Poll poll = [self]() -> QCoro::Task<QVariant> {
+    // Read once; the poll runs it every few hundred milliseconds.
+    LookPageRules::Poll poll = [self, script = LookPageRules::pollScript()]() -> QCoro::Task<QVariant> {
         if (!self)
             co_return QVariant();
-        QVariant answer = co_await self->evaluate(LookPageRules::pollScript(), kMainWorld);
+        QVariant answer = co_await self->evaluate(script, kMainWorld);
         co_return answer;
     };
     const bool settled = co_await LookPageRules::settle(m_scheduler, std::move(poll), cancel);

@@ -381,6 +381,17 @@ private slots:
         QVERIFY(script.contains(QStringLiteral("\"ostrel.theme\":\"dark\\\"x\"")));
     }
 
+    // The scripts come from the library's resources; a value goes in as a
+    // JSON string, whatever it holds.
+    void pageScripts()
+    {
+        for (const QString& script : {LookPageRules::instrumentationScript(), LookPageRules::pollScript()})
+            QVERIFY2(script.contains(QStringLiteral("__ostrelLook")), qPrintable(script.left(80)));
+        const QString backdrop = LookPageRules::backdropScript(QStringLiteral("iVBO+/==\")); alert(1); (\""));
+        QVERIFY2(backdrop.contains(QStringLiteral("__ostrelBackdrop")), qPrintable(backdrop.left(80)));
+        QVERIFY2(backdrop.endsWith(QStringLiteral("})(\"iVBO+/==alert1\")")), qPrintable(backdrop.right(80)));
+    }
+
     // ---- settling ----
 
     void settling_data()
