@@ -110,6 +110,28 @@ private slots:
         QCOMPARE(requestsFor(server, "/slow.png"), 1);
     }
 
+    // Views loaded without the app get an empty set of services: a picture
+    // then fails and the viewer shows nothing loaded, and no request goes out.
+    void emptyServicesLoadNothing()
+    {
+        FakeServer server;
+        server.route("GET", "/a.png", picture(pngBytes()));
+        ViewServices empty(ViewServices::Parts{}, nullptr);
+        RemotePicture thumbnail(empty);
+        thumbnail.setSource(QUrl(server.address() + "/a.png"));
+        QCOMPARE(thumbnail.status(), RemotePicture::Status::Failed);
+        AppUI ui;
+        ImageGallery gallery;
+        gallery.images = {web(server, QStringLiteral("/a.png"))};
+        ui.setGallery(gallery);
+        PictureViewer viewer(empty);
+        viewer.setUi(&ui);
+        QVERIFY(viewer.showing());
+        QVERIFY(!viewer.loaded());
+        QVERIFY(server.barrier());
+        QCOMPARE(requestsFor(server, "/a.png"), 0);
+    }
+
     void keepsTheLastTwelve()
     {
         FakeServer server;
