@@ -96,18 +96,40 @@ private slots:
         gallery.images = {web(server, QStringLiteral("/slow.png"))};
         ui.setGallery(gallery);
         {
-            PictureViewer first(services.views());
+            PictureViewer first(*services.views());
             first.setUi(&ui);
             QTRY_COMPARE_WITH_TIMEOUT(requestsFor(server, "/slow.png"), 1, 5000);
             QVERIFY(!first.loaded());
         }
         // The next viewer waits for the same download; it must not be told
         // that the picture is gone.
-        PictureViewer second(services.views());
+        PictureViewer second(*services.views());
         second.setUi(&ui);
         QTRY_VERIFY_WITH_TIMEOUT(second.loaded(), 5000);
         QVERIFY(!second.gone());
         QCOMPARE(requestsFor(server, "/slow.png"), 1);
+    }
+
+    // Views loaded without the app get an empty set of services: a picture
+    // then fails and the viewer shows nothing loaded, and no request goes out.
+    void emptyServicesLoadNothing()
+    {
+        FakeServer server;
+        server.route("GET", "/a.png", picture(pngBytes()));
+        ViewServices empty(ViewServices::Parts{}, nullptr);
+        RemotePicture thumbnail(empty);
+        thumbnail.setSource(QUrl(server.address() + "/a.png"));
+        QCOMPARE(thumbnail.status(), RemotePicture::Status::Failed);
+        AppUI ui;
+        ImageGallery gallery;
+        gallery.images = {web(server, QStringLiteral("/a.png"))};
+        ui.setGallery(gallery);
+        PictureViewer viewer(empty);
+        viewer.setUi(&ui);
+        QVERIFY(viewer.showing());
+        QVERIFY(!viewer.loaded());
+        QVERIFY(server.barrier());
+        QCOMPARE(requestsFor(server, "/a.png"), 0);
     }
 
     void keepsTheLastTwelve()
@@ -174,7 +196,7 @@ private slots:
         server.route("GET", "/wide.png", picture(bytes));
         test::TestServices services;
         for (int round = 0; round < 2; ++round) {
-            RemotePicture thumbnail(services.views());
+            RemotePicture thumbnail(*services.views());
             thumbnail.setMaxSide(200);
             thumbnail.setSource(QUrl(server.address() + "/wide.png"));
             QTRY_COMPARE_WITH_TIMEOUT(thumbnail.status(), RemotePicture::Status::Ready, 5000);
@@ -184,7 +206,7 @@ private slots:
             QCOMPARE(kept->image.size(), QSize(800, 200));
         }
         QCOMPARE(requestsFor(server, "/wide.png"), 1);
-        RemotePicture whole(services.views());
+        RemotePicture whole(*services.views());
         whole.setSource(QUrl(server.address() + "/wide.png"));
         QCOMPARE(whole.status(), RemotePicture::Status::Ready);
         QCOMPARE(whole.size(), QSize(800, 200));

@@ -20,7 +20,9 @@ Item {
     }
     Component {
         id: hostComponent
-        FileLinkHost {}
+        FileLinkHost {
+            services: Services
+        }
     }
     Component {
         id: menuComponent

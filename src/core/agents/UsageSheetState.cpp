@@ -94,18 +94,20 @@ UsageSheetState::UsageSheetState(QObject* parent)
 UsageSheetState::UsageSheetState(Scheduler& scheduler, QObject* parent)
     : UsageSheetState(parent)
 {
-    m_scheduler = &scheduler;
-    m_scheduler->after(kRedrawStep, this, [this] { tick(); });
+    startTicking(scheduler);
 }
 
-void UsageSheetState::classBegin()
+void UsageSheetState::setServices(ViewServices* services)
 {
-    if (m_scheduler)
-        return;
-    if (ViewServices* services = ViewServices::of(this)) {
-        m_scheduler = &services->scheduler();
-        m_scheduler->after(kRedrawStep, this, [this] { tick(); });
-    }
+    m_services = services;
+    if (!m_scheduler && services && services->parts().scheduler)
+        startTicking(*services->parts().scheduler);
+}
+
+void UsageSheetState::startTicking(Scheduler& scheduler)
+{
+    m_scheduler = &scheduler;
+    m_scheduler->after(kRedrawStep, this, [this] { tick(); });
 }
 
 OstrelStore* UsageSheetState::store() const

@@ -3,10 +3,11 @@
 // on a subscription, one row per limit with what is left, where even use
 // would be, and when it resets.
 //
-// Made by the sheet view for one presentation; binds `store` and loads the
-// report once both the store and the sheet are there. The cards are drawn
-// for `now`, which moves on every 30 seconds from the moment the sheet is
-// made (through the views' scheduler), not with every redraw. Main thread
+// Made by the sheet view for one presentation, which hands it the views'
+// services; binds `store` and loads the report once both the store and the
+// sheet are there. The cards are drawn for `now`, which moves on every 30
+// seconds from the moment the sheet gets its scheduler, not with every
+// redraw; without one (services that have none) it stays. Main thread
 // only. The rows and cards are plain values built by the functions below, so
 // their rules are tested without a sheet.
 
@@ -16,7 +17,6 @@
 #include <QColor>
 #include <QDateTime>
 #include <QObject>
-#include <QQmlParserStatus>
 #include <QPointer>
 #include <QString>
 #include <QVariantList>
@@ -90,12 +90,14 @@ QColor runtimeColor(UsageRuntime runtime, bool dark);
 QString freeResetsText(std::optional<qint64> resets);
 
 class Scheduler;
+class ViewServices;
 
-class UsageSheetState : public QObject, public QQmlParserStatus {
+class UsageSheetState : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_INTERFACES(QQmlParserStatus)
     Q_MOC_INCLUDE("store/OstrelStore.h")
+    Q_MOC_INCLUDE("settings/ViewServices.h")
+    Q_PROPERTY(ostrel::ViewServices* services READ services WRITE setServices REQUIRED)
     Q_PROPERTY(ostrel::OstrelStore* store READ store WRITE setStore NOTIFY storeChanged)
     Q_PROPERTY(bool dark READ dark WRITE setDark NOTIFY darkChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
@@ -110,13 +112,14 @@ public:
     enum Body { Nothing = 0, Asking = 1, Grid = 2, NoneReadable = 3 };
     Q_ENUM(Body)
 
-    // Made by a view: redraws on its services' scheduler once the view has begun.
+    // Made by a view, which hands it `services`.
     explicit UsageSheetState(QObject* parent = nullptr);
     // Redraws on `scheduler`, which outlives the sheet.
     explicit UsageSheetState(Scheduler& scheduler, QObject* parent = nullptr);
 
-    void classBegin() override;
-    void componentComplete() override {}
+    ViewServices* services() const { return m_services; }
+    // Redraws on the services' scheduler, unless it has one already.
+    void setServices(ViewServices* services);
 
     OstrelStore* store() const;
     void setStore(OstrelStore* store);
@@ -143,6 +146,7 @@ signals:
 private:
     void load(bool refresh);
     void redraw();
+    void startTicking(Scheduler& scheduler);
     void tick();
     static QCoro::Task<> runLoad(QPointer<UsageSheetState> self, QPointer<OstrelStore> store, bool refresh);
 
@@ -152,6 +156,7 @@ private:
     bool m_loading = true;
     std::optional<QString> m_error;
     std::function<QDateTime()> m_clock;
+    ViewServices* m_services = nullptr;
     Scheduler* m_scheduler = nullptr;
     QDateTime m_now;
     QVariantList m_cards;

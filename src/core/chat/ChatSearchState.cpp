@@ -14,7 +14,6 @@
 #include "store/OstrelStore.h"
 #include "store/ServerDataOperations.h"
 #include "window/AppUI.h"
-#include "settings/ViewServices.h"
 
 using namespace std::chrono_literals;
 
@@ -141,7 +140,7 @@ void ChatSearchState::refresh()
 
 QCoro::Task<> ChatSearchState::run(QPointer<ChatSearchState> self, qint64 generation, QString query, bool keep)
 {
-    Scheduler* scheduler = ViewServices::schedulerOf(&self->m_chat);
+    Scheduler* scheduler = self->m_chat.scheduler();
     if (!keep && scheduler) {
         co_await searchDelay(scheduler, searchPause);
         if (!self || self->m_searches != generation)

@@ -36,6 +36,17 @@ ChatViewState::~ChatViewState()
         m_ui->setSearching(QString());
 }
 
+void ChatViewState::setServices(ViewServices* services)
+{
+    m_services = services;
+    m_map->setPreviews(services ? services->parts().previews : nullptr);
+}
+
+Scheduler* ChatViewState::scheduler() const
+{
+    return m_services ? m_services->parts().scheduler : nullptr;
+}
+
 void ChatViewState::setStore(OstrelStore* store)
 {
     if (m_store == store)
@@ -369,7 +380,7 @@ void ChatViewState::requestJump(const QString& id, Anchor anchor, double place, 
 void ChatViewState::finishJumpLater(qint64 token)
 {
     QPointer<ChatViewState> self(this);
-    Scheduler* scheduler = ViewServices::schedulerOf(this);
+    Scheduler* scheduler = this->scheduler();
     if (!scheduler)
         return;
     scheduler->after(jumpSettles, this, [self, token] {
@@ -402,7 +413,7 @@ void ChatViewState::flash(const QString& id)
         emit flashingChanged();
     }
     QPointer<ChatViewState> self(this);
-    Scheduler* scheduler = ViewServices::schedulerOf(this);
+    Scheduler* scheduler = this->scheduler();
     if (!scheduler)
         return;
     scheduler->after(flashLasts, this, [self, id] {

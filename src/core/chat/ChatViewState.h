@@ -1,8 +1,8 @@
 #pragma once
 // ChatViewState: the chat pane of one agent, everything the view decides.
 // The view makes one per shown agent (its identity is the agent's id, so
-// choosing another agent starts afresh) and gives it the store, the
-// window's AppUI and the agent's id. It holds the message window, whether
+// choosing another agent starts afresh) and gives it the views' services,
+// the store, the window's AppUI and the agent's id. It holds the message window, whether
 // the list follows its end, the jumps with their flash, and it carries out
 // the row actions and drops. The search (ChatSearchState) and the message
 // map (MessageMapState) are its parts, reached as `search` and `map`.
@@ -35,12 +35,16 @@ namespace ostrel {
 
 class AppUI;
 class OstrelStore;
+class Scheduler;
+class ViewServices;
 
 class ChatViewState : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_MOC_INCLUDE("store/OstrelStore.h")
     Q_MOC_INCLUDE("window/AppUI.h")
+    Q_MOC_INCLUDE("settings/ViewServices.h")
+    Q_PROPERTY(ostrel::ViewServices* services READ services WRITE setServices REQUIRED)
     Q_PROPERTY(ostrel::OstrelStore* store READ store WRITE setStore NOTIFY storeChanged)
     Q_PROPERTY(ostrel::AppUI* ui READ ui WRITE setUi NOTIFY uiChanged)
     Q_PROPERTY(QString agentId READ agentId WRITE setAgentId NOTIFY agentIdChanged)
@@ -70,6 +74,11 @@ public:
     explicit ChatViewState(QObject* parent = nullptr);
     ~ChatViewState() override;
 
+    ViewServices* services() const { return m_services; }
+    void setServices(ViewServices* services);
+    // The views' timers: jumps settling, the flash, the search's pause; none
+    // without services, and then those wait for nothing.
+    Scheduler* scheduler() const;
     OstrelStore* store() const { return m_store; }
     void setStore(OstrelStore* store);
     AppUI* ui() const { return m_ui; }
@@ -178,6 +187,7 @@ private:
     static QCoro::Task<> loadEarlierPage(QPointer<ChatViewState> self, qint64 token, QString firstId);
     static QCoro::Task<> chaseMatch(QPointer<ChatViewState> self, qint64 token, SearchMatch found);
 
+    ViewServices* m_services = nullptr;
     QPointer<OstrelStore> m_store;
     QPointer<AppUI> m_ui;
     QString m_agentId;

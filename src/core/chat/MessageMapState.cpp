@@ -5,7 +5,6 @@
 
 #include "chat/ChatRules.h"
 #include "model/TimeTexts.h"
-#include "settings/ViewServices.h"
 
 namespace ostrel {
 
@@ -15,10 +14,15 @@ MessageMapState::MessageMapState(QObject* parent) : QObject(parent)
     connect(this, &MessageMapState::currentMarkChanged, this, &MessageMapState::currentTextChanged);
 }
 
+MessageMapState::MessageMapState(PreviewCache& previews, QObject* parent) : MessageMapState(parent)
+{
+    m_previews = &previews;
+}
+
 PreviewCache& MessageMapState::previews() const
 {
-    if (ViewServices* services = ViewServices::of(this))
-        return services->previews();
+    if (m_previews)
+        return *m_previews;
     if (!m_ownPreviews)
         m_ownPreviews = std::make_unique<PreviewCache>();
     return *m_ownPreviews;

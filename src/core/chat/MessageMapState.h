@@ -2,8 +2,9 @@
 // MessageMapState: the message map of one chat pane, made and owned by its
 // ChatViewState (`chat.map` in QML). It keeps one mark per message the user
 // sent and which of them is current, and answers the map's geometry. The
-// chat hands it the thread, whether the list follows its end and which rows
-// are on screen whenever one of them changes. Main thread.
+// chat hands it the views' preview cache once it has its services, and the
+// thread, whether the list follows its end and which rows are on screen
+// whenever one of them changes. Main thread.
 
 #include <memory>
 
@@ -33,7 +34,13 @@ class MessageMapState : public QObject {
     Q_PROPERTY(QString hint READ hint CONSTANT)
 
 public:
+    // Makes its previews with a cache of its own until it is handed one.
     explicit MessageMapState(QObject* parent = nullptr);
+    // Makes its previews with `previews`, which outlives it.
+    explicit MessageMapState(PreviewCache& previews, QObject* parent = nullptr);
+
+    // The cache to make previews with from now on; none: its own.
+    void setPreviews(PreviewCache* previews) { m_previews = previews; }
 
     // Every mark with its texts; views read `count` and `mark()`.
     QList<MapMark> marks() const;
@@ -70,7 +77,7 @@ signals:
     void currentTextChanged();
 
 private:
-    // The views' preview cache, or this map's own where it has no services.
+    // The cache handed in, or this map's own.
     PreviewCache& previews() const;
     // Searched from the newest mark, where the reader mostly is.
     int indexOf(const QString& id) const;
@@ -81,6 +88,7 @@ private:
     QString m_currentMark;
     // Where `m_currentMark` is among the marks: views ask for it on every change.
     int m_currentIndex = -1;
+    PreviewCache* m_previews = nullptr;
     mutable std::unique_ptr<PreviewCache> m_ownPreviews;
 };
 

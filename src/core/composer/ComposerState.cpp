@@ -310,8 +310,7 @@ void ComposerState::choose(Chooser chooser)
 {
     if (!m_store || m_agentId.isEmpty() || m_choosing)
         return;
-    ViewServices* services = ViewServices::of(this);
-    FileChooser* desktopChooser = services ? services->fileChooser() : nullptr;
+    FileChooser* desktopChooser = m_services ? m_services->fileChooser() : nullptr;
     if (!desktopChooser) {
         emit ownChooserNeeded(chooser);
         return;
@@ -481,8 +480,8 @@ QCoro::Task<> ComposerState::makeThumbnail(QPointer<ComposerState> self, QUuid i
     if (!self)
         co_return;
     self->m_makingThumbnails.remove(id);
-    ViewServices* services = ViewServices::of(self);
-    self->m_thumbnails.insert(id, services ? services->pendingThumbnails().keep(id, square) : QString());
+    PendingThumbnails* thumbnails = self->m_services ? self->m_services->parts().pendingThumbnails : nullptr;
+    self->m_thumbnails.insert(id, thumbnails ? thumbnails->keep(id, square) : QString());
     // Work that was done before it was awaited lands here inside thumbnail(),
     // which a chip calls while the pending list is being built: telling that
     // list now would rebuild it from within itself.

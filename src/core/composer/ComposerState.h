@@ -6,7 +6,9 @@
 // editing the draft (with bullet editing), the keys, sending, stopping,
 // attaching files, pictures and the clipboard, and the unsent rows' actions.
 //
-// Made by the Composer view, which binds `store`, `agentId` and `ui`; holds
+// Made by the Composer view, which hands it the views' services (the
+// desktop's file chooser, the pending pictures' thumbnails) and binds
+// `store`, `agentId` and `ui`; holds
 // nothing that must outlive the view (the store keeps every value per
 // agent). Main thread only. Work it starts off the main thread (reading
 // files, re-encoding pictures) reports to the agent it started for, even
@@ -42,12 +44,15 @@ namespace ostrel {
 class AppUI;
 class FileChooser;
 class OstrelStore;
+class ViewServices;
 
 class ComposerState : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_MOC_INCLUDE("store/OstrelStore.h")
     Q_MOC_INCLUDE("window/AppUI.h")
+    Q_MOC_INCLUDE("settings/ViewServices.h")
+    Q_PROPERTY(ostrel::ViewServices* services READ services WRITE setServices REQUIRED)
     Q_PROPERTY(ostrel::OstrelStore* store READ store WRITE setStore NOTIFY storeChanged)
     Q_PROPERTY(QString agentId READ agentId WRITE setAgentId NOTIFY agentIdChanged)
     Q_PROPERTY(ostrel::AppUI* ui READ ui WRITE setUi NOTIFY uiChanged)
@@ -68,6 +73,8 @@ public:
 
     explicit ComposerState(QObject* parent = nullptr);
 
+    ViewServices* services() const { return m_services; }
+    void setServices(ViewServices* services) { m_services = services; }
     OstrelStore* store() const;
     void setStore(OstrelStore* store);
     QString agentId() const { return m_agentId; }
@@ -186,6 +193,7 @@ private:
     static QCoro::Task<> readPhotos(QPointer<OstrelStore> store, QList<QUrl> files, QString agentId,
                                    QDateTime now);
 
+    ViewServices* m_services = nullptr;
     QPointer<OstrelStore> m_store;
     QString m_agentId;
     QPointer<AppUI> m_ui;

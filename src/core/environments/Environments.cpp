@@ -18,6 +18,7 @@ QUrl Environments::localURL()
 
 Environments* Environments::create(QQmlEngine* engine, QJSEngine*)
 {
+    // The engine's own services, not a search through parents.
     ViewServices* services = ViewServices::of(engine);
     Environments* environments = services ? services->environments() : nullptr;
     if (environments)

@@ -24,24 +24,30 @@ using filelinkmenus::Action;
 FileLinkHost::FileLinkHost(QObject* parent)
     : QObject(parent)
 {
-    followResolver();
 }
 
-void FileLinkHost::followResolver()
+FileLinkHost::FileLinkHost(ViewServices& services, QObject* parent)
+    : QObject(parent)
 {
+    setServices(&services);
+}
+
+void FileLinkHost::setServices(ViewServices* services)
+{
+    if (m_services == services)
+        return;
     if (m_resolver)
-        return;
-    ViewServices* services = ViewServices::of(this);
-    if (!services)
-        return;
-    m_resolver = &services->fileLinks();
-    connect(m_resolver, &FileLinkResolver::answered, this, &FileLinkHost::rulesChanged);
+        disconnect(m_resolver, nullptr, this, nullptr);
+    m_services = services;
+    m_resolver = services ? services->parts().fileLinks : nullptr;
+    if (m_resolver)
+        connect(m_resolver, &FileLinkResolver::answered, this, &FileLinkHost::rulesChanged);
+    rulesChanged();
 }
 
 FileDesk* FileLinkHost::desk() const
 {
-    ViewServices* services = ViewServices::of(this);
-    return services ? services->fileDesk() : nullptr;
+    return m_services ? m_services->fileDesk() : nullptr;
 }
 
 FileLinkHost::~FileLinkHost()

@@ -7,7 +7,8 @@
 // picture shown in a message. A plain click on a file link that names a
 // picture here (by its first bytes) shows it in the picture viewer.
 //
-// Made by the view that hosts the chat, beside its LinkRouter; main thread.
+// Made by the view that hosts the chat, beside its LinkRouter, which hands
+// it the views' services (the path resolver, the desktop); main thread.
 // Every file-system read runs on the worker pool, the picture checks of a
 // click included (a click with a server elsewhere reads no file and opens at
 // once). A file named by a server is
@@ -17,7 +18,6 @@
 #include <optional>
 
 #include <QObject>
-#include <QQmlParserStatus>
 #include <QPointer>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -37,11 +37,13 @@ namespace ostrel {
 
 class FileDesk;
 class FileLinkResolver;
+class ViewServices;
 
-class FileLinkHost : public QObject, public InlineFileRules, public QQmlParserStatus {
+class FileLinkHost : public QObject, public InlineFileRules {
     Q_OBJECT
     QML_ELEMENT
-    Q_INTERFACES(QQmlParserStatus)
+    Q_MOC_INCLUDE("settings/ViewServices.h")
+    Q_PROPERTY(ostrel::ViewServices* services READ services WRITE setServices REQUIRED)
     Q_PROPERTY(ostrel::LinkRouter* router READ router WRITE setRouter NOTIFY routerChanged)
     Q_PROPERTY(ostrel::OstrelStore* store READ store WRITE setStore NOTIFY storeChanged)
     Q_PROPERTY(ostrel::AppUI* ui READ ui WRITE setUi NOTIFY uiChanged)
@@ -54,12 +56,13 @@ class FileLinkHost : public QObject, public InlineFileRules, public QQmlParserSt
     Q_PROPERTY(QVariantList menu READ menu NOTIFY menuChanged)
 
 public:
-    // Reaches the services of the engine that made it, or of its parent.
+    // Made by a view, which hands it `services`.
     explicit FileLinkHost(QObject* parent = nullptr);
+    explicit FileLinkHost(ViewServices& services, QObject* parent = nullptr);
     ~FileLinkHost() override;
 
-    void classBegin() override { followResolver(); }
-    void componentComplete() override {}
+    ViewServices* services() const { return m_services; }
+    void setServices(ViewServices* services);
 
     LinkRouter* router() const { return m_router; }
     void setRouter(LinkRouter* router);
@@ -117,8 +120,6 @@ private:
     QCoro::Task<> activateWorkspace(QString path, int modifiers);
     QCoro::Task<> performWorkspace(RelativeFiles::Action action, QString path, EnvironmentMoment moment);
     void openOnThisComputer(const QString& path);
-    // Redraws when the resolver of this host's services learns an answer.
-    void followResolver();
     // The desktop of this host's services; none without one.
     FileDesk* desk() const;
     enum class PictureAct { show, menu };
@@ -133,6 +134,8 @@ private:
                      const picturerules::LocalPicture& local);
     RelativeFiles* relative() const;
 
+    ViewServices* m_services = nullptr;
+    // The services' resolver, followed: redraws when it learns an answer.
     QPointer<FileLinkResolver> m_resolver;
     QPointer<LinkRouter> m_router;
     QPointer<OstrelStore> m_store;

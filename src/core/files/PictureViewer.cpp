@@ -47,6 +47,24 @@ PictureViewer::PictureViewer(QObject* parent)
     connect(this, &PictureViewer::pictureChanged, this, &PictureViewer::toolbarChanged);
 }
 
+PictureViewer::PictureViewer(ViewServices& services, QObject* parent)
+    : PictureViewer(parent)
+{
+    m_services = &services;
+}
+
+void PictureViewer::setServices(ViewServices* services)
+{
+    if (m_services == services)
+        return;
+    m_services = services;
+    // A picture shown before the services came loads through theirs.
+    if (!m_shownId.isEmpty()) {
+        m_shownId.clear();
+        galleryChanged();
+    }
+}
+
 void PictureViewer::setUi(AppUI* ui)
 {
     if (m_ui == ui)
@@ -370,13 +388,13 @@ void PictureViewer::chooseSaveFile()
 {
     if (!m_loaded || m_choosing)
         return;
-    ViewServices* services = ViewServices::of(this);
-    if (!services || !services->fileChooser()) {
+    FileChooser* chooser = m_services ? m_services->fileChooser() : nullptr;
+    if (!chooser) {
         emit ownSaveDialogNeeded();
         return;
     }
     m_choosing = true;
-    runSaveChooser(saveName(), m_generation, services->fileChooser());
+    runSaveChooser(saveName(), m_generation, chooser);
 }
 
 QCoro::Task<> PictureViewer::runSaveChooser(QString name, quint64 generation, FileChooser* chooser)
@@ -446,14 +464,12 @@ void PictureViewer::reveal()
 
 FileDesk* PictureViewer::desk() const
 {
-    ViewServices* services = ViewServices::of(this);
-    return services ? services->fileDesk() : nullptr;
+    return m_services ? m_services->fileDesk() : nullptr;
 }
 
 PreviewImageCache::Fetch PictureViewer::fetcher() const
 {
-    ViewServices* services = ViewServices::of(this);
-    return picturedownload::fetcher(services ? services->pictureNetwork() : nullptr, m_store);
+    return picturedownload::fetcher(m_services ? m_services->pictureNetwork() : nullptr, m_store);
 }
 
 void PictureViewer::galleryChanged()
@@ -469,11 +485,11 @@ void PictureViewer::galleryChanged()
     setZoom(1);
     setCopied(false);
     m_loaded.reset();
-    ViewServices* services = ViewServices::of(this);
-    if (image && services) {
-        m_loaded = services->previewImages().cached(*image);
+    PreviewImageCache* cache = m_services ? m_services->parts().previewImages : nullptr;
+    if (image && cache) {
+        m_loaded = cache->cached(*image);
         if (!m_loaded)
-            loadPicture(*image, m_ui->gallery()->images, m_ui->gallery()->index, &services->previewImages());
+            loadPicture(*image, m_ui->gallery()->images, m_ui->gallery()->index, cache);
     }
     emit loadedChanged();
 }

@@ -5,8 +5,8 @@
 // the keys, stepping over gone pictures, and saving, copying, opening and
 // revealing the picture shown.
 //
-// Made by the viewer view with the window's AppUI and the store on screen;
-// main thread. A load that lands after the user stepped on never replaces
+// Made by the viewer view with the views' services, the window's AppUI and
+// the store on screen; main thread. A load that lands after the user stepped on never replaces
 // the picture now shown. Saving writes only the file the user chose, whole
 // or not at all.
 
@@ -31,10 +31,13 @@ namespace ostrel {
 
 class FileChooser;
 class FileDesk;
+class ViewServices;
 
 class PictureViewer : public QObject {
     Q_OBJECT
     QML_ELEMENT
+    Q_MOC_INCLUDE("settings/ViewServices.h")
+    Q_PROPERTY(ostrel::ViewServices* services READ services WRITE setServices REQUIRED)
     Q_PROPERTY(ostrel::AppUI* ui READ ui WRITE setUi NOTIFY uiChanged)
     Q_PROPERTY(ostrel::OstrelStore* store READ store WRITE setStore NOTIFY storeChanged)
     Q_PROPERTY(bool showing READ showing NOTIFY pictureChanged)
@@ -70,7 +73,10 @@ public:
     static constexpr double kSideButtonsFrom = 560;
 
     explicit PictureViewer(QObject* parent = nullptr);
+    explicit PictureViewer(ViewServices& services, QObject* parent = nullptr);
 
+    ViewServices* services() const { return m_services; }
+    void setServices(ViewServices* services);
     AppUI* ui() const { return m_ui; }
     void setUi(AppUI* ui);
     OstrelStore* store() const { return m_store; }
@@ -163,6 +169,7 @@ private:
     QCoro::Task<> runSaveChooser(QString name, quint64 generation, FileChooser* chooser);
     QCoro::Task<> write(QString path, QByteArray bytes);
 
+    ViewServices* m_services = nullptr;
     QPointer<AppUI> m_ui;
     QList<QMetaObject::Connection> m_uiConnections;
     QPointer<OstrelStore> m_store;

@@ -14,6 +14,20 @@ RemotePicture::RemotePicture(QObject* parent)
 {
 }
 
+RemotePicture::RemotePicture(ViewServices& services, QObject* parent)
+    : QObject(parent)
+    , m_services(&services)
+{
+}
+
+void RemotePicture::setServices(ViewServices* services)
+{
+    if (m_services == services)
+        return;
+    m_services = services;
+    restart();
+}
+
 void RemotePicture::setStore(OstrelStore* store)
 {
     if (m_store == store)
@@ -88,13 +102,13 @@ void RemotePicture::restart()
         finish(Status::Empty, {});
         return;
     }
-    ViewServices* services = ViewServices::of(this);
-    if (!services) {
+    PreviewImageCache* cache = m_services ? m_services->parts().previewImages : nullptr;
+    if (!cache) {
         finish(Status::Failed, {});
         return;
     }
     const PreviewImage picture{PreviewImage::Remote{m_source}, {}, {}};
-    if (const auto kept = services->previewImages().cached(picture)) {
+    if (const auto kept = cache->cached(picture)) {
         if (!needsScaling(kept->image)) {
             finish(Status::Ready, kept->image);
             return;
@@ -104,15 +118,14 @@ void RemotePicture::restart()
         return;
     }
     finish(Status::Loading, {});
-    load(picture, m_generation, &services->previewImages());
+    load(picture, m_generation, cache);
 }
 
 QCoro::Task<> RemotePicture::load(PreviewImage picture, quint64 generation, PreviewImageCache* cache)
 {
     QPointer<RemotePicture> self(this);
-    ViewServices* services = ViewServices::of(this);
     PreviewImageCache::Fetch fetch
-        = picturedownload::fetcher(services ? services->pictureNetwork() : nullptr, m_store);
+        = picturedownload::fetcher(m_services ? m_services->pictureNetwork() : nullptr, m_store);
     const auto loaded = co_await cache->load(std::move(picture), std::move(fetch));
     if (!self || self->m_generation != generation)
         co_return;

@@ -9,9 +9,11 @@
 // holds a copy scaled down off the main thread, never the whole picture, so
 // the views do not keep alive what the cache let go.
 //
-// Made by a view beside the item that draws `image`; main thread. Loading
-// starts once the object is complete and again whenever `source` or `store`
-// changes; a result that comes after such a change is dropped.
+// Made by a view beside the item that draws `image`, which hands it the
+// views' services; main thread. Loading starts once the object is complete
+// and again whenever `source` or `store` changes; a result that comes after
+// such a change is dropped. Without a picture cache in its services every
+// picture fails.
 
 #include <QImage>
 #include <QObject>
@@ -31,11 +33,14 @@ class QNetworkAccessManager;
 namespace ostrel {
 
 class OstrelStore;
+class ViewServices;
 
 class RemotePicture : public QObject, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
+    Q_MOC_INCLUDE("settings/ViewServices.h")
+    Q_PROPERTY(ostrel::ViewServices* services READ services WRITE setServices REQUIRED)
     // The store whose client's origin and device session the download uses; none: no token.
     Q_PROPERTY(ostrel::OstrelStore* store READ store WRITE setStore NOTIFY storeChanged)
     Q_PROPERTY(QUrl source READ source WRITE setSource NOTIFY sourceChanged)
@@ -51,7 +56,10 @@ public:
     Q_ENUM(Status)
 
     explicit RemotePicture(QObject* parent = nullptr);
+    explicit RemotePicture(ViewServices& services, QObject* parent = nullptr);
 
+    ViewServices* services() const { return m_services; }
+    void setServices(ViewServices* services);
     OstrelStore* store() const { return m_store; }
     void setStore(OstrelStore* store);
     QUrl source() const { return m_source; }
@@ -79,6 +87,7 @@ private:
     QCoro::Task<> scaleDown(QImage image, quint64 generation);
     bool needsScaling(const QImage& image) const;
 
+    ViewServices* m_services = nullptr;
     QPointer<OstrelStore> m_store;
     QUrl m_source;
     int m_maxSide = 0;

@@ -16,6 +16,17 @@ MarkdownDocument::MarkdownDocument(QObject* parent)
 {
 }
 
+void MarkdownDocument::componentComplete()
+{
+    m_complete = true;
+    if (m_text.isEmpty())
+        return;
+    const int before = count();
+    parse(false);
+    if (count() != before)
+        emit countChanged();
+}
+
 void MarkdownDocument::setText(const QString& text)
 {
     if (text == m_text)
@@ -26,14 +37,23 @@ void MarkdownDocument::setText(const QString& text)
     // store a new text there.
     const bool grew = !m_text.isEmpty() && text.startsWith(m_text);
     m_text = text;
+    if (m_complete)
+        parse(grew);
+    emit textChanged();
+    if (count() != before)
+        emit countChanged();
+}
+
+void MarkdownDocument::parse(bool grew)
+{
     if (grew) {
         if (!m_growing || !m_growing->extend(m_text))
             m_growing = MarkdownParse::of(m_text);
         m_blocks.reset();
     } else {
         m_growing.reset();
-        if (ViewServices* services = ViewServices::of(this))
-            m_blocks = services->markdown().blocks(m_text);
+        if (MarkdownCache* cache = m_services ? m_services->parts().markdown : nullptr)
+            m_blocks = cache->blocks(m_text);
         else
             m_blocks = std::make_shared<const QList<MarkdownBlock>>(MarkdownBlock::parse(m_text));
     }
@@ -47,9 +67,6 @@ void MarkdownDocument::setText(const QString& text)
             retexted.text = b.text;
             return retexted == b ? QList<int>{TextRole} : QList<int>();
         });
-    emit textChanged();
-    if (count() != before)
-        emit countChanged();
 }
 
 void MarkdownDocument::setSource(RowText* source)

@@ -9,11 +9,14 @@
 // block's text alone is sent as TextRole, which no script reads, so the
 // text never becomes a script string.
 //
-// Made by the view; main thread.
+// Made by the view, which hands it the views' services (whose markdown cache
+// it reads; without one it parses every text itself). Made in QML, it parses
+// once it is complete, when its services are there. Main thread.
 
 #include <optional>
 
 #include <QPointer>
+#include <QQmlParserStatus>
 #include <QtQml/qqmlregistration.h>
 
 #include "message/MarkdownBlock.h"
@@ -24,9 +27,14 @@
 
 namespace ostrel {
 
-class MarkdownDocument : public PositionalListModel<MarkdownBlock> {
+class ViewServices;
+
+class MarkdownDocument : public PositionalListModel<MarkdownBlock>, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
+    Q_MOC_INCLUDE("settings/ViewServices.h")
+    Q_PROPERTY(ostrel::ViewServices* services READ services WRITE setServices REQUIRED)
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
     // Where the text comes from, when it is followed in C++ rather than
     // bound: a row's text that grows as a reply streams.
@@ -46,6 +54,11 @@ public:
 
     explicit MarkdownDocument(QObject* parent = nullptr);
 
+    void classBegin() override { m_complete = false; }
+    void componentComplete() override;
+
+    ViewServices* services() const { return m_services; }
+    void setServices(ViewServices* services) { m_services = services; }
     QString text() const { return m_text; }
     void setText(const QString& text);
     RowText* source() const { return m_source; }
@@ -65,6 +78,11 @@ signals:
     void sourceChanged();
 
 private:
+    // Lays out `m_text`'s blocks; `grew` when it only grew at its end.
+    void parse(bool grew);
+
+    ViewServices* m_services = nullptr;
+    bool m_complete = true;
     QString m_text;
     // The blocks: from the cache, or while the text grows, parsed here.
     MarkdownCache::Blocks m_blocks;

@@ -49,6 +49,7 @@ AppNotifications::AppNotifications(Services services, QObject* parent)
 
 AppNotifications* AppNotifications::create(QQmlEngine* engine, QJSEngine*)
 {
+    // The engine's own services, not a search through parents.
     ViewServices* services = ViewServices::of(engine);
     if (AppNotifications* notifications = services ? services->notifications() : nullptr) {
         QJSEngine::setObjectOwnership(notifications, QJSEngine::CppOwnership);

@@ -227,8 +227,9 @@ QString PairDeviceScreen::spokenNumber(const QString& code)
 
 QString PairDeviceScreen::thisComputerName() const
 {
-    ViewServices* services = ViewServices::of(this);
-    return services ? services->thisComputer().name() : ThisComputer().name();
+    if (ThisComputer* computer = m_services ? m_services->parts().thisComputer : nullptr)
+        return computer->name();
+    return ThisComputer().name();
 }
 
 void PairDeviceScreen::submitCode()

@@ -3,7 +3,8 @@
 // the countdown of each step of its pairing flow, and the actions its
 // controls call. The sheet itself only lays these out.
 //
-// Made by the sheet (QML) with the shared environments; main thread. It makes
+// Made by the sheet (QML) with the views' services and the shared
+// environments; main thread. It makes
 // its flow on start() unless one was given, and leaves it when the sheet
 // closes. The environments must outlive it.
 
@@ -20,10 +21,13 @@
 namespace ostrel {
 
 class Environments;
+class ViewServices;
 
 class PairDeviceScreen : public QObject {
     Q_OBJECT
     QML_ELEMENT
+    Q_MOC_INCLUDE("settings/ViewServices.h")
+    Q_PROPERTY(ostrel::ViewServices* services READ services WRITE setServices REQUIRED)
     Q_PROPERTY(ostrel::Environments* environments READ environments WRITE setEnvironments NOTIFY environmentsChanged)
     Q_PROPERTY(ostrel::DevicePairingFlow* flow READ flow WRITE setFlow NOTIFY flowChanged)
     Q_PROPERTY(QString pasted READ pasted WRITE setPasted NOTIFY pastedChanged)
@@ -46,6 +50,8 @@ public:
     explicit PairDeviceScreen(QObject* parent = nullptr);
     ~PairDeviceScreen() override;
 
+    ViewServices* services() const { return m_services; }
+    void setServices(ViewServices* services) { m_services = services; }
     Environments* environments() const { return m_environments; }
     void setEnvironments(Environments* environments);
     DevicePairingFlow* flow() const { return m_flow; }
@@ -73,7 +79,7 @@ public:
     // "123 456" and "1 2 3 4 5 6".
     static QString groupedNumber(const QString& code);
     static QString spokenNumber(const QString& code);
-    // This computer's name as the user knows it, as this view's services know it.
+    // This computer's name as the user knows it, as the services know it.
     QString thisComputerName() const;
 
     // Makes the flow unless there is one.
@@ -99,6 +105,7 @@ private:
     void follow();
     void tick();
 
+    ViewServices* m_services = nullptr;
     QPointer<Environments> m_environments;
     QPointer<DevicePairingFlow> m_flow;
     QString m_pasted;

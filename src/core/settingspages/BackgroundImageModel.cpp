@@ -86,8 +86,7 @@ void BackgroundImageModel::choose()
 {
     if (!store() || m_choosing)
         return;
-    ViewServices* services = ViewServices::of(this);
-    FileChooser* chooser = services ? services->fileChooser() : nullptr;
+    FileChooser* chooser = m_services ? m_services->fileChooser() : nullptr;
     if (!chooser) {
         emit ownChooserNeeded();
         return;

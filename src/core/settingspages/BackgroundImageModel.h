@@ -5,7 +5,8 @@
 // and handed to the settings changes as an upload; every failure becomes the
 // problem of the background setting, which the page's status line shows.
 // A read still running when the page goes holds only the store, weakly.
-// Made by its view; main thread.
+// Made by its view, which hands it the views' services (the desktop's
+// chooser); main thread.
 
 #include <optional>
 
@@ -21,6 +22,7 @@
 namespace ostrel {
 
 class FileChooser;
+class ViewServices;
 
 // What became of reading a chosen picture: its bytes, or why not.
 struct BackgroundRead {
@@ -31,6 +33,8 @@ struct BackgroundRead {
 class BackgroundImageModel : public ServerSettingsPage {
     Q_OBJECT
     QML_ELEMENT
+    Q_MOC_INCLUDE("settings/ViewServices.h")
+    Q_PROPERTY(ostrel::ViewServices* services READ services WRITE setServices REQUIRED)
     Q_PROPERTY(bool hasImage READ hasImage NOTIFY changed)
     Q_PROPERTY(QUrl thumbnail READ thumbnail NOTIFY changed)
     Q_PROPERTY(QString chooseText READ chooseText NOTIFY changed)
@@ -40,6 +44,9 @@ public:
     static constexpr qint64 maxBytes = 10 * 1024 * 1024;
 
     explicit BackgroundImageModel(QObject* parent = nullptr);
+
+    ViewServices* services() const { return m_services; }
+    void setServices(ViewServices* services) { m_services = services; }
 
     // Reads a chosen file; any thread. Only a regular file is opened (a pipe
     // would block), and never more than one byte past the limit is read.
@@ -72,6 +79,7 @@ private:
     static QCoro::Task<> runImport(QPointer<BackgroundImageModel> self, QPointer<OstrelStore> store, QUrl file);
     void setReading(bool reading);
 
+    ViewServices* m_services = nullptr;
     bool m_hasImage = false;
     QUrl m_thumbnail;
     bool m_reading = false;

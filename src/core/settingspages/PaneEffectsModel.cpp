@@ -20,6 +20,13 @@ PaneEffectsModel::PaneEffectsModel(Scheduler& scheduler, QObject* parent)
 
 PaneEffectsModel::~PaneEffectsModel() = default;
 
+Scheduler* PaneEffectsModel::scheduler() const
+{
+    if (m_scheduler)
+        return m_scheduler;
+    return m_services ? m_services->parts().scheduler : nullptr;
+}
+
 PaneEffectsTexts PaneEffectsModel::describe(BackgroundPane pane, const PaneEffects& effects, const Palette& palette)
 {
     PaneEffectsTexts out;
@@ -112,7 +119,7 @@ void PaneEffectsModel::apply(const PaneEffects& effects)
     // The save outlives this page: it holds the store weakly and the values.
     QPointer<OstrelStore> weakStore(owner);
     const BackgroundPane pane = m_pane;
-    Scheduler* scheduler = m_scheduler ? m_scheduler : ViewServices::schedulerOf(this);
+    Scheduler* scheduler = this->scheduler();
     if (!scheduler)
         return;
     scheduler->after(quietPeriod, owner, [weakStore, pane, effects, cancelled] {

@@ -6,7 +6,9 @@
 // unchanged for 0.35 s; a newer change of the same pane replaces a pending
 // one. A pending save holds only the store, weakly, and the values: it still
 // goes out when the page closes, and never reaches a page that is gone.
-// Made by its view; main thread.
+// Made by its view, which hands it the views' services (whose scheduler
+// times the saves; without one a change is shown and never saved), or by a
+// test with a scheduler; main thread.
 
 #include <chrono>
 #include <memory>
@@ -22,6 +24,7 @@
 namespace ostrel {
 
 class Scheduler;
+class ViewServices;
 
 struct PaneEffectsTexts {
     QString title;
@@ -39,6 +42,8 @@ struct PaneEffectsTexts {
 class PaneEffectsModel : public ServerSettingsPage {
     Q_OBJECT
     QML_ELEMENT
+    Q_MOC_INCLUDE("settings/ViewServices.h")
+    Q_PROPERTY(ostrel::ViewServices* services READ services WRITE setServices REQUIRED)
     Q_PROPERTY(int pane READ paneIndex WRITE setPaneIndex NOTIFY paneChanged)
     Q_PROPERTY(ostrel::Palette palette READ palette WRITE setPalette NOTIFY paneChanged)
     Q_PROPERTY(QString title READ title NOTIFY changed)
@@ -58,6 +63,9 @@ public:
     explicit PaneEffectsModel(QObject* parent = nullptr);
     PaneEffectsModel(Scheduler& scheduler, QObject* parent = nullptr);
     ~PaneEffectsModel() override;
+
+    ViewServices* services() const { return m_services; }
+    void setServices(ViewServices* services) { m_services = services; }
 
     static PaneEffectsTexts describe(BackgroundPane pane, const PaneEffects& effects, const Palette& palette);
     // Slider positions to whole values, halves away from zero.
@@ -100,7 +108,10 @@ protected:
     void refresh() override;
 
 private:
-    // The views' scheduler of this page's services unless a test gives one.
+    // The scheduler given, else that of the services.
+    Scheduler* scheduler() const;
+
+    ViewServices* m_services = nullptr;
     Scheduler* m_scheduler;
     BackgroundPane m_pane = BackgroundPane::agents;
     Palette m_palette;

@@ -155,8 +155,7 @@ bool PushKeyModel::saveEnabled() const
 
 void PushKeyModel::choose()
 {
-    ViewServices* services = ViewServices::of(this);
-    FileChooser* chooser = services ? services->fileChooser() : nullptr;
+    FileChooser* chooser = m_services ? m_services->fileChooser() : nullptr;
     if (!chooser) {
         emit ownChooserNeeded();
         return;

@@ -9,7 +9,8 @@
 // at most that many bytes are read. Anything else is refused with one
 // sentence and leaves an earlier accepted file in place. The key's text
 // lives only here: wiped by a successful save and when the section goes.
-// Made by the section; main thread.
+// Made by the section, which hands it the views' services (the desktop's
+// chooser); main thread.
 
 #include <optional>
 
@@ -22,6 +23,7 @@
 namespace ostrel {
 
 class FileChooser;
+class ViewServices;
 
 // What reading a chosen key file gave: its text, or nothing (refused).
 struct KeyFileRead {
@@ -31,6 +33,8 @@ struct KeyFileRead {
 class PushKeyModel : public StorePageModel {
     Q_OBJECT
     QML_ELEMENT
+    Q_MOC_INCLUDE("settings/ViewServices.h")
+    Q_PROPERTY(ostrel::ViewServices* services READ services WRITE setServices REQUIRED)
     Q_PROPERTY(bool hasKey READ hasKey NOTIFY changed)
     Q_PROPERTY(QString shownKeyId READ shownKeyId NOTIFY changed)
     Q_PROPERTY(QString shownTeamId READ shownTeamId NOTIFY changed)
@@ -48,6 +52,9 @@ public:
 
     explicit PushKeyModel(QObject* parent = nullptr);
     ~PushKeyModel() override;
+
+    ViewServices* services() const { return m_services; }
+    void setServices(ViewServices* services) { m_services = services; }
 
     // Opens the file without blocking on it (a pipe or device is refused at
     // once), reads at most kMaxKeyFileBytes + 1 bytes, and gives its text
@@ -93,6 +100,7 @@ private:
     static QCoro::Task<> runChooser(QPointer<PushKeyModel> self, FileChooser* chooser);
     void wipeKey();
 
+    ViewServices* m_services = nullptr;
     QString m_keyID;
     QString m_teamID;
     std::optional<QString> m_key;

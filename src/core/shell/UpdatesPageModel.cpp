@@ -33,6 +33,20 @@ bool isPrerelease(const QString& version)
 
 UpdatesPageModel::UpdatesPageModel(QObject* parent) : ServerSettingsPage(parent) {}
 
+UpdatesPageModel::UpdatesPageModel(ViewServices& services, QObject* parent) : ServerSettingsPage(parent)
+{
+    m_services = &services;
+}
+
+void UpdatesPageModel::setServices(ViewServices* services)
+{
+    if (m_services == services)
+        return;
+    m_services = services;
+    // This computer's name may differ.
+    refresh();
+}
+
 QString UpdatesPageModel::channelTitle(UpdateChannel channel)
 {
     switch (channel) {
@@ -231,8 +245,8 @@ UpdatesPageInputs UpdatesPageModel::gather() const
 {
     UpdatesPageInputs in;
     const CalendarSettings calendar = CalendarSettings::current();
-    const ViewServices* services = ViewServices::of(this);
-    in.computerName = services ? services->thisComputer().name() : ThisComputer().name();
+    const ThisComputer* computer = m_services ? m_services->parts().thisComputer : nullptr;
+    in.computerName = computer ? computer->name() : ThisComputer().name();
     in.appVersion = QCoreApplication::applicationVersion();
     if (m_updater) {
         in.appBuild = m_updater->appBuild();
@@ -359,7 +373,7 @@ void UpdatesPageModel::takeScrollRequest(AppUI* ui)
     if (!ui || !ui->settingsSection())
         return;
     QPointer<AppUI> window(ui);
-    Scheduler* scheduler = ViewServices::schedulerOf(this);
+    Scheduler* scheduler = m_services ? m_services->parts().scheduler : nullptr;
     if (!scheduler)
         return;
     scheduler->after(scrollDelay, this, [this, window] {

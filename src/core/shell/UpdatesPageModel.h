@@ -4,8 +4,10 @@
 // version, its channel, whether a newer release exists, a restart this
 // computer's server needs, and a check of its release feed). The server
 // follows the app's channel when it is this computer's server on the app's
-// channel; otherwise it has a picker of its own. Made by its view; main
-// thread. A feed check still running when the page goes writes nothing.
+// channel; otherwise it has a picker of its own. Made by its view, which
+// hands it the views' services (this computer's name, the scheduler of the
+// scroll to the server's section); main thread. A feed check still running
+// when the page goes writes nothing.
 
 #include <chrono>
 #include <optional>
@@ -27,6 +29,7 @@ namespace ostrel {
 class AppUI;
 class AppUpdater;
 class Environments;
+class ViewServices;
 
 struct UpdatesPageInputs {
     // This computer's app.
@@ -100,6 +103,8 @@ class UpdatesPageModel : public ServerSettingsPage {
     Q_MOC_INCLUDE("environments/Environments.h")
     Q_MOC_INCLUDE("updates/AppUpdater.h")
     Q_MOC_INCLUDE("window/AppUI.h")
+    Q_MOC_INCLUDE("settings/ViewServices.h")
+    Q_PROPERTY(ostrel::ViewServices* services READ services WRITE setServices REQUIRED)
     Q_PROPERTY(ostrel::Environments* environments READ environments WRITE setEnvironments NOTIFY sourcesChanged)
     Q_PROPERTY(ostrel::AppUpdater* updater READ updater WRITE setUpdater NOTIFY sourcesChanged)
     Q_PROPERTY(QString appHeader READ appHeader NOTIFY changed)
@@ -139,6 +144,10 @@ class UpdatesPageModel : public ServerSettingsPage {
 
 public:
     explicit UpdatesPageModel(QObject* parent = nullptr);
+    explicit UpdatesPageModel(ViewServices& services, QObject* parent = nullptr);
+
+    ViewServices* services() const { return m_services; }
+    void setServices(ViewServices* services);
 
     static UpdatesPageTexts describe(const UpdatesPageInputs& in);
     static QString channelTitle(UpdateChannel channel);
@@ -218,6 +227,7 @@ private:
     bool isThisComputersServer() const;
     static QCoro::Task<> runCheck(QPointer<UpdatesPageModel> self, QPointer<OstrelStore> store);
 
+    ViewServices* m_services = nullptr;
     QPointer<Environments> m_environments;
     QPointer<AppUpdater> m_updater;
     Connections m_environmentsConnections;

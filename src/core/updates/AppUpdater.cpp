@@ -96,6 +96,7 @@ AppUpdater::~AppUpdater() = default;
 
 AppUpdater* AppUpdater::create(QQmlEngine* engine, QJSEngine*)
 {
+    // The engine's own services, not a search through parents.
     ViewServices* services = ViewServices::of(engine);
     if (AppUpdater* updater = services ? services->updater() : nullptr) {
         QJSEngine::setObjectOwnership(updater, QJSEngine::CppOwnership);

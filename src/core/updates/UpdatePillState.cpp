@@ -20,8 +20,15 @@ Defaults* UpdatePillState::defaults() const
 {
     if (m_defaults)
         return m_defaults;
-    ViewServices* services = ViewServices::of(this);
-    return services ? &services->defaults() : nullptr;
+    return m_services ? m_services->parts().defaults : nullptr;
+}
+
+void UpdatePillState::setServices(ViewServices* services)
+{
+    if (m_services == services)
+        return;
+    m_services = services;
+    recompute();
 }
 
 void UpdatePillState::setStore(OstrelStore* store)

@@ -2,7 +2,8 @@
 // What the rail's update pill shows and does, for one rail: the notice that
 // UpdateNotice chooses from the app updater, the store and environment on
 // screen and the dismissed versions; its words; its click and its dismissal.
-// Made by the pill's view; main thread only. The objects it is given belong
+// Made by the pill's view, which hands it the views' services (the
+// preferences the dismissed app version is kept in); main thread only. The objects it is given belong
 // to others and may go away: it holds them weakly.
 
 #include <optional>
@@ -22,6 +23,7 @@ class AppUpdater;
 class Defaults;
 class Environments;
 class OstrelStore;
+class ViewServices;
 
 class UpdatePillState : public QObject {
     Q_OBJECT
@@ -30,6 +32,8 @@ class UpdatePillState : public QObject {
     Q_MOC_INCLUDE("window/AppUI.h")
     Q_MOC_INCLUDE("store/OstrelStore.h")
     Q_MOC_INCLUDE("updates/AppUpdater.h")
+    Q_MOC_INCLUDE("settings/ViewServices.h")
+    Q_PROPERTY(ostrel::ViewServices* services READ services WRITE setServices REQUIRED)
     Q_PROPERTY(ostrel::OstrelStore* store READ store WRITE setStore NOTIFY inputsChanged)
     Q_PROPERTY(ostrel::Environments* environments READ environments WRITE setEnvironments NOTIFY inputsChanged)
     Q_PROPERTY(ostrel::AppUpdater* updater READ updater WRITE setUpdater NOTIFY inputsChanged)
@@ -48,6 +52,9 @@ public:
 
     explicit UpdatePillState(QObject* parent = nullptr);
 
+    ViewServices* services() const { return m_services; }
+    void setServices(ViewServices* services);
+
     OstrelStore* store() const { return m_store; }
     void setStore(OstrelStore* store);
     Environments* environments() const { return m_environments; }
@@ -56,7 +63,7 @@ public:
     void setUpdater(AppUpdater* updater);
     AppUI* ui() const { return m_ui; }
     void setUi(AppUI* ui);
-    // Where the dismissed app version is kept; the app's own by default.
+    // Where the dismissed app version is kept; the services' by default.
     void setDefaults(Defaults* defaults);
 
     const std::optional<UpdateNotice>& notice() const { return m_notice; }
@@ -82,9 +89,10 @@ private:
     // The store, the environments or the updater changed.
     void inputMoved();
     void recompute();
-    // The preferences given, else those of this view's services.
+    // The preferences given, else those of the services.
     Defaults* defaults() const;
 
+    ViewServices* m_services = nullptr;
     QPointer<OstrelStore> m_store;
     QPointer<Environments> m_environments;
     QPointer<AppUpdater> m_updater;

@@ -18,6 +18,19 @@ LogsPanelState::LogsPanelState(Scheduler& scheduler, QObject* parent)
 {
 }
 
+void LogsPanelState::componentComplete()
+{
+    m_complete = true;
+    restart();
+}
+
+Scheduler* LogsPanelState::scheduler() const
+{
+    if (m_scheduler)
+        return m_scheduler;
+    return m_services ? m_services->parts().scheduler : nullptr;
+}
+
 void LogsPanelState::setStore(OstrelStore* store)
 {
     if (m_store == store)
@@ -51,7 +64,7 @@ void LogsPanelState::keyMaybeChanged()
 void LogsPanelState::restart()
 {
     const quint64 generation = ++m_generation;
-    if (!m_store)
+    if (!m_store || !m_complete)
         return;
     fetch(QPointer<LogsPanelState>(this), generation);
 }
@@ -72,7 +85,7 @@ QCoro::Task<> LogsPanelState::fetch(QPointer<LogsPanelState> self, quint64 gener
             emit self->logsChanged();
         }
     }
-    Scheduler* scheduler = self->m_scheduler ? self->m_scheduler : ViewServices::schedulerOf(self);
+    Scheduler* scheduler = self->scheduler();
     if (!scheduler)
         co_return;
     scheduler->after(pollInterval, self, [self, generation] {

@@ -6,14 +6,17 @@
 // what it had (nothing before the first success).
 //
 // Made by the panel's view and destroyed with it, which ends its poll: a
-// reply that arrives after that is dropped. Main thread only; the pause
-// between fetches comes from the views' scheduler.
+// reply that arrives after that is dropped. The view hands it the views'
+// services, whose scheduler times the pause between fetches (without one it
+// fetches once); made in QML, it starts polling once it is complete. Main
+// thread only.
 
 #include <chrono>
 #include <optional>
 
 #include <QObject>
 #include <QPointer>
+#include <QQmlParserStatus>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 #include <QCoro/QCoroTask>
@@ -24,11 +27,15 @@ namespace ostrel {
 
 class OstrelStore;
 class Scheduler;
+class ViewServices;
 
-class LogsPanelState : public QObject {
+class LogsPanelState : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
     Q_MOC_INCLUDE("store/OstrelStore.h")
+    Q_MOC_INCLUDE("settings/ViewServices.h")
+    Q_PROPERTY(ostrel::ViewServices* services READ services WRITE setServices REQUIRED)
     Q_PROPERTY(ostrel::OstrelStore* store READ store WRITE setStore NOTIFY storeChanged)
     Q_PROPERTY(bool loaded READ loaded NOTIFY logsChanged)
     Q_PROPERTY(QString statusLine READ statusLine NOTIFY logsChanged)
@@ -40,11 +47,16 @@ class LogsPanelState : public QObject {
 public:
     static constexpr std::chrono::seconds pollInterval{3};
 
-    // Made by a view: polls on its services' scheduler.
+    // Made by a view, which hands it `services`.
     explicit LogsPanelState(QObject* parent = nullptr);
     // Polls on `scheduler`, which outlives the panel.
     LogsPanelState(Scheduler& scheduler, QObject* parent = nullptr);
 
+    void classBegin() override { m_complete = false; }
+    void componentComplete() override;
+
+    ViewServices* services() const { return m_services; }
+    void setServices(ViewServices* services) { m_services = services; }
     OstrelStore* store() const { return m_store; }
     void setStore(OstrelStore* store);
 
@@ -73,7 +85,12 @@ private:
     void restart();
     static QCoro::Task<> fetch(QPointer<LogsPanelState> self, quint64 generation);
 
+    // The scheduler given, else that of the services.
+    Scheduler* scheduler() const;
+
+    ViewServices* m_services = nullptr;
     Scheduler* m_scheduler = nullptr;
+    bool m_complete = true;
     QPointer<OstrelStore> m_store;
     std::optional<std::optional<BackendStatus::State>> m_key;
     std::optional<WorkspaceLogs> m_logs;

@@ -17,6 +17,7 @@ Sheet {
 
     UsageSheetState {
         id: usageState
+        services: Services
         store: sheet.store
         dark: sheet.theme.dark
     }

@@ -47,6 +47,7 @@ Item {
 
     ChatViewState {
         id: chatState
+        services: Services
         store: view.store
         ui: view.ui
         agentId: view.agentId
@@ -62,6 +63,7 @@ Item {
     // picture links; its menu opens at the pointer.
     FileLinkHost {
         id: fileLinks
+        services: Services
         router: view.router
         store: view.store
         ui: view.ui

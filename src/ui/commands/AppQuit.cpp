@@ -16,6 +16,7 @@ AppQuit::AppQuit(ViewServices* services, QObject* parent)
 
 AppQuit* AppQuit::create(QQmlEngine* engine, QJSEngine*)
 {
+    // The engine's own services, not a search through parents.
     return new AppQuit(ViewServices::of(engine));
 }
 

@@ -39,6 +39,7 @@ Item {
 
     ComposerState {
         id: composerState
+        services: Services
         store: composer.store
         agentId: composer.agentId
         ui: composer.ui

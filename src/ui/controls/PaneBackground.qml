@@ -73,6 +73,7 @@ Item {
             // QML engine itself, and held scaled to a window's size.
             RemotePicture {
                 id: remotePicture
+                services: Services
                 store: background.store
                 source: background.layers.picture ? background.pictureURL : ""
                 maxSide: 2560

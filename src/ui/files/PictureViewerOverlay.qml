@@ -35,6 +35,7 @@ FocusScope {
 
     PictureViewer {
         id: viewer
+        services: Services
         ui: overlay.ui
         store: overlay.store
         // No desktop chooser answered: Qt's own dialog, where it can load.

@@ -52,6 +52,7 @@ Column {
                     // Loaded through the app's picture cache, never by the QML engine itself.
                     RemotePicture {
                         id: thumbPicture
+                        services: Services
                         store: list.store
                         source: entry.address
                         // Twice the thumbnail's largest side, for dense screens.

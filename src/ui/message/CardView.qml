@@ -36,6 +36,7 @@ Item {
                 // surface shows in its place.
                 RemotePicture {
                     id: cardPicture
+                    services: Services
                     store: card.store
                     source: card.pictureAddress
                     maxSide: 1600

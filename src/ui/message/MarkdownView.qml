@@ -28,6 +28,7 @@ Column {
 
     MarkdownDocument {
         id: document
+        services: Services
     }
     // The views of block kinds, shared by this text's blocks: a block makes
     // only its own kind's view. Paragraphs, headings, list items and quotes

@@ -31,6 +31,7 @@ Rectangle {
 
     PairDeviceScreen {
         id: screen
+        services: Services
         environments: sheet.environments
     }
     Component.onCompleted: screen.start()

@@ -20,6 +20,7 @@ RowLayout {
 
     BackgroundImageModel {
         id: background
+        services: Services
         store: row.store
         onOwnChooserNeeded: {
             if (dialogGuard.canOpen())
@@ -46,6 +47,7 @@ RowLayout {
             layer.enabled: true
             RemotePicture {
                 id: thumbnail
+                services: Services
                 store: row.store
                 source: background.thumbnail
                 maxSide: 256

@@ -20,6 +20,7 @@ ColumnLayout {
 
     PaneEffectsModel {
         id: effects
+        services: Services
         store: group.store
         pane: group.pane
         palette: group.theme.palette

@@ -22,6 +22,7 @@ SettingsSection {
 
     PushKeyModel {
         id: key
+        services: Services
         store: section.store
         // No desktop chooser answered: Qt's own dialog, where it can load.
         onOwnChooserNeeded: {

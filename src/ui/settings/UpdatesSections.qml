@@ -24,6 +24,7 @@ ColumnLayout {
 
     UpdatesPageModel {
         id: updates
+        services: Services
         store: page.store
         environments: page.environments
         updater: page.updater

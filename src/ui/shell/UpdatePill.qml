@@ -17,6 +17,7 @@ Item {
     property var environments: null
     property real scale: 1
     readonly property UpdatePillState pillState: UpdatePillState {
+        services: Services
         store: pill.store
         environments: pill.environments
         updater: AppUpdater

@@ -11,6 +11,7 @@ Item {
     required property Themed theme
     property OstrelStore store: null
     readonly property LogsPanelState logsState: LogsPanelState {
+        services: Services
         store: logs.store
     }
 

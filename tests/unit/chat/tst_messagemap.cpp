@@ -6,7 +6,6 @@
 #include "chat/MessageMapRules.h"
 #include "chat/MessageMapState.h"
 #include "chat/PreviewCache.h"
-#include "settings/ViewServices.h"
 #include "support/TestMain.h"
 
 using namespace ostrel;
@@ -69,10 +68,7 @@ private slots:
             thread.append(message(QStringLiteral("lazy-a%1").arg(i), MessageRole::agent, QStringLiteral("reply %1").arg(i)));
         }
         PreviewCache previews;
-        ViewServices::Parts parts;
-        parts.previews = &previews;
-        ViewServices services(parts, nullptr);
-        MessageMapState state(&services);
+        MessageMapState state(previews);
         QSignalSpy changed(&state, &MessageMapState::marksChanged);
         state.update(thread, true, {});
         QVERIFY(previews.count() <= 2);

@@ -106,7 +106,7 @@ private slots:
         QFETCH(QString, revealed);
         QFETCH(bool, menu);
         QFETCH(bool, viewer);
-        FileLinkHost host(m_services.views());
+        FileLinkHost host(*m_services.views());
         AppUI ui;
         host.setUi(&ui);
         host.setServerOnThisComputer(true);
@@ -131,7 +131,7 @@ private slots:
 
     void menuOpenOfAScriptReveals()
     {
-        FileLinkHost host(m_services.views());
+        FileLinkHost host(*m_services.views());
         host.setServerOnThisComputer(true);
         host.setWorkspaceFolder(m_root);
         QSignalSpy done(&host, &FileLinkHost::activationDone);
@@ -147,7 +147,7 @@ private slots:
 
     void anotherServersPathOnlyGetsTheMenu()
     {
-        FileLinkHost host(m_services.views());
+        FileLinkHost host(*m_services.views());
         host.setEnvironmentName(QStringLiteral("Studio"));
         QSignalSpy done(&host, &FileLinkHost::activationDone);
         host.activateFile(m_root + QStringLiteral("/notes.txt"), Qt::ControlModifier);
@@ -158,7 +158,7 @@ private slots:
 
     void pictureClicks()
     {
-        FileLinkHost host(m_services.views());
+        FileLinkHost host(*m_services.views());
         AppUI ui;
         host.setUi(&ui);
         const auto web = [](const QString& path) {
@@ -204,7 +204,7 @@ private slots:
 
     void pictureMenus()
     {
-        FileLinkHost host(m_services.views());
+        FileLinkHost host(*m_services.views());
         AppUI ui;
         host.setUi(&ui);
         host.setServerOnThisComputer(true);
@@ -253,7 +253,7 @@ private slots:
 
     void codeBecomesALinkOnlyWhenItExists()
     {
-        FileLinkHost host(m_services.views());
+        FileLinkHost host(*m_services.views());
         host.setServerOnThisComputer(true);
         host.setWorkspaceFolder(m_root);
         LinkRouter router;

@@ -309,7 +309,7 @@ private slots:
         test::FakeScheduler& scheduler = *owned;
         test::TestServices services({}, {}, std::move(owned));
         AppUI ui;
-        UpdatesPageModel page(services.views());
+        UpdatesPageModel page(*services.views());
         QSignalSpy scrolled(&page, &UpdatesPageModel::scrollToServer);
 
         page.takeScrollRequest(&ui);
@@ -331,7 +331,7 @@ private slots:
         // A page closed before its time leaves the request for the next one.
         ui.setSettingsSection(SettingsSection::connectedServer);
         {
-            UpdatesPageModel closed(services.views());
+            UpdatesPageModel closed(*services.views());
             closed.takeScrollRequest(&ui);
         }
         scheduler.advance(1s);
