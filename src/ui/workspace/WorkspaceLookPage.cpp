@@ -264,8 +264,11 @@ LookPages::~LookPages() = default;
 QCoro::Task<WorkspaceLooks::Picture> LookPages::draw(LookJob job, std::optional<QImage> over,
                                                      std::shared_ptr<LookCancel> cancel)
 {
-    if (!m_engine)
+    if (!m_engine) {
         m_engine = std::make_unique<QQmlEngine>();
+        // Where the app's own modules are embedded.
+        m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    }
     auto page = std::make_unique<WorkspaceLookPage>(std::move(job), *m_engine, m_scheduler);
     WorkspaceLooks::Picture picture = co_await page->draw(std::move(over), std::move(cancel));
     co_return picture;

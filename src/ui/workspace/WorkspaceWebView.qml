@@ -1,6 +1,7 @@
 import QtQuick
 import QtWebEngine
 import QtWebChannel
+import Ostrel.Ui
 import Ostrel.Core
 
 // The one Workspace web view of a window, made once by WorkspaceWebViews and
