@@ -2,36 +2,28 @@
 
 #include <algorithm>
 
-#include <QMetaProperty>
-
 namespace ostrel {
 
 AudioPlayers::AudioPlayers(QObject* parent) : QObject(parent) {}
 
-QObject* AudioPlayers::playerFor(const QUrl& source) const
+KeptPlayer* AudioPlayers::playerFor(const QUrl& source) const
 {
     const auto it = m_kept.constFind(source);
     return it == m_kept.cend() ? nullptr : it->player.data();
 }
 
-void AudioPlayers::keep(const QUrl& source, QObject* player)
+void AudioPlayers::keep(const QUrl& source, KeptPlayer* player)
 {
     if (!player)
         return;
-    if (QObject* old = playerFor(source); old && old != player) {
+    if (KeptPlayer* old = playerFor(source); old && old != player) {
         // A second player for one source replaces the first.
         old->disconnect(this);
         old->deleteLater();
     }
     player->setParent(this);
-    const int playing = player->metaObject()->indexOfProperty("playing");
-    if (playing >= 0) {
-        const QMetaProperty property = player->metaObject()->property(playing);
-        if (property.hasNotifySignal()) {
-            const int slot = metaObject()->indexOfSlot("playingChanged()");
-            QMetaObject::connect(player, property.notifySignalIndex(), this, slot, Qt::UniqueConnection);
-        }
-    }
+    player->disconnect(this);
+    connect(player, &KeptPlayer::playingChanged, this, [this, player] { playingChanged(player); });
     Kept& kept = m_kept[source];
     kept.player = player;
     kept.holders = 1;
@@ -53,14 +45,8 @@ void AudioPlayers::release(const QUrl& source)
     settle(source);
 }
 
-bool AudioPlayers::isPlaying(const QObject* player)
+void AudioPlayers::playingChanged(const KeptPlayer* player)
 {
-    return player && player->property("playing").toBool();
-}
-
-void AudioPlayers::playingChanged()
-{
-    QObject* player = sender();
     for (auto it = m_kept.cbegin(); it != m_kept.cend(); ++it) {
         if (it->player == player) {
             settle(it.key());
@@ -78,9 +64,9 @@ void AudioPlayers::settle(const QUrl& source)
         m_kept.erase(it);
         return;
     }
-    if (it->holders > 0 || isPlaying(it->player))
+    if (it->holders > 0 || it->player->playing())
         return;
-    QObject* player = it->player;
+    KeptPlayer* player = it->player;
     m_kept.erase(it);
     player->disconnect(this);
     player->deleteLater();

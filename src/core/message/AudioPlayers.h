@@ -7,7 +7,6 @@
 // `keep`, or finds one kept for its source with `playerFor`; it `hold`s the
 // player while it shows it and `release`s it when it goes. A player that no
 // row holds is let go at once when it is not playing, else when it stops.
-// A player is any object with a `playing` property that notifies.
 //
 // One per QML engine; main thread only.
 
@@ -16,6 +15,8 @@
 #include <QPointer>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
+
+#include "message/KeptPlayer.h"
 
 namespace ostrel {
 
@@ -28,23 +29,20 @@ public:
     explicit AudioPlayers(QObject* parent = nullptr);
 
     // The player kept for `source`, or null.
-    Q_INVOKABLE QObject* playerFor(const QUrl& source) const;
+    Q_INVOKABLE ostrel::KeptPlayer* playerFor(const QUrl& source) const;
     // Takes `player`, made for `source`, and holds it once for its row.
-    Q_INVOKABLE void keep(const QUrl& source, QObject* player);
+    Q_INVOKABLE void keep(const QUrl& source, ostrel::KeptPlayer* player);
     Q_INVOKABLE void hold(const QUrl& source);
     Q_INVOKABLE void release(const QUrl& source);
 
     int count() const { return int(m_kept.size()); }
 
-private slots:
-    void playingChanged();
-
 private:
     struct Kept {
-        QPointer<QObject> player;
+        QPointer<KeptPlayer> player;
         int holders = 0;
     };
-    static bool isPlaying(const QObject* player);
+    void playingChanged(const KeptPlayer* player);
     // Lets go of the player of `source` when no row holds it and it is silent.
     void settle(const QUrl& source);
 

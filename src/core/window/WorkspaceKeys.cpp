@@ -71,10 +71,10 @@ QString WorkspaceKeys::pressScript(const QJsonObject& event)
 
 void WorkspaceKeys::press(const QJsonObject& event)
 {
-    if (!m_webView)
+    if (!m_page)
         return;
     // The page's own world and main frame; nothing waits for the answer.
-    QMetaObject::invokeMethod(m_webView, "runJavaScript", Q_ARG(QString, pressScript(event)));
+    m_page->runScript(pressScript(event), WorkspacePage::mainWorld);
 }
 
 void WorkspaceKeys::pressShortcut(const QString& text)

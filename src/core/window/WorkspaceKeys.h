@@ -7,8 +7,8 @@
 // Every page commit empties the list, so a page registers again after each
 // load.
 //
-// Owned by the window's AppUI (`workspaceKeys`); the web view is held weakly
-// and set by the Workspace canvas. Main thread only.
+// Owned by the window's AppUI (`workspaceKeys`); the page is held weakly and
+// set by the Workspace canvas. Main thread only.
 
 #include <optional>
 
@@ -20,6 +20,8 @@
 #include <QString>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
+
+#include "window/WorkspacePage.h"
 
 namespace ostrel {
 
@@ -58,13 +60,14 @@ public:
     // ones are left out, and a repeated shortcut keeps its first entry.
     void receiveShortcuts(const QJsonValue& body);
 
-    QObject* webView() const { return m_webView; }
-    void setWebView(QObject* webView) { m_webView = webView; }
+    // The item that shows the page; none before the canvas has a page.
+    QObject* webView() const { return m_page ? m_page->view() : nullptr; }
+    void setPage(WorkspacePage* page) { m_page = page; }
 
     // The script that hands `event` to the page; the event is JSON text, never
     // pieced together from key text.
     static QString pressScript(const QJsonObject& event);
-    // Hands a page key event into the page's main frame; nothing without a web view.
+    // Hands a page key event into the page's main frame; nothing without a page.
     void press(const QJsonObject& event);
     // Presses the shortcut `text` in the page.
     Q_INVOKABLE void pressShortcut(const QString& text);
@@ -74,7 +77,7 @@ signals:
 
 private:
     QList<WorkspaceShortcut> m_named;
-    QPointer<QObject> m_webView;
+    QPointer<WorkspacePage> m_page;
 };
 
 } // namespace ostrel

@@ -24,26 +24,26 @@ const QString timedOutText = QStringLiteral("The request timed out.");
 
 } // namespace
 
-WorkspaceCanvas::WorkspaceCanvas(Scheduler& scheduler, QObject* parent, WorkspaceKeys* keys)
+WorkspaceCanvas::WorkspaceCanvas(Scheduler& scheduler, QObject* parent, WorkspaceKeys* keys, ViewServices* services)
     : QObject(parent)
     , m_scheduler(scheduler)
     , m_loader(new WorkspaceLoader(scheduler, this))
     , m_bridge(new WorkspaceBridge(this))
     , m_haptics(nullptr)
     , m_keys(keys)
+    , m_services(services)
     , m_location(nullptr)
     , m_open([this](const QUrl& url) {
-        ViewServices* services = ViewServices::of(this);
-        if (FileDesk* desk = services ? services->fileDesk() : nullptr)
+        if (FileDesk* desk = m_services ? m_services->fileDesk() : nullptr)
             desk->open(url);
     })
 {
     QPointer<WorkspaceCanvas> self(this);
     m_loader->setLoad([self] { return self && self->loadShown(); });
     m_bridge->setPageUrl([self] {
-        if (!self || !self->m_webView)
+        if (!self || !self->m_page)
             return QUrl();
-        return self->m_webView->property("url").toUrl();
+        return self->m_page->url();
     });
     // Pages are answered against what the canvas shows at that moment.
     const auto shownAddress = [self]() -> std::optional<QUrl> {
@@ -104,25 +104,20 @@ WorkspaceCanvas::~WorkspaceCanvas()
 
 QCoro::Task<std::optional<LookPlace>> WorkspaceCanvas::place(QUrl workspace)
 {
-    if (!m_webView)
+    if (!m_page)
         co_return std::nullopt;
-    const QUrl current = m_webView->property("url").toUrl();
+    const QUrl current = m_page->url();
     if (current.isEmpty() || current.scheme() != workspace.scheme()
         || current.host(QUrl::FullyEncoded) != workspace.host(QUrl::FullyEncoded) || current.port() != workspace.port())
         co_return std::nullopt;
 
     LookPlace place;
     place.path = WorkspaceLooks::placePath(current);
-    QVariant answer;
-    QMetaObject::invokeMethod(m_webView, "placeFacts", Q_RETURN_ARG(QVariant, answer));
-    const QVariantMap facts = answer.toMap();
-    place.size = WorkspaceLooks::placeSize(facts.value(QStringLiteral("width")).toDouble(),
-                                           facts.value(QStringLiteral("height")).toDouble(), 0);
-    place.origin = QPointF(facts.value(QStringLiteral("x")).toDouble(), facts.value(QStringLiteral("y")).toDouble());
-    const double windowWidth = facts.value(QStringLiteral("windowWidth")).toDouble();
-    const double windowHeight = facts.value(QStringLiteral("windowHeight")).toDouble();
-    if (windowWidth > 0 && windowHeight > 0)
-        place.window = QSizeF(windowWidth, windowHeight);
+    const WorkspacePagePlace facts = m_page->place();
+    place.size = WorkspaceLooks::placeSize(facts.size.width(), facts.size.height(), 0);
+    place.origin = facts.origin;
+    if (facts.window.width() > 0 && facts.window.height() > 0)
+        place.window = facts.window;
     QPointer<WorkspaceCanvas> self(this);
     QMap<QString, QString> kept = co_await readKeptStorage();
     if (!self)
@@ -142,7 +137,7 @@ QString WorkspaceCanvas::keptStorageReader()
 
 QCoro::Task<QMap<QString, QString>> WorkspaceCanvas::readKeptStorage()
 {
-    if (!m_webView)
+    if (!m_page)
         co_return QMap<QString, QString>();
     const int token = ++m_keptTokens;
     auto read = std::make_shared<KeptRead>();
@@ -158,7 +153,10 @@ QCoro::Task<QMap<QString, QString>> WorkspaceCanvas::readKeptStorage()
         it->second->done.complete();
         self->m_keptReads.erase(it);
     });
-    QMetaObject::invokeMethod(m_webView, "readKept", Q_ARG(QVariant, keptStorageReader()), Q_ARG(QVariant, token));
+    m_page->runScript(keptStorageReader(), m_bridge->world(), [self, token](const QVariant& entries) {
+        if (self)
+            self->keptRead(token, entries);
+    });
     co_await read->done;
     QMap<QString, QString> entries = read->entries;
     co_return entries;
@@ -198,31 +196,32 @@ void WorkspaceCanvas::refuseWebEngine(const QString& why)
     emit webEngineRefusedChanged();
 }
 
-void WorkspaceCanvas::adopt(QObject* webView)
+void WorkspaceCanvas::adopt(WorkspacePage* page)
 {
-    if (!webView || webView == m_webView)
-        return;
     // One web view for the canvas's life.
-    if (m_webView)
+    if (!page || m_page)
         return;
-    QQmlEngine::setObjectOwnership(webView, QQmlEngine::CppOwnership);
-    webView->setParent(this);
-    m_webView = webView;
+    QObject* view = page->view();
+    if (view) {
+        QQmlEngine::setObjectOwnership(view, QQmlEngine::CppOwnership);
+        view->setParent(this);
+    }
+    m_page = page;
     if (m_keys)
-        m_keys->setWebView(webView);
+        m_keys->setPage(page);
     emit webViewChanged();
 }
 
 void WorkspaceCanvas::attach(QObject* host)
 {
     m_holder = host;
-    if (ViewServices* services = ViewServices::of(this))
-        services->liveCanvas().setCanvas(this);
+    if (m_services)
+        m_services->liveCanvas().setCanvas(this);
 }
 
 void WorkspaceCanvas::update(QObject* host, const QUrl& url, int reloads)
 {
-    if (!m_webView || !isHolder(host) || url.isEmpty())
+    if (!m_page || !isHolder(host) || url.isEmpty())
         return;
     const std::pair<QUrl, int> wanted{url, reloads};
     if (m_shown == wanted)
@@ -240,14 +239,14 @@ void WorkspaceCanvas::setInWindow(bool inWindow)
         m_wasHidden = true;
         return;
     }
-    const bool webViewLoading = m_webView && m_webView->property("loading").toBool();
+    const bool webViewLoading = m_page && m_page->loading();
     m_loader->resume(m_wasHidden, webViewLoading);
     m_wasHidden = false;
 }
 
 bool WorkspaceCanvas::loadShown()
 {
-    if (!m_webView || !m_inWindow || !m_shown)
+    if (!m_page || !m_inWindow || !m_shown)
         return false;
     load(m_shown->first);
     return true;
@@ -255,21 +254,21 @@ bool WorkspaceCanvas::loadShown()
 
 void WorkspaceCanvas::load(const QUrl& url)
 {
-    if (!m_webView)
+    if (!m_page)
         return;
     // The same address again is a reload that skips the cache.
-    if (m_webView->property("url").toUrl() == url)
-        QMetaObject::invokeMethod(m_webView, "reloadAndBypassCache");
+    if (m_page->url() == url)
+        m_page->reload(true);
     else
-        m_webView->setProperty("url", url);
+        m_page->load(url);
     ++m_loadRequests;
     emit loadRequestsChanged();
 }
 
-bool WorkspaceCanvas::allowsNavigation(const QUrl& url, int navigationType, bool isMainFrame)
+bool WorkspaceCanvas::allowsNavigation(const QUrl& url, WorkspacePolicy::Navigation navigationType, bool isMainFrame)
 {
     const std::optional<QUrl> shown = m_shown ? std::optional<QUrl>(m_shown->first) : std::nullopt;
-    switch (WorkspacePolicy::navigation(url, WorkspacePolicy::Navigation(navigationType), isMainFrame, shown)) {
+    switch (WorkspacePolicy::navigation(url, navigationType, isMainFrame, shown)) {
     case WorkspacePolicy::Decision::allow:
         return true;
     case WorkspacePolicy::Decision::openOutside:
@@ -295,10 +294,11 @@ bool WorkspaceCanvas::grantsFeature(int) const
     return false;
 }
 
-void WorkspaceCanvas::loadingChanged(int status, int errorDomain, int errorCode, const QString& errorString)
+void WorkspaceCanvas::loadingChanged(LoadStatus status, WorkspaceLoadFailure::Domain errorDomain, int errorCode,
+                                     const QString& errorString)
 {
     using Domain = WorkspaceLoadFailure::Domain;
-    switch (LoadStatus(status)) {
+    switch (status) {
     case LoadStatus::started:
         // The next page registers its own shortcuts. Emptied here and not
         // when the page arrives: a reload of the same address shows its
@@ -320,7 +320,7 @@ void WorkspaceCanvas::loadingChanged(int status, int errorDomain, int errorCode,
         break;
     }
     // An error status from the server is a page that arrived.
-    if (Domain(errorDomain) == Domain::httpStatus) {
+    if (errorDomain == Domain::httpStatus) {
         m_watch = 0;
         commit();
         m_loader->finished();
@@ -330,7 +330,7 @@ void WorkspaceCanvas::loadingChanged(int status, int errorDomain, int errorCode,
     if (WorkspaceLoadFailure::isCancellation(errorCode))
         return;
     m_watch = 0;
-    const bool unreachable = WorkspaceLoadFailure::isUnreachable(Domain(errorDomain), errorCode);
+    const bool unreachable = WorkspaceLoadFailure::isUnreachable(errorDomain, errorCode);
     if (m_loader->committed() && !unreachable) {
         m_loader->setLoading(false);
         return;
@@ -368,8 +368,8 @@ void WorkspaceCanvas::renderProcessEnded()
         m_keys->setNamed({});
     emit pageReset();
     m_loader->setLoading(false);
-    if (m_webView)
-        QMetaObject::invokeMethod(m_webView, "reload");
+    if (m_page)
+        m_page->reload(false);
 }
 
 void WorkspaceCanvas::ask(const QString& message, bool cancellable, bool inWindow)
@@ -414,8 +414,8 @@ void WorkspaceCanvas::watchLoad()
         if (!self || self->m_watch != number || !self->m_loader->loading())
             return;
         self->m_watch = 0;
-        if (self->m_webView)
-            QMetaObject::invokeMethod(self->m_webView, "stop");
+        if (self->m_page)
+            self->m_page->stop();
         self->m_loader->fail(WorkspaceLoadFailure::make(timedOutText, true));
     });
 }

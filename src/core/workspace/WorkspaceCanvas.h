@@ -10,8 +10,8 @@
 //
 // One per AppUI (`WorkspaceRules.canvas(ui)` makes it as the window state's
 // child, so a new environment gets a new canvas and a new web view). The web
-// view is a QML item the views make; the canvas reaches it only through its
-// QObject properties and methods. Main thread only.
+// view is a QML item the views make; the canvas drives it only through the
+// WorkspacePage the views adopt into it. Main thread only.
 
 #include <chrono>
 #include <functional>
@@ -28,14 +28,17 @@
 
 #include "store/StoreServices.h"
 #include "window/WorkspaceKeys.h"
+#include "window/WorkspacePage.h"
 #include "workspace/WorkspaceBridge.h"
 #include "workspace/WorkspaceHaptics.h"
 #include "workspace/WorkspaceLoader.h"
 #include "workspace/WorkspaceLocationBridge.h"
+#include "workspace/WorkspacePolicy.h"
 
 namespace ostrel {
 
 class Scheduler;
+class ViewServices;
 
 class WorkspaceCanvas : public QObject {
     Q_OBJECT
@@ -54,11 +57,16 @@ public:
     // A load with no progress for this long is given up as unreachable.
     static constexpr std::chrono::seconds loadLimit{60};
 
-    // `keys` (the window's, held weakly) gets the page's shortcuts and its web view.
-    explicit WorkspaceCanvas(Scheduler& scheduler, QObject* parent = nullptr, WorkspaceKeys* keys = nullptr);
+    // `keys` (the window's, held weakly) gets the page's shortcuts and the
+    // page. `services` (held weakly) opens addresses that leave the Workspace
+    // and is told which canvas the user last saw.
+    explicit WorkspaceCanvas(Scheduler& scheduler, QObject* parent = nullptr, WorkspaceKeys* keys = nullptr,
+                             ViewServices* services = nullptr);
     ~WorkspaceCanvas() override;
 
-    QObject* webView() const { return m_webView; }
+    // The item that shows the page, for the views to place; none before a page was adopted.
+    QObject* webView() const { return m_page ? m_page->view() : nullptr; }
+    WorkspacePage* page() const { return m_page; }
     // The web engine can't start in this process (settings/WebEngineStart):
     // no web view is made, and the loader keeps `why` as its failure, which
     // no retry clears.
@@ -82,15 +90,14 @@ public:
     QCoro::Task<QMap<QString, QString>> readKeptStorage();
     // The script that reads them.
     static QString keptStorageReader();
-    // The web view's answer to a read of the kept storage.
-    Q_INVOKABLE void keptRead(int token, const QVariant& entries);
 
     // Where addresses that leave the Workspace go; the desktop's default
     // applications unless a test puts its own in place.
     void setOpener(std::function<void(const QUrl&)> open) { m_open = std::move(open); }
 
-    // The web view the views made; the canvas keeps it from now on.
-    Q_INVOKABLE void adopt(QObject* webView);
+    // The page of the web view the views made; the canvas keeps that view
+    // from now on.
+    void adopt(WorkspacePage* page);
     // A new host view took the web view over; older ones lose their rights.
     Q_INVOKABLE void attach(QObject* host);
     Q_INVOKABLE bool isHolder(QObject* host) const { return host && host == m_holder; }
@@ -102,15 +109,17 @@ public:
     // in a window or before anything was shown.
     bool loadShown();
 
-    // The web view's reports.
-    Q_INVOKABLE bool allowsNavigation(const QUrl& url, int navigationType, bool isMainFrame);
-    Q_INVOKABLE void newWindowRequested(const QUrl& url, bool userInitiated);
+    // The web view's reports, in the terms its page adaptor puts them.
+    // The web engine's LoadStatus, value for value (checked by the adaptor).
+    enum class LoadStatus { started, stopped, succeeded, failed };
+    bool allowsNavigation(const QUrl& url, WorkspacePolicy::Navigation navigationType, bool isMainFrame);
+    void newWindowRequested(const QUrl& url, bool userInitiated);
     Q_INVOKABLE bool grantsFeature(int feature) const;
-    // `status` and `errorDomain` are the web engine's LoadStatus and ErrorDomain.
-    Q_INVOKABLE void loadingChanged(int status, int errorDomain, int errorCode, const QString& errorString);
-    Q_INVOKABLE void progressChanged(int percent);
-    Q_INVOKABLE void urlChanged();
-    Q_INVOKABLE void renderProcessEnded();
+    void loadingChanged(LoadStatus status, WorkspaceLoadFailure::Domain errorDomain, int errorCode,
+                        const QString& errorString);
+    void progressChanged(int percent);
+    void urlChanged();
+    void renderProcessEnded();
     // The store's connection status changed (OstrelStore.Status): a page
     // that failed while the server was away loads again once it is back.
     Q_INVOKABLE void statusChanged(int oldStatus, int newStatus);
@@ -124,9 +133,6 @@ public:
     bool asking() const { return m_asking; }
     QString askMessage() const { return m_askMessage; }
     bool askCancellable() const { return m_askCancellable; }
-
-    // The web engine's LoadStatus.
-    enum class LoadStatus { started, stopped, succeeded, failed };
 
 signals:
     void webViewChanged();
@@ -143,14 +149,16 @@ private:
     void commit();
     void watchLoad();
     void addBridges();
+    void keptRead(int token, const QVariant& entries);
 
     Scheduler& m_scheduler;
     WorkspaceLoader* m_loader;
     WorkspaceBridge* m_bridge;
     WorkspaceHaptics* m_haptics;
     QPointer<WorkspaceKeys> m_keys;
+    QPointer<ViewServices> m_services;
     WorkspaceLocationBridge* m_location;
-    QPointer<QObject> m_webView;
+    QPointer<WorkspacePage> m_page;
     QPointer<QObject> m_holder;
     std::optional<std::pair<QUrl, int>> m_shown;
     bool m_inWindow = false;

@@ -32,7 +32,8 @@ struct WorkspaceLoadFailure {
     static WorkspaceLoadFailure make(QString message, bool unreachable);
     bool operator==(const WorkspaceLoadFailure&) const = default;
 
-    // The web engine's error domains (its loading info's ErrorDomain).
+    // The web engine's error domains (its loading info's ErrorDomain), value
+    // for value; the views' page adaptor checks them against it when built.
     enum class Domain { none, internal, connection, certificate, http, ftp, dns, httpStatus };
     // Whether an error of the network stack means the host could not be
     // reached: refused, reset or closed connections, time-outs, names that

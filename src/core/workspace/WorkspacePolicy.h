@@ -18,7 +18,7 @@ class WorkspacePolicy {
 public:
     WorkspacePolicy() = delete;
 
-    // The web engine's navigation types, in its order.
+    // The web engine's navigation types, in its order (checked by the views' page adaptor).
     enum class Navigation { linkClicked, typed, formSubmitted, backForward, reload, other, redirect };
     enum class Decision { allow, openOutside, cancel };
 

@@ -23,10 +23,10 @@ WorkspaceCanvas* WorkspaceRules::canvas(QObject* windowState)
     if (!scheduler)
         return nullptr;
     auto* ui = qobject_cast<AppUI*>(windowState);
-    auto* canvas = new WorkspaceCanvas(*scheduler, windowState, ui ? ui->workspaceKeys() : nullptr);
+    ViewServices* services = ViewServices::of(windowState);
+    auto* canvas = new WorkspaceCanvas(*scheduler, windowState, ui ? ui->workspaceKeys() : nullptr, services);
     // Handed to QML by value of a call: the window state keeps it.
     QQmlEngine::setObjectOwnership(canvas, QQmlEngine::CppOwnership);
-    ViewServices* services = ViewServices::of(windowState);
     if (Environments* environments = services ? services->environments() : nullptr)
         canvas->locationBridge()->setLocation(environments->workspaceLocation());
     if (services && services->webEngineRefusal())

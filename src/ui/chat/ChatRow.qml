@@ -44,11 +44,10 @@ Item {
     Component.onCompleted: shown = true
     // Where the message starts below the row's top.
     readonly property real messageY: column.y + body.y
-
-    // Lays the row out now, so that `messageY` is current.
-    function settle() {
-        column.forceLayout();
-    }
+    // The chat list's scroller reads it there, and asks the row to lay
+    // itself out now so that it is current.
+    ChatListRow.messageY: messageY
+    ChatListRow.onSettleWanted: column.forceLayout()
     // The message as it is now, for what the row asks of the chat.
     function record() {
         return MessageRules.withText(message, rowText.text)

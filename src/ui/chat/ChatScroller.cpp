@@ -3,6 +3,7 @@
 #include <QQuickWindow>
 #include <QScopedValueRollback>
 
+#include "chat/ChatListRow.h"
 #include "common/Following.h"
 #include "store/MessageListModel.h"
 
@@ -37,6 +38,13 @@ chatrules::Aim aimOf(ChatViewState::Anchor anchor)
         break;
     }
     return chatrules::Aim::place;
+}
+
+// Where the message of the row `item` starts below the row's top.
+double messageYOf(const QQuickItem* item)
+{
+    const ChatListRow* row = ChatListRow::of(item);
+    return row ? row->messageY() : 0;
 }
 
 QMetaMethod slotOf(const QObject* object, const char* signature)
@@ -266,7 +274,7 @@ void ChatScroller::holdRequested(const QString& id)
     Hold row;
     row.kind = Hold::Kind::row;
     row.id = id;
-    row.below = item->y() + item->property("messageY").toDouble() - number(contentY);
+    row.below = item->y() + messageYOf(item) - number(contentY);
     hold(row);
 }
 
@@ -308,7 +316,7 @@ void ChatScroller::movedByOthers()
         dropHold();
         return;
     }
-    m_hold.below = item->y() + item->property("messageY").toDouble() - number(contentY);
+    m_hold.below = item->y() + messageYOf(item) - number(contentY);
 }
 
 void ChatScroller::layoutMoved()
@@ -391,9 +399,9 @@ void ChatScroller::applyHold()
     }
     track(item);
     // The row lays out its parts now, so where its message starts is current.
-    if (item->metaObject()->indexOfMethod("settle()") >= 0)
-        QMetaObject::invokeMethod(item, "settle", Qt::DirectConnection);
-    const chatrules::RowSpot spot{item->y(), item->height(), item->property("messageY").toDouble()};
+    if (ChatListRow* listRow = ChatListRow::of(item))
+        listRow->settle();
+    const chatrules::RowSpot spot{item->y(), item->height(), messageYOf(item)};
     const double target = m_hold.kind == Hold::Kind::row ? chatrules::heldOffset(spot, m_hold.below, range())
                                                          : chatrules::jumpOffset(m_hold.aim, spot, m_hold.place, range());
     if (chatrules::needsMove(number(contentY), target)) {
@@ -412,10 +420,8 @@ void ChatScroller::track(QQuickItem* row)
             connect(item, &QQuickItem::yChanged, this, &ChatScroller::layoutMoved),
             connect(item, &QQuickItem::heightChanged, this, &ChatScroller::layoutMoved),
         };
-        const QMetaObject* meta = item->metaObject();
-        const int messageY = meta->indexOfProperty("messageY");
-        if (messageY >= 0)
-            made.append(connect(item, meta->property(messageY).notifySignal(), this, slotOf(this, "layoutMoved()")));
+        if (const ChatListRow* listRow = ChatListRow::of(item))
+            made.append(connect(listRow, &ChatListRow::messageYChanged, this, &ChatScroller::layoutMoved));
         return made;
     });
 }

@@ -4,6 +4,8 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 
+#include "UiTypes.h"
+
 namespace ostrel {
 
 HelpArea::HelpArea(QQuickItem* parent) : QQuickItem(parent)
@@ -51,25 +53,22 @@ void HelpArea::setHovered(bool hovered)
 
 void HelpArea::updateTip()
 {
-    const bool wanted = m_hovered && !m_help.isEmpty();
-    if (wanted && !m_tip) {
-        QQmlEngine* engine = qmlEngine(this);
-        if (!engine)
-            return;
-        QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/qt/qml/Ostrel/Ui/controls/PlainToolTip.qml")));
-        QObject* tip = component.beginCreate(qmlContext(this));
-        if (!tip)
-            return;
-        tip->setParent(this);
-        if (auto* item = qobject_cast<QQuickItem*>(tip))
-            item->setParentItem(this);
-        component.completeCreate();
-        m_tip = tip;
-    }
-    if (m_tip) {
-        m_tip->setProperty("text", m_help);
-        m_tip->setProperty("shown", wanted);
-    }
+    // The tip follows `help` and `hovered` by its own bindings once made.
+    if (m_tip || !m_hovered || m_help.isEmpty())
+        return;
+    QQmlEngine* engine = qmlEngine(this);
+    if (!engine)
+        return;
+    const std::unique_ptr<QQmlComponent> component = uiComponent(*engine, QLatin1StringView("HelpTip"));
+    QObject* tip = component->beginCreate(qmlContext(this));
+    if (!tip)
+        return;
+    component->setInitialProperties(tip, {{QStringLiteral("area"), QVariant::fromValue(this)}});
+    tip->setParent(this);
+    if (auto* item = qobject_cast<QQuickItem*>(tip))
+        item->setParentItem(this);
+    component->completeCreate();
+    m_tip = tip;
 }
 
 } // namespace ostrel

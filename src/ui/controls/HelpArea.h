@@ -39,7 +39,7 @@ private:
 
     bool m_hovered = false;
     QString m_help;
-    QPointer<QObject> m_tip; // a PlainToolTip, once made
+    QPointer<QObject> m_tip; // a HelpTip, once made
 };
 
 } // namespace ostrel

@@ -11,7 +11,10 @@ namespace ostrel {
 namespace {
 
 // The class of the popup Qt makes for its own file dialog, and of the path
-// field in its header. Found by name: neither is public API.
+// field in its header. Found by name: neither is public API, and neither are
+// the dialog, its palette or its field, whose properties are therefore read
+// and written by name too. Only Qt's internal dialog is reached so; what it
+// shows of ours goes through the theme.
 constexpr auto implementationClass = "QQuickFileDialogImpl";
 constexpr auto pathFieldClass = "QQuickFolderBreadcrumbBar";
 

@@ -1,14 +1,15 @@
 import QtQuick
 import QtMultimedia
+import Ostrel.Core
 
 // The audio player of an AudioRow, kept by AudioPlayers rather than the row
 // so that it plays on while the row is out of view. Made on the first press
 // of play, and only in a normal launch; a finished file plays again from its
 // start.
-QtObject {
+KeptPlayer {
     id: audio
     property url source
-    readonly property bool playing: audio.player.playbackState === MediaPlayer.PlayingState
+    playing: audio.player.playbackState === MediaPlayer.PlayingState
     function pause() { audio.player.pause() }
     function toggle() {
         if (playing) {

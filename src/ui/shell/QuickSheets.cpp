@@ -10,6 +10,9 @@ namespace ostrel {
 
 namespace {
 
+// Qt Quick Controls' Popup has no public C++ class in Qt 6.4: its flags are
+// read, and it is closed, through its meta-object. Every popup of every view
+// counts, so nothing on the QML side could stand in without each view's help.
 bool isOpenSheet(const QObject* object)
 {
     return object->inherits("QQuickPopup") && object->property("modal").toBool()
@@ -69,6 +72,7 @@ void QuickSheets::endSheet(QObject*, QObject* sheet)
         window->close();
         return;
     }
+    // A Popup: see isOpenSheet.
     QMetaObject::invokeMethod(sheet, "close");
 }
 

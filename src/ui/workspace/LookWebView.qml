@@ -1,13 +1,13 @@
 import QtQuick
 import QtWebEngine
+import Ostrel.Ui
 
 // The web view of one look, never shown on screen: its own profile that keeps
 // nothing, no windows, no dialogs, no devices. Every decision is the look
-// page's (WorkspaceLookPage); this file hands the engine's reports over.
+// page's (WorkspaceLookPage), which drives the view through its `page`; this
+// file hands the engine's reports over and carries out what the page asks.
 WebEngineView {
     id: view
-    // The WorkspaceLookPage this view draws for.
-    required property QtObject look
 
     anchors.fill: parent
     backgroundColor: "transparent"
@@ -23,14 +23,30 @@ WebEngineView {
         }
     }
 
+    LookWebPage {
+        id: page
+        onLoadWanted: url => view.url = url
+        onStopWanted: view.stop()
+        onScriptWanted: (script, world, token) => view.runJavaScript(script, world, result => page.scriptDone(token, result))
+        onUserScriptWanted: (name, source, mainFrameOnly) => {
+            const script = WebEngine.script();
+            script.name = name;
+            script.sourceCode = source;
+            script.injectionPoint = WebEngineScript.DocumentCreation;
+            script.worldId = WebEngineScript.MainWorld;
+            script.runsOnSubFrames = !mainFrameOnly;
+            view.userScripts.insert(script);
+        }
+    }
+
     onLoadingChanged: function (info) {
-        view.look.loadingChanged(info.status, info.errorDomain, info.errorCode, info.errorString);
+        page.loadingReported(info.status, info.errorDomain, info.errorCode, info.errorString);
     }
     onRenderProcessTerminated: function (status, exitCode) {
-        view.look.renderProcessEnded();
+        page.renderProcessEnded();
     }
     onNavigationRequested: function (request) {
-        if (!view.look.allowsNavigation(request.url, request.navigationType, request.isMainFrame))
+        if (!page.allowsNavigation(request.url, request.navigationType, request.isMainFrame))
             request.reject();
     }
     // No window is ever made: the request is left unanswered.
@@ -57,21 +73,5 @@ WebEngineView {
     onAuthenticationDialogRequested: function (request) {
         request.accepted = true;
         request.dialogReject();
-    }
-
-    // Runs `script` in `world` and hands the answer back under `token`.
-    function evaluate(script, world, token) {
-        view.runJavaScript(script, world, function (result) {
-            view.look.evaluated(token, result);
-        });
-    }
-    function addScript(name, source, mainFrameOnly) {
-        const script = WebEngine.script();
-        script.name = name;
-        script.sourceCode = source;
-        script.injectionPoint = WebEngineScript.DocumentCreation;
-        script.worldId = WebEngineScript.MainWorld;
-        script.runsOnSubFrames = !mainFrameOnly;
-        view.userScripts.insert(script);
     }
 }

@@ -1,13 +1,18 @@
 #include "workspace/WorkspaceLookPage.h"
 
+#include <utility>
+
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QWebEngineLoadingInfo>
+#include <QWebEngineNavigationRequest>
+#include <QWebEngineScript>
 #include <QWebEngineUrlRequestInfo>
 #include <QtWebEngineQuick/QQuickWebEngineProfile>
 
+#include "UiTypes.h"
 #include "platform/Scheduler.h"
 #include "store/Completion.h"
 
@@ -24,7 +29,7 @@ bool sameOrigin(const QUrl& a, const QUrl& b)
 // The script world the backdrop is painted from; the page's own scripts
 // cannot reach it.
 constexpr int kBackdropWorld = 8;
-constexpr int kMainWorld = 0;
+constexpr int kMainWorld = QWebEngineScript::MainWorld;
 constexpr std::chrono::milliseconds kBackdropWait{50};
 constexpr int kBackdropTries = 40;
 
@@ -76,10 +81,13 @@ WorkspaceLookPage::WorkspaceLookPage(LookJob job, QQmlEngine& engine, Scheduler&
     m_window->setGeometry(-30000, -30000, m_job.size.width(), m_job.size.height());
     m_window->setOpacity(0);
 
-    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Ostrel/Ui/workspace/LookWebView.qml")));
-    QObject* view = component.createWithInitialProperties({{QStringLiteral("look"), QVariant::fromValue(this)}});
+    const std::unique_ptr<QQmlComponent> component = uiComponent(engine, QLatin1StringView("LookWebView"));
+    QObject* view = component->create();
     auto* item = qobject_cast<QQuickItem*>(view);
-    if (!item) {
+    // The view's own profile and page, declared in it.
+    auto* profile = item ? item->findChild<QQuickWebEngineProfile*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    auto* page = item ? item->findChild<LookWebPage*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    if (!item || !profile || !page) {
         delete view;
         return;
     }
@@ -87,28 +95,27 @@ WorkspaceLookPage::WorkspaceLookPage(LookJob job, QQmlEngine& engine, Scheduler&
     item->setParentItem(m_window->contentItem());
     item->setParent(m_window.get());
     m_view = item;
+    m_page = page;
+    page->setClient(this);
 
     m_interceptor = new LookInterceptor(m_job.url, this);
-    if (auto* profile = item->property("profile").value<QQuickWebEngineProfile*>())
-        profile->setUrlRequestInterceptor(m_interceptor);
-    QMetaObject::invokeMethod(item, "addScript", Q_ARG(QVariant, QStringLiteral("ostrel-look")),
-                              Q_ARG(QVariant, LookPageRules::instrumentationScript()), Q_ARG(QVariant, false));
-    QMetaObject::invokeMethod(item, "addScript", Q_ARG(QVariant, QStringLiteral("ostrel-look-kept")),
-                              Q_ARG(QVariant, LookPageRules::keptStorageScript(m_job.kept)),
-                              Q_ARG(QVariant, true));
+    profile->setUrlRequestInterceptor(m_interceptor);
+    page->addUserScript(QStringLiteral("ostrel-look"), LookPageRules::instrumentationScript(), false);
+    page->addUserScript(QStringLiteral("ostrel-look-kept"), LookPageRules::keptStorageScript(m_job.kept), true);
 }
 
 WorkspaceLookPage::~WorkspaceLookPage()
 {
-    if (m_view) {
-        QMetaObject::invokeMethod(m_view, "stop");
-        // The profile must outlive its page; both go with the view.
-        if (auto* profile = m_view->property("profile").value<QQuickWebEngineProfile*>())
-            profile->setUrlRequestInterceptor(nullptr);
+    if (m_page) {
+        m_page->setClient(nullptr);
+        m_page->stop();
     }
+    // The profile must outlive its page; both go with the view.
+    if (auto* profile = m_view ? m_view->findChild<QQuickWebEngineProfile*>(QString(), Qt::FindDirectChildrenOnly) : nullptr)
+        profile->setUrlRequestInterceptor(nullptr);
     m_window->hide();
     // Evaluations still owed end with nothing.
-    for (auto& [done, value] : m_evaluations)
+    for (const std::shared_ptr<Completion>& done : std::exchange(m_evaluations, {}))
         done->complete();
 }
 
@@ -153,30 +160,27 @@ bool WorkspaceLookPage::allowsNavigation(const QUrl& url, int navigationType, bo
 {
     LookPageRules::Navigation navigation;
     navigation.url = url;
-    // The engine's FormSubmittedNavigation.
-    navigation.form = navigationType == 2;
+    navigation.form = navigationType == QWebEngineNavigationRequest::FormSubmittedNavigation;
     navigation.mainFrame = isMainFrame;
     return LookPageRules::allowsNavigation(navigation, m_job.url);
 }
 
-void WorkspaceLookPage::evaluated(int token, const QVariant& result)
-{
-    auto it = m_evaluations.find(token);
-    if (it == m_evaluations.end())
-        return;
-    *it->second = result;
-    it->first->complete();
-    m_evaluations.erase(it);
-}
-
 QCoro::Task<QVariant> WorkspaceLookPage::evaluate(QString script, int world)
 {
-    const int token = ++m_tokens;
     auto done = std::make_shared<Completion>();
     auto value = std::make_shared<QVariant>();
-    m_evaluations.insert(token, {done, value});
-    QMetaObject::invokeMethod(m_view, "evaluate", Q_ARG(QVariant, script), Q_ARG(QVariant, world),
-                              Q_ARG(QVariant, token));
+    m_evaluations.append(done);
+    QPointer<WorkspaceLookPage> self(this);
+    auto answered = [self, done, value](const QVariant& result) {
+        *value = result;
+        if (self)
+            self->m_evaluations.removeOne(done);
+        done->complete();
+    };
+    if (m_page)
+        m_page->runScript(script, world, std::move(answered));
+    else
+        done->complete();
     co_await *done;
     QVariant result = *value;
     co_return result;
@@ -186,7 +190,7 @@ QCoro::Task<WorkspaceLooks::Picture> WorkspaceLookPage::draw(std::optional<QImag
                                                              std::shared_ptr<LookCancel> cancel)
 {
     using Picture = WorkspaceLooks::Picture;
-    if (!m_view)
+    if (!m_view || !m_page)
         co_return Picture(LookError::notKept());
     QPointer<WorkspaceLookPage> self(this);
 
@@ -201,7 +205,7 @@ QCoro::Task<WorkspaceLooks::Picture> WorkspaceLookPage::draw(std::optional<QImag
         if (self)
             self->finish(LookError::cancelled());
     });
-    m_view->setProperty("url", m_job.url);
+    m_page->load(m_job.url);
     co_await *loaded;
     if (!self || cancel->isCancelled())
         co_return Picture(LookError::cancelled());
@@ -261,8 +265,11 @@ LookPages::~LookPages() = default;
 QCoro::Task<WorkspaceLooks::Picture> LookPages::draw(LookJob job, std::optional<QImage> over,
                                                      std::shared_ptr<LookCancel> cancel)
 {
-    if (!m_engine)
+    if (!m_engine) {
         m_engine = std::make_unique<QQmlEngine>();
+        // Where the app's own modules are embedded.
+        m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    }
     auto page = std::make_unique<WorkspaceLookPage>(std::move(job), *m_engine, m_scheduler);
     WorkspaceLooks::Picture picture = co_await page->draw(std::move(over), std::move(cancel));
     co_return picture;

@@ -21,9 +21,11 @@
 #include <QWebEngineUrlRequestInterceptor>
 
 #include "workspace/LookPageRules.h"
+#include "workspace/LookWebPage.h"
 #include "workspace/WorkspaceLooks.h"
 
 class QQmlEngine;
+class QQuickItem;
 class QQuickWindow;
 
 namespace ostrel {
@@ -44,7 +46,7 @@ private:
     QList<LookPageRules::Rule> m_rules;
 };
 
-class WorkspaceLookPage : public QObject {
+class WorkspaceLookPage : public QObject, private LookWebPage::Client {
     Q_OBJECT
 
 public:
@@ -56,24 +58,24 @@ public:
     // Records the first load outcome; later ones change nothing.
     void finish(std::optional<LookError> failure);
 
-    // The view's reports.
-    Q_INVOKABLE void loadingChanged(int status, int errorDomain, int errorCode, const QString& errorString);
-    Q_INVOKABLE void renderProcessEnded();
-    Q_INVOKABLE bool allowsNavigation(const QUrl& url, int navigationType, bool isMainFrame) const;
-    Q_INVOKABLE void evaluated(int token, const QVariant& result);
-
 private:
+    // The view's reports.
+    void loadingChanged(int status, int errorDomain, int errorCode, const QString& errorString) override;
+    void renderProcessEnded() override;
+    bool allowsNavigation(const QUrl& url, int navigationType, bool isMainFrame) const override;
+
     QCoro::Task<QVariant> evaluate(QString script, int world);
 
     LookJob m_job;
     Scheduler& m_scheduler;
     std::unique_ptr<QQuickWindow> m_window;
-    QPointer<QObject> m_view;
+    QPointer<QQuickItem> m_view;
+    QPointer<LookWebPage> m_page;
     LookInterceptor* m_interceptor = nullptr;
     std::shared_ptr<Completion> m_loaded;
     std::optional<std::optional<LookError>> m_outcome;
-    int m_tokens = 0;
-    QHash<int, std::pair<std::shared_ptr<Completion>, std::shared_ptr<QVariant>>> m_evaluations;
+    // Evaluations still owed, ended with nothing when the page goes.
+    QList<std::shared_ptr<Completion>> m_evaluations;
 };
 
 // The look service's drawing: a fresh page for each look.

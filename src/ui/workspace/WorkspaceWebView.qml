@@ -1,12 +1,13 @@
 import QtQuick
 import QtWebEngine
 import QtWebChannel
+import Ostrel.Ui
 import Ostrel.Core
 
 // The one Workspace web view of a window, made once by WorkspaceWebViews and
 // kept by its canvas, which moves it into each new host view. Every decision
-// is the canvas's: this file only hands the engine's reports over and carries
-// out the answers.
+// is the canvas's: this file only hands the engine's reports to its page
+// (WorkspaceWebPage) and carries out what the page asks.
 WebEngineView {
     id: view
     objectName: "workspaceWebView"
@@ -23,6 +24,18 @@ WebEngineView {
 
     WebChannel {
         id: channel
+    }
+
+    WorkspaceWebPage {
+        id: page
+        item: view
+        canvas: view.canvas
+        url: view.url
+        loading: view.loading
+        onLoadWanted: url => view.url = url
+        onReloadWanted: bypassCache => bypassCache ? view.reloadAndBypassCache() : view.reload()
+        onStopWanted: view.stop()
+        onScriptWanted: (script, world, token) => view.runJavaScript(script, world, result => page.scriptDone(token, result))
     }
 
     Component.onCompleted: {
@@ -45,44 +58,23 @@ WebEngineView {
     }
     onInWindowChanged: canvas.setInWindow(inWindow)
 
-    // Where the view lies in its window, for looks drawn like it.
-    function placeFacts() {
-        const win = view.Window.window;
-        const origin = view.mapToItem(null, 0, 0);
-        return {
-            width: view.width,
-            height: view.height,
-            x: origin.x,
-            y: origin.y,
-            windowWidth: win ? win.width : 0,
-            windowHeight: win ? win.height : 0
-        };
-    }
-    // Runs the canvas's reader of the kept storage; the answer goes back under `token`.
-    function readKept(script, token) {
-        view.runJavaScript(script, canvas.bridge.world, function (result) {
-            view.canvas.keptRead(token, result);
-        });
-    }
-
     onNavigationRequested: function (request) {
-        if (!view.canvas.allowsNavigation(request.url, request.navigationType, request.isMainFrame))
+        if (!page.allowsNavigation(request.url, request.navigationType, request.isMainFrame))
             request.reject();
     }
     // No window is ever made: the request is left unanswered.
     onNewWindowRequested: function (request) {
-        view.canvas.newWindowRequested(request.requestedUrl, request.userInitiated);
+        page.newWindowRequested(request.requestedUrl, request.userInitiated);
     }
     onFeaturePermissionRequested: function (securityOrigin, feature) {
         view.grantFeaturePermission(securityOrigin, feature, view.canvas.grantsFeature(feature));
     }
     onLoadingChanged: function (info) {
-        view.canvas.loadingChanged(info.status, info.errorDomain, info.errorCode, info.errorString);
+        page.loadingReported(info.status, info.errorDomain, info.errorCode, info.errorString);
     }
-    onLoadProgressChanged: canvas.progressChanged(loadProgress)
-    onUrlChanged: canvas.urlChanged()
+    onLoadProgressChanged: page.progressChanged(loadProgress)
     onRenderProcessTerminated: function (status, exitCode) {
-        view.canvas.renderProcessEnded();
+        page.renderProcessEnded();
     }
 
     onJavaScriptDialogRequested: function (request) {

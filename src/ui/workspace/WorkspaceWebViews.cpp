@@ -5,6 +5,8 @@
 #include <QQmlEngine>
 #include <QVariantMap>
 
+#include "UiTypes.h"
+
 namespace ostrel {
 
 QObject* WorkspaceWebViews::webViewFor(WorkspaceCanvas* canvas, QObject* host)
@@ -17,12 +19,14 @@ QObject* WorkspaceWebViews::webViewFor(WorkspaceCanvas* canvas, QObject* host)
     QQmlEngine* engine = host ? qmlEngine(host) : nullptr;
     if (!engine)
         return nullptr;
-    QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/qt/qml/Ostrel/Ui/workspace/WorkspaceWebView.qml")));
-    QObject* view = component.createWithInitialProperties({{QStringLiteral("canvas"), QVariant::fromValue(canvas)}},
-                                                          engine->rootContext());
-    if (!view)
+    const std::unique_ptr<QQmlComponent> component = uiComponent(*engine, QLatin1StringView("WorkspaceWebView"));
+    // The view's page adopts itself into the canvas as the view completes.
+    QObject* view = component->createWithInitialProperties({{QStringLiteral("canvas"), QVariant::fromValue(canvas)}},
+                                                           engine->rootContext());
+    if (view && canvas->webView() != view) {
+        delete view;
         return nullptr;
-    canvas->adopt(view);
+    }
     return view;
 }
 

@@ -12,24 +12,7 @@ using namespace ostrel;
 
 namespace {
 
-class FakeAudioPlayer : public QObject {
-    Q_OBJECT
-    Q_PROPERTY(bool playing READ playing NOTIFY playingChanged)
-
-public:
-    bool playing() const { return m_playing; }
-    void setPlaying(bool on)
-    {
-        m_playing = on;
-        emit playingChanged();
-    }
-
-signals:
-    void playingChanged();
-
-private:
-    bool m_playing = false;
-};
+using FakeAudioPlayer = KeptPlayer;
 
 void deleteLetGoPlayers()
 {

@@ -20,27 +20,35 @@ using namespace std::chrono_literals;
 using Navigation = WorkspacePolicy::Navigation;
 using Decision = WorkspacePolicy::Decision;
 
-// Stands in for the web view item: what the canvas reads and calls of it.
-class FakeWebView : public QObject {
+// Stands in for the web view's page: what the canvas reads and asks of it.
+class FakeWebView : public WorkspacePage {
     Q_OBJECT
-    Q_PROPERTY(QUrl url MEMBER url)
-    Q_PROPERTY(bool loading MEMBER loading)
 
 public:
-    QUrl url;
-    bool loading = false;
+    struct Script {
+        QString source;
+        int world = 0;
+        std::function<void(const QVariant&)> done;
+    };
+    QUrl address;
+    bool busy = false;
     QStringList calls;
-    QList<int> keptReads; // the tokens of the reads of the kept storage asked of the page
+    QList<Script> scripts; // the page answers only when the test says so
 
-    Q_INVOKABLE QVariant placeFacts() const
+    QObject* view() const override { return const_cast<FakeWebView*>(this); }
+    QUrl url() const override { return address; }
+    bool loading() const override { return busy; }
+    void load(const QUrl& url) override { address = url; }
+    void reload(bool bypassCache) override
     {
-        return QVariantMap{{QStringLiteral("width"), 900}, {QStringLiteral("height"), 700}};
+        calls.append(bypassCache ? QStringLiteral("reload bypassing cache") : QStringLiteral("reload"));
     }
-    // The page answers only when the test says so.
-    Q_INVOKABLE void readKept(const QVariant&, const QVariant& token) { keptReads.append(token.toInt()); }
-    Q_INVOKABLE void reloadAndBypassCache() { calls.append(QStringLiteral("reload bypassing cache")); }
-    Q_INVOKABLE void reload() { calls.append(QStringLiteral("reload")); }
-    Q_INVOKABLE void stop() { calls.append(QStringLiteral("stop")); }
+    void stop() override { calls.append(QStringLiteral("stop")); }
+    WorkspacePagePlace place() const override { return {QSizeF(900, 700), {}, {}}; }
+    void runScript(const QString& script, int world, std::function<void(const QVariant&)> done) override
+    {
+        scripts.append({script, world, std::move(done)});
+    }
 };
 
 namespace {
@@ -49,8 +57,15 @@ const QUrl kWorkspacePage(QStringLiteral("http://127.0.0.1:8801/"));
 
 using KeptEntries = QMap<QString, QString>;
 
-enum PageLoad { loadStarted = 0, loadStopped = 1, loadSucceeded = 2, loadFailed = 3 };
-enum PageErrorDomain { noDomain = 0, internalDomain = 1, connectionDomain = 2, httpStatusDomain = 7 };
+using PageLoad = WorkspaceCanvas::LoadStatus;
+using PageErrorDomain = WorkspaceLoadFailure::Domain;
+constexpr PageLoad loadStarted = PageLoad::started;
+constexpr PageLoad loadSucceeded = PageLoad::succeeded;
+constexpr PageLoad loadFailed = PageLoad::failed;
+constexpr PageErrorDomain noDomain = PageErrorDomain::none;
+constexpr PageErrorDomain internalDomain = PageErrorDomain::internal;
+constexpr PageErrorDomain connectionDomain = PageErrorDomain::connection;
+constexpr PageErrorDomain httpStatusDomain = PageErrorDomain::httpStatus;
 
 // A canvas with a fake web view in a window, showing kWorkspacePage.
 struct CanvasRig {
@@ -67,7 +82,7 @@ struct CanvasRig {
         canvas.attach(&host);
         canvas.setInWindow(true);
         canvas.update(&host, kWorkspacePage, 0);
-        view->url = kWorkspacePage;
+        view->address = kWorkspacePage;
     }
 };
 
@@ -182,8 +197,8 @@ private slots:
     void outsideLinksGoToTheOpener()
     {
         CanvasRig rig;
-        QVERIFY(!rig.canvas.allowsNavigation(QUrl("https://example.org/"), int(Navigation::linkClicked), true));
-        QVERIFY(rig.canvas.allowsNavigation(QUrl("http://127.0.0.1:8801/b"), int(Navigation::linkClicked), true));
+        QVERIFY(!rig.canvas.allowsNavigation(QUrl("https://example.org/"), Navigation::linkClicked, true));
+        QVERIFY(rig.canvas.allowsNavigation(QUrl("http://127.0.0.1:8801/b"), Navigation::linkClicked, true));
         rig.canvas.newWindowRequested(QUrl("https://example.org/w"), false);
         rig.canvas.newWindowRequested(QUrl("https://example.org/u"), true);
         QCOMPARE(rig.opened, (QList<QUrl>{QUrl("https://example.org/"), QUrl("https://example.org/u")}));
@@ -205,7 +220,7 @@ private slots:
         rig.canvas.update(&second, kWorkspacePage, 1);
         rig.canvas.update(&second, QUrl("http://127.0.0.1:8801/other"), 1);
         QCOMPARE(rig.canvas.loadRequests(), 3);
-        QCOMPARE(rig.view->url, QUrl("http://127.0.0.1:8801/other"));
+        QCOMPARE(rig.view->address, QUrl("http://127.0.0.1:8801/other"));
     }
 
     void loadReports_data()
@@ -235,7 +250,7 @@ private slots:
         rig.canvas.loadingChanged(loadStarted, noDomain, 0, {});
         if (committed)
             rig.canvas.urlChanged();
-        rig.canvas.loadingChanged(loadFailed, domain, code, QStringLiteral("net error"));
+        rig.canvas.loadingChanged(loadFailed, PageErrorDomain(domain), code, QStringLiteral("net error"));
         WorkspaceLoader* loader = rig.canvas.loader();
         QCOMPARE(loader->failed(), failed);
         QCOMPARE(loader->loading(), loading);
@@ -369,17 +384,24 @@ private slots:
         QFETCH(QVariant, answer);
         CanvasRig rig;
         QCoro::Task<KeptEntries> read = rig.canvas.readKeptStorage();
-        QCOMPARE(rig.view->keptReads.size(), 1);
-        const int token = rig.view->keptReads.first();
+        QCOMPARE(rig.view->scripts.size(), 1);
+        QCOMPARE(rig.view->scripts.first().source, WorkspaceCanvas::keptStorageReader());
+        QCOMPARE(rig.view->scripts.first().world, rig.canvas.bridge()->world());
+        const auto answerRead = rig.view->scripts.first().done;
         if (answer.isValid()) {
-            rig.canvas.keptRead(token, answer);
+            answerRead(answer);
         } else {
             rig.scheduler.advance(999ms);
-            rig.canvas.keptRead(token + 1, QVariantMap{{QStringLiteral("ostrel.theme"), QStringLiteral("other")}});
+            // Another read's answer ends that read only.
+            QCoro::Task<KeptEntries> other = rig.canvas.readKeptStorage();
+            QCOMPARE(rig.view->scripts.size(), 2);
+            const KeptEntries otherEntries{{QStringLiteral("ostrel.theme"), QStringLiteral("other")}};
+            rig.view->scripts.at(1).done(QVariantMap{{QStringLiteral("ostrel.theme"), QStringLiteral("other")}});
+            QCOMPARE(finishTask(std::move(other)), otherEntries);
             rig.scheduler.advance(1ms);
         }
         // A second or late answer changes nothing.
-        rig.canvas.keptRead(token, QVariantMap{{QStringLiteral("ostrel.theme"), QStringLiteral("late")}});
+        answerRead(QVariantMap{{QStringLiteral("ostrel.theme"), QStringLiteral("late")}});
         QTEST(finishTask(std::move(read)), "kept");
     }
 
@@ -413,7 +435,7 @@ private slots:
             };
             looks.start(request, std::move(order));
         }
-        QTRY_COMPARE(rig->view->keptReads.size(), 1);
+        QTRY_COMPARE(rig->view->scripts.size(), 1);
         rig.reset();
         QTRY_COMPARE(answered, (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
         QTRY_VERIFY(!looks.isRunning(QStringLiteral("b")));
