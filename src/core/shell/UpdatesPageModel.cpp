@@ -356,7 +356,7 @@ void UpdatesPageModel::checkServerFeed()
 
 void UpdatesPageModel::takeScrollRequest(AppUI* ui)
 {
-    if (!ui || !ui->settingsSection())
+    if (!ui || !ui->sheets()->settingsSection())
         return;
     QPointer<AppUI> window(ui);
     Scheduler* scheduler = ViewServices::schedulerOf(this);
@@ -364,8 +364,8 @@ void UpdatesPageModel::takeScrollRequest(AppUI* ui)
         return;
     scheduler->after(scrollDelay, this, [this, window] {
         emit scrollToServer();
-        if (window && window->settingsSection())
-            window->setSettingsSection(std::nullopt);
+        if (window && window->sheets()->settingsSection())
+            window->sheets()->setSettingsSection(std::nullopt);
     });
 }
 

@@ -64,7 +64,7 @@ Item {
     }
     Connections {
         target: composer.ui
-        function onFocusMessageRequestsChanged() {
+        function onMessageFocusRequested() {
             if (composerState.takeFocusRequest())
                 field.forceActiveFocus();
         }
