@@ -63,7 +63,7 @@ ViewTestCase {
         const pane = make(paneComponent, scene, { ui: ui, windowState: window, pageUrl: page });
         tryVerify(() => canvas.webView !== null && canvas.webView.loadProgress === 100 && !canvas.loader.loading,
                   15000, "the page did not load");
-        return { ui: ui, canvas: canvas, pane: pane, view: canvas.webView };
+        return { window: window, ui: ui, canvas: canvas, pane: pane, view: canvas.webView };
     }
 
     function runScript(view, script) {
@@ -106,7 +106,7 @@ ViewTestCase {
 
         made.splice(made.indexOf(w.pane), 1);
         w.pane.destroy();
-        const again = make(paneComponent, scene, { ui: w.ui, pageUrl: page + "/" });
+        const again = make(paneComponent, scene, { ui: w.ui, windowState: w.window, pageUrl: page + "/" });
         const host = findChild(again, "webCanvas");
         tryVerify(() => host !== null && w.view.parent === host);
         verify(w.canvas.webView === w.view);
@@ -422,7 +422,7 @@ ViewTestCase {
         const pane = make(paneComponent, scene, { ui: ui, windowState: window, pageUrl: page });
         tryVerify(() => canvas.webView !== null && canvas.webView.loadProgress === 100 && !canvas.loader.loading,
                   15000, "the page did not load");
-        return { ui: ui, canvas: canvas, pane: pane, view: canvas.webView };
+        return { window: window, ui: ui, canvas: canvas, pane: pane, view: canvas.webView };
     }
 
     // Records what the page's calls answered in window.answers.
