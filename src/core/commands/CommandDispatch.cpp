@@ -126,8 +126,9 @@ bool runCommand(const QString& id, OstrelStore& store, const std::function<void(
         return true;
     }
     if (id == u"toggleView") {
-        ui.layout()->showPane(ui.layout()->narrowView() == WindowLayout::NarrowView::Chat ? WindowLayout::NarrowView::Workspace
-                                                                : WindowLayout::NarrowView::Chat);
+        ui.layout()->showPane(ui.layout()->narrowView() == WindowLayout::NarrowView::Chat
+                                  ? WindowLayout::NarrowView::Workspace
+                                  : WindowLayout::NarrowView::Chat);
         return true;
     }
     if (id == u"history" || id == u"logs") {

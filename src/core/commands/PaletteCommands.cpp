@@ -279,8 +279,9 @@ QList<PaletteCommand> paletteCommands(const PaletteInputs& in)
     if (ui) {
         QPointer<AppUI> window(ui);
         if (in.narrow) {
-            const QString label = ui->layout()->narrowView() == WindowLayout::NarrowView::Chat ? QStringLiteral("Show the Workspace")
-                                                                               : QStringLiteral("Show the chat");
+            const QString label = ui->layout()->narrowView() == WindowLayout::NarrowView::Chat
+                                      ? QStringLiteral("Show the Workspace")
+                                      : QStringLiteral("Show the chat");
             command(QStringLiteral("toggleView"), label, kPaletteCommands);
         } else {
             const bool chatHidden = ui->layout()->chatHidden();

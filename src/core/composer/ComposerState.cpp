@@ -71,8 +71,9 @@ void ComposerState::setUi(AppUI* ui)
         return;
     m_ui = ui;
     follow(m_uiConnections, ui, [this](AppUI* followed) {
+        WindowLayout* layout = followed->layout();
         return Connections{connect(followed, &AppUI::hushedSessionsChanged, this, &ComposerState::refresh),
-                           connect(followed->layout(), &WindowLayout::bottomInsetChanged, this, &ComposerState::refresh)};
+                           connect(layout, &WindowLayout::bottomInsetChanged, this, &ComposerState::refresh)};
     });
     emit uiChanged();
     refresh();

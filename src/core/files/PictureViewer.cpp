@@ -474,7 +474,8 @@ void PictureViewer::galleryChanged()
     if (image && services) {
         m_loaded = services->previewImages().cached(*image);
         if (!m_loaded)
-            loadPicture(*image, m_ui->sheets()->gallery()->images, m_ui->sheets()->gallery()->index, &services->previewImages());
+            loadPicture(*image, m_ui->sheets()->gallery()->images, m_ui->sheets()->gallery()->index,
+                        &services->previewImages());
     }
     emit loadedChanged();
 }

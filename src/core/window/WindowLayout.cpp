@@ -52,10 +52,16 @@ void WindowLayout::read(Defaults& defaults)
 
 void WindowLayout::setPanel(Panel panel) { assign(this, m_panel, panel, &WindowLayout::panelChanged); }
 void WindowLayout::setRailOpen(bool open) { assign(this, m_railOpen, open, &WindowLayout::railOpenChanged); }
-void WindowLayout::setNarrowView(NarrowView view) { assign(this, m_narrowView, view, &WindowLayout::narrowViewChanged); }
+void WindowLayout::setNarrowView(NarrowView view)
+{
+    assign(this, m_narrowView, view, &WindowLayout::narrowViewChanged);
+}
 void WindowLayout::setWide(bool wide) { assign(this, m_wide, wide, &WindowLayout::wideChanged); }
 void WindowLayout::setWidth(qreal width) { assign(this, m_width, width, &WindowLayout::widthChanged); }
-void WindowLayout::setBottomInset(qreal inset) { assign(this, m_bottomInset, inset, &WindowLayout::bottomInsetChanged); }
+void WindowLayout::setBottomInset(qreal inset)
+{
+    assign(this, m_bottomInset, inset, &WindowLayout::bottomInsetChanged);
+}
 
 // The layout keys are written on every write, equal or not, so the value a
 // window last set is what the next window reads.
