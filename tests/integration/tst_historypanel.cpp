@@ -250,6 +250,7 @@ private slots:
         server.route("POST", "/api/workspace/restore", FakeReply::json(200, "{}").withDelay(50ms));
         StoreRig rig(server.url());
         AppUI ui;
+        QSignalSpy reloads(&ui, &AppUI::reloadRequested);
         HistoryPanelState panel;
         panel.setUi(&ui);
         panel.setStore(rig.store.get());
@@ -264,7 +265,7 @@ private slots:
         QVERIFY(panel.busy());
         QCOMPARE(panel.restoreButtonText(), QStringLiteral("Restoring…"));
         QTRY_VERIFY(!panel.busy());
-        QCOMPARE(ui.reloads(), 1);
+        QCOMPARE(reloads.count(), 1);
         QCOMPARE(shownHashes(panel).size(), 3);
         QVERIFY(requestLines(server).contains(restoreLine));
     }
@@ -276,6 +277,7 @@ private slots:
         server.route("POST", "/api/workspace/restore", FakeReply::json(409, R"({"error":"That version is gone."})"));
         StoreRig rig(server.url());
         AppUI ui;
+        QSignalSpy reloads(&ui, &AppUI::reloadRequested);
         HistoryPanelState panel;
         panel.setUi(&ui);
         panel.setStore(rig.store.get());
@@ -284,7 +286,7 @@ private slots:
         panel.confirmRestore();
         QTRY_VERIFY(!panel.busy());
         QCOMPARE(panel.error(), QStringLiteral("That version is gone."));
-        QCOMPARE(ui.reloads(), 0);
+        QCOMPARE(reloads.count(), 0);
         QCOMPARE(shownHashes(panel), (QStringList{"c2", "c1"}));
         QCOMPARE(historyLoads(server), 1);
     }
@@ -297,6 +299,7 @@ private slots:
         server.route("POST", "/api/workspace/restore", FakeReply::json(200, "{}").withDelay(100ms));
         StoreRig rig(server.url());
         AppUI ui;
+        QSignalSpy reloads(&ui, &AppUI::reloadRequested);
         auto panel = std::make_unique<HistoryPanelState>();
         panel->setUi(&ui);
         panel->setStore(rig.store.get());
@@ -305,7 +308,7 @@ private slots:
         panel->confirmRestore();
         QTRY_COMPARE(requestLines(server).count(restoreLine), 1);
         panel.reset();
-        QTRY_COMPARE(ui.reloads(), 1);
+        QTRY_COMPARE(reloads.count(), 1);
         QVERIFY(server.barrier());
         QCOMPARE(historyLoads(server), 1);
     }

@@ -94,7 +94,7 @@ private slots:
         AppUI ui;
         ImageGallery gallery;
         gallery.images = {web(server, QStringLiteral("/slow.png"))};
-        ui.setGallery(gallery);
+        ui.sheets()->setGallery(gallery);
         {
             PictureViewer first(*services.views());
             first.setUi(&ui);
@@ -123,7 +123,7 @@ private slots:
         AppUI ui;
         ImageGallery gallery;
         gallery.images = {web(server, QStringLiteral("/a.png"))};
-        ui.setGallery(gallery);
+        ui.sheets()->setGallery(gallery);
         PictureViewer viewer(empty);
         viewer.setUi(&ui);
         QVERIFY(viewer.showing());

@@ -64,7 +64,7 @@ void FilesFixture::openGallery(AppUI* ui, int index, bool missing)
                               : picture(QStringLiteral("/green.png"), QStringLiteral("Green"), {}),
                       picture(QStringLiteral("/blue.png"), QStringLiteral("Blue"), QStringLiteral("The last one"))};
     gallery.index = index;
-    ui->setGallery(gallery);
+    ui->sheets()->setGallery(gallery);
 }
 
 int FilesFixture::requestCount() const

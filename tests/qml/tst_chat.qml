@@ -548,7 +548,7 @@ ViewTestCase {
     function test_zz_picture() {
         TestShell.setReduceMotion(true);
         const w = open({ firstPage: 60, needles: [180, 190] });
-        w.ui.workspaceHidden = true;
+        w.ui.layout.workspaceHidden = true;
         w.state.search.open();
         typeQuery(w, "needle");
         TestShell.advance(200);

@@ -135,7 +135,7 @@ ViewTestCase {
         compare(text.formatter.linkCount, 2);
 
         clickWords(text, "Second take");
-        tryVerify(() => w.ui.galleryOpen, 5000, "the viewer did not open");
+        tryVerify(() => w.ui.sheets.galleryOpen, 5000, "the viewer did not open");
         const viewer = findChild(w.view, "pictureViewer");
         tryVerify(() => viewer !== null && viewer.visible, 5000);
         compare(findChild(viewer, "pictureTitle").text, "Second take");
@@ -152,7 +152,7 @@ ViewTestCase {
             verify(Qt.colorEqual(shot.pixel(x, 318), backdrop), "the chat shows through at " + x);
 
         keyClick(Qt.Key_Escape);
-        verify(!w.ui.galleryOpen);
+        verify(!w.ui.sheets.galleryOpen);
         tryVerify(() => findChild(w.view, "pictureViewer") === null || !findChild(w.view, "pictureViewer").visible);
     }
 
@@ -164,14 +164,14 @@ ViewTestCase {
         tryCompare(text.formatter, "linkCount", 1, 5000);
 
         clickWords(text, "screen-shot");
-        tryVerify(() => w.ui.galleryOpen, 5000, "the viewer did not open");
+        tryVerify(() => w.ui.sheets.galleryOpen, 5000, "the viewer did not open");
         const viewer = findChild(w.view, "pictureViewer");
         tryVerify(() => viewer !== null && viewer.visible, 5000);
         compare(findChild(viewer, "pictureTitle").text, "screen-shot.png");
         verify(!findChild(w.chat, "fileLinkMenu").opened);
         tryVerify(() => viewer.viewer.loaded, 10000, "the picture did not load");
         keyClick(Qt.Key_Escape);
-        verify(!w.ui.galleryOpen);
+        verify(!w.ui.sheets.galleryOpen);
     }
 
     function test_aPictureSentInTheChatHasAMenu() {
@@ -195,7 +195,7 @@ ViewTestCase {
             verify(entry.enabled, entry.text);
         }
         compare(titles, ["Preview", "Open in Browser", "Copy Image Address"]);
-        verify(!w.ui.galleryOpen);
+        verify(!w.ui.sheets.galleryOpen);
         TestWait.forFrame(w.root);
         grabImage(w.root).save(TestFiles.screenshotPath("chat-picture-menu.png"));
 
@@ -207,12 +207,12 @@ ViewTestCase {
         mouseClick(thumb, thumb.width / 2, thumb.height / 2, Qt.RightButton);
         tryVerify(() => menu.opened && menu.count === 3, 5000);
         menu.itemAt(0).triggered();
-        tryVerify(() => w.ui.galleryOpen, 5000, "the viewer did not open");
+        tryVerify(() => w.ui.sheets.galleryOpen, 5000, "the viewer did not open");
         const viewer = findChild(w.view, "pictureViewer");
         tryVerify(() => viewer !== null && viewer.visible, 5000);
         compare(findChild(viewer, "pictureTitle").text, "chart.png");
         keyClick(Qt.Key_Escape);
-        verify(!w.ui.galleryOpen);
+        verify(!w.ui.sheets.galleryOpen);
     }
 }
 }

@@ -35,6 +35,12 @@ ViewTestCase {
         }
     }
     Component {
+        id: focusSpyComponent
+        SignalSpy {
+            signalName: "messageFocusRequested"
+        }
+    }
+    Component {
         id: barComponent
         AppMenuBar {
             width: scene.width
@@ -56,7 +62,7 @@ ViewTestCase {
 
     function openPalette(w) {
         keyClick(Qt.Key_K, Qt.ControlModifier);
-        tryCompare(w.ui, "paletteOpen", true);
+        tryCompare(w.ui.sheets, "paletteOpen", true);
         const palette = findChild(w.view, "commandPalette");
         verify(palette);
         tryVerify(() => palette.field.activeFocus, 2000, "the field did not take the focus");
@@ -89,17 +95,17 @@ ViewTestCase {
         grabImage(scene).save(TestEnvironments.screenshotPath("command-palette-query.png"));
 
         const order = [];
-        const closed = () => order.push("closed:" + w.ui.paletteOpen);
+        const closed = () => order.push("closed:" + w.ui.sheets.paletteOpen);
         const selected = () => order.push("selected:" + w.store.selectedID);
-        w.ui.paletteOpenChanged.connect(closed);
+        w.ui.sheets.paletteOpenChanged.connect(closed);
         w.store.selectedIDChanged.connect(selected);
         keyClick(Qt.Key_Return);
-        compare(w.ui.paletteOpen, false);
+        compare(w.ui.sheets.paletteOpen, false);
         tryCompare(w.store, "selectedID", "a2");
         compare(order[0], "closed:false");
         compare(order[1], "selected:a2");
         tryCompare(findChild(w.view, "chatView"), "agentId", "a2");
-        w.ui.paletteOpenChanged.disconnect(closed);
+        w.ui.sheets.paletteOpenChanged.disconnect(closed);
         w.store.selectedIDChanged.disconnect(selected);
     }
 
@@ -138,9 +144,9 @@ ViewTestCase {
         compare(noMatch.text, "Nothing matches \u201Czzqq\u201D.");
         compare(noMatch.padding, 14);
         keyClick(Qt.Key_Return); // nothing to run
-        compare(w.ui.paletteOpen, true);
+        compare(w.ui.sheets.paletteOpen, true);
         keyClick(Qt.Key_Escape);
-        compare(w.ui.paletteOpen, false);
+        compare(w.ui.sheets.paletteOpen, false);
         tryVerify(() => findChild(w.view, "commandPalette") === null);
         compare(w.store.selectedID, before);
     }
@@ -158,26 +164,27 @@ ViewTestCase {
 
     function test_agentKeys() {
         const w = connect();
+        const focus = createTemporaryObject(focusSpyComponent, testCase, { target: w.ui });
         keyClick(Qt.Key_3, Qt.ControlModifier);
         tryCompare(w.store, "selectedID", "a3");
         keyClick(Qt.Key_1, Qt.ControlModifier);
         tryCompare(w.store, "selectedID", "a1");
-        compare(w.ui.wantsMessageFocus || w.ui.focusMessageRequests > 0, true);
+        compare(focus.count, 2);
     }
 
     function test_quitClosesTheSheetFirst() {
         const w = connect();
         const seen = [];
-        AppQuit.quitAction = () => seen.push(w.ui.sheetKind);
+        AppQuit.quitAction = () => seen.push(w.ui.sheets.kind);
         keyClick(Qt.Key_Comma, Qt.ControlModifier);
-        tryCompare(w.ui, "sheetKind", AppUI.SheetKind.Settings);
+        tryCompare(w.ui.sheets, "kind", WindowSheets.SheetKind.Settings);
         tryVerify(() => TestShell.anyWindowHasSheet(), 5000, "the settings sheet did not open");
         keyClick(Qt.Key_Q, Qt.ControlModifier);
         tryVerify(() => !TestShell.anyWindowHasSheet(), 5000, "the sheet stayed open");
         for (let i = 0; i < 5 && seen.length === 0; ++i)
             TestShell.advance(60);
         tryCompare(seen, "length", 1);
-        compare(seen[0], AppUI.SheetKind.None);
+        compare(seen[0], WindowSheets.SheetKind.None);
     }
 
     function test_menus() {

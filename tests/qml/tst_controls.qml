@@ -487,14 +487,14 @@ ViewTestCase {
         verify(!findChild(bar, "viewSwitch").labels);
 
         mouseClick(button);
-        verify(ui.railOpen);
+        verify(ui.layout.railOpen);
         // Choosing a pane, even the one shown, closes the rail drawer.
         const chat = findChild(bar, "chatOption");
         verify(chat.Accessible.selected);
         mouseClick(chat);
-        verify(!ui.railOpen);
+        verify(!ui.layout.railOpen);
         mouseClick(findChild(bar, "workspaceOption"));
-        compare(ui.narrowView, AppUI.NarrowView.Workspace);
+        compare(ui.layout.narrowView, WindowLayout.NarrowView.Workspace);
         verify(findChild(bar, "workspaceOption").Accessible.selected);
         verify(!chat.Accessible.selected);
     }

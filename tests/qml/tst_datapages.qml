@@ -37,8 +37,8 @@ ViewTestCase {
         const root = createTemporaryObject(rootComponent, scene, { screenState: state, systemAppearance: null });
         tryVerify(() => findChild(root, "mainView") !== null, 10000, "the main view did not show");
         const ui = root.environmentRoot.ui;
-        ui.settingsTabIndex = tab;
-        ui.showSheet(AppUI.SheetKind.Settings);
+        ui.sheets.settingsTabIndex = tab;
+        ui.sheets.show(WindowSheets.SheetKind.Settings);
         tryVerify(() => findChild(root, "settingsSheet") !== null, 5000, "the sheet did not open");
         const sheet = findChild(root, "settingsSheet");
         tryCompare(sheet, "opened", true);

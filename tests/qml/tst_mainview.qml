@@ -64,17 +64,17 @@ ViewTestCase {
         const w = connect();
         const layout = findChild(w.view, "layoutLoader");
         compare(layout.item.objectName, "wideLayout");
-        compare(w.ui.wide, true);
+        compare(w.ui.layout.wide, true);
 
         w.root.width = 900;
         compare(layout.item.objectName, "narrowLayout");
-        compare(w.ui.wide, false);
-        compare(w.ui.width, 900);
+        compare(w.ui.layout.wide, false);
+        compare(w.ui.layout.width, 900);
 
         w.root.width = 900.5;
         compare(layout.item.objectName, "wideLayout");
-        compare(w.ui.wide, true);
-        compare(w.ui.width, 900.5);
+        compare(w.ui.layout.wide, true);
+        compare(w.ui.layout.width, 900.5);
     }
 
     // The palette, the picture viewer and the server banner keep their
@@ -205,7 +205,7 @@ ViewTestCase {
         compare(requestsTo(w.address, "POST", "/api/agents/a2/clear").length, 0);
         mouseClick(findChild(dialog, "confirmClearButton"));
         tryCompare(dialog, "opened", false);
-        compare(w.ui.clearingId, "");
+        compare(w.ui.sheets.clearingId, "");
         tryVerify(() => requestsTo(w.address, "POST", "/api/agents/a2/clear").length === 1);
     }
 
@@ -222,18 +222,18 @@ ViewTestCase {
         tryCompare(sheet, "opened", true);
         compare(sheet.agentId, "a2");
         keyClick(Qt.Key_Escape);
-        tryCompare(w.ui, "sheetKind", AppUI.SheetKind.None);
+        tryCompare(w.ui.sheets, "kind", WindowSheets.SheetKind.None);
         tryVerify(() => findChild(w.root, "sessionSheet") === null);
     }
 
     function test_cancelledClearClearsNothing() {
         const w = connect();
-        w.ui.askToClear("a3", "Linus");
+        w.ui.sheets.askToClear("a3", "Linus");
         const dialog = findChild(w.view, "clearChatDialog");
         tryCompare(dialog, "opened", true);
         mouseClick(findChild(dialog, "cancelClearButton"));
         tryCompare(dialog, "opened", false);
-        compare(w.ui.clearingId, "");
+        compare(w.ui.sheets.clearingId, "");
         // The clear of another agent is the barrier.
         w.store.agentOps.clearChat("a4");
         tryVerify(() => requestsTo(w.address, "POST", "/api/agents/a4/clear").length === 1);
@@ -253,7 +253,7 @@ ViewTestCase {
         tryVerify(() => findChild(w.root, "usageSheet") !== null && findChild(w.root, "usageSheet").opened, 5000,
                   "no usage sheet");
         keyClick(Qt.Key_Escape);
-        tryCompare(w.ui, "sheetKind", AppUI.SheetKind.None);
+        tryCompare(w.ui.sheets, "kind", WindowSheets.SheetKind.None);
         tryVerify(() => usage.activeFocus, 2000, "the focus went to " + win.activeFocusItem);
         verify(findChild(usage, "focusRing").visible);
         const next = usage.nextItemInFocusChain(true);
@@ -278,8 +278,8 @@ ViewTestCase {
         const w = connect();
         w.root.width = data.width;
         mouseClick(row(w.view, 1));
-        if (!w.ui.wide)
-            w.ui.railOpen = false;
+        if (!w.ui.layout.wide)
+            w.ui.layout.railOpen = false;
         let box = null;
         tryVerify(() => (box = findChild(w.view, "messageBox")) !== null && box.visible, 5000, "no message box");
         const banner = findChild(w.view, "connectionBanner");
@@ -301,7 +301,7 @@ ViewTestCase {
         mouseClick(row(w.view, 1));
         const before = findChild(w.view, "chatView");
         w.root.width = data.width;
-        compare(w.ui.wide, data.box);
+        compare(w.ui.layout.wide, data.box);
         // A chat view that leaves the screen closes its search as it goes:
         // let the wide layout's go first.
         tryVerify(() => findChild(w.view, "chatView") !== null);
@@ -347,10 +347,10 @@ ViewTestCase {
             { id: "a2", name: "Grace", state: "idle", runsOn: { harness: "Claude Code", model: "small" } },
         ]);
         if (data.rail > 0) {
-            w.ui.railWidth = data.rail;
+            w.ui.layout.railWidth = data.rail;
         } else {
             w.root.width = 700;
-            w.ui.railOpen = true;
+            w.ui.layout.railOpen = true;
             tryCompare(findChild(w.view, "drawerRail"), "x", 0, 5000);
         }
         const first = row(w.view, 0);
@@ -401,10 +401,10 @@ ViewTestCase {
                           "The Studio Computer Under the Stairs Beside the Old Piano");
         let rail = findChild(w.view, "agentRail");
         if (data.rail > 0) {
-            w.ui.railWidth = data.rail;
+            w.ui.layout.railWidth = data.rail;
         } else {
             w.root.width = 700;
-            w.ui.railOpen = true;
+            w.ui.layout.railOpen = true;
             rail = findChild(w.view, "drawerRail");
             tryCompare(rail, "x", 0, 5000);
         }
@@ -427,7 +427,7 @@ ViewTestCase {
     }
 
     function openAddForm(w) {
-        w.ui.showSheet(AppUI.SheetKind.AddEnvironment);
+        w.ui.sheets.show(WindowSheets.SheetKind.AddEnvironment);
         tryVerify(() => findChild(w.root, "addEnvironmentView") !== null);
         const sheet = findChild(w.root, "addEnvironmentView");
         tryCompare(sheet, "opened", true);
@@ -504,7 +504,7 @@ ViewTestCase {
         grabImage(w.root).save(TestShell.pictureFolder + "/mainview-wide.png");
         w.root.width = 800;
         tryVerify(() => findChild(w.view, "narrowLayout") !== null);
-        w.ui.railOpen = true;
+        w.ui.layout.railOpen = true;
         tryCompare(findChild(w.view, "drawerRail"), "x", 0);
         TestWait.forFrame(w.root);
         grabImage(w.root).save(TestShell.pictureFolder + "/mainview-narrow-drawer.png");

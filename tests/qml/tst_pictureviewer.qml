@@ -64,7 +64,7 @@ Item {
             tryVerify(() => v.viewer.loaded, 10000);
 
             keyClick(Qt.Key_Escape);
-            verify(!v.ui.galleryOpen);
+            verify(!v.ui.sheets.galleryOpen);
             verify(!v.overlay.visible);
         }
 
@@ -83,7 +83,7 @@ Item {
             keyClick(Qt.Key_Right); // a new picture starts fitted
             compare(v.viewer.zoom, 1);
             keyClick(Qt.Key_Space);
-            verify(!v.ui.galleryOpen);
+            verify(!v.ui.sheets.galleryOpen);
         }
 
         function test_missingPictureIsSkipped() {

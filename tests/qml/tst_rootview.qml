@@ -230,15 +230,15 @@ ViewTestCase {
         state.selectedId = "a";
         const root = makeRoot(state);
         const first = root.environmentRoot.ui;
-        first.showSheet(AppUI.SheetKind.Settings);
-        first.chatWidth = 520;
-        compare(first.sheetIdentifier, "settings");
+        first.sheets.show(WindowSheets.SheetKind.Settings);
+        first.layout.chatWidth = 520;
+        compare(first.sheets.identifier, "settings");
 
         state.selectedId = "b";
         const second = root.environmentRoot.ui;
         verify(second !== first);
-        compare(second.sheetKind, AppUI.SheetKind.None);
-        compare(second.chatWidth, 520);
+        compare(second.sheets.kind, WindowSheets.SheetKind.None);
+        compare(second.layout.chatWidth, 520);
         verify(findChild(root, "switchButton").visible);
     }
 

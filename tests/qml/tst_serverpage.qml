@@ -41,8 +41,8 @@ ViewTestCase {
         if (waitForMain)
             tryVerify(() => findChild(root, "mainView") !== null, 10000, "the main view did not show");
         const ui = root.environmentRoot.ui;
-        ui.settingsTabIndex = tab;
-        ui.showSheet(AppUI.SheetKind.Settings);
+        ui.sheets.settingsTabIndex = tab;
+        ui.sheets.show(WindowSheets.SheetKind.Settings);
         tryVerify(() => findChild(root, "settingsSheet") !== null, 5000, "the sheet did not open");
         const sheet = findChild(root, "settingsSheet");
         tryCompare(sheet, "opened", true);

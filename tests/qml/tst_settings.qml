@@ -85,7 +85,7 @@ ViewTestCase {
 
     function test_searchKeepsTheDataHeaderAndSelectsStorage() {
         const w = openSettings();
-        compare(w.ui.settingsTabIndex, 0);
+        compare(w.ui.sheets.settingsTabIndex, 0);
         compare(findChild(w.sheet, "pageTitle").text, "General");
         grabImage(w.root).save(TestEnvironments.screenshotPath("settings-general-light.png"));
 
@@ -94,7 +94,7 @@ ViewTestCase {
         compare(w.sheet.logic.query, "storage");
         compare(visibleTabs(w.sheet), ["Storage"]);
         compare(headers(w.sheet), ["DATA"]);
-        compare(w.ui.settingsTabIndex, 7);
+        compare(w.ui.sheets.settingsTabIndex, 7);
         compare(findChild(w.sheet, "pageTitle").text, "Storage");
         grabImage(w.root).save(TestEnvironments.screenshotPath("settings-search-light.png"));
 
@@ -102,7 +102,7 @@ ViewTestCase {
         w.sheet.logic.query = "";
         compare(visibleTabs(w.sheet).length, 12);
         compare(headers(w.sheet), ["DATA", "SYSTEM"]);
-        compare(w.ui.settingsTabIndex, 7);
+        compare(w.ui.sheets.settingsTabIndex, 7);
     }
 
     function test_noMatchKeepsThePage() {
@@ -113,7 +113,7 @@ ViewTestCase {
         verify(none.visible);
         compare(none.text, "No settings match.");
         verify(!w.sheet.tabList.visible);
-        compare(w.ui.settingsTabIndex, 0);
+        compare(w.ui.sheets.settingsTabIndex, 0);
         compare(findChild(w.sheet, "pageTitle").text, "General");
     }
 
@@ -121,17 +121,17 @@ ViewTestCase {
         const w = openSettings();
         w.sheet.tabList.forceActiveFocus();
         keyClick(Qt.Key_Up);
-        compare(w.ui.settingsTabIndex, 11);
+        compare(w.ui.sheets.settingsTabIndex, 11);
         verify(w.sheet.logic.keyed);
         keyClick(Qt.Key_Down);
-        compare(w.ui.settingsTabIndex, 0);
+        compare(w.ui.sheets.settingsTabIndex, 0);
         keyClick(Qt.Key_End);
-        compare(w.ui.settingsTabIndex, 11);
+        compare(w.ui.sheets.settingsTabIndex, 11);
         keyClick(Qt.Key_Down);
-        compare(w.ui.settingsTabIndex, 0);
+        compare(w.ui.sheets.settingsTabIndex, 0);
         // A click hides the focus ring.
         mouseClick(findChild(w.sheet.tabList, "tabRow1"));
-        compare(w.ui.settingsTabIndex, 1);
+        compare(w.ui.sheets.settingsTabIndex, 1);
         verify(!w.sheet.logic.keyed);
     }
 
@@ -153,7 +153,7 @@ ViewTestCase {
         const w = openSettings();
         w.sheet.tabList.forceActiveFocus();
         keyClick(Qt.Key_Down);
-        compare(w.ui.settingsTabIndex, 1);
+        compare(w.ui.sheets.settingsTabIndex, 1);
         w.sheet.searchField.forceActiveFocus();
         type("app");
         keyClick(Qt.Key_Escape);
@@ -161,7 +161,7 @@ ViewTestCase {
         verify(w.sheet.opened);
         keyClick(Qt.Key_Escape);
         tryVerify(() => findChild(w.root, "settingsSheet") === null, 5000, "the sheet did not close");
-        compare(w.ui.settingsTabIndex, 0);
+        compare(w.ui.sheets.settingsTabIndex, 0);
 
         // Opened again it shows General.
         mouseClick(findChild(w.root, "settingsButton"));

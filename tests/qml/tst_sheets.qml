@@ -28,6 +28,7 @@ ViewTestCase {
             anchors.fill: parent
 
             ClosesBeforeQuitting {
+                services: Services
                 close: function () {
                     presenter.closeActions += 1;
                 }

@@ -40,8 +40,8 @@ ViewTestCase {
         const store = environments.currentStore;
         tryVerify(() => store.workspace !== undefined && store.settingsSaving.idle, 5000, "the state was not read");
         const ui = root.environmentRoot.ui;
-        ui.settingsTabIndex = 3;
-        ui.showSheet(AppUI.SheetKind.Settings);
+        ui.sheets.settingsTabIndex = 3;
+        ui.sheets.show(WindowSheets.SheetKind.Settings);
         tryVerify(() => findChild(root, "settingsSheet") !== null, 5000, "the sheet did not open");
         const sheet = findChild(root, "settingsSheet");
         tryCompare(sheet, "opened", true);
@@ -85,7 +85,7 @@ ViewTestCase {
         // The palette's key is refused here, and the palette does not open.
         keyClick(Qt.Key_K, Qt.ControlModifier);
         compare(w.logic.error, "Ctrl+K is already Command palette. Change or remove that one first.");
-        verify(!w.ui.paletteOpen);
+        verify(!w.ui.sheets.paletteOpen);
         compare(w.logic.recording, "agent1");
         // "/" is taken too: the search keeps its text and the focus stays.
         keyClick("/");

@@ -88,8 +88,8 @@ ViewTestCase {
 
         // The updater cannot check here: the click opens the Updates settings.
         mouseClick(open);
-        compare(w.ui.sheetKind, AppUI.SheetKind.Settings);
-        w.ui.closeSheet();
+        compare(w.ui.sheets.kind, WindowSheets.SheetKind.Settings);
+        w.ui.sheets.close();
 
         mouseClick(piece(w.pill, "updateDismissButton"));
         verify(w.pill.visible);
@@ -132,7 +132,7 @@ ViewTestCase {
 
         // A server notice opens the connected server's part of the Updates tab.
         mouseClick(piece(w.pill, "updateOpenButton"));
-        compare(w.ui.sheetKind, AppUI.SheetKind.Settings);
+        compare(w.ui.sheets.kind, WindowSheets.SheetKind.Settings);
     }
 
     // While the package comes: its step in words and a bar of how much came;

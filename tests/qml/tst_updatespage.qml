@@ -41,8 +41,8 @@ ViewTestCase {
         const store = environments.currentStore;
         tryVerify(() => store.workspace !== undefined, 5000, "the state was not read");
         const ui = root.environmentRoot.ui;
-        ui.settingsTabIndex = 11;
-        ui.showSheet(AppUI.SheetKind.Settings);
+        ui.sheets.settingsTabIndex = 11;
+        ui.sheets.show(WindowSheets.SheetKind.Settings);
         tryVerify(() => findChild(root, "settingsSheet") !== null, 5000, "the sheet did not open");
         const sheet = findChild(root, "settingsSheet");
         tryCompare(sheet, "opened", true);

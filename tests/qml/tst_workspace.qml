@@ -56,7 +56,7 @@ ViewTestCase {
             pageErrors: [{ at: "2025-01-01T00:00:00Z", message: "cards is not defined", source: "board.js:12",
                            page: "/board" }]
         });
-        w.ui.panel = AppUI.Panel.Logs;
+        w.ui.layout.panel = WindowLayout.Panel.Logs;
         const title = findChild(w.pane, "workspacePanelTitle");
         tryVerify(() => title !== null && title.text === "Logs");
         tryCompare(findChild(w.pane, "logsStatus"), "text", "Backend server.ts is running.", 5000);
@@ -66,17 +66,17 @@ ViewTestCase {
         compare(findChild(w.pane, "workspacePanel").width, 360);
         grabImage(w.root).save(TestEnvironments.screenshotPath("workspace-logs-panel.png"));
 
-        w.ui.panel = AppUI.Panel.History;
+        w.ui.layout.panel = WindowLayout.Panel.History;
         tryCompare(findChild(w.pane, "workspacePanelTitle"), "text", "Version history");
         mouseClick(findChild(w.pane, "workspacePanelClose"));
-        compare(w.ui.panel, AppUI.Panel.None);
+        compare(w.ui.layout.panel, WindowLayout.Panel.None);
         tryVerify(() => findChild(w.pane, "workspacePanel") === null);
     }
 
     function test_narrowPanelSlidesInAndOut() {
         const w = connect();
-        w.ui.wide = false;
-        w.ui.panel = AppUI.Panel.History;
+        w.ui.layout.wide = false;
+        w.ui.layout.panel = WindowLayout.Panel.History;
         const over = findChild(w.pane, "workspaceOverPanel");
         tryVerify(() => over.item !== null);
         tryCompare(over, "x", w.pane.width - over.panelWidth, 2000);
@@ -86,7 +86,7 @@ ViewTestCase {
         compare([shadow.x, shadow.y, shadow.width, shadow.height], [over.x - 6, over.y, over.width, over.height]);
         compare([shadow.blur, shadow.strength], [20, 0.3]);
         grabImage(w.root).save(TestEnvironments.screenshotPath("workspace-narrow-panel.png"));
-        w.ui.panel = AppUI.Panel.None;
+        w.ui.layout.panel = WindowLayout.Panel.None;
         // It leaves by sliding out, still showing what it showed.
         verify(over.item !== null);
         compare(findChild(over.item, "workspacePanelTitle").text, "Version history");
@@ -118,7 +118,7 @@ ViewTestCase {
             + "+++ b/board.html\n@@ -1,4 +1,5 @@\n <main>\n-  <h1>Board</h1>\n+  <h1>Launch board</h1>\n"
             + "+  <p class=\"lead\">Everything for Friday</p>\n </main>\n" });
         TestEnvironments.routeJson(w.address, "POST", "/api/workspace/restore", {});
-        w.ui.panel = AppUI.Panel.History;
+        w.ui.layout.panel = WindowLayout.Panel.History;
         const list = findChild(w.pane, "historyList");
         tryVerify(() => list !== null && list.count === 3, 5000, "the versions did not load");
         const panel = findChild(w.pane, "historyPanel");
@@ -157,7 +157,7 @@ ViewTestCase {
         const confirm = findChild(dialog.contentItem, "restoreConfirm");
         compare(confirm.text, "Restore “Sort cards by due date”");
         mouseClick(confirm);
-        tryCompare(w.ui, "reloads", 1, 5000);
+        tryCompare(w.root.environmentRoot.windowState, "reloads", 1, 5000);
         tryVerify(() => !panel.history.busy);
         verify(!dialog.visible);
         const posted = TestEnvironments.requests(w.address).filter(r => r.method === "POST"

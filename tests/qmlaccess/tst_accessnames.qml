@@ -79,7 +79,7 @@ ViewTestCase {
     }
 
     function openSheet(w, kind, agentId, name) {
-        w.ui.showSheet(kind, agentId || "");
+        w.ui.sheets.show(kind, agentId || "");
         tryVerify(() => findChild(w.root, name) !== null, 5000, name + " did not open");
         const sheet = findChild(w.root, name);
         tryCompare(sheet, "opened", true, 2000);
@@ -117,14 +117,14 @@ ViewTestCase {
     function test_usageLimits() {
         const w = connect();
         TestEnvironments.routeJson(w.address, "GET", "/api/usage", JSON.parse(TestAgents.usageReport()));
-        const sheet = openSheet(w, AppUI.SheetKind.Usage, "", "usageSheet");
+        const sheet = openSheet(w, WindowSheets.SheetKind.Usage, "", "usageSheet");
         tryVerify(() => findChild(sheet.contentItem, "cardGrid").visible, 5000);
         expectAllNamed("the usage sheet with its limits");
     }
 
     function test_clearChat() {
         const w = connect();
-        w.ui.askToClear("a1", "Ada");
+        w.ui.sheets.askToClear("a1", "Ada");
         tryVerify(() => findChild(w.view, "clearChatDialog") !== null && findChild(w.view, "clearChatDialog").opened,
                   2000);
         expectAllNamed("the question before clearing a chat");
@@ -138,8 +138,8 @@ ViewTestCase {
     function test_pairing(data) {
         if (data.tag === "settings") {
             const w = connect();
-            w.ui.settingsTabIndex = 8;
-            const sheet = openSheet(w, AppUI.SheetKind.Settings, "", "settingsSheet");
+            w.ui.sheets.settingsTabIndex = 8;
+            const sheet = openSheet(w, WindowSheets.SheetKind.Settings, "", "settingsSheet");
             tryVerify(() => findChild(sheet, "pairEnvironment") !== null, 5000);
             mouseClick(findChild(sheet, "pairEnvironment"));
         } else {
@@ -179,11 +179,11 @@ ViewTestCase {
 
     function test_sheets_data() {
         return [
-            { tag: "usage", kind: AppUI.SheetKind.Usage, name: "usageSheet" },
-            { tag: "session", kind: AppUI.SheetKind.Session, agent: "a1", name: "sessionSheet" },
-            { tag: "agent", kind: AppUI.SheetKind.Edit, agent: "a1", name: "agentEditorSheet" },
-            { tag: "new agent", kind: AppUI.SheetKind.Connect, name: "agentEditorSheet" },
-            { tag: "add environment", kind: AppUI.SheetKind.AddEnvironment, name: "addEnvironmentView" }
+            { tag: "usage", kind: WindowSheets.SheetKind.Usage, name: "usageSheet" },
+            { tag: "session", kind: WindowSheets.SheetKind.Session, agent: "a1", name: "sessionSheet" },
+            { tag: "agent", kind: WindowSheets.SheetKind.Edit, agent: "a1", name: "agentEditorSheet" },
+            { tag: "new agent", kind: WindowSheets.SheetKind.Connect, name: "agentEditorSheet" },
+            { tag: "add environment", kind: WindowSheets.SheetKind.AddEnvironment, name: "addEnvironmentView" }
         ];
     }
     function test_sheets(data) {
@@ -199,15 +199,15 @@ ViewTestCase {
     }
     function test_settingsPages(data) {
         const w = connect();
-        w.ui.settingsTabIndex = data.tab;
-        const sheet = openSheet(w, AppUI.SheetKind.Settings, "", "settingsSheet");
+        w.ui.sheets.settingsTabIndex = data.tab;
+        const sheet = openSheet(w, WindowSheets.SheetKind.Settings, "", "settingsSheet");
         tryVerify(() => sheet.page.page !== null, 5000);
         expectAllNamed("the " + data.tag + " settings page");
     }
 
     function test_settingsSearchWithoutMatches() {
         const w = connect();
-        const sheet = openSheet(w, AppUI.SheetKind.Settings, "", "settingsSheet");
+        const sheet = openSheet(w, WindowSheets.SheetKind.Settings, "", "settingsSheet");
         const field = findChild(sheet, "settingsSearch");
         field.forceActiveFocus();
         for (const key of [Qt.Key_Z, Qt.Key_Q, Qt.Key_X])
@@ -218,17 +218,17 @@ ViewTestCase {
 
     function test_commandPalette() {
         const w = connect();
-        w.ui.paletteOpen = true;
+        w.ui.sheets.paletteOpen = true;
         tryVerify(() => findChild(w.view, "commandPalette") !== null, 2000);
         expectAllNamed("the command palette");
     }
 
     function test_workspacePanels_data() {
-        return [{ tag: "history", panel: AppUI.Panel.History }, { tag: "logs", panel: AppUI.Panel.Logs }];
+        return [{ tag: "history", panel: WindowLayout.Panel.History }, { tag: "logs", panel: WindowLayout.Panel.Logs }];
     }
     function test_workspacePanels(data) {
         const w = connect();
-        w.ui.panel = data.panel;
+        w.ui.layout.panel = data.panel;
         tryVerify(() => findChild(w.view, "workspacePanel") !== null, 5000);
         expectAllNamed("the " + data.tag + " panel");
     }

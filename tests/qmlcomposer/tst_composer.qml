@@ -344,8 +344,8 @@ ViewTestCase {
         compare(child(notice, "noticeText").text, "Ada’s session is 80% full. Its early details will start to slip.");
 
         mouseClick(child(notice, "newSessionButton"));
-        compare(w.ui.sheetKind, AppUI.SheetKind.Session);
-        compare(w.ui.sheetAgentId, "a1");
+        compare(w.ui.sheets.kind, WindowSheets.SheetKind.Session);
+        compare(w.ui.sheets.agentId, "a1");
         verify(notice.visible);
 
         TestComposer.updateAgent(w.store, { id: "a1", name: "Ada", busy: true, used: 900, window: 1000 });
@@ -366,8 +366,8 @@ ViewTestCase {
         const button = child(w.box, "sessionButton");
         compare(button.Accessible.name, "Session, 1.2M tokens");
         mouseClick(button);
-        compare(w.ui.sheetKind, AppUI.SheetKind.Session);
-        compare(w.ui.sheetAgentId, "a1");
+        compare(w.ui.sheets.kind, WindowSheets.SheetKind.Session);
+        compare(w.ui.sheets.agentId, "a1");
     }
 
     function test_pasteFromTheClipboard() {
@@ -416,14 +416,14 @@ ViewTestCase {
         // A click on a pending picture opens the viewer on the box's pictures, at that one.
         const face = () => child(w.box, "pictureFace");
         tryVerify(() => face() !== null && face().visible, 5000, "no thumbnail showed");
-        verify(!w.ui.galleryOpen);
+        verify(!w.ui.sheets.galleryOpen);
         // The thumbnail is decoded on a worker, and its chip may be made
         // again when it arrives: click the chip there is until one opens it.
         tryVerify(() => {
             const f = face();
-            if (f !== null && f.visible && !w.ui.galleryOpen)
+            if (f !== null && f.visible && !w.ui.sheets.galleryOpen)
                 mouseClick(f);
-            return w.ui.galleryOpen;
+            return w.ui.sheets.galleryOpen;
         }, 5000, "a click on the thumbnail did not open the viewer");
     }
 

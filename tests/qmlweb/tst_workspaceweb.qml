@@ -22,10 +22,13 @@ ViewTestCase {
         systemAppearance: TestShell.appearance
     }
     Component {
-        id: uiComponent
-        AppUI {
-            wide: true
-            width: 1000
+        id: windowComponent
+        WindowState {
+            services: Services
+            Component.onCompleted: {
+                ui.layout.wide = true;
+                ui.layout.width = 1000;
+            }
         }
     }
     Component {
@@ -53,13 +56,14 @@ ViewTestCase {
 
     // A window state whose canvas is ready for the test, and a pane on `page`.
     function open(page) {
-        const ui = make(uiComponent, testCase);
-        const canvas = WorkspaceRules.canvas(ui);
+        const window = make(windowComponent, testCase);
+        const ui = window.ui;
+        const canvas = window.canvas;
         TestWeb.prepare(canvas);
-        const pane = make(paneComponent, scene, { ui: ui, pageUrl: page });
+        const pane = make(paneComponent, scene, { ui: ui, windowState: window, pageUrl: page });
         tryVerify(() => canvas.webView !== null && canvas.webView.loadProgress === 100 && !canvas.loader.loading,
                   15000, "the page did not load");
-        return { ui: ui, canvas: canvas, pane: pane, view: canvas.webView };
+        return { window: window, ui: ui, canvas: canvas, pane: pane, view: canvas.webView };
     }
 
     function runScript(view, script) {
@@ -102,7 +106,7 @@ ViewTestCase {
 
         made.splice(made.indexOf(w.pane), 1);
         w.pane.destroy();
-        const again = make(paneComponent, scene, { ui: w.ui, pageUrl: page + "/" });
+        const again = make(paneComponent, scene, { ui: w.ui, windowState: w.window, pageUrl: page + "/" });
         const host = findChild(again, "webCanvas");
         tryVerify(() => host !== null && w.view.parent === host);
         verify(w.canvas.webView === w.view);
@@ -114,17 +118,18 @@ ViewTestCase {
     function test_tryAgainLoadsOnceMore() {
         const page = TestWeb.servePage("<p>Board</p>");
         TestWeb.dropNext(page);
-        const ui = make(uiComponent, testCase);
-        const canvas = WorkspaceRules.canvas(ui);
+        const window = make(windowComponent, testCase);
+        const ui = window.ui;
+        const canvas = window.canvas;
         TestWeb.prepare(canvas);
-        const pane = make(paneComponent, scene, { ui: ui, pageUrl: page + "/" });
+        const pane = make(paneComponent, scene, { ui: ui, windowState: window, pageUrl: page + "/" });
         const failure = findChild(pane, "workspaceFailure");
         tryVerify(() => failure.visible, 15000, "the failure was not shown");
         verify(findChild(pane, "workspaceFailureMessage").text !== "");
         compare(TestWeb.requestCount(page), 1);
 
         mouseClick(findChild(pane, "workspaceTryAgain"));
-        compare(ui.reloads, 1);
+        compare(window.reloads, 1);
         tryVerify(() => !failure.visible && !canvas.loader.loading, 15000, "the page did not load again");
         verify(TestWeb.barrier(page));
         compare(TestWeb.requestCount(page), 2);
@@ -135,10 +140,11 @@ ViewTestCase {
     // for the page.
     function test_noWebEngineShowsWhyInPlaceOfThePage() {
         const page = TestWeb.servePage("<p>Board</p>");
-        const ui = make(uiComponent, testCase);
-        const canvas = WorkspaceRules.canvas(ui);
+        const window = make(windowComponent, testCase);
+        const ui = window.ui;
+        const canvas = window.canvas;
         TestWeb.refuseWebEngine(canvas);
-        const pane = make(paneComponent, scene, { ui: ui, pageUrl: page + "/" });
+        const pane = make(paneComponent, scene, { ui: ui, windowState: window, pageUrl: page + "/" });
         const failure = findChild(pane, "workspaceFailure");
         verify(failure.visible);
         compare(findChild(pane, "workspaceFailureMessage").text,
@@ -147,7 +153,7 @@ ViewTestCase {
         compare(findChild(pane, "webCanvas"), null);
         grabImage(pane).save(TestEnvironments.screenshotPath("workspace-no-web-engine.png"));
 
-        ui.reloads = ui.reloads + 1;
+        ui.requestReload();
         canvas.loader.retryNow();
         verify(TestWeb.barrier(page));
         compare(TestWeb.requestCount(page), 0);
@@ -408,14 +414,15 @@ ViewTestCase {
 
     // A window state whose canvas has the fake location service, and a pane on `page`.
     function openWithLocation(page) {
-        const ui = make(uiComponent, testCase);
-        const canvas = WorkspaceRules.canvas(ui);
+        const window = make(windowComponent, testCase);
+        const ui = window.ui;
+        const canvas = window.canvas;
         TestWeb.prepare(canvas);
         TestWeb.useFakeLocation(canvas);
-        const pane = make(paneComponent, scene, { ui: ui, pageUrl: page });
+        const pane = make(paneComponent, scene, { ui: ui, windowState: window, pageUrl: page });
         tryVerify(() => canvas.webView !== null && canvas.webView.loadProgress === 100 && !canvas.loader.loading,
                   15000, "the page did not load");
-        return { ui: ui, canvas: canvas, pane: pane, view: canvas.webView };
+        return { window: window, ui: ui, canvas: canvas, pane: pane, view: canvas.webView };
     }
 
     // Records what the page's calls answered in window.answers.

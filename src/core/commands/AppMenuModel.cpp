@@ -94,9 +94,10 @@ void AppMenuModel::follow()
         m_follows.append(connect(m_store, &QObject::destroyed, this, &AppMenuModel::recompute));
     }
     if (m_ui) {
-        for (auto signal : {&AppUI::sheetChanged, &AppUI::wideChanged, &AppUI::chatHiddenChanged,
-                            &AppUI::workspaceHiddenChanged})
-            watch(m_ui.data(), signal);
+        watch(m_ui->sheets(), &WindowSheets::sheetChanged);
+        for (auto signal : {&WindowLayout::wideChanged, &WindowLayout::chatHiddenChanged,
+                            &WindowLayout::workspaceHiddenChanged})
+            watch(m_ui->layout(), signal);
         watch(m_ui->workspaceKeys(), &WorkspaceKeys::namedChanged);
         m_follows.append(connect(m_ui, &QObject::destroyed, this, &AppMenuModel::recompute));
     }
@@ -127,10 +128,10 @@ MenuInputs AppMenuModel::inputs() const
     in.canCheckForUpdates = m_canCheckForUpdates;
     if (m_ui) {
         in.hasWindow = true;
-        in.sheetOpen = m_ui->sheet().has_value();
-        in.wide = m_ui->wide();
-        in.chatHidden = m_ui->chatHidden();
-        in.workspaceHidden = m_ui->workspaceHidden();
+        in.sheetOpen = m_ui->sheets()->sheet().has_value();
+        in.wide = m_ui->layout()->wide();
+        in.chatHidden = m_ui->layout()->chatHidden();
+        in.workspaceHidden = m_ui->layout()->workspaceHidden();
         in.pageShortcuts = m_ui->workspaceKeys()->named();
     }
     return in;
@@ -193,7 +194,7 @@ void AppMenuModel::trigger(const QString& action)
     QPointer<AppUI> ui = m_ui;
     auto openSettings = [ui] {
         if (ui)
-            ui->showSheet(AppUI::SheetKind::Settings);
+            ui->sheets()->show(WindowSheets::SheetKind::Settings);
     };
     if (action == u"quit") {
         emit quitRequested();
@@ -207,12 +208,12 @@ void AppMenuModel::trigger(const QString& action)
     } else if (action.startsWith(u"agent:")) {
         if (ui && m_store) {
             m_store->selectAgent(action.mid(6));
-            ui->showPane(AppUI::NarrowView::Chat);
+            ui->layout()->showPane(WindowLayout::NarrowView::Chat);
             ui->requestMessageFocus();
         }
     } else if (action == u"switchEnvironment") {
         if (ui)
-            ui->toggleEnvironmentSwitcher();
+            ui->sheets()->toggleEnvironmentSwitcher();
     } else if (action.startsWith(u"cycle:")) {
         if (m_environments)
             m_environments->cycle(action.mid(6).toInt());
@@ -221,10 +222,10 @@ void AppMenuModel::trigger(const QString& action)
             m_environments->select(QUuid::fromString(action.mid(7)));
     } else if (action == u"addEnvironment") {
         if (ui)
-            ui->showSheet(AppUI::SheetKind::AddEnvironment);
+            ui->sheets()->show(WindowSheets::SheetKind::AddEnvironment);
     } else if (action == u"manageEnvironments") {
         if (ui) {
-            ui->setSettingsTab(SettingsTab::environments);
+            ui->sheets()->setSettingsTab(SettingsTab::environments);
             openSettings();
         }
     } else if (action.startsWith(u"press:")) {
@@ -232,22 +233,22 @@ void AppMenuModel::trigger(const QString& action)
             ui->workspaceKeys()->pressShortcut(action.mid(6));
     } else if (action == u"toggleChat") {
         if (ui) {
-            const bool hide = !ui->chatHidden();
-            ui->setChatHidden(hide);
+            const bool hide = !ui->layout()->chatHidden();
+            ui->layout()->setChatHidden(hide);
             if (hide)
-                ui->setWorkspaceHidden(false);
+                ui->layout()->setWorkspaceHidden(false);
         }
     } else if (action == u"toggleWorkspace") {
         if (!ui)
             return;
-        if (ui->chatHidden()) {
-            ui->setWorkspaceHidden(true);
-            ui->setChatHidden(false);
+        if (ui->layout()->chatHidden()) {
+            ui->layout()->setWorkspaceHidden(true);
+            ui->layout()->setChatHidden(false);
         } else {
-            const bool hide = !ui->workspaceHidden();
-            ui->setWorkspaceHidden(hide);
+            const bool hide = !ui->layout()->workspaceHidden();
+            ui->layout()->setWorkspaceHidden(hide);
             if (hide)
-                ui->setChatHidden(false);
+                ui->layout()->setChatHidden(false);
         }
     }
 }

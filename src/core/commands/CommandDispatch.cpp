@@ -16,7 +16,7 @@ namespace {
 void dispatchToAgent(OstrelStore& store, AppUI& ui, const QString& agentId)
 {
     store.selectAgent(agentId);
-    ui.showPane(AppUI::NarrowView::Chat);
+    ui.layout()->showPane(WindowLayout::NarrowView::Chat);
     ui.requestMessageFocus();
 }
 
@@ -64,8 +64,8 @@ bool runCommand(const QString& id, OstrelStore& store, const std::function<void(
     }
 
     if (id == u"palette") {
-        ui.setEnvironmentSwitcherOpen(false);
-        ui.setPaletteOpen(true);
+        ui.sheets()->setEnvironmentSwitcherOpen(false);
+        ui.sheets()->setPaletteOpen(true);
         return true;
     }
     if (id == u"settings") {
@@ -74,17 +74,17 @@ bool runCommand(const QString& id, OstrelStore& store, const std::function<void(
         return true;
     }
     if (id == u"connect") {
-        ui.showSheet(AppUI::SheetKind::Connect);
+        ui.sheets()->show(WindowSheets::SheetKind::Connect);
         return true;
     }
     if (id == u"usage") {
-        ui.showSheet(AppUI::SheetKind::Usage);
+        ui.sheets()->show(WindowSheets::SheetKind::Usage);
         return true;
     }
     if (id == u"focusMessage") {
         if (!selected)
             return false;
-        ui.showPane(AppUI::NarrowView::Chat);
+        ui.layout()->showPane(WindowLayout::NarrowView::Chat);
         ui.requestMessageFocus();
         return true;
     }
@@ -100,7 +100,7 @@ bool runCommand(const QString& id, OstrelStore& store, const std::function<void(
     if (id == u"agentSettings") {
         if (!selected)
             return false;
-        ui.showSheet(AppUI::SheetKind::Edit, selected->id);
+        ui.sheets()->show(WindowSheets::SheetKind::Edit, selected->id);
         return true;
     }
     if (id == u"searchChat") {
@@ -122,23 +122,24 @@ bool runCommand(const QString& id, OstrelStore& store, const std::function<void(
     if (id == u"newSession") {
         if (!selected)
             return false;
-        ui.showSheet(AppUI::SheetKind::Session, selected->id);
+        ui.sheets()->show(WindowSheets::SheetKind::Session, selected->id);
         return true;
     }
     if (id == u"toggleView") {
-        ui.showPane(ui.narrowView() == AppUI::NarrowView::Chat ? AppUI::NarrowView::Workspace
-                                                                : AppUI::NarrowView::Chat);
+        ui.layout()->showPane(ui.layout()->narrowView() == WindowLayout::NarrowView::Chat
+                                  ? WindowLayout::NarrowView::Workspace
+                                  : WindowLayout::NarrowView::Chat);
         return true;
     }
     if (id == u"history" || id == u"logs") {
-        const AppUI::Panel panel = id == u"history" ? AppUI::Panel::History : AppUI::Panel::Logs;
-        ui.setPanel(ui.panel() == panel ? AppUI::Panel::None : panel);
-        ui.showPane(AppUI::NarrowView::Workspace);
+        const WindowLayout::Panel panel = id == u"history" ? WindowLayout::Panel::History : WindowLayout::Panel::Logs;
+        ui.layout()->setPanel(ui.layout()->panel() == panel ? WindowLayout::Panel::None : panel);
+        ui.layout()->showPane(WindowLayout::NarrowView::Workspace);
         return true;
     }
     if (id == u"reload") {
-        ui.setReloads(ui.reloads() + 1);
-        ui.showPane(AppUI::NarrowView::Workspace);
+        ui.requestReload();
+        ui.layout()->showPane(WindowLayout::NarrowView::Workspace);
         return true;
     }
     return false;

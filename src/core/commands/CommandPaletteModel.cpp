@@ -83,9 +83,10 @@ void CommandPaletteModel::follow()
             watch(m_store.data(), signal);
     }
     if (m_ui) {
-        for (auto signal : {&AppUI::panelChanged, &AppUI::narrowViewChanged, &AppUI::chatHiddenChanged,
-                            &AppUI::workspaceHiddenChanged, &AppUI::wideChanged})
-            watch(m_ui.data(), signal);
+        for (auto signal : {&WindowLayout::panelChanged, &WindowLayout::narrowViewChanged,
+                            &WindowLayout::chatHiddenChanged, &WindowLayout::workspaceHiddenChanged,
+                            &WindowLayout::wideChanged})
+            watch(m_ui->layout(), signal);
         watch(m_ui->workspaceKeys(), &WorkspaceKeys::namedChanged);
     }
     if (m_environments) {
@@ -99,7 +100,7 @@ void CommandPaletteModel::follow()
 void CommandPaletteModel::openSettings()
 {
     if (m_ui)
-        m_ui->showSheet(AppUI::SheetKind::Settings);
+        m_ui->sheets()->show(WindowSheets::SheetKind::Settings);
 }
 
 void CommandPaletteModel::rebuild()
@@ -125,7 +126,7 @@ void CommandPaletteModel::rebuild()
         PaletteInputs inputs;
         inputs.store = m_store;
         inputs.environments = m_environments;
-        inputs.narrow = m_ui && !m_ui->wide();
+        inputs.narrow = m_ui && !m_ui->layout()->wide();
         if (!m_updateVersion.isEmpty())
             inputs.updateVersion = m_updateVersion;
         if (m_offersUpdateCheck) {
@@ -265,8 +266,8 @@ void CommandPaletteModel::openUpdatesSettings()
 {
     if (!m_ui)
         return;
-    m_ui->setSettingsTab(SettingsTab::updates);
-    m_ui->showSheet(AppUI::SheetKind::Settings);
+    m_ui->sheets()->setSettingsTab(SettingsTab::updates);
+    m_ui->sheets()->show(WindowSheets::SheetKind::Settings);
 }
 
 void CommandPaletteModel::close()
@@ -274,9 +275,9 @@ void CommandPaletteModel::close()
     if (!m_ui)
         return;
     if (m_switcher)
-        m_ui->setEnvironmentSwitcherOpen(false);
+        m_ui->sheets()->setEnvironmentSwitcherOpen(false);
     else
-        m_ui->setPaletteOpen(false);
+        m_ui->sheets()->setPaletteOpen(false);
 }
 
 } // namespace ostrel

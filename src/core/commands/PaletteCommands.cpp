@@ -51,7 +51,7 @@ std::function<void()> settingsOn(SettingsTab tab, std::function<void()> openSett
     return [tab, openSettings = std::move(openSettings), window] {
         if (!window)
             return;
-        window->setSettingsTab(tab);
+        window->sheets()->setSettingsTab(tab);
         if (openSettings)
             openSettings();
     };
@@ -80,7 +80,7 @@ PaletteCommand agentPaletteCommand(OstrelStore& store, const Agent& agent, qsize
             if (!window || !target)
                 return;
             target->selectAgent(agentId);
-            window->showPane(AppUI::NarrowView::Chat);
+            window->layout()->showPane(WindowLayout::NarrowView::Chat);
             window->requestMessageFocus();
         },
     };
@@ -233,7 +233,7 @@ QList<PaletteCommand> paletteCommands(const PaletteInputs& in)
             entry(QStringLiteral("switchEnvironment"), QStringLiteral("Switch environment"),
                   QStringLiteral("environment server mac remote switch picker"), [window] {
                       if (window)
-                          window->toggleEnvironmentSwitcher();
+                          window->sheets()->toggleEnvironmentSwitcher();
                   });
         }
         if (list.size() > 1) {
@@ -271,7 +271,7 @@ QList<PaletteCommand> paletteCommands(const PaletteInputs& in)
                         std::nullopt, std::nullopt,
                         QStringLiteral("remote server mac another address connect tailscale"), [window] {
                             if (window)
-                                window->showSheet(AppUI::SheetKind::AddEnvironment);
+                                window->sheets()->show(WindowSheets::SheetKind::AddEnvironment);
                         }});
         }
     }
@@ -279,11 +279,12 @@ QList<PaletteCommand> paletteCommands(const PaletteInputs& in)
     if (ui) {
         QPointer<AppUI> window(ui);
         if (in.narrow) {
-            const QString label = ui->narrowView() == AppUI::NarrowView::Chat ? QStringLiteral("Show the Workspace")
-                                                                               : QStringLiteral("Show the chat");
+            const QString label = ui->layout()->narrowView() == WindowLayout::NarrowView::Chat
+                                      ? QStringLiteral("Show the Workspace")
+                                      : QStringLiteral("Show the chat");
             command(QStringLiteral("toggleView"), label, kPaletteCommands);
         } else {
-            const bool chatHidden = ui->chatHidden();
+            const bool chatHidden = ui->layout()->chatHidden();
             out.append({QStringLiteral("chatHidden"),
                         chatHidden ? QStringLiteral("Show the agents and chat")
                                    : QStringLiteral("Hide the agents and chat"),
@@ -291,12 +292,12 @@ QList<PaletteCommand> paletteCommands(const PaletteInputs& in)
                         QStringLiteral("collapse expand pane narrow sidebar full"), [window] {
                             if (!window)
                                 return;
-                            const bool hide = !window->chatHidden();
-                            window->setChatHidden(hide);
+                            const bool hide = !window->layout()->chatHidden();
+                            window->layout()->setChatHidden(hide);
                             if (hide)
-                                window->setWorkspaceHidden(false);
+                                window->layout()->setWorkspaceHidden(false);
                         }});
-            const bool showsWorkspace = !chatHidden && ui->workspaceHidden();
+            const bool showsWorkspace = !chatHidden && ui->layout()->workspaceHidden();
             out.append({QStringLiteral("workspaceHidden"),
                         showsWorkspace ? QStringLiteral("Show the Workspace") : QStringLiteral("Hide the Workspace"),
                         kPaletteWorkspace, std::nullopt, std::nullopt, QStringLiteral("collapse expand pane narrow"),
@@ -304,19 +305,19 @@ QList<PaletteCommand> paletteCommands(const PaletteInputs& in)
                             if (!window)
                                 return;
                             if (showsWorkspace) {
-                                window->setWorkspaceHidden(false);
+                                window->layout()->setWorkspaceHidden(false);
                             } else {
-                                window->setWorkspaceHidden(true);
-                                window->setChatHidden(false);
+                                window->layout()->setWorkspaceHidden(true);
+                                window->layout()->setChatHidden(false);
                             }
                         }});
         }
         command(QStringLiteral("history"),
-                ui->panel() == AppUI::Panel::History ? QStringLiteral("Close version history")
+                ui->layout()->panel() == WindowLayout::Panel::History ? QStringLiteral("Close version history")
                                                      : QStringLiteral("Version history"),
                 kPaletteWorkspace, QStringLiteral("versions restore git"));
         command(QStringLiteral("logs"),
-                ui->panel() == AppUI::Panel::Logs ? QStringLiteral("Close logs") : QStringLiteral("Logs"), kPaletteWorkspace,
+                ui->layout()->panel() == WindowLayout::Panel::Logs ? QStringLiteral("Close logs") : QStringLiteral("Logs"), kPaletteWorkspace,
                 QStringLiteral("backend errors"));
         command(QStringLiteral("reload"), Shortcuts::label(QStringLiteral("reload")), kPaletteWorkspace,
                 QStringLiteral("refresh"));
@@ -357,7 +358,7 @@ SwitcherList environmentPaletteCommands(OstrelStore& store, Environments& enviro
                              QStringLiteral("Actions"), std::nullopt, std::nullopt,
                              QStringLiteral("remote server mac another address connect tailscale"), [window] {
                                  if (window)
-                                     window->showSheet(AppUI::SheetKind::AddEnvironment);
+                                     window->sheets()->show(WindowSheets::SheetKind::AddEnvironment);
                              }});
     }
     if (offerManaging) {

@@ -70,8 +70,11 @@ void ComposerState::setUi(AppUI* ui)
     if (m_ui == ui)
         return;
     m_ui = ui;
-    follow(m_uiConnections, ui, this, &ComposerState::refresh, &AppUI::hushedSessionsChanged,
-           &AppUI::bottomInsetChanged);
+    follow(m_uiConnections, ui, [this](AppUI* followed) {
+        WindowLayout* layout = followed->layout();
+        return Connections{connect(followed, &AppUI::hushedSessionsChanged, this, &ComposerState::refresh),
+                           connect(layout, &WindowLayout::bottomInsetChanged, this, &ComposerState::refresh)};
+    });
     emit uiChanged();
     refresh();
 }
@@ -126,7 +129,7 @@ void ComposerState::refresh()
         if (auto e = composer.chatErrors().constFind(m_agentId); e != composer.chatErrors().constEnd())
             inputs.chatError = *e;
         inputs.hushed = m_ui && m_ui->hushedSessions().contains(m_agentId);
-        inputs.bottomInset = m_ui ? m_ui->bottomInset() : 0;
+        inputs.bottomInset = m_ui ? m_ui->layout()->bottomInset() : 0;
         inputs.agents = m_store->agents();
         m_layout = composerLayout(*m_agent, inputs);
     } else {
@@ -407,7 +410,7 @@ QCoro::Task<> ComposerState::readPhotos(QPointer<OstrelStore> store, QList<QUrl>
 void ComposerState::openSessionSheet()
 {
     if (m_ui && !m_agentId.isEmpty())
-        m_ui->showSheet(AppUI::SheetKind::Session, m_agentId);
+        m_ui->sheets()->show(WindowSheets::SheetKind::Session, m_agentId);
 }
 
 void ComposerState::hushSessionNotice()
@@ -429,7 +432,7 @@ bool ComposerState::takeFocusRequest()
 
 bool ComposerState::canOpenPendingPicture(const PendingFile& file) const
 {
-    if (m_ui && m_ui->sheetKind() != AppUI::SheetKind::None)
+    if (m_ui && m_ui->sheets()->kind() != WindowSheets::SheetKind::None)
         return false;
     if (!file.preview)
         return false;
@@ -457,7 +460,7 @@ void ComposerState::openPendingPicture(const QString& fileText)
         images.append(std::move(image));
     }
     if (chosen)
-        m_ui->setGallery(ImageGallery::forImage(*chosen, images));
+        m_ui->sheets()->setGallery(ImageGallery::forImage(*chosen, images));
 }
 
 QString ComposerState::thumbnail(const PendingFile& file)

@@ -499,7 +499,7 @@ QCoro::Task<> FileLinkHost::openRelativePicture(QString path, QString alt, Messa
 void FileLinkHost::showPicture(const PreviewImage& image, const std::optional<Message>& message, bool command,
                                const picturerules::LocalPicture& local)
 {
-    if (!command && m_ui && !m_ui->sheet()) {
+    if (!command && m_ui && !m_ui->sheets()->sheet()) {
         QList<PreviewImage> list;
         if (message) {
             QPointer<OstrelStore> store = m_store;
@@ -512,11 +512,11 @@ void FileLinkHost::showPicture(const PreviewImage& image, const std::optional<Me
                 },
                 local);
         }
-        if (m_ui->paletteOpen())
-            m_ui->setPaletteOpen(false);
-        if (m_ui->environmentSwitcherOpen())
-            m_ui->setEnvironmentSwitcherOpen(false);
-        m_ui->setGallery(ImageGallery::forImage(image, list));
+        if (m_ui->sheets()->paletteOpen())
+            m_ui->sheets()->setPaletteOpen(false);
+        if (m_ui->sheets()->environmentSwitcherOpen())
+            m_ui->sheets()->setEnvironmentSwitcherOpen(false);
+        m_ui->sheets()->setGallery(ImageGallery::forImage(image, list));
         return;
     }
     fileopening::openPictureOutside(desk(), image);

@@ -70,7 +70,8 @@ void PictureViewer::setUi(AppUI* ui)
     if (m_ui == ui)
         return;
     m_ui = ui;
-    follow(m_uiConnections, ui, this, &PictureViewer::galleryChanged, &AppUI::galleryChanged);
+    follow(m_uiConnections, ui ? ui->sheets() : nullptr, this, &PictureViewer::galleryChanged,
+           &WindowSheets::galleryChanged);
     emit uiChanged();
     galleryChanged();
 }
@@ -85,9 +86,9 @@ void PictureViewer::setStore(OstrelStore* store)
 
 const PreviewImage* PictureViewer::current() const
 {
-    if (!m_ui || !m_ui->gallery())
+    if (!m_ui || !m_ui->sheets()->gallery())
         return nullptr;
-    return m_ui->gallery()->current();
+    return m_ui->sheets()->gallery()->current();
 }
 
 QString PictureViewer::name() const
@@ -106,7 +107,7 @@ QString PictureViewer::counterText() const
 {
     if (!current())
         return {};
-    const ImageGallery& g = *m_ui->gallery();
+    const ImageGallery& g = *m_ui->sheets()->gallery();
     const auto place = ImageGallery::visiblePosition(g.index, g.images, g.gone);
     if (!place.position || place.count < 2)
         return {};
@@ -128,14 +129,14 @@ QString PictureViewer::sourceKind() const
 bool PictureViewer::gone() const
 {
     const auto* image = current();
-    return image && m_ui->gallery()->gone.contains(image->id());
+    return image && m_ui->sheets()->gallery()->gone.contains(image->id());
 }
 
 bool PictureViewer::hasPrevious() const
 {
     if (!current())
         return false;
-    const ImageGallery& g = *m_ui->gallery();
+    const ImageGallery& g = *m_ui->sheets()->gallery();
     return ImageGallery::nextVisibleIndex(-1, g.images, g.index, g.gone).has_value();
 }
 
@@ -143,7 +144,7 @@ bool PictureViewer::hasNext() const
 {
     if (!current())
         return false;
-    const ImageGallery& g = *m_ui->gallery();
+    const ImageGallery& g = *m_ui->sheets()->gallery();
     return ImageGallery::nextVisibleIndex(+1, g.images, g.index, g.gone).has_value();
 }
 
@@ -223,19 +224,19 @@ QUrl PictureViewer::saveFolder() const
 void PictureViewer::close()
 {
     if (m_ui)
-        m_ui->setGallery(std::nullopt);
+        m_ui->sheets()->setGallery(std::nullopt);
 }
 
 void PictureViewer::step(int step)
 {
     if (!current())
         return;
-    ImageGallery g = *m_ui->gallery();
+    ImageGallery g = *m_ui->sheets()->gallery();
     const auto next = ImageGallery::nextVisibleIndex(step, g.images, g.index, g.gone);
     if (!next || *next == g.index)
         return;
     g.index = *next;
-    m_ui->setGallery(std::move(g));
+    m_ui->sheets()->setGallery(std::move(g));
 }
 
 bool PictureViewer::handleKey(int key, const QString& text, bool command)
@@ -489,7 +490,7 @@ void PictureViewer::galleryChanged()
     if (image && cache) {
         m_loaded = cache->cached(*image);
         if (!m_loaded)
-            loadPicture(*image, m_ui->gallery()->images, m_ui->gallery()->index, cache);
+            loadPicture(*image, m_ui->sheets()->gallery()->images, m_ui->sheets()->gallery()->index, cache);
     }
     emit loadedChanged();
 }
@@ -508,7 +509,7 @@ QCoro::Task<> PictureViewer::loadPicture(PreviewImage image, QList<PreviewImage>
             self->m_loaded = result;
             emit self->loadedChanged();
         } else if (self->m_ui && self->current() && self->current()->id() == image.id()) {
-            self->m_ui->modifyGallery([&](ImageGallery& g) { g.gone.insert(image.id()); });
+            self->m_ui->sheets()->modifyGallery([&](ImageGallery& g) { g.gone.insert(image.id()); });
         }
     }
     emit self->loadFinished();

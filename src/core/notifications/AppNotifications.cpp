@@ -311,8 +311,8 @@ void AppNotifications::bringForward(AppUI* ui)
         if (listed || agents.isEmpty()) {
             store->selectAgent(target.agentID);
             if (ui) {
-                ui->closeSheet();
-                ui->showPane(AppUI::NarrowView::Chat);
+                ui->sheets()->close();
+                ui->layout()->showPane(WindowLayout::NarrowView::Chat);
             }
         }
     }

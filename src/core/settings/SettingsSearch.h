@@ -1,7 +1,7 @@
 #pragma once
 // The tabs of the settings sheet, the places within them that the sheet can
 // scroll to, the headed sections of the tab list and the search that filters
-// it. The window keeps which tab is open (AppUI::settingsTab) so that
+// it. The window keeps which tab is open (WindowSheets::settingsTab) so that
 // the palette, the rail and the update notices can open the sheet on a page.
 // Pure values and functions, any thread.
 

@@ -5,10 +5,9 @@
 // services themselves outlive every engine. The parts are not owned here.
 //
 // QML reaches the engine's services as the singleton `Services`; an object
-// made in QML is handed them where it is made (`services: Services`). An
-// object that QML made, or a C++ object whose parent chain leads to one or to
-// a ViewServices, can still find them with `of(object)`; QML singletons hand
-// out what `of(engine)` holds. A part may be none where a launch or a
+// made in QML is handed them where it is made (`services: Services`), and a
+// C++ object takes them in its constructor. QML singletons hand out what
+// `of(engine)` holds. A part may be none where a launch or a
 // test has none; callers check the parts that may be missing (the desk, the
 // chooser, the launch's state objects). Main thread only.
 
@@ -82,11 +81,6 @@ public:
 
     // The services of `engine`; none when nobody gave it any.
     static ViewServices* of(const QQmlEngine* engine);
-    // The services of the engine that made `object` or the nearest of its
-    // parents that an engine made, or of a ViewServices among its parents.
-    static ViewServices* of(const QObject* object);
-    // The views' scheduler of `object`'s services; none without services.
-    static Scheduler* schedulerOf(const QObject* object);
 
     const Parts& parts() const { return m_parts; }
     Defaults& defaults() const { return *m_parts.defaults; }

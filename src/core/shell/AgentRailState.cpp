@@ -48,7 +48,7 @@ void AgentRailState::select(const QString& agentId, AppUI* ui)
     if (m_store)
         m_store->selectAgent(agentId);
     if (ui)
-        ui->showPane(AppUI::NarrowView::Chat);
+        ui->layout()->showPane(WindowLayout::NarrowView::Chat);
 }
 
 void AgentRailState::searchChat(const QString& agentId, AppUI* ui)
@@ -72,8 +72,8 @@ void AgentRailState::manageEnvironments(AppUI* ui)
 {
     if (!ui)
         return;
-    ui->setSettingsTab(SettingsTab::environments);
-    ui->showSheet(AppUI::SheetKind::Settings);
+    ui->sheets()->setSettingsTab(SettingsTab::environments);
+    ui->sheets()->show(WindowSheets::SheetKind::Settings);
 }
 
 void AgentRailState::setDragging(const QString& agentId)

@@ -370,7 +370,7 @@ void UpdatesPageModel::checkServerFeed()
 
 void UpdatesPageModel::takeScrollRequest(AppUI* ui)
 {
-    if (!ui || !ui->settingsSection())
+    if (!ui || !ui->sheets()->settingsSection())
         return;
     QPointer<AppUI> window(ui);
     Scheduler* scheduler = m_services ? m_services->parts().scheduler : nullptr;
@@ -378,8 +378,8 @@ void UpdatesPageModel::takeScrollRequest(AppUI* ui)
         return;
     scheduler->after(scrollDelay, this, [this, window] {
         emit scrollToServer();
-        if (window && window->settingsSection())
-            window->setSettingsSection(std::nullopt);
+        if (window && window->sheets()->settingsSection())
+            window->sheets()->setSettingsSection(std::nullopt);
     });
 }
 

@@ -69,30 +69,30 @@ QColor WindowBarState::backendDotFor(const Palette& palette, BackendStatus::Stat
 
 void WindowBarState::toggleChat(AppUI& ui)
 {
-    const bool wasShown = !ui.chatHidden();
-    ui.setChatHidden(wasShown);
+    const bool wasShown = !ui.layout()->chatHidden();
+    ui.layout()->setChatHidden(wasShown);
     if (wasShown)
-        ui.setWorkspaceHidden(false);
+        ui.layout()->setWorkspaceHidden(false);
 }
 
 void WindowBarState::toggleWorkspace(AppUI& ui)
 {
-    const bool hiddenNow = workspaceCountsHidden(ui.chatHidden(), ui.workspaceHidden());
-    ui.setWorkspaceHidden(!hiddenNow);
+    const bool hiddenNow = workspaceCountsHidden(ui.layout()->chatHidden(), ui.layout()->workspaceHidden());
+    ui.layout()->setWorkspaceHidden(!hiddenNow);
     if (!hiddenNow)
-        ui.setChatHidden(false);
+        ui.layout()->setChatHidden(false);
 }
 
-void WindowBarState::togglePanel(AppUI& ui, AppUI::Panel panel)
+void WindowBarState::togglePanel(AppUI& ui, WindowLayout::Panel panel)
 {
-    ui.setPanel(ui.panel() == panel ? AppUI::Panel::None : panel);
-    ui.showPane(AppUI::NarrowView::Workspace);
+    ui.layout()->setPanel(ui.layout()->panel() == panel ? WindowLayout::Panel::None : panel);
+    ui.layout()->showPane(WindowLayout::NarrowView::Workspace);
 }
 
 void WindowBarState::reload(AppUI& ui)
 {
-    ui.setReloads(ui.reloads() + 1);
-    ui.showPane(AppUI::NarrowView::Workspace);
+    ui.requestReload();
+    ui.layout()->showPane(WindowLayout::NarrowView::Workspace);
 }
 
 OstrelStore* WindowBarState::store() const
@@ -116,8 +116,8 @@ void WindowBarState::setUi(AppUI* ui)
     if (m_ui == ui)
         return;
     m_ui = ui;
-    follow(m_uiConnections, ui, this, &WindowBarState::update, &AppUI::chatHiddenChanged,
-           &AppUI::workspaceHiddenChanged);
+    follow(m_uiConnections, ui ? ui->layout() : nullptr, this, &WindowBarState::update,
+           &WindowLayout::chatHiddenChanged, &WindowLayout::workspaceHiddenChanged);
     emit uiChanged();
     update();
 }
@@ -139,7 +139,7 @@ void WindowBarState::toggleWorkspace()
         toggleWorkspace(*m_ui);
 }
 
-void WindowBarState::togglePanel(AppUI::Panel panel)
+void WindowBarState::togglePanel(WindowLayout::Panel panel)
 {
     if (m_ui)
         togglePanel(*m_ui, panel);
@@ -153,8 +153,8 @@ void WindowBarState::reload()
 
 void WindowBarState::update()
 {
-    const bool chatHidden = m_ui && m_ui->chatHidden();
-    const bool workspaceHidden = m_ui && m_ui->workspaceHidden();
+    const bool chatHidden = m_ui && m_ui->layout()->chatHidden();
+    const bool workspaceHidden = m_ui && m_ui->layout()->workspaceHidden();
     const bool waiting = chatHidden && m_store && anyWaiting(m_store->agents(), m_store->unread());
     const QString chatLabel = chatToggleLabel(chatHidden, waiting);
     const QString workspaceLabel = workspaceToggleLabel(workspaceCountsHidden(chatHidden, workspaceHidden));

@@ -54,7 +54,7 @@ public:
     static void toggleChat(AppUI& ui);
     static void toggleWorkspace(AppUI& ui);
     // Opens the panel, or closes it when it is open, and shows the Workspace.
-    static void togglePanel(AppUI& ui, AppUI::Panel panel);
+    static void togglePanel(AppUI& ui, WindowLayout::Panel panel);
     static void reload(AppUI& ui);
 
     // ---- the view's side ---------------------------------------------------------
@@ -76,7 +76,7 @@ public:
     Q_INVOKABLE QColor backendDot(const ostrel::Palette& palette) const;
     Q_INVOKABLE void toggleChat();
     Q_INVOKABLE void toggleWorkspace();
-    Q_INVOKABLE void togglePanel(ostrel::AppUI::Panel panel);
+    Q_INVOKABLE void togglePanel(ostrel::WindowLayout::Panel panel);
     Q_INVOKABLE void reload();
 
 signals:

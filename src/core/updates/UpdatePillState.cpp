@@ -143,12 +143,12 @@ void UpdatePillState::open()
     }
     if (!m_ui)
         return;
-    m_ui->setSettingsTab(SettingsTab::updates);
+    m_ui->sheets()->setSettingsTab(SettingsTab::updates);
     if (forApp())
-        m_ui->setSettingsSection(std::nullopt);
+        m_ui->sheets()->setSettingsSection(std::nullopt);
     else
-        m_ui->setSettingsSection(SettingsSection::connectedServer);
-    m_ui->showSheet(AppUI::SheetKind::Settings);
+        m_ui->sheets()->setSettingsSection(SettingsSection::connectedServer);
+    m_ui->sheets()->show(WindowSheets::SheetKind::Settings);
 }
 
 void UpdatePillState::dismiss()

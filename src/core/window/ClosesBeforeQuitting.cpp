@@ -32,10 +32,9 @@ void ClosesBeforeQuitting::setClose(const QJSValue& close)
 void ClosesBeforeQuitting::componentComplete()
 {
     QJSValue action = m_close;
-    ViewServices* services = ViewServices::of(this);
-    if (!action.isCallable() || !services)
+    if (!action.isCallable() || !m_services || !m_services->parts().closeActions)
         return;
-    m_actions = &services->closeActions();
+    m_actions = &m_services->closeActions();
     m_id = m_actions->add([action]() mutable { action.call(); });
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // ClosesBeforeQuitting: closes every sheet of every window before the app
 // quits. Views that present a sheet put a `ClosesBeforeQuitting { close: … }`
-// beside it; while it exists its close action is kept in the CloseActions of
-// the view's services. `closeSheets` runs every kept action and then ends
-// what the windows still carry, innermost first; `waitForSheetsToClose`
+// beside it, handed the engine's services (`services: Services`); while it
+// exists its close action is kept in the CloseActions of those services.
+// `closeSheets` runs every kept action and then ends what the windows still
+// carry, innermost first; `waitForSheetsToClose`
 // repeats that every 50 ms until no window has a sheet or the time-out
 // passes, then runs its action once.
 //
@@ -19,6 +20,8 @@
 #include <QUuid>
 #include <QtQml/qqmlregistration.h>
 
+#include "settings/ViewServices.h"
+
 namespace ostrel {
 
 class CloseActions;
@@ -30,6 +33,7 @@ class ClosesBeforeQuitting : public QObject, public QQmlParserStatus {
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(QJSValue close READ close WRITE setClose NOTIFY closeChanged)
+    Q_PROPERTY(ostrel::ViewServices* services READ services WRITE setServices REQUIRED)
 
 public:
     static constexpr std::chrono::milliseconds step{50};
@@ -40,6 +44,8 @@ public:
 
     QJSValue close() const { return m_close; }
     void setClose(const QJSValue& close);
+    ViewServices* services() const { return m_services; }
+    void setServices(ViewServices* services) { m_services = services; }
 
     void classBegin() override {}
     void componentComplete() override;
@@ -61,6 +67,7 @@ signals:
 
 private:
     QJSValue m_close;
+    ViewServices* m_services = nullptr;
     CloseActions* m_actions = nullptr;
     QUuid m_id;
 };

@@ -41,7 +41,7 @@ void CopyConfirmation::press(const QString& text)
     else
         Clipboard::copy(text);
     setCopied(true);
-    if (Scheduler* scheduler = ViewServices::schedulerOf(this))
+    if (Scheduler* scheduler = m_services ? m_services->parts().scheduler : nullptr)
         scheduler->after(shown, this, [this] { setCopied(false); });
 }
 

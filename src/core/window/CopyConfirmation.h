@@ -3,14 +3,16 @@
 // the clipboard and shows the check mark for 1.5 seconds; every press starts
 // its own reset, so an earlier press's reset is not put off by a later one.
 //
-// Made by the copy button view; main thread. Time comes from the views'
-// scheduler.
+// Made by the copy button view and handed the engine's services; main
+// thread. Time comes from their scheduler: without one the check mark stays.
 
 #include <chrono>
 
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
+
+#include "settings/ViewServices.h"
 
 namespace ostrel {
 
@@ -23,6 +25,7 @@ class CopyConfirmation : public QObject {
     Q_PROPERTY(bool copied READ copied NOTIFY copiedChanged)
     Q_PROPERTY(QString symbol READ symbol NOTIFY copiedChanged)
     Q_PROPERTY(QString accessibleName READ accessibleName NOTIFY accessibleNameChanged)
+    Q_PROPERTY(ostrel::ViewServices* services READ services WRITE setServices REQUIRED)
 
 public:
     static constexpr std::chrono::milliseconds shown{1500};
@@ -37,6 +40,8 @@ public:
     QString symbol() const;
     // "Copied" while the check mark shows, else the label.
     QString accessibleName() const;
+    ViewServices* services() const { return m_services; }
+    void setServices(ViewServices* services) { m_services = services; }
 
     Q_INVOKABLE void press(const QString& text);
 
@@ -49,6 +54,7 @@ signals:
 private:
     void setCopied(bool copied);
 
+    ViewServices* m_services = nullptr;
     QString m_label;
     bool m_copied = false;
     bool m_concealed = false;

@@ -48,14 +48,13 @@ WindowFrame::WindowFrame(Defaults& defaults, QObject* parent) : QObject(parent),
 
 WindowFrame::~WindowFrame() = default;
 
-void WindowFrame::classBegin()
+void WindowFrame::setServices(ViewServices* services)
 {
-    if (!m_ownDefaults)
+    m_services = services;
+    if (!m_ownDefaults || !services || !services->parts().defaults)
         return;
-    if (ViewServices* services = ViewServices::of(this)) {
-        m_defaults = &services->defaults();
-        m_ownDefaults.reset();
-    }
+    m_defaults = &services->defaults();
+    m_ownDefaults.reset();
 }
 
 void WindowFrame::componentComplete()

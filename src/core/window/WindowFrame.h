@@ -6,9 +6,9 @@
 // handed over, it is put back at the stored frame, within the screens there
 // are now. With nothing stored the window keeps the size it was made with.
 //
-// Made by each app window in QML (`window` is that window); finds the
-// preferences through the engine's ViewServices, or keeps values in memory
-// where none are given. Main thread.
+// Made by each app window in QML (`window` is that window) and handed the
+// engine's services, whose preferences it keeps the frame in; with services
+// that hold no preferences it keeps values in memory. Main thread.
 
 #include <QObject>
 #include <QPointer>
@@ -20,6 +20,8 @@
 #include <memory>
 #include <optional>
 
+#include "settings/ViewServices.h"
+
 namespace ostrel {
 
 class Defaults;
@@ -29,6 +31,7 @@ class WindowFrame : public QObject, public QQmlParserStatus {
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(QWindow* window READ window WRITE setWindow NOTIFY windowChanged)
+    Q_PROPERTY(ostrel::ViewServices* services READ services WRITE setServices REQUIRED)
 
 public:
     static constexpr auto frameKey = "ostrel.windowFrame";
@@ -39,6 +42,9 @@ public:
 
     QWindow* window() const { return m_window; }
     void setWindow(QWindow* window);
+    ViewServices* services() const { return m_services; }
+    // Set once, before the window is handed over.
+    void setServices(ViewServices* services);
 
     // The stored frame; none when nothing readable is stored.
     std::optional<QRect> stored() const;
@@ -50,7 +56,7 @@ public:
     // None without a screen or with an empty `saved`.
     static std::optional<QRect> restored(const QRect& saved, const QList<QRect>& screens, const QSize& minimum);
 
-    void classBegin() override;
+    void classBegin() override {}
     void componentComplete() override;
 
 signals:
@@ -62,6 +68,7 @@ private:
 
     std::unique_ptr<Defaults> m_ownDefaults;
     Defaults* m_defaults = nullptr;
+    QPointer<ViewServices> m_services;
     QPointer<QWindow> m_window;
     QList<QMetaObject::Connection> m_windowConnections;
     bool m_complete = false;

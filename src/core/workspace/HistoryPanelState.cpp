@@ -209,7 +209,7 @@ QCoro::Task<> HistoryPanelState::restore(QPointer<HistoryPanelState> self, QPoin
     }
     // The window's page shows the restored version even when the panel has closed.
     if (ui)
-        ui->setReloads(ui->reloads() + 1);
+        ui->requestReload();
     if (!self)
         co_return;
     co_await load(self, std::nullopt);

@@ -8,10 +8,10 @@
 // and bridge, and makes the web view's decisions: the navigation policy, new
 // windows, permissions, and what a load's progress means to the loader.
 //
-// One per AppUI (`WorkspaceRules.canvas(ui)` makes it as the window state's
-// child, so a new environment gets a new canvas and a new web view). The web
-// view is a QML item the views make; the canvas drives it only through the
-// WorkspacePage the views adopt into it. Main thread only.
+// One per window state (shell/WindowState makes it as its child and shows it
+// as `canvas`, so a new environment gets a new canvas and a new web view). The
+// web view is a QML item the views make; the canvas drives it only through
+// the WorkspacePage the views adopt into it. Main thread only.
 
 #include <chrono>
 #include <functional>
@@ -43,7 +43,7 @@ class ViewServices;
 class WorkspaceCanvas : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("Made for a window by WorkspaceRules.canvas.")
+    QML_UNCREATABLE("Made by each window's WindowState.")
     Q_PROPERTY(QObject* webView READ webView NOTIFY webViewChanged)
     Q_PROPERTY(bool webEngineRefused READ webEngineRefused NOTIFY webEngineRefusedChanged)
     Q_PROPERTY(ostrel::WorkspaceLoader* loader READ loader CONSTANT)

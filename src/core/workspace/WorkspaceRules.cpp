@@ -2,37 +2,10 @@
 
 #include <algorithm>
 
-#include <QQmlEngine>
-
-#include "environments/Environments.h"
 #include "model/WorkspaceRecords.h"
-#include "platform/Scheduler.h"
 #include "settings/LaunchGuard.h"
-#include "settings/ViewServices.h"
-#include "window/AppUI.h"
 
 namespace ostrel {
-
-WorkspaceCanvas* WorkspaceRules::canvas(QObject* windowState)
-{
-    if (!windowState)
-        return nullptr;
-    if (auto* existing = windowState->findChild<WorkspaceCanvas*>(QString(), Qt::FindDirectChildrenOnly))
-        return existing;
-    Scheduler* scheduler = ViewServices::schedulerOf(windowState);
-    if (!scheduler)
-        return nullptr;
-    auto* ui = qobject_cast<AppUI*>(windowState);
-    ViewServices* services = ViewServices::of(windowState);
-    auto* canvas = new WorkspaceCanvas(*scheduler, windowState, ui ? ui->workspaceKeys() : nullptr, services);
-    // Handed to QML by value of a call: the window state keeps it.
-    QQmlEngine::setObjectOwnership(canvas, QQmlEngine::CppOwnership);
-    if (Environments* environments = services ? services->environments() : nullptr)
-        canvas->locationBridge()->setLocation(environments->workspaceLocation());
-    if (services && services->webEngineRefusal())
-        canvas->refuseWebEngine(*services->webEngineRefusal());
-    return canvas;
-}
 
 QString WorkspaceRules::panelTitle(int panel)
 {

@@ -1,6 +1,6 @@
 #pragma once
-// WorkspaceRules: what the Workspace pane asks while it lays out: the
-// window's canvas, whether the page is shown at all, the panel's widths and
+// WorkspaceRules: what the Workspace pane asks while it lays out: whether
+// the page is shown at all, the panel's widths and
 // the pane's texts. The QML singleton `WorkspaceRules`.
 //
 // Stateless; made by the QML engine.
@@ -11,8 +11,6 @@
 #include <QUrl>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
-
-#include "workspace/WorkspaceCanvas.h"
 
 namespace ostrel {
 
@@ -30,14 +28,11 @@ class WorkspaceRules : public QObject {
 public:
     using QObject::QObject;
 
-    // The canvas of a window's state object, made on first use as its child.
-    Q_INVOKABLE static ostrel::WorkspaceCanvas* canvas(QObject* windowState);
-
     static QString fixtureText() { return QStringLiteral("The Workspace is left out of test launches."); }
     static QString failureTitle() { return QStringLiteral("The Workspace page did not load"); }
     static QString tryAgainText() { return QStringLiteral("Try again"); }
     static QString closePanelText() { return QStringLiteral("Close panel"); }
-    // The panel's title, by AppUI.Panel (history 1, logs 2).
+    // The panel's title, by WindowLayout.Panel (history 1, logs 2).
     Q_INVOKABLE static QString panelTitle(int panel);
 
     static bool fixtureLaunch();

@@ -27,7 +27,7 @@ Rectangle {
     Component.onCompleted: focusField()
     Connections {
         target: bar.ui
-        function onSearchRequestsChanged() { bar.focusField() }
+        function onSearchRequested() { bar.focusField() }
     }
 
     Row {

@@ -34,7 +34,7 @@ Item {
     readonly property alias chat: chatState
     readonly property alias list: list
     readonly property bool mapShown: chatState.map.count >= 2
-    readonly property bool composerShown: !(chatState.search.searchingHere && !ui.wide)
+    readonly property bool composerShown: !(chatState.search.searchingHere && !ui.layout.wide)
     // How much of the view's bottom the message box takes.
     readonly property real composerHeight: composerShown ? composer.implicitHeight : 0
     // The chat pane's text size, for the messages and the message box.

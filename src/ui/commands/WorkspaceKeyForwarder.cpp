@@ -48,9 +48,9 @@ KeyForwardInputs WorkspaceKeyForwarder::inputs(QWindow* window, const QKeyEvent&
         return in;
     in.sameWindow = window && webView->window() == window;
     in.recordingShortcut = m_store->recordingShortcut();
-    in.paletteOpen = m_ui->paletteOpen();
-    in.environmentSwitcherOpen = m_ui->environmentSwitcherOpen();
-    in.sheetOpen = m_ui->sheet().has_value();
+    in.paletteOpen = m_ui->sheets()->paletteOpen();
+    in.environmentSwitcherOpen = m_ui->sheets()->environmentSwitcherOpen();
+    in.sheetOpen = m_ui->sheets()->sheet().has_value();
     const QQuickItem* focus = webView->window() ? webView->window()->activeFocusItem() : nullptr;
     in.focusInWebView = focus && (focus == webView || webView->isAncestorOf(focus));
     return in;

@@ -65,7 +65,7 @@ Item {
     }
     Connections {
         target: composer.ui
-        function onFocusMessageRequestsChanged() {
+        function onMessageFocusRequested() {
             if (composerState.takeFocusRequest())
                 field.forceActiveFocus();
         }

@@ -20,6 +20,7 @@ SymbolButton {
     onClicked: confirmation.press(button.text)
 
     CopyConfirmation {
+        services: Services
         id: confirmation
         label: button.label
         concealed: button.concealed

@@ -201,6 +201,7 @@ ConnectPage {
                 environments: view.screenState ? view.screenState.source : null
                 onCloseRequested: pairPopup.close()
                 ClosesBeforeQuitting {
+                    services: Services
                     close: function () {
                         view.pairing = false;
                     }

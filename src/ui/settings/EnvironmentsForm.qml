@@ -260,6 +260,7 @@ ColumnLayout {
         active: page.adding
         sourceComponent: Item {
             ClosesBeforeQuitting {
+                services: Services
                 close: function () {
                     page.adding = false;
                 }
@@ -293,6 +294,7 @@ ColumnLayout {
                 implicitWidth: sheet.implicitWidth
                 implicitHeight: sheet.implicitHeight
                 ClosesBeforeQuitting {
+                    services: Services
                     close: function () {
                         page.pairing = false;
                     }

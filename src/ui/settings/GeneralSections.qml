@@ -23,6 +23,7 @@ ColumnLayout {
         environments: page.environments
     }
     CopyConfirmation {
+        services: Services
         id: copier
         label: "Copy Path"
     }

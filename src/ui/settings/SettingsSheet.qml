@@ -38,8 +38,8 @@ Sheet {
 
     SettingsSheetModel {
         id: sheetModel
-        tab: sheet.ui.settingsTabIndex
-        onTabChosen: tab => sheet.ui.settingsTabIndex = tab
+        tab: sheet.ui.sheets.settingsTabIndex
+        onTabChosen: tab => sheet.ui.sheets.settingsTabIndex = tab
     }
 
     contentItem: FocusScope {

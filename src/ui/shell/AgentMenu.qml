@@ -43,13 +43,13 @@ PlainMenu {
         objectName: "sessionItem"
         text: "Session…"
         symbol: "circle.dashed"
-        onTriggered: menu.ui.showSheet(AppUI.SheetKind.Session, menu.agentId)
+        onTriggered: menu.ui.sheets.show(WindowSheets.SheetKind.Session, menu.agentId)
     }
     Entry {
         objectName: "agentSettingsItem"
         text: "Agent Settings…"
         symbol: "slider.horizontal.3"
-        onTriggered: menu.ui.showSheet(AppUI.SheetKind.Edit, menu.agentId)
+        onTriggered: menu.ui.sheets.show(WindowSheets.SheetKind.Edit, menu.agentId)
     }
     Entry {
         objectName: "makeLeadItem"
@@ -65,6 +65,6 @@ PlainMenu {
         destructive: true
         text: "Clear Chat…"
         symbol: "trash"
-        onTriggered: menu.ui.askToClear(menu.agentId, menu.name)
+        onTriggered: menu.ui.sheets.askToClear(menu.agentId, menu.name)
     }
 }

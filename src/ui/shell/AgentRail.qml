@@ -93,7 +93,7 @@ Item {
                 label: "Close the agent list"
                 size: 30
                 iconSize: 16
-                onClicked: rail.ui.railOpen = false
+                onClicked: rail.ui.layout.railOpen = false
             }
         }
 
@@ -162,7 +162,7 @@ Item {
                     topPadding: rail.drawer ? 10 : 7
                     bottomPadding: rail.drawer ? 10 : 7
                     Accessible.name: "Add an agent"
-                    onClicked: rail.ui.showSheet(AppUI.SheetKind.Connect)
+                    onClicked: rail.ui.sheets.show(WindowSheets.SheetKind.Connect)
                     FocusRing {
                         theme: rail.theme
                         shown: addRow.visualFocus
@@ -234,7 +234,7 @@ Item {
                 label: "Settings"
                 size: 36
                 iconSize: 16
-                onClicked: rail.ui.showSheet(AppUI.SheetKind.Settings)
+                onClicked: rail.ui.sheets.show(WindowSheets.SheetKind.Settings)
             }
             IconButton {
                 objectName: "usageButton"
@@ -243,7 +243,7 @@ Item {
                 label: "Usage limits"
                 size: 36
                 iconSize: 16
-                onClicked: rail.ui.showSheet(AppUI.SheetKind.Usage)
+                onClicked: rail.ui.sheets.show(WindowSheets.SheetKind.Usage)
             }
             Item {
                 Layout.fillWidth: true

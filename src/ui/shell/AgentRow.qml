@@ -231,7 +231,7 @@ Item {
         label: row.name + " settings"
         size: 30
         iconSize: 15
-        onClicked: row.ui.showSheet(AppUI.SheetKind.Edit, row.agentId)
+        onClicked: row.ui.sheets.show(WindowSheets.SheetKind.Edit, row.agentId)
     }
 
     PlainToolTip {

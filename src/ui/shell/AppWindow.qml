@@ -19,6 +19,7 @@ ApplicationWindow {
     }
     // The window comes back at the size and place it had last.
     WindowFrame {
+        services: Services
         window: window
     }
 

@@ -90,7 +90,7 @@ Item {
             visible: !chatPane.hasAgents
             theme: chatPane.theme
             text: "Add agent"
-            onClicked: chatPane.ui.showSheet(AppUI.SheetKind.Connect)
+            onClicked: chatPane.ui.sheets.show(WindowSheets.SheetKind.Connect)
         }
     }
 }

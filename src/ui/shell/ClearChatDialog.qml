@@ -16,18 +16,18 @@ Dialog {
     width: Math.min(420, parent ? parent.width - 40 : 420)
     modal: true
     padding: 20
-    title: LayoutRules.clearChatTitle(ui.clearingName)
-    onClosed: ui.stopClearing()
+    title: LayoutRules.clearChatTitle(ui.sheets.clearingName)
+    onClosed: ui.sheets.stopClearing()
     Component.onCompleted: follow()
 
     function follow() {
-        if (ui.clearingId !== "")
+        if (ui.sheets.clearingId !== "")
             open();
         else
             close();
     }
     Connections {
-        target: dialog.ui
+        target: dialog.ui.sheets
         function onClearingChanged() {
             dialog.follow();
         }
@@ -89,7 +89,7 @@ Dialog {
                     verticalAlignment: Text.AlignVCenter
                 }
                 onClicked: {
-                    const id = dialog.ui.clearingId;
+                    const id = dialog.ui.sheets.clearingId;
                     if (dialog.store)
                         dialog.store.agentOps.clearChat(id);
                     dialog.close();

@@ -3,24 +3,26 @@ import Ostrel.Core
 import Ostrel.Ui
 
 // The window's content for one selected environment. It owns the window's
-// AppUI for that environment and shows the welcome screen with no environment,
+// state for that environment (its AppUI and Workspace canvas) and shows the welcome screen with no environment,
 // the connect screen until the store has its server's Workspace, and the main
 // view after.
 Item {
     id: root
     required property ScreenState screenState
     required property Themed theme
-    readonly property AppUI ui: appUI
+    readonly property WindowState windowState: environmentWindow
+    readonly property AppUI ui: environmentWindow.ui
     // The app's menus for this window, and the keys they answer.
     readonly property AppMenuModel menus: appMenus
 
-    AppUI {
-        id: appUI
+    WindowState {
+        id: environmentWindow
+        services: Services
     }
     AppMenuModel {
         id: appMenus
         store: root.screenState ? root.screenState.store : null
-        ui: appUI
+        ui: root.ui
         environments: root.screenState ? root.screenState.source : null
         canCheckForUpdates: AppUpdater.canCheckForUpdates
         recordingShortcut: root.screenState && root.screenState.store ? root.screenState.store.recordingShortcut : false
@@ -32,8 +34,9 @@ Item {
     }
     // The window's sheet closes before the app quits.
     ClosesBeforeQuitting {
+        services: Services
         close: function () {
-            appUI.closeSheet();
+            root.ui.sheets.close();
         }
     }
 
@@ -42,13 +45,13 @@ Item {
     Connections {
         target: AppNotifications
         function onOpenedChanged() {
-            AppNotifications.bringForward(appUI);
+            AppNotifications.bringForward(root.ui);
         }
     }
     Connections {
         target: root.screenState
         function onStoreChanged() {
-            AppNotifications.bringForward(appUI);
+            AppNotifications.bringForward(root.ui);
         }
     }
 
@@ -84,7 +87,7 @@ Item {
                 if (!adding)
                     return;
                 adding = false;
-                appUI.showSheet(AppUI.SheetKind.AddEnvironment);
+                root.ui.sheets.show(WindowSheets.SheetKind.AddEnvironment);
             }
         }
     }
@@ -92,7 +95,8 @@ Item {
         id: mainView
         MainView {
             theme: root.theme
-            ui: appUI
+            ui: root.ui
+            windowState: root.windowState
             screenState: root.screenState
         }
     }
@@ -119,53 +123,53 @@ Item {
     Loader {
         objectName: "addEnvironmentSheet"
         anchors.fill: parent
-        active: appUI.sheetKind === AppUI.SheetKind.AddEnvironment
+        active: root.ui.sheets.kind === WindowSheets.SheetKind.AddEnvironment
         sourceComponent: Item {
             AddEnvironmentView {
                 theme: root.theme
                 environments: root.screenState ? root.screenState.source : null
                 Component.onCompleted: open()
-                onClosed: appUI.closeSheet()
+                onClosed: root.ui.sheets.close()
             }
         }
     }
     Loader {
         objectName: "sessionSheetHost"
         anchors.fill: parent
-        active: appUI.sheetKind === AppUI.SheetKind.Session && root.screenState !== null
+        active: root.ui.sheets.kind === WindowSheets.SheetKind.Session && root.screenState !== null
                 && root.screenState.store !== null
         sourceComponent: Item {
             SessionSheet {
                 theme: root.theme
                 store: root.screenState.store
-                agentId: appUI.sheetAgentId
+                agentId: root.ui.sheets.agentId
                 // Takes the keys, so that Escape closes it.
                 focus: true
                 Component.onCompleted: open()
-                onClosed: appUI.closeSheet()
+                onClosed: root.ui.sheets.close()
             }
         }
     }
     Loader {
         objectName: "agentEditorSheetHost"
         anchors.fill: parent
-        active: (appUI.sheetKind === AppUI.SheetKind.Edit || appUI.sheetKind === AppUI.SheetKind.Connect)
+        active: (root.ui.sheets.kind === WindowSheets.SheetKind.Edit || root.ui.sheets.kind === WindowSheets.SheetKind.Connect)
                 && root.screenState !== null && root.screenState.store !== null
         sourceComponent: Item {
             AgentEditorSheet {
                 theme: root.theme
                 store: root.screenState.store
-                agentId: appUI.sheetKind === AppUI.SheetKind.Edit ? appUI.sheetAgentId : ""
+                agentId: root.ui.sheets.kind === WindowSheets.SheetKind.Edit ? root.ui.sheets.agentId : ""
                 focus: true
                 Component.onCompleted: open()
-                onClosed: appUI.closeSheet()
+                onClosed: root.ui.sheets.close()
             }
         }
     }
     Loader {
         objectName: "usageSheetHost"
         anchors.fill: parent
-        active: appUI.sheetKind === AppUI.SheetKind.Usage && root.screenState !== null
+        active: root.ui.sheets.kind === WindowSheets.SheetKind.Usage && root.screenState !== null
                 && root.screenState.store !== null
         sourceComponent: Item {
             UsageSheet {
@@ -173,26 +177,26 @@ Item {
                 store: root.screenState.store
                 focus: true
                 Component.onCompleted: open()
-                onClosed: appUI.closeSheet()
+                onClosed: root.ui.sheets.close()
             }
         }
     }
     Loader {
         objectName: "settingsSheetHost"
         anchors.fill: parent
-        active: appUI.sheetKind === AppUI.SheetKind.Settings && root.screenState !== null
+        active: root.ui.sheets.kind === WindowSheets.SheetKind.Settings && root.screenState !== null
                 && root.screenState.store !== null
         sourceComponent: Item {
             SettingsSheet {
                 theme: root.theme
-                ui: appUI
+                ui: root.ui
                 store: root.screenState.store
                 environments: root.screenState.source
                 localServer: root.screenState.localServer
                 notifications: AppNotifications
                 environmentId: root.screenState.selectedId
                 Component.onCompleted: open()
-                onClosed: appUI.closeSheet()
+                onClosed: root.ui.sheets.close()
             }
         }
     }

@@ -128,7 +128,7 @@ Button {
             text: "Add Environment…"
             icon.source: Symbols.source("plus", switcher.theme.palette.ink)
             textColor: switcher.theme.palette.ink
-            onTriggered: switcher.ui.showSheet(AppUI.SheetKind.AddEnvironment)
+            onTriggered: switcher.ui.sheets.show(WindowSheets.SheetKind.AddEnvironment)
         }
         PlainMenuItem {
             objectName: "manageEnvironmentsItem"

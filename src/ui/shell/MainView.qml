@@ -14,6 +14,8 @@ Item {
     objectName: "mainView"
     required property Themed theme
     required property AppUI ui
+    // The window's canvas and reload count, for the Workspace pane.
+    required property WindowState windowState
     required property ScreenState screenState
     readonly property OstrelStore store: screenState ? screenState.store : null
     // A desktop window has no side insets: its full width is its width.
@@ -24,17 +26,17 @@ Item {
     readonly property real composerHeight: layout.item ? layout.item.composerHeight : 0
 
     Binding {
-        target: view.ui
+        target: view.ui.layout
         property: "wide"
         value: view.wide
     }
     Binding {
-        target: view.ui
+        target: view.ui.layout
         property: "width"
         value: view.fullWidth
     }
     Binding {
-        target: view.ui
+        target: view.ui.layout
         property: "bottomInset"
         value: 0
     }
@@ -55,6 +57,7 @@ Item {
         WideLayout {
             theme: view.theme
             ui: view.ui
+            windowState: view.windowState
             store: view.store
             screenState: view.screenState
         }
@@ -64,6 +67,7 @@ Item {
         NarrowLayout {
             theme: view.theme
             ui: view.ui
+            windowState: view.windowState
             store: view.store
             screenState: view.screenState
         }
@@ -73,7 +77,7 @@ Item {
     Loader {
         objectName: "paletteSlot"
         anchors.fill: parent
-        active: view.ui.paletteOpen && view.store !== null
+        active: view.ui.sheets.paletteOpen && view.store !== null
         sourceComponent: CommandPalette {
             theme: view.theme
             ui: view.ui
@@ -84,7 +88,7 @@ Item {
     Loader {
         objectName: "switcherSlot"
         anchors.fill: parent
-        active: view.ui.environmentSwitcherOpen && view.store !== null && view.screenState.source !== null
+        active: view.ui.sheets.environmentSwitcherOpen && view.store !== null && view.screenState.source !== null
                 && view.screenState.source.count > 0
         sourceComponent: CommandPalette {
             theme: view.theme
@@ -98,7 +102,7 @@ Item {
     Loader {
         objectName: "pictureViewerSlot"
         anchors.fill: parent
-        active: view.ui.galleryOpen
+        active: view.ui.sheets.galleryOpen
         sourceComponent: PictureViewerOverlay {
             theme: view.theme
             ui: view.ui

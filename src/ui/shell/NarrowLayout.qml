@@ -11,10 +11,11 @@ Item {
     objectName: "narrowLayout"
     required property Themed theme
     required property AppUI ui
+    required property WindowState windowState
     property OstrelStore store: null
     property ScreenState screenState: null
 
-    readonly property bool workspaceShown: ui.narrowView === AppUI.NarrowView.Workspace
+    readonly property bool workspaceShown: ui.layout.narrowView === WindowLayout.NarrowView.Workspace
     // The Workspace pane is built when first shown and then kept.
     property bool workspaceOpened: false
     readonly property real drawerWidth: LayoutRules.drawerWidth(width)
@@ -94,6 +95,7 @@ Item {
             sourceComponent: WorkspacePane {
                 theme: layout.theme
                 ui: layout.ui
+                windowState: layout.windowState
                 store: layout.store
                 shown: panes.shown > 0
             }
@@ -104,9 +106,9 @@ Item {
     Item {
         id: drawerLayer
         anchors.fill: parent
-        readonly property real offset: LayoutRules.drawerOffset(layout.drawerWidth, layout.ui.railOpen, layout.dragging,
+        readonly property real offset: LayoutRules.drawerOffset(layout.drawerWidth, layout.ui.layout.railOpen, layout.dragging,
                                                                 layout.revealed)
-        readonly property real progress: LayoutRules.drawerProgress(layout.drawerWidth, layout.ui.railOpen,
+        readonly property real progress: LayoutRules.drawerProgress(layout.drawerWidth, layout.ui.layout.railOpen,
                                                                     layout.dragging, layout.revealed)
 
         Rectangle {
@@ -121,8 +123,8 @@ Item {
                 Slide {}
             }
             TapHandler {
-                enabled: layout.ui.railOpen
-                onTapped: layout.ui.railOpen = false
+                enabled: layout.ui.layout.railOpen
+                onTapped: layout.ui.layout.railOpen = false
             }
         }
         AgentRail {
@@ -136,9 +138,9 @@ Item {
             ui: layout.ui
             store: layout.store
             screenState: layout.screenState
-            enabled: layout.ui.railOpen
+            enabled: layout.ui.layout.railOpen
             visible: x > -width - 40
-            Accessible.ignored: !layout.ui.railOpen
+            Accessible.ignored: !layout.ui.layout.railOpen
             Behavior on x {
                 enabled: layout.animated && !layout.dragging
                 Slide {}
@@ -158,7 +160,7 @@ Item {
                 onActiveChanged: {
                     if (active || !layout.dragging)
                         return;
-                    layout.ui.railOpen = LayoutRules.drawerStaysOpen(layout.drawerWidth, translation.x,
+                    layout.ui.layout.railOpen = LayoutRules.drawerStaysOpen(layout.drawerWidth, translation.x,
                                                                      centroid.velocity.x);
                     layout.dragging = false;
                 }
@@ -168,7 +170,7 @@ Item {
 
     Shortcut {
         sequence: StandardKey.Cancel
-        enabled: layout.ui.railOpen
-        onActivated: layout.ui.railOpen = false
+        enabled: layout.ui.layout.railOpen
+        onActivated: layout.ui.layout.railOpen = false
     }
 }

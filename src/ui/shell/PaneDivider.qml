@@ -30,7 +30,7 @@ Item {
     Keys.onDownPressed: step(false)
 
     function step(up) {
-        ui.chatWidth = LayoutRules.steppedChat(chatWidth, up);
+        ui.layout.chatWidth = LayoutRules.steppedChat(chatWidth, up);
     }
 
     Rectangle {
@@ -81,7 +81,7 @@ Item {
                     return;
                 divider.start = divider.chatWidth;
             }
-            divider.ui.chatWidth = LayoutRules.draggedChat(divider.start, dx);
+            divider.ui.layout.chatWidth = LayoutRules.draggedChat(divider.start, dx);
         }
         onReleased: divider.start = -1
         onCanceled: divider.start = -1

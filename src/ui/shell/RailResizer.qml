@@ -29,7 +29,7 @@ Item {
     Keys.onDownPressed: step(false)
 
     function step(up) {
-        ui.railWidth = LayoutRules.steppedRail(railWidth, up);
+        ui.layout.railWidth = LayoutRules.steppedRail(railWidth, up);
     }
 
     Rectangle {
@@ -63,7 +63,7 @@ Item {
                     return;
                 resizer.start = resizer.railWidth;
             }
-            resizer.ui.railWidth = LayoutRules.draggedRail(resizer.start, dx);
+            resizer.ui.layout.railWidth = LayoutRules.draggedRail(resizer.start, dx);
         }
         onReleased: resizer.start = -1
         onCanceled: resizer.start = -1

@@ -40,7 +40,7 @@ Item {
             leftPadding: 8
             rightPadding: 10
             Accessible.name: shownState.accessibleLabel
-            onClicked: bar.ui.railOpen = true
+            onClicked: bar.ui.layout.railOpen = true
 
             contentItem: RowLayout {
                 spacing: 8

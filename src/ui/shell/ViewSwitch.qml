@@ -26,7 +26,7 @@ Rectangle {
         }
         required property int view
         required property string symbol
-        readonly property bool selected: viewSwitch.ui !== null && viewSwitch.ui.narrowView === view
+        readonly property bool selected: viewSwitch.ui !== null && viewSwitch.ui.layout.narrowView === view
 
         implicitHeight: 34
         leftPadding: viewSwitch.labels ? 11 : 12
@@ -36,7 +36,7 @@ Rectangle {
         Accessible.name: text
         Accessible.selectable: true
         Accessible.selected: selected
-        onClicked: viewSwitch.ui.showPane(view)
+        onClicked: viewSwitch.ui.layout.showPane(view)
         FocusRing {
             theme: viewSwitch.theme
             shown: option.visualFocus
@@ -77,13 +77,13 @@ Rectangle {
         spacing: 2
         Option {
             objectName: "chatOption"
-            view: AppUI.NarrowView.Chat
+            view: WindowLayout.NarrowView.Chat
             symbol: "bubble.left"
             text: "Chat"
         }
         Option {
             objectName: "workspaceOption"
-            view: AppUI.NarrowView.Workspace
+            view: WindowLayout.NarrowView.Workspace
             symbol: "sidebar.right"
             text: "Workspace"
         }

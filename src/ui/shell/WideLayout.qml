@@ -10,6 +10,7 @@ Item {
     objectName: "wideLayout"
     required property Themed theme
     required property AppUI ui
+    required property WindowState windowState
     property OstrelStore store: null
     property ScreenState screenState: null
     // A desktop window's title bar is its own: the content leaves room for
@@ -17,8 +18,8 @@ Item {
     readonly property real barHeight: 32
     // How much of the window's bottom the chat's message box takes.
     readonly property real composerHeight: chat.visible ? chat.composerHeight : 0
-    readonly property int panes: LayoutRules.panes(ui.chatHidden, ui.workspaceHidden)
-    readonly property paneWidths widths: PaneStyle.paneWidths(width, ui.railWidth, ui.chatWidth)
+    readonly property int panes: LayoutRules.panes(ui.layout.chatHidden, ui.layout.workspaceHidden)
+    readonly property paneWidths widths: PaneStyle.paneWidths(width, ui.layout.railWidth, ui.layout.chatWidth)
     readonly property real railWidth: panes === LayoutRules.Workspace ? 0 : widths.rail
     readonly property real chatWidth: {
         switch (panes) {
@@ -82,6 +83,7 @@ Item {
         topSpace: layout.barHeight
         theme: layout.theme
         ui: layout.ui
+        windowState: layout.windowState
         store: layout.store
     }
 

@@ -47,7 +47,7 @@ Item {
                 radius: 6
                 color: bar.theme.palette.accent
                 border.width: 2
-                border.color: bar.ui.chatHidden ? bar.theme.palette.bg : bar.theme.palette.rail
+                border.color: bar.ui.layout.chatHidden ? bar.theme.palette.bg : bar.theme.palette.rail
                 Accessible.ignored: true
             }
         }

@@ -36,9 +36,9 @@ Row {
         label: tools.barState.backendShown ? tools.barState.backendLabel : "Logs"
         size: tools.size
         iconSize: 15
-        active: tools.ui.panel === AppUI.Panel.Logs
+        active: tools.ui.layout.panel === WindowLayout.Panel.Logs
         Accessible.description: tools.barState.backendShown ? "Shows the backend's logs" : ""
-        onClicked: tools.barState.togglePanel(AppUI.Panel.Logs)
+        onClicked: tools.barState.togglePanel(WindowLayout.Panel.Logs)
 
         Rectangle {
             objectName: "backendDot"
@@ -59,7 +59,7 @@ Row {
         label: "Version history"
         size: tools.size
         iconSize: 15
-        active: tools.ui.panel === AppUI.Panel.History
-        onClicked: tools.barState.togglePanel(AppUI.Panel.History)
+        active: tools.ui.layout.panel === WindowLayout.Panel.History
+        onClicked: tools.barState.togglePanel(WindowLayout.Panel.History)
     }
 }

@@ -168,6 +168,7 @@ Item {
 
     // The diff sheet closes before the app quits.
     ClosesBeforeQuitting {
+        services: Services
         close: function () {
             panel.history.closeViewing();
         }

@@ -12,8 +12,8 @@ Rectangle {
     property OstrelStore store: null
     // Room left at the top for the window bar.
     property real topSpace: 0
-    // The panel shown (AppUI.Panel); a panel sliding out keeps its own.
-    property int shownPanel: ui.panel
+    // The panel shown (WindowLayout.Panel); a panel sliding out keeps its own.
+    property int shownPanel: ui.layout.panel
 
     color: theme.palette.panel
 
@@ -45,8 +45,8 @@ Rectangle {
             size: 30
             iconSize: 13
             onClicked: {
-                if (panel.ui.panel !== AppUI.Panel.None)
-                    panel.ui.panel = AppUI.Panel.None;
+                if (panel.ui.layout.panel !== WindowLayout.Panel.None)
+                    panel.ui.layout.panel = WindowLayout.Panel.None;
             }
         }
     }
@@ -55,7 +55,7 @@ Rectangle {
         y: header.y + header.height
         width: panel.width
         height: panel.height - y
-        active: panel.shownPanel === AppUI.Panel.History
+        active: panel.shownPanel === WindowLayout.Panel.History
         sourceComponent: HistoryPanel {
             theme: panel.theme
             ui: panel.ui
@@ -66,7 +66,7 @@ Rectangle {
         y: header.y + header.height
         width: panel.width
         height: panel.height - y
-        active: panel.shownPanel === AppUI.Panel.Logs
+        active: panel.shownPanel === WindowLayout.Panel.Logs
         sourceComponent: LogsPanel {
             theme: panel.theme
             store: panel.store

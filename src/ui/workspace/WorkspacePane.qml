@@ -14,19 +14,20 @@ Item {
     objectName: "workspacePane"
     required property Themed theme
     required property AppUI ui
+    required property WindowState windowState
     property OstrelStore store: null
     // Whether the pane is on screen now; the web view is hidden while not.
     property bool shown: true
     // Room left at the top for the window bar.
     property real topSpace: 0
 
-    readonly property WorkspaceCanvas canvas: WorkspaceRules.canvas(ui)
+    readonly property WorkspaceCanvas canvas: windowState.canvas
     // The store's Workspace address, and whether this launch may load it.
     property url pageUrl: store ? WorkspaceRules.pageUrl(store.workspace) : ""
     property bool pageAllowed: WorkspaceRules.pageAllowed(pageUrl)
     readonly property bool hasPage: !WorkspaceRules.fixtureLaunch && pageAllowed && pageUrl.toString() !== ""
-    readonly property bool hasPanel: ui.panel !== AppUI.Panel.None
-    readonly property bool panelBeside: ui.wide && hasPanel
+    readonly property bool hasPanel: ui.layout.panel !== WindowLayout.Panel.None
+    readonly property bool panelBeside: ui.layout.wide && hasPanel
 
     PaneBackground {
         id: paneBackground
@@ -68,7 +69,7 @@ Item {
             sourceComponent: WebCanvas {
                 canvas: root.canvas
                 url: root.pageUrl
-                reloads: root.ui.reloads
+                reloads: root.windowState.reloads
                 shown: root.shown
             }
         }
@@ -170,7 +171,7 @@ Item {
                     anchors.horizontalCenter: parent.horizontalCenter
                     theme: root.theme
                     text: WorkspaceRules.tryAgainText
-                    onClicked: root.ui.reloads = root.ui.reloads + 1
+                    onClicked: root.ui.requestReload()
                 }
             }
         }
@@ -213,10 +214,10 @@ Item {
     Loader {
         id: overPanel
         objectName: "workspaceOverPanel"
-        readonly property bool wanted: !root.ui.wide && root.hasPanel
+        readonly property bool wanted: !root.ui.layout.wide && root.hasPanel
         // The panel last shown, kept while it slides out.
-        property int panel: AppUI.Panel.None
-        readonly property real panelWidth: WorkspaceRules.narrowPanelWidth(root.ui.width, root.width)
+        property int panel: WindowLayout.Panel.None
+        readonly property real panelWidth: WorkspaceRules.narrowPanelWidth(root.ui.layout.width, root.width)
         active: wanted || slideOut.running
         width: panelWidth
         height: root.height
@@ -225,22 +226,22 @@ Item {
         onWantedChanged: {
             if (wanted) {
                 slideOut.stop();
-                overPanel.panel = root.ui.panel;
+                overPanel.panel = root.ui.layout.panel;
                 if (overPanel.item)
                     slideIn.restart();
-            } else if (overPanel.item && !root.ui.wide) {
+            } else if (overPanel.item && !root.ui.layout.wide) {
                 slideIn.stop();
                 slideOut.restart();
             }
         }
         Connections {
-            target: root.ui
+            target: root.ui.layout
             function onPanelChanged() {
-                if (root.ui.panel !== AppUI.Panel.None)
-                    overPanel.panel = root.ui.panel;
+                if (root.ui.layout.panel !== WindowLayout.Panel.None)
+                    overPanel.panel = root.ui.layout.panel;
             }
         }
-        Component.onCompleted: panel = root.ui.panel
+        Component.onCompleted: panel = root.ui.layout.panel
         sourceComponent: PanelView {
             theme: root.theme
             ui: root.ui

@@ -97,11 +97,12 @@ private slots:
         StoreRig rig(kDispatchServer);
         setDispatchAgents(rig, agents, selected);
         AppUI ui(*m_uiDefaults);
-        ui.setNarrowView(AppUI::NarrowView::Workspace);
+        ui.layout()->setNarrowView(WindowLayout::NarrowView::Workspace);
+        QSignalSpy focus(&ui, &AppUI::messageFocusRequested);
         QCOMPARE(runCommand(id, *rig.store, {}, ui), acted);
         QCOMPARE(rig.store->selectedID().value_or(QString()), after);
-        QCOMPARE(ui.focusMessageRequests(), acted ? 1 : 0);
-        QCOMPARE(ui.narrowView(), acted ? AppUI::NarrowView::Chat : AppUI::NarrowView::Workspace);
+        QCOMPARE(focus.count(), acted ? 1 : 0);
+        QCOMPARE(ui.layout()->narrowView(), acted ? WindowLayout::NarrowView::Chat : WindowLayout::NarrowView::Workspace);
     }
 
     // The commands that need a selected agent decline without one and change nothing.
@@ -117,11 +118,13 @@ private slots:
         StoreRig rig(kDispatchServer);
         setDispatchAgents(rig, 2);
         AppUI ui(*m_uiDefaults);
-        QSignalSpy sheets(&ui, &AppUI::sheetChanged);
+        QSignalSpy sheets(ui.sheets(), &WindowSheets::sheetChanged);
+        QSignalSpy focus(&ui, &AppUI::messageFocusRequested);
+        QSignalSpy search(&ui, &AppUI::searchRequested);
         QVERIFY(!runCommand(id, *rig.store, {}, ui));
         QCOMPARE(sheets.count(), 0);
-        QCOMPARE(ui.focusMessageRequests(), 0);
-        QCOMPARE(ui.searchRequests(), 0);
+        QCOMPARE(focus.count(), 0);
+        QCOMPARE(search.count(), 0);
     }
 
     void agentCommands()
@@ -129,22 +132,24 @@ private slots:
         StoreRig rig(kDispatchServer);
         setDispatchAgents(rig, 2, "a2");
         AppUI ui(*m_uiDefaults);
+        QSignalSpy focus(&ui, &AppUI::messageFocusRequested);
+        QSignalSpy search(&ui, &AppUI::searchRequested);
 
         // Focus is asked for each time, even with the chat already on screen.
         QVERIFY(runCommand("focusMessage", *rig.store, {}, ui));
         QVERIFY(runCommand("focusMessage", *rig.store, {}, ui));
-        QCOMPARE(ui.focusMessageRequests(), 2);
+        QCOMPARE(focus.count(), 2);
         QVERIFY(ui.wantsMessageFocus());
 
         QVERIFY(runCommand("agentSettings", *rig.store, {}, ui));
-        QCOMPARE(ui.sheetKind(), AppUI::SheetKind::Edit);
-        QCOMPARE(ui.sheetAgentId(), QStringLiteral("a2"));
+        QCOMPARE(ui.sheets()->kind(), WindowSheets::SheetKind::Edit);
+        QCOMPARE(ui.sheets()->agentId(), QStringLiteral("a2"));
         QVERIFY(runCommand("newSession", *rig.store, {}, ui));
-        QCOMPARE(ui.sheetKind(), AppUI::SheetKind::Session);
-        QCOMPARE(ui.sheetAgentId(), QStringLiteral("a2"));
+        QCOMPARE(ui.sheets()->kind(), WindowSheets::SheetKind::Session);
+        QCOMPARE(ui.sheets()->agentId(), QStringLiteral("a2"));
         QVERIFY(runCommand("searchChat", *rig.store, {}, ui));
         QCOMPARE(ui.searching(), QStringLiteral("a2"));
-        QCOMPARE(ui.searchRequests(), 1);
+        QCOMPARE(search.count(), 1);
 
         // Stop only while the agent is busy.
         QVERIFY(!runCommand("stop", *rig.store, {}, ui));
@@ -159,39 +164,39 @@ private slots:
         int settingsOpened = 0;
         auto openSettings = [&settingsOpened] { ++settingsOpened; };
 
-        ui.setEnvironmentSwitcherOpen(true);
+        ui.sheets()->setEnvironmentSwitcherOpen(true);
         QVERIFY(runCommand("palette", *rig.store, openSettings, ui));
-        QVERIFY(ui.paletteOpen());
-        QVERIFY(!ui.environmentSwitcherOpen());
+        QVERIFY(ui.sheets()->paletteOpen());
+        QVERIFY(!ui.sheets()->environmentSwitcherOpen());
         QVERIFY(runCommand("palette", *rig.store, openSettings, ui));
-        QVERIFY(ui.paletteOpen());
+        QVERIFY(ui.sheets()->paletteOpen());
 
         QVERIFY(runCommand("settings", *rig.store, openSettings, ui));
         QCOMPARE(settingsOpened, 1);
         QVERIFY(runCommand("usage", *rig.store, openSettings, ui));
-        QCOMPARE(ui.sheetKind(), AppUI::SheetKind::Usage);
-        QVERIFY(!ui.paletteOpen());
+        QCOMPARE(ui.sheets()->kind(), WindowSheets::SheetKind::Usage);
+        QVERIFY(!ui.sheets()->paletteOpen());
         QVERIFY(runCommand("connect", *rig.store, openSettings, ui));
-        QCOMPARE(ui.sheetKind(), AppUI::SheetKind::Connect);
+        QCOMPARE(ui.sheets()->kind(), WindowSheets::SheetKind::Connect);
 
         QVERIFY(runCommand("history", *rig.store, openSettings, ui));
-        QCOMPARE(ui.panel(), AppUI::Panel::History);
-        QCOMPARE(ui.narrowView(), AppUI::NarrowView::Workspace);
+        QCOMPARE(ui.layout()->panel(), WindowLayout::Panel::History);
+        QCOMPARE(ui.layout()->narrowView(), WindowLayout::NarrowView::Workspace);
         QVERIFY(runCommand("logs", *rig.store, openSettings, ui));
-        QCOMPARE(ui.panel(), AppUI::Panel::Logs);
+        QCOMPARE(ui.layout()->panel(), WindowLayout::Panel::Logs);
         QVERIFY(runCommand("logs", *rig.store, openSettings, ui));
-        QCOMPARE(ui.panel(), AppUI::Panel::None);
-        QCOMPARE(ui.narrowView(), AppUI::NarrowView::Workspace);
+        QCOMPARE(ui.layout()->panel(), WindowLayout::Panel::None);
+        QCOMPARE(ui.layout()->narrowView(), WindowLayout::NarrowView::Workspace);
 
-        QSignalSpy reloads(&ui, &AppUI::reloadsChanged);
+        QSignalSpy reloads(&ui, &AppUI::reloadRequested);
         QVERIFY(runCommand("reload", *rig.store, openSettings, ui));
         QVERIFY(runCommand("reload", *rig.store, openSettings, ui));
         QCOMPARE(reloads.count(), 2);
 
         QVERIFY(runCommand("toggleView", *rig.store, openSettings, ui));
-        QCOMPARE(ui.narrowView(), AppUI::NarrowView::Chat);
+        QCOMPARE(ui.layout()->narrowView(), WindowLayout::NarrowView::Chat);
         QVERIFY(runCommand("toggleView", *rig.store, openSettings, ui));
-        QCOMPARE(ui.narrowView(), AppUI::NarrowView::Workspace);
+        QCOMPARE(ui.layout()->narrowView(), WindowLayout::NarrowView::Workspace);
 
         for (const char* id : {"switchEnvironment", "nextEnvironment", "previousEnvironment",
                                "environment:6F1C2B9E-3D4A-4E5F-8A7B-9C0D1E2F3A4B"})

@@ -1,5 +1,6 @@
 #include <QAbstractItemModelTester>
 #include <QJsonArray>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "commands/CommandPaletteModel.h"
@@ -247,7 +248,7 @@ private slots:
         auto list = build(*rig.store, ui, true);
         QCOMPARE(findCommand(list, "toggleView")->label, QStringLiteral("Show the Workspace"));
         QVERIFY(!findCommand(list, "chatHidden"));
-        ui.setNarrowView(AppUI::NarrowView::Workspace);
+        ui.layout()->setNarrowView(WindowLayout::NarrowView::Workspace);
         QCOMPARE(findCommand(build(*rig.store, ui, true), "toggleView")->label, QStringLiteral("Show the chat"));
 
         list = build(*rig.store, ui, false);
@@ -256,20 +257,20 @@ private slots:
         QCOMPARE(findCommand(list, "workspaceHidden")->label, QStringLiteral("Hide the Workspace"));
 
         // With the chat hidden the Workspace paletteEntry hides the Workspace and shows the chat.
-        ui.setChatHidden(true);
+        ui.layout()->setChatHidden(true);
         list = build(*rig.store, ui, false);
         QCOMPARE(findCommand(list, "chatHidden")->label, QStringLiteral("Show the agents and chat"));
         QCOMPARE(findCommand(list, "workspaceHidden")->label, QStringLiteral("Hide the Workspace"));
         findCommand(list, "workspaceHidden")->run();
-        QVERIFY(!ui.chatHidden());
-        QVERIFY(ui.workspaceHidden());
+        QVERIFY(!ui.layout()->chatHidden());
+        QVERIFY(ui.layout()->workspaceHidden());
         QCOMPARE(findCommand(build(*rig.store, ui, false), "workspaceHidden")->label, QStringLiteral("Show the Workspace"));
 
-        ui.setPanel(AppUI::Panel::History);
+        ui.layout()->setPanel(WindowLayout::Panel::History);
         list = build(*rig.store, ui);
         QCOMPARE(findCommand(list, "history")->label, QStringLiteral("Close version history"));
         findCommand(list, "history")->run();
-        QCOMPARE(ui.panel(), AppUI::Panel::None);
+        QCOMPARE(ui.layout()->panel(), WindowLayout::Panel::None);
     }
 
     void environmentEntries()
@@ -314,7 +315,8 @@ private slots:
         StoreRig rig(kPaletteServer);
         setPaletteAgents(rig, 3);
         AppUI ui(*m_uiDefaults);
-        ui.setPaletteOpen(true);
+        ui.sheets()->setPaletteOpen(true);
+        QSignalSpy reloads(&ui, &AppUI::reloadRequested);
         CommandPaletteModel palette;
         QAbstractItemModelTester tester(&palette);
         palette.setUi(&ui);
@@ -333,14 +335,14 @@ private slots:
         QCOMPARE(palette.rowCount(), 0);
         QCOMPARE(palette.noMatchText(), QStringLiteral("Nothing matches \u201Czz top\u201D."));
         palette.chooseActive();
-        QVERIFY(ui.paletteOpen());
+        QVERIFY(ui.sheets()->paletteOpen());
 
         palette.setQuery("reload");
         QCOMPARE(palette.visibleIds().first(), QStringLiteral("reload"));
         palette.chooseActive();
-        QVERIFY(!ui.paletteOpen());
-        QCOMPARE(ui.reloads(), 0);
-        QTRY_COMPARE(ui.reloads(), 1);
+        QVERIFY(!ui.sheets()->paletteOpen());
+        QCOMPARE(reloads.count(), 0);
+        QTRY_COMPARE(reloads.count(), 1);
 
         // The list follows the store while the palette is open.
         setPaletteAgents(rig, 4);

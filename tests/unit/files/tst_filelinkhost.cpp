@@ -115,10 +115,10 @@ private slots:
         host.activateFile(path, modifiers);
         QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 5000); // may come at once
         QCOMPARE(!host.menuItems().isEmpty(), menu);
-        QCOMPARE(ui.gallery().has_value(), viewer);
+        QCOMPARE(ui.sheets()->gallery().has_value(), viewer);
         if (viewer) {
-            QCOMPARE(ui.gallery()->images.size(), 1);
-            QCOMPARE(ui.gallery()->images[0],
+            QCOMPARE(ui.sheets()->gallery()->images.size(), 1);
+            QCOMPARE(ui.sheets()->gallery()->images[0],
                      (PreviewImage{PreviewImage::File{QUrl::fromLocalFile(m_root + u'/' + path)}, path, std::nullopt}));
         }
         if (!opened.isEmpty())
@@ -170,29 +170,29 @@ private slots:
         message.text = QStringLiteral("![a](https://h.example/a.png) ![b](https://h.example/b.png) ![c](https://h.example/c.png)");
 
         // The viewer opens on the clicked picture among the message's three, closing the palette and switcher.
-        ui.setPaletteOpen(true);
-        ui.setEnvironmentSwitcherOpen(true);
+        ui.sheets()->setPaletteOpen(true);
+        ui.sheets()->setEnvironmentSwitcherOpen(true);
         host.openPicture(web(QStringLiteral("b.png")), message, false);
-        QVERIFY(ui.gallery());
-        QCOMPARE(ui.gallery()->images.size(), 3);
-        QCOMPARE(ui.gallery()->index, 1);
-        QVERIFY(!ui.paletteOpen());
-        QVERIFY(!ui.environmentSwitcherOpen());
+        QVERIFY(ui.sheets()->gallery());
+        QCOMPARE(ui.sheets()->gallery()->images.size(), 3);
+        QCOMPARE(ui.sheets()->gallery()->index, 1);
+        QVERIFY(!ui.sheets()->paletteOpen());
+        QVERIFY(!ui.sheets()->environmentSwitcherOpen());
 
         // A picture that is not among them, or without a message, opens alone.
         host.openPicture(web(QStringLiteral("z.png")), message, false);
-        QCOMPARE(ui.gallery()->images.size(), 1);
+        QCOMPARE(ui.sheets()->gallery()->images.size(), 1);
         host.openPicture(web(QStringLiteral("a.png")), std::nullopt, false);
-        QCOMPARE(ui.gallery()->images.size(), 1);
+        QCOMPARE(ui.sheets()->gallery()->images.size(), 1);
 
         // With Ctrl held, or while a sheet is open, the web picture goes to the browser instead.
-        ui.setGallery(std::nullopt);
+        ui.sheets()->setGallery(std::nullopt);
         host.openPicture(web(QStringLiteral("a.png")), message, true);
-        QVERIFY(!ui.gallery());
+        QVERIFY(!ui.sheets()->gallery());
         QCOMPARE(m_desk.opened, QList<QUrl>{QUrl(QStringLiteral("https://h.example/a.png"))});
-        ui.showSheet(AppUI::SheetKind::Settings);
+        ui.sheets()->show(WindowSheets::SheetKind::Settings);
         host.openPicture(web(QStringLiteral("b.png")), message, false);
-        QVERIFY(!ui.gallery());
+        QVERIFY(!ui.sheets()->gallery());
         QCOMPARE(m_desk.opened.size(), 2);
         // A served picture has no address of its own outside the app: nothing happens.
         host.openPicture(PreviewImage{PreviewImage::Served{QUrl(QStringLiteral("http://127.0.0.1:1/api/files/image")), "a.png"},
@@ -231,14 +231,14 @@ private slots:
         menuOfShot();
         host.choose(1);
         QTRY_COMPARE_WITH_TIMEOUT(m_desk.opened, QList<QUrl>{QUrl::fromLocalFile(m_root + QStringLiteral("/shot.png"))}, 5000);
-        QVERIFY(!ui.gallery());
+        QVERIFY(!ui.sheets()->gallery());
         // "Preview" opens the viewer on it among the message's pictures (as the message names it).
         menuOfShot();
         host.choose(0);
-        QTRY_VERIFY_WITH_TIMEOUT(ui.gallery().has_value(), 5000);
-        QCOMPARE(ui.gallery()->images.size(), 2);
-        QCOMPARE(ui.gallery()->index, 1);
-        QCOMPARE(ui.gallery()->images[1].name, QStringLiteral("shot"));
+        QTRY_VERIFY_WITH_TIMEOUT(ui.sheets()->gallery().has_value(), 5000);
+        QCOMPARE(ui.sheets()->gallery()->images.size(), 2);
+        QCOMPARE(ui.sheets()->gallery()->index, 1);
+        QCOMPARE(ui.sheets()->gallery()->images[1].name, QStringLiteral("shot"));
         QVERIFY(host.menuItems().isEmpty());
 
         // With the server elsewhere nothing is read here: a web picture has its menu at once, a path none.

@@ -318,14 +318,14 @@ private slots:
         rig.activity.active = false;
         rig.notifications->post(notice(QStringLiteral("done"), QStringLiteral("a9")), rig.store(envB));
         AppUI ui;
-        ui.showSheet(AppUI::SheetKind::Settings);
+        ui.sheets()->show(WindowSheets::SheetKind::Settings);
 
         rig.center.respond(rig.center.delivered.at(0).userInfo);
         QCOMPARE(rig.env().selection().id, parseUuidText(envB));
         QVERIFY(rig.notifications->opened());
         rig.notifications->bringForward(&ui);
         QCOMPARE(rig.store(envB).selectedID(), std::optional<QString>(QStringLiteral("a9")));
-        QCOMPARE(ui.sheetKind(), AppUI::SheetKind::None);
+        QCOMPARE(ui.sheets()->kind(), WindowSheets::SheetKind::None);
         QCOMPARE(rig.notifications->opened(), std::nullopt);
 
         // An environment that is no longer saved is dropped at once.

@@ -315,27 +315,27 @@ private slots:
         page.takeScrollRequest(&ui);
         QCOMPARE(scheduler.pending(), 0);
 
-        ui.setSettingsSection(SettingsSection::connectedServer);
+        ui.sheets()->setSettingsSection(SettingsSection::connectedServer);
         page.takeScrollRequest(&ui);
         scheduler.advance(49ms);
         QCOMPARE(scrolled.count(), 0);
-        QVERIFY(ui.settingsSection());
+        QVERIFY(ui.sheets()->settingsSection());
         scheduler.advance(1ms);
         QCOMPARE(scrolled.count(), 1);
-        QVERIFY(!ui.settingsSection());
+        QVERIFY(!ui.sheets()->settingsSection());
 
         page.takeScrollRequest(&ui);
         scheduler.advance(1s);
         QCOMPARE(scrolled.count(), 1);
 
         // A page closed before its time leaves the request for the next one.
-        ui.setSettingsSection(SettingsSection::connectedServer);
+        ui.sheets()->setSettingsSection(SettingsSection::connectedServer);
         {
             UpdatesPageModel closed(*services.views());
             closed.takeScrollRequest(&ui);
         }
         scheduler.advance(1s);
-        QVERIFY(ui.settingsSection());
+        QVERIFY(ui.sheets()->settingsSection());
     }
 };
 

@@ -1,3 +1,4 @@
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -66,16 +67,16 @@ private slots:
         QFETCH(bool, workspaceHiddenAfter);
 
         AppUI ui(*m_defaults);
-        ui.setChatHidden(chatHidden);
-        ui.setWorkspaceHidden(workspaceHidden);
+        ui.layout()->setChatHidden(chatHidden);
+        ui.layout()->setWorkspaceHidden(workspaceHidden);
         if (chatToggle)
             WindowBarState::toggleChat(ui);
         else
             WindowBarState::toggleWorkspace(ui);
-        QCOMPARE(ui.chatHidden(), chatHiddenAfter);
-        QCOMPARE(ui.workspaceHidden(), workspaceHiddenAfter);
+        QCOMPARE(ui.layout()->chatHidden(), chatHiddenAfter);
+        QCOMPARE(ui.layout()->workspaceHidden(), workspaceHiddenAfter);
         // Whatever is stored, something shows.
-        QVERIFY(!ui.chatHidden() || !WindowBarState::workspaceCountsHidden(ui.chatHidden(), ui.workspaceHidden()));
+        QVERIFY(!ui.layout()->chatHidden() || !WindowBarState::workspaceCountsHidden(ui.layout()->chatHidden(), ui.layout()->workspaceHidden()));
         // Both flags are kept for the next launch.
         QCOMPARE(m_defaults->get<bool>(QStringLiteral("ostrel.chatHidden")), std::optional(chatHiddenAfter));
     }
@@ -118,18 +119,19 @@ private slots:
     void panels()
     {
         AppUI ui(*m_defaults);
-        WindowBarState::togglePanel(ui, AppUI::Panel::History);
-        QCOMPARE(ui.panel(), AppUI::Panel::History);
-        QCOMPARE(ui.narrowView(), AppUI::NarrowView::Workspace);
-        WindowBarState::togglePanel(ui, AppUI::Panel::Logs);
-        QCOMPARE(ui.panel(), AppUI::Panel::Logs);
-        WindowBarState::togglePanel(ui, AppUI::Panel::Logs);
-        QCOMPARE(ui.panel(), AppUI::Panel::None);
+        WindowBarState::togglePanel(ui, WindowLayout::Panel::History);
+        QCOMPARE(ui.layout()->panel(), WindowLayout::Panel::History);
+        QCOMPARE(ui.layout()->narrowView(), WindowLayout::NarrowView::Workspace);
+        WindowBarState::togglePanel(ui, WindowLayout::Panel::Logs);
+        QCOMPARE(ui.layout()->panel(), WindowLayout::Panel::Logs);
+        WindowBarState::togglePanel(ui, WindowLayout::Panel::Logs);
+        QCOMPARE(ui.layout()->panel(), WindowLayout::Panel::None);
 
-        ui.setNarrowView(AppUI::NarrowView::Chat);
+        ui.layout()->setNarrowView(WindowLayout::NarrowView::Chat);
+        QSignalSpy reloads(&ui, &AppUI::reloadRequested);
         WindowBarState::reload(ui);
-        QCOMPARE(ui.reloads(), 1);
-        QCOMPARE(ui.narrowView(), AppUI::NarrowView::Workspace);
+        QCOMPARE(reloads.count(), 1);
+        QCOMPARE(ui.layout()->narrowView(), WindowLayout::NarrowView::Workspace);
     }
 
     void backend_data()

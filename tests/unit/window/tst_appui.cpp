@@ -27,13 +27,13 @@ private slots:
     void freshStateWithNothingStored()
     {
         AppUI ui(defaults());
-        QCOMPARE(ui.chatWidth(), 400.0);
-        QCOMPARE(ui.railWidth(), 208.0);
-        QVERIFY(!ui.chatHidden());
-        QVERIFY(!ui.workspaceHidden());
-        QCOMPARE(ui.narrowView(), AppUI::NarrowView::Chat);
-        QCOMPARE(ui.sheetKind(), AppUI::SheetKind::None);
-        QCOMPARE(ui.panel(), AppUI::Panel::None);
+        QCOMPARE(ui.layout()->chatWidth(), 400.0);
+        QCOMPARE(ui.layout()->railWidth(), 208.0);
+        QVERIFY(!ui.layout()->chatHidden());
+        QVERIFY(!ui.layout()->workspaceHidden());
+        QCOMPARE(ui.layout()->narrowView(), WindowLayout::NarrowView::Chat);
+        QCOMPARE(ui.sheets()->kind(), WindowSheets::SheetKind::None);
+        QCOMPARE(ui.layout()->panel(), WindowLayout::Panel::None);
     }
 
     void storedValuesAreReadWhenTheyHaveTheRightType()
@@ -43,29 +43,29 @@ private slots:
         defaults().set(QStringLiteral("ostrel.chatHidden"), true);
         defaults().set(QStringLiteral("ostrel.workspaceHidden"), QStringLiteral("yes"));
         AppUI ui(defaults());
-        QCOMPARE(ui.chatWidth(), 520.0);
-        QCOMPARE(ui.railWidth(), 208.0);
-        QVERIFY(ui.chatHidden());
-        QVERIFY(!ui.workspaceHidden());
+        QCOMPARE(ui.layout()->chatWidth(), 520.0);
+        QCOMPARE(ui.layout()->railWidth(), 208.0);
+        QVERIFY(ui.layout()->chatHidden());
+        QVERIFY(!ui.layout()->workspaceHidden());
     }
 
     void layoutValuesAreWrittenOnEveryWriteAndOutliveTheObject()
     {
         {
             AppUI ui(defaults());
-            QSignalSpy spy(&ui, &AppUI::chatWidthChanged);
-            ui.setChatWidth(400);
+            QSignalSpy spy(ui.layout(), &WindowLayout::chatWidthChanged);
+            ui.layout()->setChatWidth(400);
             QCOMPARE(spy.count(), 0);
             QCOMPARE(defaults().get<double>(QStringLiteral("ostrel.chatWidth")), std::optional<double>(400));
-            ui.setRailWidth(250);
-            ui.setWorkspaceHidden(true);
-            ui.showSheet(AppUI::SheetKind::Settings);
+            ui.layout()->setRailWidth(250);
+            ui.layout()->setWorkspaceHidden(true);
+            ui.sheets()->show(WindowSheets::SheetKind::Settings);
         }
         // What a new object (the next environment) starts with.
         AppUI next(defaults());
-        QCOMPARE(next.railWidth(), 250.0);
-        QVERIFY(next.workspaceHidden());
-        QCOMPARE(next.sheetKind(), AppUI::SheetKind::None);
+        QCOMPARE(next.layout()->railWidth(), 250.0);
+        QVERIFY(next.layout()->workspaceHidden());
+        QCOMPARE(next.sheets()->kind(), WindowSheets::SheetKind::None);
         defaults().flush();
         Defaults reread(QString::fromLatin1(Defaults::appDomain), {}, m_dir.path());
         QCOMPARE(reread.get<double>(QStringLiteral("ostrel.railWidth")), std::optional<double>(250));
@@ -85,8 +85,8 @@ private slots:
                          });
         AppUI ui(counted);
         for (int step = 1; step <= 100; ++step) {
-            ui.setChatWidth(400 + step);
-            ui.setRailWidth(200 + step);
+            ui.layout()->setChatWidth(400 + step);
+            ui.layout()->setRailWidth(200 + step);
         }
         QCOMPARE(writes.loadRelaxed(), 0); // nothing waited for the disk
         QTRY_COMPARE(writes.loadRelaxed(), 1);
@@ -102,103 +102,103 @@ private slots:
     void equalWritesNotifyNobodyAndNaNAlwaysDoes()
     {
         AppUI ui(defaults());
-        QSignalSpy rail(&ui, &AppUI::railOpenChanged);
-        QSignalSpy width(&ui, &AppUI::widthChanged);
-        QSignalSpy chat(&ui, &AppUI::chatWidthChanged);
-        ui.setRailOpen(false);
-        ui.setWidth(0);
+        QSignalSpy rail(ui.layout(), &WindowLayout::railOpenChanged);
+        QSignalSpy width(ui.layout(), &WindowLayout::widthChanged);
+        QSignalSpy chat(ui.layout(), &WindowLayout::chatWidthChanged);
+        ui.layout()->setRailOpen(false);
+        ui.layout()->setWidth(0);
         QCOMPARE(rail.count(), 0);
         QCOMPARE(width.count(), 0);
-        ui.setChatWidth(std::nan(""));
-        ui.setChatWidth(std::nan(""));
+        ui.layout()->setChatWidth(std::nan(""));
+        ui.layout()->setChatWidth(std::nan(""));
         QCOMPARE(chat.count(), 2);
     }
 
     void showSheetClosesTheOverlays()
     {
         AppUI ui(defaults());
-        ui.setRailOpen(true);
-        ui.setPaletteOpen(true);
-        ui.setEnvironmentSwitcherOpen(true);
-        QSignalSpy sheet(&ui, &AppUI::sheetChanged);
-        ui.showSheet(AppUI::SheetKind::Usage);
-        QVERIFY(!ui.railOpen() && !ui.paletteOpen() && !ui.environmentSwitcherOpen());
-        QCOMPARE(ui.sheetIdentifier(), QStringLiteral("usage"));
+        ui.layout()->setRailOpen(true);
+        ui.sheets()->setPaletteOpen(true);
+        ui.sheets()->setEnvironmentSwitcherOpen(true);
+        QSignalSpy sheet(ui.sheets(), &WindowSheets::sheetChanged);
+        ui.sheets()->show(WindowSheets::SheetKind::Usage);
+        QVERIFY(!ui.layout()->railOpen() && !ui.sheets()->paletteOpen() && !ui.sheets()->environmentSwitcherOpen());
+        QCOMPARE(ui.sheets()->identifier(), QStringLiteral("usage"));
 
-        ui.setRailOpen(true);
-        ui.setPaletteOpen(true);
-        ui.showSheet(AppUI::SheetKind::None);
-        QVERIFY(!ui.sheet().has_value());
-        QVERIFY(!ui.railOpen() && !ui.paletteOpen());
+        ui.layout()->setRailOpen(true);
+        ui.sheets()->setPaletteOpen(true);
+        ui.sheets()->show(WindowSheets::SheetKind::None);
+        QVERIFY(!ui.sheets()->sheet().has_value());
+        QVERIFY(!ui.layout()->railOpen() && !ui.sheets()->paletteOpen());
         // Showing the same sheet again still notifies.
-        ui.showSheet(AppUI::SheetKind::None);
+        ui.sheets()->show(WindowSheets::SheetKind::None);
         QCOMPARE(sheet.count(), 3);
     }
 
     void closeSheetWritesOnlyWhenASheetIsOpen()
     {
         AppUI ui(defaults());
-        ui.setRailOpen(true);
-        QSignalSpy sheet(&ui, &AppUI::sheetChanged);
-        ui.closeSheet();
+        ui.layout()->setRailOpen(true);
+        QSignalSpy sheet(ui.sheets(), &WindowSheets::sheetChanged);
+        ui.sheets()->close();
         QCOMPARE(sheet.count(), 0);
-        QVERIFY(ui.railOpen());
+        QVERIFY(ui.layout()->railOpen());
 
-        ui.showSheet(AppUI::SheetKind::Session, QStringLiteral("a1"));
-        ui.closeSheet();
+        ui.sheets()->show(WindowSheets::SheetKind::Session, QStringLiteral("a1"));
+        ui.sheets()->close();
         QCOMPARE(sheet.count(), 2);
-        QVERIFY(!ui.sheet().has_value());
+        QVERIFY(!ui.sheets()->sheet().has_value());
     }
 
     void sheetIdentifiers_data()
     {
-        QTest::addColumn<AppUI::SheetKind>("kind");
+        QTest::addColumn<WindowSheets::SheetKind>("kind");
         QTest::addColumn<QString>("identifier");
-        QTest::newRow("edit") << AppUI::SheetKind::Edit << "edit-a1";
-        QTest::newRow("session") << AppUI::SheetKind::Session << "session-a1";
-        QTest::newRow("connect") << AppUI::SheetKind::Connect << "connect";
-        QTest::newRow("settings") << AppUI::SheetKind::Settings << "settings";
-        QTest::newRow("usage") << AppUI::SheetKind::Usage << "usage";
-        QTest::newRow("add environment") << AppUI::SheetKind::AddEnvironment << "add-environment";
+        QTest::newRow("edit") << WindowSheets::SheetKind::Edit << "edit-a1";
+        QTest::newRow("session") << WindowSheets::SheetKind::Session << "session-a1";
+        QTest::newRow("connect") << WindowSheets::SheetKind::Connect << "connect";
+        QTest::newRow("settings") << WindowSheets::SheetKind::Settings << "settings";
+        QTest::newRow("usage") << WindowSheets::SheetKind::Usage << "usage";
+        QTest::newRow("add environment") << WindowSheets::SheetKind::AddEnvironment << "add-environment";
     }
 
     void sheetIdentifiers()
     {
-        QFETCH(AppUI::SheetKind, kind);
+        QFETCH(WindowSheets::SheetKind, kind);
         QFETCH(QString, identifier);
-        QCOMPARE((AppUI::Sheet{kind, QStringLiteral("a1")}.identifier()), identifier);
+        QCOMPARE((WindowSheets::Sheet{kind, QStringLiteral("a1")}.identifier()), identifier);
     }
 
     void showPane_data()
     {
-        QTest::addColumn<AppUI::NarrowView>("view");
+        QTest::addColumn<WindowLayout::NarrowView>("view");
         QTest::addColumn<bool>("chatHidden");
         QTest::addColumn<bool>("workspaceHidden");
         QTest::addColumn<bool>("chatHiddenAfter");
         QTest::addColumn<bool>("workspaceHiddenAfter");
-        QTest::newRow("workspace shown when only it was hidden") << AppUI::NarrowView::Workspace << false << true << false << false;
-        QTest::newRow("workspace with both hidden changes neither") << AppUI::NarrowView::Workspace << true << true << true << true;
-        QTest::newRow("chat shown when hidden") << AppUI::NarrowView::Chat << true << false << false << false;
-        QTest::newRow("chat with both hidden shows the chat") << AppUI::NarrowView::Chat << true << true << false << true;
-        QTest::newRow("chat leaves a hidden workspace") << AppUI::NarrowView::Chat << false << true << false << true;
+        QTest::newRow("workspace shown when only it was hidden") << WindowLayout::NarrowView::Workspace << false << true << false << false;
+        QTest::newRow("workspace with both hidden changes neither") << WindowLayout::NarrowView::Workspace << true << true << true << true;
+        QTest::newRow("chat shown when hidden") << WindowLayout::NarrowView::Chat << true << false << false << false;
+        QTest::newRow("chat with both hidden shows the chat") << WindowLayout::NarrowView::Chat << true << true << false << true;
+        QTest::newRow("chat leaves a hidden workspace") << WindowLayout::NarrowView::Chat << false << true << false << true;
     }
 
     void showPane()
     {
-        QFETCH(AppUI::NarrowView, view);
+        QFETCH(WindowLayout::NarrowView, view);
         QFETCH(bool, chatHidden);
         QFETCH(bool, workspaceHidden);
         QFETCH(bool, chatHiddenAfter);
         QFETCH(bool, workspaceHiddenAfter);
         AppUI ui(defaults());
-        ui.setChatHidden(chatHidden);
-        ui.setWorkspaceHidden(workspaceHidden);
-        ui.setRailOpen(true);
-        ui.showPane(view);
-        QCOMPARE(ui.narrowView(), view);
-        QVERIFY(!ui.railOpen());
-        QCOMPARE(ui.chatHidden(), chatHiddenAfter);
-        QCOMPARE(ui.workspaceHidden(), workspaceHiddenAfter);
+        ui.layout()->setChatHidden(chatHidden);
+        ui.layout()->setWorkspaceHidden(workspaceHidden);
+        ui.layout()->setRailOpen(true);
+        ui.layout()->showPane(view);
+        QCOMPARE(ui.layout()->narrowView(), view);
+        QVERIFY(!ui.layout()->railOpen());
+        QCOMPARE(ui.layout()->chatHidden(), chatHiddenAfter);
+        QCOMPARE(ui.layout()->workspaceHidden(), workspaceHiddenAfter);
         QCOMPARE(defaults().get<bool>(QStringLiteral("ostrel.chatHidden")), std::optional<bool>(chatHiddenAfter));
         QCOMPARE(defaults().get<bool>(QStringLiteral("ostrel.workspaceHidden")), std::optional<bool>(workspaceHiddenAfter));
     }
@@ -206,61 +206,61 @@ private slots:
     void environmentSwitcherToggles()
     {
         AppUI ui(defaults());
-        ui.setPaletteOpen(true);
-        ui.setRailOpen(true);
-        ui.toggleEnvironmentSwitcher();
-        QVERIFY(ui.environmentSwitcherOpen());
-        QVERIFY(!ui.paletteOpen() && !ui.railOpen());
-        ui.toggleEnvironmentSwitcher();
-        QVERIFY(!ui.environmentSwitcherOpen());
-        QVERIFY(!ui.paletteOpen() && !ui.railOpen());
+        ui.sheets()->setPaletteOpen(true);
+        ui.layout()->setRailOpen(true);
+        ui.sheets()->toggleEnvironmentSwitcher();
+        QVERIFY(ui.sheets()->environmentSwitcherOpen());
+        QVERIFY(!ui.sheets()->paletteOpen() && !ui.layout()->railOpen());
+        ui.sheets()->toggleEnvironmentSwitcher();
+        QVERIFY(!ui.sheets()->environmentSwitcherOpen());
+        QVERIFY(!ui.sheets()->paletteOpen() && !ui.layout()->railOpen());
     }
 
     void searchChatMovesToTheAgentAndAsksAgain()
     {
         AppUI ui(defaults());
-        ui.setChatHidden(true);
+        ui.layout()->setChatHidden(true);
         QStringList selected;
         const auto select = [&](const QString& id) { selected.append(id); };
+        QSignalSpy requests(&ui, &AppUI::searchRequested);
         ui.searchChat(QStringLiteral("a"), select);
         ui.searchChat(QStringLiteral("b"), select);
         QCOMPARE(selected, (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
         QCOMPARE(ui.searching(), QStringLiteral("b"));
-        QCOMPARE(ui.searchRequests(), 2);
-        QVERIFY(!ui.chatHidden());
-        QCOMPARE(ui.narrowView(), AppUI::NarrowView::Chat);
+        QCOMPARE(requests.count(), 2);
+        QVERIFY(!ui.layout()->chatHidden());
+        QCOMPARE(ui.layout()->narrowView(), WindowLayout::NarrowView::Chat);
     }
 
     void showVersion()
     {
         AppUI ui(defaults());
-        ui.setNarrowView(AppUI::NarrowView::Chat);
-        ui.setWorkspaceHidden(true);
+        ui.layout()->setNarrowView(WindowLayout::NarrowView::Chat);
+        ui.layout()->setWorkspaceHidden(true);
         ui.showVersion(QStringLiteral("abc123"));
         QCOMPARE(ui.focusCommit(), QStringLiteral("abc123"));
-        QCOMPARE(ui.panel(), AppUI::Panel::History);
-        QVERIFY(!ui.workspaceHidden());
-        QCOMPARE(ui.narrowView(), AppUI::NarrowView::Chat);
+        QCOMPARE(ui.layout()->panel(), WindowLayout::Panel::History);
+        QVERIFY(!ui.layout()->workspaceHidden());
+        QCOMPARE(ui.layout()->narrowView(), WindowLayout::NarrowView::Chat);
 
         // With the chat hidden the Workspace flag stays as it is.
         AppUI other(defaults());
-        other.setChatHidden(true);
-        other.setWorkspaceHidden(true);
+        other.layout()->setChatHidden(true);
+        other.layout()->setWorkspaceHidden(true);
         other.showVersion(QStringLiteral("def"));
-        QVERIFY(other.workspaceHidden());
+        QVERIFY(other.layout()->workspaceHidden());
     }
 
     void messageFocusRequests()
     {
         AppUI ui(defaults());
         QSignalSpy wants(&ui, &AppUI::wantsMessageFocusChanged);
-        QSignalSpy requests(&ui, &AppUI::focusMessageRequestsChanged);
+        QSignalSpy requests(&ui, &AppUI::messageFocusRequested);
         ui.requestMessageFocus();
         ui.requestMessageFocus();
         QVERIFY(ui.wantsMessageFocus());
         QCOMPARE(wants.count(), 1);
         QCOMPARE(requests.count(), 2);
-        QCOMPARE(ui.focusMessageRequests(), 2);
     }
 
     void hushedSessionsCompareAsSets()
