@@ -90,7 +90,7 @@ ViewTestCase {
 
         const order = [];
         const closed = () => order.push("closed:" + w.ui.paletteOpen);
-        const selected = () => order.push("selected:" + w.store.selectedID);
+        const selected = () => order.push("selected:" + w.store.chats.selectedID);
         w.ui.paletteOpenChanged.connect(closed);
         w.store.selectedIDChanged.connect(selected);
         keyClick(Qt.Key_Return);
@@ -130,7 +130,7 @@ ViewTestCase {
 
     function test_escapeClosesWithoutRunning() {
         const w = connect();
-        const before = w.store.selectedID;
+        const before = w.store.chats.selectedID;
         const palette = openPalette(w);
         typeText("zzqq");
         const noMatch = findChild(palette, "paletteNoMatch");
@@ -142,7 +142,7 @@ ViewTestCase {
         keyClick(Qt.Key_Escape);
         compare(w.ui.paletteOpen, false);
         tryVerify(() => findChild(w.view, "commandPalette") === null);
-        compare(w.store.selectedID, before);
+        compare(w.store.chats.selectedID, before);
     }
 
     function test_arrowsMoveAndWrap() {

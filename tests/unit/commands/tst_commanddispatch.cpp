@@ -24,8 +24,8 @@ void setDispatchAgents(StoreRig& rig, int count, const QString& selected = {}, c
             agent["busy"] = true;
         agents.append(agent);
     }
-    dispatcher(*rig.store).applyState(appInfo(stateJson({}, std::nullopt, {{"agents", agents}})), read);
-    rig.store->selectAgent(selected.isEmpty() ? std::nullopt : std::optional(selected));
+    rig.store->dispatcher().applyState(appInfo(stateJson({}, std::nullopt, {{"agents", agents}})), read);
+    rig.store->chats()->selectAgent(selected.isEmpty() ? std::nullopt : std::optional(selected));
 }
 
 } // namespace
@@ -99,7 +99,7 @@ private slots:
         AppUI ui(*m_uiDefaults);
         ui.setNarrowView(AppUI::NarrowView::Workspace);
         QCOMPARE(runCommand(id, *rig.store, {}, ui), acted);
-        QCOMPARE(rig.store->selectedID().value_or(QString()), after);
+        QCOMPARE(rig.store->chats()->selectedID().value_or(QString()), after);
         QCOMPARE(ui.focusMessageRequests(), acted ? 1 : 0);
         QCOMPARE(ui.narrowView(), acted ? AppUI::NarrowView::Chat : AppUI::NarrowView::Workspace);
     }
