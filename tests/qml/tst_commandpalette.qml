@@ -92,15 +92,15 @@ ViewTestCase {
         const closed = () => order.push("closed:" + w.ui.paletteOpen);
         const selected = () => order.push("selected:" + w.store.chats.selectedID);
         w.ui.paletteOpenChanged.connect(closed);
-        w.store.selectedIDChanged.connect(selected);
+        w.store.chats.selectedIDChanged.connect(selected);
         keyClick(Qt.Key_Return);
         compare(w.ui.paletteOpen, false);
-        tryCompare(w.store, "selectedID", "a2");
+        tryCompare(w.store.chats, "selectedID", "a2");
         compare(order[0], "closed:false");
         compare(order[1], "selected:a2");
         tryCompare(findChild(w.view, "chatView"), "agentId", "a2");
         w.ui.paletteOpenChanged.disconnect(closed);
-        w.store.selectedIDChanged.disconnect(selected);
+        w.store.chats.selectedIDChanged.disconnect(selected);
     }
 
     // The panel's place, cap and shadow over the dimmed window.
@@ -159,9 +159,9 @@ ViewTestCase {
     function test_agentKeys() {
         const w = connect();
         keyClick(Qt.Key_3, Qt.ControlModifier);
-        tryCompare(w.store, "selectedID", "a3");
+        tryCompare(w.store.chats, "selectedID", "a3");
         keyClick(Qt.Key_1, Qt.ControlModifier);
-        tryCompare(w.store, "selectedID", "a1");
+        tryCompare(w.store.chats, "selectedID", "a1");
         compare(w.ui.wantsMessageFocus || w.ui.focusMessageRequests > 0, true);
     }
 
@@ -199,7 +199,7 @@ ViewTestCase {
         compare(linus.shortcutText, "Ctrl+3");
         grabImage(scene).save(TestEnvironments.screenshotPath("app-menu-go.png"));
         mouseClick(linus);
-        tryCompare(w.store, "selectedID", "a3");
+        tryCompare(w.store.chats, "selectedID", "a3");
         tryCompare(go, "opened", false);
     }
 
