@@ -42,13 +42,13 @@
 #include "shell/AppServices.h"
 #include "window/AppUI.h"
 #include "store/OstrelStore.h"
-#include "support/StoreProbe.h"
+#include "store/StoreDispatcher.h"
+#include "store/StoreChats.h"
 
 Q_IMPORT_QML_PLUGIN(Ostrel_CorePlugin)
 Q_IMPORT_QML_PLUGIN(Ostrel_UiPlugin)
 
 using namespace ostrel;
-using ostrel::test::dispatcher;
 using ostrel::bench::cpuSeconds;
 using ostrel::bench::frameMs;
 using ostrel::bench::residentMB;
@@ -189,7 +189,7 @@ void scrollToOldest(QQuickWindow& window, QQuickItem* list, ChatViewState* state
 void stream(QQuickWindow& window, OstrelStore& store)
 {
     select(window, agentId(0));
-    MessageListModel* thread = store.thread(agentId(0));
+    MessageListModel* thread = store.chats()->thread(agentId(0));
     const qsizetype last = thread->count() - 1;
     thread->editAt(last, [](Message& m) { m.status = MessageStatus::streaming; }, MessageListModel::Edited::anything);
     frameMs(window);
@@ -229,7 +229,7 @@ int main(int argc, char** argv)
         agents.append(QJsonObject{{"id", agentId(a)}, {"name", agentId(a)}, {"kind", "codex"},
                                   {"config", QJsonObject{}}, {"color", "336699"}, {"busy", false},
                                   {"state", "idle"}, {"runsOn", QJsonObject{}}, {"createdAt", "2024-05-01T10:00:00Z"}});
-    dispatcher(store).applyState(AppInfo::fromJson(QJsonObject{{"agents", agents},
+    store.dispatcher().applyState(AppInfo::fromJson(QJsonObject{{"agents", agents},
                                                                {"settings", ServerSettings{}.toJson()},
                                                                {"workspace", QJsonObject{{"url", "http://127.0.0.1:8801"},
                                                                                          {"backend", QJsonObject{{"state", "none"}}}}},
@@ -254,10 +254,10 @@ int main(int argc, char** argv)
     frameMs(*window);
 
     // a0 is the long chat, a20 the empty one; the others hold 2,000 each.
-    store.setThread(agentId(0), makeChat(agentId(0), count), false);
-    store.setThread(agentId(kAgents), {}, false);
+    store.chats()->setThread(agentId(0), makeChat(agentId(0), count), false);
+    store.chats()->setThread(agentId(kAgents), {}, false);
     for (int a = 1; a < kAgents; ++a)
-        store.setThread(agentId(a), makeChat(agentId(a), 2000), false);
+        store.chats()->setThread(agentId(a), makeChat(agentId(a), 2000), false);
 
     select(*window, agentId(1)); // warms the components up
     if (phases.contains(QStringLiteral("first"))) {

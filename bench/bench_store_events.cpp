@@ -32,10 +32,10 @@
 #include "store/AgentListModel.h"
 #include "store/MessageListModel.h"
 #include "store/OstrelStore.h"
-#include "support/StoreProbe.h"
+#include "store/StoreDispatcher.h"
+#include "store/StoreChats.h"
 
 using namespace ostrel;
-using ostrel::test::dispatcher;
 
 namespace {
 
@@ -131,14 +131,14 @@ std::unique_ptr<OstrelStore> makeStore(Defaults& defaults, Scheduler& scheduler)
                       {"workspace", QJsonObject{{"url", "http://127.0.0.1:8801"},
                                                 {"backend", QJsonObject{{"state", "none"}}}}},
                       {"installed", QJsonObject{}}};
-    dispatcher(*store).applyState(AppInfo::fromJson(state).value(), 1);
+    store->dispatcher().applyState(AppInfo::fromJson(state).value(), 1);
     for (int a = 0; a < kAgents; ++a) {
         QList<Message> thread;
         for (int m = 0; m < 200; ++m)
             thread.append(Message::fromJson(messageJson(QStringLiteral("old-%1-%2").arg(a).arg(m), agentId(a), m,
                                                          QStringLiteral("an earlier message"), "done"))
                               .value());
-        store->setThread(agentId(a), thread, true);
+        store->chats()->setThread(agentId(a), thread, true);
     }
     return store;
 }
@@ -157,7 +157,7 @@ void benchEvents(int events, Defaults& defaults, Scheduler& scheduler)
         // Something listening, as a view would.
         qint64 signalsThisRound = 0;
         for (int a = 0; a < kAgents; ++a) {
-            MessageListModel* model = store->thread(agentId(a));
+            MessageListModel* model = store->chats()->thread(agentId(a));
             QObject::connect(model, &QAbstractItemModel::dataChanged, [&signalsThisRound] { ++signalsThisRound; });
             QObject::connect(model, &QAbstractItemModel::rowsInserted, [&signalsThisRound] { ++signalsThisRound; });
         }
@@ -171,7 +171,7 @@ void benchEvents(int events, Defaults& defaults, Scheduler& scheduler)
         for (qsizetype at = 0; at < stream.bytes.size(); at += chunk) {
             parser.feed(QByteArrayView(stream.bytes).sliced(at, std::min(chunk, stream.bytes.size() - at)), parsed);
             for (const ServerEvent& event : parsed)
-                dispatcher(*store).handleEvent(event);
+                store->dispatcher().handleEvent(event);
             handled += parsed.size();
             parsed.clear();
         }
@@ -224,9 +224,9 @@ void benchMerge(int messages, Defaults& defaults, Scheduler& scheduler)
     const QByteArray pageBytes = compact(QJsonObject{{"messages", pageMessages}, {"more", true}, {"event", 99}});
 
     auto store = makeStore(defaults, scheduler);
-    store->setThread(agent, held, true);
+    store->chats()->setThread(agent, held, true);
     qint64 rowSignals = 0;
-    MessageListModel* model = store->thread(agent);
+    MessageListModel* model = store->chats()->thread(agent);
     QObject::connect(model, &QAbstractItemModel::dataChanged, [&rowSignals] { ++rowSignals; });
     QObject::connect(model, &QAbstractItemModel::rowsInserted, [&rowSignals] { ++rowSignals; });
 
@@ -240,7 +240,7 @@ void benchMerge(int messages, Defaults& defaults, Scheduler& scheduler)
     }
 
     timer.restart();
-    dispatcher(*store).mergePage(agent, *page, 1, {});
+    store->dispatcher().mergePage(agent, *page, 1, {});
     const double mergeS = double(timer.nsecsElapsed()) / 1e9;
 
     if (model->count() != messages) {

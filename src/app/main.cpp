@@ -66,6 +66,7 @@
 #include "shell/ProgramEntry.h"
 #include "shell/QuickSheets.h"
 #include "store/OstrelStore.h"
+#include "store/StoreChats.h"
 #include "workspace/LookBackdropPainter.h"
 #include "workspace/LiveCanvas.h"
 #include "workspace/LookProcess.h"
@@ -146,8 +147,8 @@ bool settled(const Environments* environments)
     case OstrelStore::Status::ready:
         break;
     }
-    const std::optional<QString>& agent = store->selectedID();
-    return !agent || store->hasThread(*agent);
+    const std::optional<QString>& agent = store->chats()->selectedID();
+    return !agent || store->chats()->hasThread(*agent);
 }
 
 // Whether a picture shown in `item` or below it is still being fetched. The

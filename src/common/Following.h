@@ -11,6 +11,15 @@ namespace ostrel {
 
 using Connections = QList<QMetaObject::Connection>;
 
+// The object that emits `change` for `source`: the source itself, unless an
+// overload beside the source's type names the part of it that does (a
+// store's server state and chats).
+template <class Source, class Signal>
+Source* signalSource(Source* source, Signal)
+{
+    return source;
+}
+
 // For connections of several kinds: `connectTo(source)` makes them and
 // returns them.
 template <class Source, class Connect>
@@ -30,7 +39,7 @@ void follow(Connections& connections, Source* source, Receiver* receiver, Slot s
 {
     follow(connections, source, [&](Source* followed) {
         Connections made;
-        (made.append(QObject::connect(followed, changes, receiver, slot)), ...);
+        (made.append(QObject::connect(signalSource(followed, changes), changes, receiver, slot)), ...);
         return made;
     });
 }

@@ -120,7 +120,7 @@ private slots:
         const QStringList sent{
             R"(POST /api/agents {"config":{"apiKey":"sk-secret","baseUrl":"","tools":true},"kind":"openai","name":"Grace"})"};
         QCOMPARE(editorLines(s->server), sent);
-        QCOMPARE(s->store->selectedID(), std::optional<QString>("n1"));
+        QCOMPARE(s->store->chats()->selectedID(), std::optional<QString>("n1"));
     }
 
     void addWithModelsThenDone()
@@ -145,7 +145,7 @@ private slots:
         QCOMPARE(editor.view().connectedDetail, QString("Signed in."));
         QCOMPARE(editor.view().pickModelText, QString("Pick the model Grace should use."));
         QVERIFY(!editor.view().confirmEnabled);
-        QCOMPARE(s->store->selectedID(), std::optional<QString>("n1"));
+        QCOMPARE(s->store->chats()->selectedID(), std::optional<QString>("n1"));
         // The key typed while adding is not in the draft any more.
         QVERIFY(!editor.facts().draft->config.apiKey);
 

@@ -43,7 +43,7 @@ QList<RecordedRequest> settingsRequests(const FakeServer& server)
 
 QString backgroundProblem(OstrelStore& store)
 {
-    return store.settingsSaves()->problems().value(SettingsField::of(SettingsField::Kind::background));
+    return store.server()->settingsSaves()->problems().value(SettingsField::of(SettingsField::Kind::background));
 }
 
 QUrl fileOfSize(const QTemporaryDir& folder, const QString& name, qint64 size)
@@ -120,7 +120,7 @@ private slots:
         QCOMPARE(row.reading(), false);
         QVERIFY(server.barrier());
         QCOMPARE(settingsRequests(server).size(), 0);
-        QVERIFY(rig.store->settingsSaving().isIdle());
+        QVERIFY(rig.store->server()->settingsSaving().isIdle());
     }
 
     void removeSendsARemoval()
@@ -149,7 +149,7 @@ private slots:
         for (int blur = 13; blur <= 20; ++blur) {
             pane->setBlur(blur);
             // Each step shows at once.
-            QCOMPARE(rig.store->settings().panes.chat.blur, qint64(blur));
+            QCOMPARE(rig.store->server()->settings().panes.chat.blur, qint64(blur));
             QCOMPARE(pane->blurText(), QString::number(blur) + QStringLiteral(" px"));
             rig.scheduler.advance(200ms);
         }
@@ -163,8 +163,8 @@ private slots:
         QCOMPARE(bodyOf(settingsRequests(server).at(0)),
                  QJsonDocument::fromJson(R"({"panes":{"chat":{"opacity":82,"blur":20,"glass":false,"tint":null}}})")
                      .object());
-        QTRY_VERIFY(rig.store->settingsSaving().isIdle());
-        QCOMPARE(rig.store->settings().panes.chat.blur, qint64(20));
+        QTRY_VERIFY(rig.store->server()->settingsSaving().isIdle());
+        QCOMPARE(rig.store->server()->settings().panes.chat.blur, qint64(20));
         QVERIFY(server.barrier());
         QCOMPARE(settingsRequests(server).size(), 1);
     }

@@ -380,10 +380,10 @@ private slots:
         page.setStore(rig.store.get());
         QVERIFY(!page.deleteEnabled()); // no status from the server yet
         QVERIFY(!page.sectionEnabled()); // nor its state
-        StoreProbe(*rig.store).applyState(appInfo(stateJson({})), std::nullopt);
+        rig.store->dispatcher().applyState(appInfo(stateJson({})), std::nullopt);
         QVERIFY(page.sectionEnabled());
         const QJsonObject device{{"id", "d"}, {"name", "Phone"}, {"lastSync", "2026-03-05T11:00:00Z"}};
-        StoreProbe(*rig.store).handleEvent(
+        rig.store->dispatcher().handleEvent(
             serverEvent(QStringLiteral("health"), QJsonObject{{"devices", QJsonArray{device}}, {"types", QJsonArray{}}}));
         QVERIFY(page.holdsData());
         QVERIFY(page.deleteEnabled());

@@ -231,9 +231,9 @@ private slots:
         OstrelStore& store = *rig.store;
         store.start();
         QTRY_COMPARE(store.status(), OstrelStore::Status::ready);
-        const QString agent = store.selectedID().value_or(QString());
+        const QString agent = store.chats()->selectedID().value_or(QString());
         QCOMPARE(agent, QStringLiteral("ada"));
-        MessageListModel* thread = store.thread(agent);
+        MessageListModel* thread = store.chats()->thread(agent);
         QTRY_VERIFY(thread && thread->isLoaded());
 
         // The reply's row changes many times while it streams.

@@ -146,7 +146,7 @@ private slots:
         QSignalSpy attention(&env, &Environments::attentionChanged);
         m_firstServer->pushEvent("message.upsert", bytes(messageJson(QStringLiteral("m1"), QStringLiteral("a1"), 1,
                                                               QStringLiteral("done"))));
-        QTRY_VERIFY(first->unread().contains(QStringLiteral("a1")));
+        QTRY_VERIFY(first->chats()->unread().contains(QStringLiteral("a1")));
         QVERIFY(attention.count() > 0);
         QVERIFY(env.hasUnreadElsewhere());
 
@@ -197,3 +197,4 @@ private slots:
 
 OSTREL_TEST_GUILESS_MAIN(TestEnvironmentsStores)
 #include "tst_environments_stores.moc"
+#include "store/StoreChats.h"

@@ -9,7 +9,6 @@
 #include "support/FakeServer.h"
 #include "support/StoreKit.h"
 #include "support/StoreOpsFakes.h"
-#include "support/StoreProbe.h"
 #include "support/TestMain.h"
 #include "window/AppUI.h"
 #include "workspace/DiffViewState.h"
@@ -51,7 +50,7 @@ int historyLoads(const FakeServer& server)
 
 void announce(OstrelStore& store, const QString& hash)
 {
-    dispatcher(store).handleEvent(serverEvent(QStringLiteral("workspace.commit"), versionJson(hash)));
+    store.dispatcher().handleEvent(serverEvent(QStringLiteral("workspace.commit"), versionJson(hash)));
 }
 
 QStringList shownHashes(const HistoryPanelState& panel)

@@ -12,6 +12,7 @@
 #include "support/Await.h"
 #include "support/ComposerKit.h"
 #include "support/TestMain.h"
+#include "store/StoreChats.h"
 
 using namespace ostrel;
 using namespace ostrel::test;
@@ -56,7 +57,7 @@ Message heldMessage()
 struct PromptRig {
     explicit PromptRig(std::optional<QUrl> url) : rig(std::move(url))
     {
-        rig.store->setThread(kAgent, {message}, false);
+        rig.store->chats()->setThread(kAgent, {message}, false);
         model = std::make_unique<PromptViewModel>();
         model->setStore(rig.store.get());
         follow();
@@ -64,7 +65,7 @@ struct PromptRig {
     // What the chat does: hand the view the message as the thread has it now.
     void follow()
     {
-        message = rig.store->threadMessages(kAgent).first();
+        message = rig.store->chats()->threadMessages(kAgent).first();
         model->setMessage(message);
         model->setPrompt(message.parts.first().part.prompt());
     }
@@ -218,7 +219,7 @@ private slots:
         p.model->setTyped("token", "tok");
         p.model->submit();
         p.model.reset(); // the row scrolled away
-        QTRY_COMPARE(p.rig.store->threadMessages(kAgent).first().parts.first().part.prompt().state,
+        QTRY_COMPARE(p.rig.store->chats()->threadMessages(kAgent).first().parts.first().part.prompt().state,
                      PromptPart::State::answered);
         QTRY_COMPARE(p.form(), PromptFormState{});
     }

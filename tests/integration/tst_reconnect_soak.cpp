@@ -285,7 +285,7 @@ QString difference(const QList<Message>& held, const QList<Message>& server)
 
 QCoro::Task<> loadEarlier(OstrelStore* store, QString agentId)
 {
-    const std::optional<OstrelError> failure = co_await store->loadEarlier(agentId);
+    const std::optional<OstrelError> failure = co_await store->chats()->loadEarlier(agentId);
     if (failure)
         qWarning("loading earlier messages failed: %s", qPrintable(failure->message));
 }
@@ -335,7 +335,7 @@ private slots:
         });
         QTimer chooser;
         connect(&chooser, &QTimer::timeout,
-                [&] { store.selectAgent(kAgents.at(random.bounded(int(kAgents.size())))); });
+                [&] { store.chats()->selectAgent(kAgents.at(random.bounded(int(kAgents.size())))); });
 
         auto chaos = [&](bool on) {
             server.faults = on;
@@ -357,11 +357,11 @@ private slots:
                 [&] {
                     if (store.status() != OstrelStore::Status::ready || server.http.openStreams() != 1)
                         return false;
-                    const QString selected = store.selectedID().value_or(QString());
-                    if (selected.isEmpty() || store.isLoading(selected))
+                    const QString selected = store.chats()->selectedID().value_or(QString());
+                    if (selected.isEmpty() || store.chats()->isLoading(selected))
                         return false;
-                    if (!store.hasThread(selected) || store.isStale(selected)) {
-                        store.selectAgent(selected);
+                    if (!store.chats()->hasThread(selected) || store.chats()->isStale(selected)) {
+                        store.chats()->selectAgent(selected);
                         return false;
                     }
                     return true;
@@ -369,25 +369,25 @@ private slots:
                 20000);
             if (!quiet)
                 return false;
-            const QString selected = *store.selectedID();
+            const QString selected = *store.chats()->selectedID();
             const QString sentinel = server.sendSentinel(selected);
-            return QTest::qWaitFor([&] { return store.thread(selected)->lastRowOf(sentinel) >= 0; }, 20000);
+            return QTest::qWaitFor([&] { return store.chats()->thread(selected)->lastRowOf(sentinel) >= 0; }, 20000);
         };
 
         // A thread that has older messages still on the server holds the
         // server's chat from its first message on.
         auto serverPart = [&](const QString& id, const QList<Message>& held) {
             QList<Message> messages = server.messages(id);
-            if (store.olderOnServer().contains(id) && !held.isEmpty())
+            if (store.chats()->olderOnServer().contains(id) && !held.isEmpty())
                 messages.removeIf([&](const Message& m) { return m.seq < held.first().seq; });
             return messages;
         };
         auto compareFresh = [&](int& compared) {
             for (const QString& id : kAgents) {
-                if (!store.hasThread(id) || store.isStale(id) || store.isLoading(id))
+                if (!store.chats()->hasThread(id) || store.chats()->isStale(id) || store.chats()->isLoading(id))
                     continue;
-                const QList<Message> held = store.threadMessages(id);
-                if (held.isEmpty() && store.olderOnServer().contains(id))
+                const QList<Message> held = store.chats()->threadMessages(id);
+                if (held.isEmpty() && store.chats()->olderOnServer().contains(id))
                     continue;
                 const QString why = difference(held, serverPart(id, held));
                 if (!why.isEmpty())
@@ -417,11 +417,11 @@ private slots:
         // Every chat opened once more, paged back to its start and compared,
         // whatever its state.
         for (const QString& id : kAgents) {
-            store.selectAgent(id);
-            QTRY_VERIFY_WITH_TIMEOUT(store.hasThread(id) && !store.isStale(id) && !store.isLoading(id), 20000);
-            for (int page = 0; store.olderOnServer().contains(id) && page < 10; ++page)
+            store.chats()->selectAgent(id);
+            QTRY_VERIFY_WITH_TIMEOUT(store.chats()->hasThread(id) && !store.chats()->isStale(id) && !store.chats()->isLoading(id), 20000);
+            for (int page = 0; store.chats()->olderOnServer().contains(id) && page < 10; ++page)
                 QVERIFY(awaitDone(loadEarlier(&store, id)));
-            const QString why = difference(store.threadMessages(id), server.messages(id));
+            const QString why = difference(store.chats()->threadMessages(id), server.messages(id));
             QVERIFY2(why.isEmpty(), qPrintable(QStringLiteral("chat %1 at the end: %2").arg(id, why)));
         }
         // Nothing is left in flight but the one event stream.

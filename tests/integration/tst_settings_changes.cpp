@@ -94,7 +94,7 @@ private slots:
         QCOMPARE(server.requests().size(), 1);
         QCOMPARE(server.requests().at(0).method, QByteArray("PATCH"));
         QCOMPARE(QJsonDocument(bodyOf(server.requests().at(0))).toJson(QJsonDocument::Compact), body);
-        QVERIFY(rig.store->settingsSaving().isIdle());
+        QVERIFY(rig.store->server()->settingsSaving().isIdle());
     }
 
     void paneSaveSendsThatPane()
@@ -118,23 +118,21 @@ private slots:
         SettingsChanges changes(rig.store.get());
         auto saved = changes.setTheme(ThemeName::plum);
         QVERIFY(saved);
-        QCOMPARE(rig.store->settings().theme, ThemeName::plum);
-        QCOMPARE(rig.store->settingsSaving(),
+        QCOMPARE(rig.store->server()->settings().theme, ThemeName::plum);
+        QCOMPARE(rig.store->server()->settingsSaving(),
                  SettingsSaving::savingField(SettingsField::of(SettingsField::Kind::theme)));
 
         // A second change while the first is out is refused under its own field.
         auto refused = changes.setWrapCode(false);
         QVERIFY(!refused);
-        QCOMPARE(rig.store->settingsProblems().value(SettingsField::of(SettingsField::Kind::wrapCode)),
+        QCOMPARE(rig.store->server()->settingsProblems().value(SettingsField::of(SettingsField::Kind::wrapCode)),
                  SettingsFailure::saveRefused().text);
 
         QTRY_VERIFY(saved.value()->isResolved());
-        QCOMPARE(rig.store->settings().theme, ThemeName::mono);
-        QCOMPARE(rig.store->settingsProblems().value(SettingsField::of(SettingsField::Kind::theme)),
+        QCOMPARE(rig.store->server()->settings().theme, ThemeName::mono);
+        QCOMPARE(rig.store->server()->settingsProblems().value(SettingsField::of(SettingsField::Kind::theme)),
                  QStringLiteral("The theme could not be saved."));
-        QCOMPARE(rig.store->settingsProblemsMap().value(QStringLiteral("theme")).toString(),
-                 QStringLiteral("The theme could not be saved."));
-        QVERIFY(rig.store->settingsSaving().isIdle());
+        QVERIFY(rig.store->server()->settingsSaving().isIdle());
         QCOMPARE(server.requests().size(), 1);
     }
 
@@ -149,8 +147,8 @@ private slots:
         const QString text = QStringLiteral("The Ostrel this app is connected to always reloads the Workspace by "
                                             "itself when its files change. Update Ostrel on that computer to choose.");
         QCOMPARE(saved.value()->result()->error(), SettingsFailure::settings(text));
-        QCOMPARE(rig.store->settingsProblems().value(SettingsField::of(SettingsField::Kind::workspaceUpdates)), text);
-        QCOMPARE(rig.store->settings().workspaceUpdates, std::nullopt);
+        QCOMPARE(rig.store->server()->settingsProblems().value(SettingsField::of(SettingsField::Kind::workspaceUpdates)), text);
+        QCOMPARE(rig.store->server()->settings().workspaceUpdates, std::nullopt);
     }
 
     void noClientNoRequest()
@@ -160,10 +158,10 @@ private slots:
         auto saved = changes.setTheme(ThemeName::ember);
         QVERIFY(!saved);
         QCOMPARE(saved.error().text, QStringLiteral("Ostrel is not connected."));
-        QCOMPARE(idle.store->settingsProblems().value(SettingsField::of(SettingsField::Kind::theme)),
+        QCOMPARE(idle.store->server()->settingsProblems().value(SettingsField::of(SettingsField::Kind::theme)),
                  QStringLiteral("Ostrel is not connected."));
-        QCOMPARE(idle.store->settings().theme, ThemeName::mono);
-        QVERIFY(idle.store->settingsSaving().isIdle());
+        QCOMPARE(idle.store->server()->settings().theme, ThemeName::mono);
+        QVERIFY(idle.store->server()->settingsSaving().isIdle());
 
         // A store that is gone: the change is refused without a word to record.
         SettingsChanges orphan(nullptr);

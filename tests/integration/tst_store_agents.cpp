@@ -240,7 +240,7 @@ private slots:
         server.route("POST", "/api/agents/order", FakeReply::json(200, "{}"));
         StoreRig rig(server.url());
         OstrelStore& store = *rig.store;
-        dispatcher(store).applyState(appInfo(stateJson({"A", "B", "C"})), std::nullopt);
+        store.dispatcher().applyState(appInfo(stateJson({"A", "B", "C"})), std::nullopt);
 
         store.agentOps()->moveAgent(moved, target);
         QCOMPARE(order(store), expected);
@@ -263,7 +263,7 @@ private slots:
         server.route("POST", "/api/agents/order", FakeReply::json(200, "{}"));
         StoreRig rig(server.url());
         OstrelStore& store = *rig.store;
-        dispatcher(store).applyState(appInfo(stateJson({"A", "B", "C", "D"})), std::nullopt);
+        store.dispatcher().applyState(appInfo(stateJson({"A", "B", "C", "D"})), std::nullopt);
 
         store.agentOps()->moveAgent("A", "D"); // B,C,D,A
         rig.scheduler.advance(300ms);
@@ -287,7 +287,7 @@ private slots:
         server.route("GET", "/api/state", FakeReply::json(200, bytes(stateJson({"A", "B", "C"}))));
         StoreRig rig(server.url());
         OstrelStore& store = *rig.store;
-        dispatcher(store).applyState(appInfo(stateJson({"A", "B", "C"})), std::nullopt);
+        store.dispatcher().applyState(appInfo(stateJson({"A", "B", "C"})), std::nullopt);
 
         store.agentOps()->moveAgent("A", "C");
         QCOMPARE(order(store), QStringLiteral("B,C,A"));
@@ -303,7 +303,7 @@ private slots:
         FakeServer server;
         server.route("POST", "/api/agents/order", FakeReply::json(200, "{}"));
         StoreRig rig(server.url());
-        dispatcher(*rig.store).applyState(appInfo(stateJson({"A", "B"})), std::nullopt);
+        rig.store->dispatcher().applyState(appInfo(stateJson({"A", "B"})), std::nullopt);
         rig.store->agentOps()->moveAgent("A", "B");
         rig.store.reset();
         rig.scheduler.advance(1s);
@@ -314,7 +314,7 @@ private slots:
     void moveWithoutClientReordersOnly()
     {
         StoreRig rig(std::nullopt);
-        dispatcher(*rig.store).applyState(appInfo(stateJson({"A", "B"})), std::nullopt);
+        rig.store->dispatcher().applyState(appInfo(stateJson({"A", "B"})), std::nullopt);
         rig.store->agentOps()->moveAgent("B", "A");
         QCOMPARE(order(*rig.store), QStringLiteral("B,A"));
         rig.scheduler.advance(1s);
@@ -329,40 +329,40 @@ private slots:
                      FakeReply::json(200, bytes(pageJson({messageJson("m1", "a2", 1, "hi")}))));
         StoreRig rig(server.url(), "E1");
         OstrelStore& store = *rig.store;
-        dispatcher(store).applyState(appInfo(stateJson({"a1", "a2"}, QString("a1"))), std::nullopt);
-        dispatcher(store).handleEvent(serverEvent("message.upsert", messageJson("m1", "a2", 1, "hi")));
-        QVERIFY(store.unread().contains("a2"));
+        store.dispatcher().applyState(appInfo(stateJson({"a1", "a2"}, QString("a1"))), std::nullopt);
+        store.dispatcher().handleEvent(serverEvent("message.upsert", messageJson("m1", "a2", 1, "hi")));
+        QVERIFY(store.chats()->unread().contains("a2"));
 
         // A new agent: chosen, read, remembered and loaded.
-        store.selectAgent(QString("a2"));
-        QCOMPARE(store.selectedID(), std::optional<QString>("a2"));
-        QVERIFY(!store.unread().contains("a2"));
+        store.chats()->selectAgent(QString("a2"));
+        QCOMPARE(store.chats()->selectedID(), std::optional<QString>("a2"));
+        QVERIFY(!store.chats()->unread().contains("a2"));
         QCOMPARE(rig.defaults->get<QString>("ostrel.selectedAgent.E1"), std::optional<QString>("a2"));
-        QTRY_VERIFY(store.hasThread("a2"));
+        QTRY_VERIFY(store.chats()->hasThread("a2"));
         QCOMPARE(requestLines(server).size(), 1);
 
         // Again while its chat is loaded and fresh: nothing.
-        store.selectAgent(QString("a2"));
+        store.chats()->selectAgent(QString("a2"));
         QVERIFY(server.barrier());
         QCOMPARE(requestLines(server).size(), 1);
 
         // Again once the chat went stale: loaded again.
-        dispatcher(store).handleStreamOpen();
-        store.selectAgent(QString("a2"));
+        store.dispatcher().handleStreamOpen();
+        store.chats()->selectAgent(QString("a2"));
         QTRY_COMPARE(requestLines(server).size(), 2);
-        QVERIFY(!store.selectionCleared());
+        QVERIFY(!store.chats()->selectionCleared());
 
-        store.selectAgent(std::nullopt);
-        QVERIFY(store.selectionCleared());
-        QCOMPARE(store.selectedID(), std::nullopt);
+        store.chats()->selectAgent(std::nullopt);
+        QVERIFY(store.chats()->selectionCleared());
+        QCOMPARE(store.chats()->selectedID(), std::nullopt);
     }
 
     void clearingNothingOnlyRemembersIt()
     {
         StoreRig rig(std::nullopt);
-        QSignalSpy selected(rig.store.get(), &OstrelStore::selectedIDChanged);
-        rig.store->selectAgent(std::nullopt);
-        QVERIFY(rig.store->selectionCleared());
+        QSignalSpy selected(rig.store->chats(), &StoreChats::selectedIDChanged);
+        rig.store->chats()->selectAgent(std::nullopt);
+        QVERIFY(rig.store->chats()->selectionCleared());
         QCOMPARE(selected.count(), 0);
         QVERIFY(!rig.defaults->contains("ostrel.selectedAgent"));
     }
@@ -455,22 +455,22 @@ private slots:
         StoreRig rig(server.url());
         OstrelStore& store = *rig.store;
         if (loaded)
-            store.setThread("a1", {Message::fromJson(messageJson("m1", "a1", 1, "hi")).value()}, false);
+            store.chats()->setThread("a1", {Message::fromJson(messageJson("m1", "a1", 1, "hi")).value()}, false);
 
         auto session = store.agentOps()->startNewSession("a1", false);
         QTRY_COMPARE(requestLines(server).size(), 1);
         QCOMPARE(requestLines(server).first(), QStringLiteral(R"(POST /api/agents/a1/session {"notes":false})"));
         if (eventFirst)
-            dispatcher(store).handleEvent(serverEvent("message.upsert", mark));
+            store.dispatcher().handleEvent(serverEvent("message.upsert", mark));
         if (reconnect)
-            dispatcher(store).handleStreamOpen();
+            store.dispatcher().handleStreamOpen();
         auto failed = awaitTask(std::move(session));
         QVERIFY(failed && failed->ok());
 
         QStringList ids;
-        for (const Message& m : store.threadMessages("a1"))
+        for (const Message& m : store.chats()->threadMessages("a1"))
             ids.append(m.id);
-        QCOMPARE(store.hasThread("a1") ? ids.join(u',') : QStringLiteral("-"), thread);
+        QCOMPARE(store.chats()->hasThread("a1") ? ids.join(u',') : QStringLiteral("-"), thread);
     }
 
     void presence()
@@ -484,14 +484,14 @@ private slots:
         QVERIFY(server.barrier());
         QCOMPARE(requestLines(server), QStringList{});
 
-        dispatcher(store).applyState(appInfo(stateJson({})), std::nullopt);
+        store.dispatcher().applyState(appInfo(stateJson({})), std::nullopt);
         store.reportPresence();
         QTRY_COMPARE(requestLines(server), QStringList{"POST /api/presence {}"});
         QVERIFY(server.barrier());
         QVERIFY(store.composer()->chatErrors().isEmpty());
 
         StoreRig idle(std::nullopt);
-        dispatcher(*idle.store).applyState(appInfo(stateJson({})), std::nullopt);
+        idle.store->dispatcher().applyState(appInfo(stateJson({})), std::nullopt);
         idle.store->reportPresence(); // no client: nothing to do
     }
 
@@ -532,7 +532,7 @@ private slots:
     void findAgent()
     {
         StoreRig rig(std::nullopt);
-        dispatcher(*rig.store).applyState(appInfo(stateJson({"", "a1"})), std::nullopt);
+        rig.store->dispatcher().applyState(appInfo(stateJson({"", "a1"})), std::nullopt);
         QCOMPARE(rig.store->findAgent(std::nullopt), std::nullopt);
         QCOMPARE(rig.store->findAgent(QString("a1")).value_or(Agent{}).id, QStringLiteral("a1"));
         QCOMPARE(rig.store->findAgent(QString("zz")), std::nullopt);

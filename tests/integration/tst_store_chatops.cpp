@@ -6,6 +6,8 @@
 #include "support/Await.h"
 #include "support/ComposerKit.h"
 #include "support/TestMain.h"
+#include "store/StoreChats.h"
+#include "store/StoreDispatcher.h"
 
 using namespace ostrel;
 using namespace ostrel::test;
@@ -22,7 +24,7 @@ Message msg(const QString& id, qint64 seq)
 QString ids(const OstrelStore& store)
 {
     QStringList out;
-    for (const Message& m : store.threadMessages(kAgent))
+    for (const Message& m : store.chats()->threadMessages(kAgent))
         out.append(m.id);
     return out.join(u' ');
 }
@@ -74,15 +76,15 @@ private slots:
         server.route("GET", kMessages, FakeReply::json(200, bytes(pageJson(messages, more))));
         StoreRig rig(server.url());
         OstrelStore& store = *rig.store;
-        store.setThread(kAgent, {msg("m10", 10), msg("m11", 11)}, true);
+        store.chats()->setThread(kAgent, {msg("m10", 10), msg("m11", 11)}, true);
 
         auto failed =
-            since < 0 ? awaitTask(store.loadEarlier(kAgent)) : awaitTask(store.loadMessagesBefore(kAgent, since));
+            since < 0 ? awaitTask(store.chats()->loadEarlier(kAgent)) : awaitTask(store.chats()->loadMessagesBefore(kAgent, since));
         QVERIFY(failed && !*failed);
         QCOMPARE(server.requests().size(), 1);
         QCOMPARE(server.requests().first().target, target);
         QCOMPARE(ids(store), thread);
-        QCOMPARE(store.olderOnServer().contains(kAgent), moreAfter);
+        QCOMPARE(store.chats()->olderOnServer().contains(kAgent), moreAfter);
     }
 
     void pagesFromBeforeAReconnectAreDropped()
@@ -92,16 +94,16 @@ private slots:
                      FakeReply::json(200, bytes(pageJson({messageJson("m9", kAgent, 9, "old")}, false))).withDelay(150ms));
         StoreRig rig(server.url());
         OstrelStore& store = *rig.store;
-        store.setThread(kAgent, {msg("m10", 10)}, true);
+        store.chats()->setThread(kAgent, {msg("m10", 10)}, true);
 
         for (bool earlier : {true, false}) {
-            auto task = earlier ? store.loadEarlier(kAgent) : store.loadMessagesBefore(kAgent, 1);
+            auto task = earlier ? store.chats()->loadEarlier(kAgent) : store.chats()->loadMessagesBefore(kAgent, 1);
             QTRY_COMPARE(server.requests().size(), earlier ? 1 : 2);
-            dispatcher(store).handleStreamOpen();
+            store.dispatcher().handleStreamOpen();
             auto failed = awaitTask(std::move(task));
             QVERIFY(failed && !*failed);
             QCOMPARE(ids(store), QStringLiteral("m10"));
-            QVERIFY(store.olderOnServer().contains(kAgent));
+            QVERIFY(store.chats()->olderOnServer().contains(kAgent));
         }
     }
 
@@ -114,12 +116,12 @@ private slots:
         OstrelStore& store = *rig.store;
 
         // Nothing loaded: nothing to page back from, no request.
-        auto none = awaitTask(store.loadEarlier(kAgent));
+        auto none = awaitTask(store.chats()->loadEarlier(kAgent));
         QVERIFY(none && !*none);
         QCOMPARE(server.requests().size(), 0);
 
-        store.setThread(kAgent, {msg("m10", 10)}, true);
-        auto failed = awaitTask(store.loadEarlier(kAgent));
+        store.chats()->setThread(kAgent, {msg("m10", 10)}, true);
+        auto failed = awaitTask(store.chats()->loadEarlier(kAgent));
         QVERIFY(failed && *failed);
         QCOMPARE((*failed)->message, QStringLiteral("Database locked."));
         QCOMPARE(ids(store), QStringLiteral("m10"));
@@ -130,11 +132,11 @@ private slots:
         QCOMPARE(search->error().message, QStringLiteral("Search needs two letters."));
 
         StoreRig idle(std::nullopt);
-        idle.store->setThread(kAgent, {msg("m10", 10)}, true);
-        auto earlier = awaitTask(idle.store->loadEarlier(kAgent));
+        idle.store->chats()->setThread(kAgent, {msg("m10", 10)}, true);
+        auto earlier = awaitTask(idle.store->chats()->loadEarlier(kAgent));
         QVERIFY(earlier && *earlier);
         QCOMPARE((*earlier)->message, QStringLiteral("Ostrel is not connected."));
-        auto before = awaitTask(idle.store->loadMessagesBefore(kAgent, 3));
+        auto before = awaitTask(idle.store->chats()->loadMessagesBefore(kAgent, 3));
         QVERIFY(before && *before);
         QCOMPARE((*before)->message, QStringLiteral("Ostrel is not connected."));
         auto idleSearch = awaitTask(idle.store->serverData()->searchChat(kAgent, QStringLiteral("word")));
@@ -153,7 +155,7 @@ private slots:
         QCOMPARE(found->value().size(), 2);
         QCOMPARE(found->value().first().id, QStringLiteral("m3"));
         QCOMPARE(server.requests().first().target, QByteArray("/api/agents/a1/search?q=fix%20%26%20test"));
-        QVERIFY(!rig.store->hasThread(kAgent));
+        QVERIFY(!rig.store->chats()->hasThread(kAgent));
     }
 };
 

@@ -28,7 +28,7 @@ int requestsTo(const FakeServer& server, const QByteArray& path)
 QString texts(const OstrelStore& store, const QString& agentId)
 {
     QStringList out;
-    for (const Message& m : store.threadMessages(agentId))
+    for (const Message& m : store.chats()->threadMessages(agentId))
         out.append(m.id + u':' + m.text);
     return out.join(u' ');
 }
@@ -51,15 +51,15 @@ private slots:
                      FakeReply::json(200, bytes(pageJson({messageJson("m1", "a1", 1, "hi")}))).withDelay(100ms));
         StoreRig rig(server.url());
         OstrelStore& store = *rig.store;
-        QAbstractItemModelTester tester(store.thread("a1"), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester tester(store.chats()->thread("a1"), QAbstractItemModelTester::FailureReportingMode::QtTest);
 
-        auto first = store.loadChat("a1", false);
-        auto second = store.loadChat("a1", false);
+        auto first = store.chats()->loadChat("a1", false);
+        auto second = store.chats()->loadChat("a1", false);
         QVERIFY(awaitDone(std::move(first)));
         QVERIFY(awaitDone(std::move(second)));
         QCOMPARE(requestsTo(server, kMessages), 1);
         QCOMPARE(texts(store, "a1"), QStringLiteral("m1:hi"));
-        QVERIFY(!store.isLoading("a1"));
+        QVERIFY(!store.chats()->isLoading("a1"));
     }
 
     void changesDuringALoadAreReplayedOnThePage()
@@ -71,19 +71,19 @@ private slots:
                          .withDelay(200ms));
         StoreRig rig(server.url());
         OstrelStore& store = *rig.store;
-        QAbstractItemModelTester tester(store.thread("a1"), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester tester(store.chats()->thread("a1"), QAbstractItemModelTester::FailureReportingMode::QtTest);
 
-        auto load = store.loadChat("a1", false);
+        auto load = store.chats()->loadChat("a1", false);
         QTRY_COMPARE(requestsTo(server, kMessages), 1);
-        dispatcher(store).handleEvent(serverEvent("message.delta", delta("m1", "XX"), 9));  // already in the page
-        dispatcher(store).handleEvent(serverEvent("message.delta", delta("m1", "lo"), 11)); // newer than the page
-        dispatcher(store).handleEvent(serverEvent("message.upsert", messageJson("m2", "a1", 2, "new"), 12));
-        dispatcher(store).handleEvent(serverEvent("message.delta", delta("m2", "er"), std::nullopt));
-        QVERIFY(!store.hasThread("a1"));
+        store.dispatcher().handleEvent(serverEvent("message.delta", delta("m1", "XX"), 9));  // already in the page
+        store.dispatcher().handleEvent(serverEvent("message.delta", delta("m1", "lo"), 11)); // newer than the page
+        store.dispatcher().handleEvent(serverEvent("message.upsert", messageJson("m2", "a1", 2, "new"), 12));
+        store.dispatcher().handleEvent(serverEvent("message.delta", delta("m2", "er"), std::nullopt));
+        QVERIFY(!store.chats()->hasThread("a1"));
         QVERIFY(awaitDone(std::move(load)));
 
         QCOMPARE(texts(store, "a1"), QStringLiteral("m1:hello m2:newer"));
-        QCOMPARE(store.shownUpTo("a1"), std::optional<qint64>(12));
+        QCOMPARE(store.chats()->shownUpTo("a1"), std::optional<qint64>(12));
     }
 
     void deltaDuringALoadStartedByAnEvent()
@@ -108,7 +108,7 @@ private slots:
         QTRY_COMPARE(requestsTo(server, kMessages), 1);
         server.pushEvent("message.delta", bytes(delta("m1", "lo")), 5);
         QTRY_COMPARE(texts(store, "a1"), QStringLiteral("m1:hello"));
-        QCOMPARE(store.selectedID().value_or(QString()), QStringLiteral("a1"));
+        QCOMPARE(store.chats()->selectedID().value_or(QString()), QStringLiteral("a1"));
         store.stop();
     }
 
@@ -129,14 +129,14 @@ private slots:
         StoreRig rig(server.url());
         OstrelStore& store = *rig.store;
 
-        auto first = store.loadChat("a1", false);
+        auto first = store.chats()->loadChat("a1", false);
         QTRY_COMPARE(requestsTo(server, kMessages), 1);
         if (reconnect) {
-            dispatcher(store).handleStreamOpen();
+            store.dispatcher().handleStreamOpen();
             QVERIFY(awaitDone(std::move(first)));
-            QVERIFY(!store.hasThread("a1"));
+            QVERIFY(!store.chats()->hasThread("a1"));
         } else {
-            auto second = store.loadChat("a1", true);
+            auto second = store.chats()->loadChat("a1", true);
             QVERIFY(awaitDone(std::move(second)));
             QCOMPARE(texts(store, "a1"), QStringLiteral("m1:new"));
             QVERIFY(awaitDone(std::move(first)));
@@ -152,18 +152,18 @@ private slots:
         OstrelStore& store = *rig.store;
 
         // No thread yet: the gate mark recorded during the load is forgotten.
-        auto load = store.loadChat("a1", false);
-        dispatcher(store).handleEvent(serverEvent("message.delta", delta("m1", "x"), 30));
-        QCOMPARE(store.shownUpTo("a1"), std::optional<qint64>(30));
+        auto load = store.chats()->loadChat("a1", false);
+        store.dispatcher().handleEvent(serverEvent("message.delta", delta("m1", "x"), 30));
+        QCOMPARE(store.chats()->shownUpTo("a1"), std::optional<qint64>(30));
         QVERIFY(awaitDone(std::move(load)));
-        QVERIFY(!store.hasThread("a1"));
-        QVERIFY(!store.shownUpTo("a1"));
+        QVERIFY(!store.chats()->hasThread("a1"));
+        QVERIFY(!store.chats()->shownUpTo("a1"));
 
         // A held thread stays as it was.
-        store.setThread("a1", {Message::fromJson(messageJson("m1", "a1", 1, "kept")).value()}, true);
-        QVERIFY(awaitDone(store.loadChat("a1", true)));
+        store.chats()->setThread("a1", {Message::fromJson(messageJson("m1", "a1", 1, "kept")).value()}, true);
+        QVERIFY(awaitDone(store.chats()->loadChat("a1", true)));
         QCOMPARE(texts(store, "a1"), QStringLiteral("m1:kept"));
-        QVERIFY(store.olderOnServer().contains("a1"));
+        QVERIFY(store.chats()->olderOnServer().contains("a1"));
     }
 
     void reloadAsksSinceTheOldestMessage()
@@ -175,12 +175,12 @@ private slots:
                                                          true))));
         StoreRig rig(server.url());
         OstrelStore& store = *rig.store;
-        store.setThread("a1",
+        store.chats()->setThread("a1",
                         {Message::fromJson(messageJson("m40", "a1", 40, "a")).value()}, false);
-        QVERIFY(awaitDone(store.loadChat("a1", true)));
+        QVERIFY(awaitDone(store.chats()->loadChat("a1", true)));
         QCOMPARE(server.requests().last().target, QByteArray("/api/agents/a1/messages?since=40"));
         QCOMPARE(texts(store, "a1"), QStringLiteral("m40:b m41:c"));
-        QVERIFY(store.olderOnServer().contains("a1"));
+        QVERIFY(store.chats()->olderOnServer().contains("a1"));
     }
 };
 

@@ -27,18 +27,18 @@ Summary summarize(const OstrelStore& store, const FakeNeighbours& neighbours)
         agents.append(a.name == a.id ? a.id : a.id + u':' + a.name);
     s["agents"] = agents.join(u',');
     s["lead"] = store.leadAgentID().value_or(QString());
-    s["sel"] = store.selectedID().value_or(QString());
-    QStringList unread(store.unread().begin(), store.unread().end());
+    s["sel"] = store.chats()->selectedID().value_or(QString());
+    QStringList unread(store.chats()->unread().begin(), store.chats()->unread().end());
     unread.sort();
     s["unread"] = unread.join(u',');
-    QStringList more(store.olderOnServer().begin(), store.olderOnServer().end());
+    QStringList more(store.chats()->olderOnServer().begin(), store.chats()->olderOnServer().end());
     more.sort();
     s["more"] = more.join(u',');
-    if (!store.hasThread("a1")) {
+    if (!store.chats()->hasThread("a1")) {
         s["a1"] = QStringLiteral("-");
     } else {
         QStringList rows;
-        for (const Message& m : store.threadMessages("a1")) {
+        for (const Message& m : store.chats()->threadMessages("a1")) {
             QString row = m.id + u':' + m.text;
             if (!m.activity.isEmpty())
                 row += QStringLiteral("[act%1]").arg(m.activity.size());
@@ -48,20 +48,20 @@ Summary summarize(const OstrelStore& store, const FakeNeighbours& neighbours)
         }
         s["a1"] = rows.join(u',');
     }
-    s["commit"] = store.latestCommit() ? store.latestCommit()->hash : QString();
-    s["backend"] = store.workspace() ? json::enumText(store.workspace()->backend.state) : QStringLiteral("-");
-    s["update"] = store.update() ? store.update()->current : QString();
-    s["health"] = store.health() ? QStringLiteral("set") : QString();
-    s["push"] = store.push() ? (store.push()->previews ? QStringLiteral("true") : QStringLiteral("false")) : QString();
-    s["usage"] = store.usageReport() ? QStringLiteral("%1/%2").arg(store.usageReport()->boot.value_or("-"))
-                                           .arg(store.usageReport()->seq.value_or(-1))
+    s["commit"] = store.server()->latestCommit() ? store.server()->latestCommit()->hash : QString();
+    s["backend"] = store.server()->workspace() ? json::enumText(store.server()->workspace()->backend.state) : QStringLiteral("-");
+    s["update"] = store.server()->update() ? store.server()->update()->current : QString();
+    s["health"] = store.server()->health() ? QStringLiteral("set") : QString();
+    s["push"] = store.server()->push() ? (store.server()->push()->previews ? QStringLiteral("true") : QStringLiteral("false")) : QString();
+    s["usage"] = store.server()->usageReport() ? QStringLiteral("%1/%2").arg(store.server()->usageReport()->boot.value_or("-"))
+                                           .arg(store.server()->usageReport()->seq.value_or(-1))
                                      : QString();
     s["looks"] = neighbours.looksStarted.join(u',');
     QStringList cancelled = neighbours.looksCancelled;
     cancelled.removeAll(QStringLiteral("sentinel"));
     s["cancelled"] = cancelled.join(u',');
     s["notices"] = neighbours.notices.join(u',');
-    s["theme"] = json::enumText(store.settings().theme);
+    s["theme"] = json::enumText(store.server()->settings().theme);
     return s;
 }
 
@@ -187,10 +187,10 @@ private slots:
         OstrelStore& store = *rig.store;
         QAbstractItemModelTester agentsTester(store.agentList(),
                                               QAbstractItemModelTester::FailureReportingMode::QtTest);
-        QAbstractItemModelTester threadTester(store.thread("a1"),
+        QAbstractItemModelTester threadTester(store.chats()->thread("a1"),
                                               QAbstractItemModelTester::FailureReportingMode::QtTest);
         store.start();
-        QTRY_VERIFY(store.push());
+        QTRY_VERIFY(store.server()->push());
 
         Summary expected = summarize(store, rig.neighbours);
         QCOMPARE(expected["a1"], QStringLiteral("m1:hello,m3:c"));

@@ -62,7 +62,7 @@ private slots:
         QVERIFY(server.barrier());
         QCOMPARE(streamRequests(server).size(), 1);
 
-        dispatcher(store).goUnpaired();
+        store.dispatcher().goUnpaired();
         store.resumeIfNeeded();
         QVERIFY(!store.loopRunning());
         QVERIFY(server.barrier());
@@ -105,7 +105,7 @@ private slots:
         routeEmptyServer(server);
         StoreRig rig(server.url());
         OstrelStore& store = *rig.store;
-        dispatcher(store).goUnpaired();
+        store.dispatcher().goUnpaired();
 
         auto paired = std::make_shared<FakeDeviceSession>(server.address());
         store.adoptDevice(paired);
@@ -176,11 +176,11 @@ private slots:
         QJsonObject state = stateJson({});
         state.insert("agents", list);
         store.setOnScreen(false); // so replies count as unread
-        dispatcher(store).applyState(appInfo(state), std::nullopt);
+        store.dispatcher().applyState(appInfo(state), std::nullopt);
         for (const QString& entry : agents) {
             if (entry.endsWith(u'+')) {
                 const QString id = entry.section(u':', 0, 0);
-                dispatcher(store).handleEvent(
+                store.dispatcher().handleEvent(
                     ServerEvent{"message.upsert", bytes(messageJson("m-" + id, id, 1, "hi")), {}});
             }
         }
@@ -191,9 +191,9 @@ private slots:
     {
         StoreRig rig(QUrl("http://127.0.0.1:8800"));
         OstrelStore& store = *rig.store;
-        dispatcher(store).applyState(appInfo(stateJson({})), std::nullopt);
+        store.dispatcher().applyState(appInfo(stateJson({})), std::nullopt);
         const EnvironmentMoment before = store.captureMoment();
-        dispatcher(store).handleStreamOpen();
+        store.dispatcher().handleStreamOpen();
         const EnvironmentMoment after = store.captureMoment();
         QVERIFY(before != after);
         QCOMPARE(after.connection, before.connection + 1);

@@ -72,14 +72,14 @@ private slots:
         OstrelStore& store = *rig.store;
         store.start();
 
-        QTRY_VERIFY(store.push());
+        QTRY_VERIFY(store.server()->push());
         QCOMPARE(targets(server), (QStringList{"/api/events?looks=1", "/api/state", "/api/agents/a1/messages",
                                                "/api/health", "/api/push"}));
         QCOMPARE(store.status(), OstrelStore::Status::ready);
         QCOMPARE(store.connection(), qint64(1));
-        QCOMPARE(store.selectedID().value_or(QString()), QStringLiteral("a1"));
-        QVERIFY(store.health());
-        QCOMPARE(store.thread("a1")->count(), 1);
+        QCOMPARE(store.chats()->selectedID().value_or(QString()), QStringLiteral("a1"));
+        QVERIFY(store.server()->health());
+        QCOMPARE(store.chats()->thread("a1")->count(), 1);
         store.stop();
     }
 
@@ -99,7 +99,7 @@ private slots:
         store.start();
 
         QTRY_COMPARE(store.leadAgentID().value_or(QString()), QStringLiteral("a2"));
-        QTRY_COMPARE(store.threadMessages("a1").value(0).text, QStringLiteral("hello there"));
+        QTRY_COMPARE(store.chats()->threadMessages("a1").value(0).text, QStringLiteral("hello there"));
         store.stop();
     }
 
@@ -111,7 +111,7 @@ private slots:
         OstrelStore& store = *rig.store;
         store.start();
         QTRY_COMPARE(store.status(), OstrelStore::Status::ready);
-        QTRY_VERIFY(store.push());
+        QTRY_VERIFY(store.server()->push());
 
         server.closeStreams();
         QTRY_COMPARE(store.status(), OstrelStore::Status::offline);
@@ -203,9 +203,9 @@ private slots:
         StoreRig rig(server.url(), {}, LaunchGuard::Mode::Kind::normal, device);
         OstrelStore& store = *rig.store;
         // Something to lose: a snapshot, a thread, a status record.
-        dispatcher(store).applyState(appInfo(stateJson({"a1"}, "a1")), 1);
-        store.setThread("a1", {}, true);
-        dispatcher(store).applyUsage(UsageReport{});
+        store.dispatcher().applyState(appInfo(stateJson({"a1"}, "a1")), 1);
+        store.chats()->setThread("a1", {}, true);
+        store.server()->applyUsage(UsageReport{});
         if (refusal == u"sign-in")
             device->signInFailure = OstrelError{QStringLiteral("Not paired."), QStringLiteral("not-paired"), {}};
         else if (refusal == u"stream")
@@ -221,10 +221,10 @@ private slots:
         QVERIFY(!store.connectError());
         QVERIFY(store.agents().isEmpty());
         QVERIFY(!store.leadAgentID());
-        QVERIFY(!store.workspace());
-        QVERIFY(!store.hasThread("a1"));
-        QVERIFY(store.olderOnServer().isEmpty());
-        QVERIFY(!store.usageReport());
+        QVERIFY(!store.server()->workspace());
+        QVERIFY(!store.chats()->hasThread("a1"));
+        QVERIFY(store.chats()->olderOnServer().isEmpty());
+        QVERIFY(!store.server()->usageReport());
         QVERIFY(!store.loopRunning());
         QTRY_COMPARE(server.openStreams(), 0);
         const int requests = int(server.requests().size());
@@ -243,12 +243,12 @@ private slots:
                      FakeReply::json(200, bytes(stateJson({"a1", "a2"}, "a1"))).withDelay(200ms));
         StoreRig rig(server.url());
         OstrelStore& store = *rig.store;
-        const qint64 n = dispatcher(store).handleStreamOpen();
-        auto refresh = dispatcher(store).refreshAfterOpen(n);
+        const qint64 n = store.dispatcher().handleStreamOpen();
+        auto refresh = store.dispatcher().refreshAfterOpen(n);
         QTRY_COMPARE(server.requests().size(), 1);
-        dispatcher(store).handleStreamOpen(); // a newer connection opened meanwhile
+        store.dispatcher().handleStreamOpen(); // a newer connection opened meanwhile
         QVERIFY(awaitDone(std::move(refresh)));
-        QTRY_VERIFY(!store.isLoading("a1"));
+        QTRY_VERIFY(!store.chats()->isLoading("a1"));
         QVERIFY(store.agents().isEmpty());
         QCOMPARE(store.status(), OstrelStore::Status::connecting);
         QCOMPARE(targets(server), QStringList{"/api/state"});
@@ -261,7 +261,7 @@ private slots:
         StoreRig rig(server.url());
         OstrelStore& store = *rig.store;
         store.start();
-        QTRY_VERIFY(store.push());
+        QTRY_VERIFY(store.server()->push());
         store.start();
         QTRY_COMPARE(store.connection(), qint64(2));
         QTRY_COMPARE(server.openStreams(), 1);
@@ -269,7 +269,7 @@ private slots:
         QTRY_COMPARE(int(targets(server).filter("/api/push").size()), 2);
 
         server.pushEvent("message.delta", R"({"id":"m1","agentId":"a1","delta":"!"})");
-        QTRY_COMPARE(store.threadMessages("a1").value(0).text, QStringLiteral("hello!"));
+        QTRY_COMPARE(store.chats()->threadMessages("a1").value(0).text, QStringLiteral("hello!"));
         store.stop();
         QTRY_COMPARE(server.openStreams(), 0);
         QVERIFY(!store.loopRunning());
@@ -309,7 +309,7 @@ private slots:
         routeServer(server);
         StoreRig rig(server.url());
         rig.store->start();
-        QTRY_VERIFY(rig.store->push());
+        QTRY_VERIFY(rig.store->server()->push());
         rig.store.reset();
         server.pushEvent("message.delta", R"({"id":"m1","agentId":"a1","delta":"!"})");
         QTRY_COMPARE(server.openStreams(), 0);

@@ -8,6 +8,8 @@
 #include "support/Await.h"
 #include "support/ComposerKit.h"
 #include "support/TestMain.h"
+#include "store/StoreChats.h"
+#include "store/StoreDispatcher.h"
 
 using namespace ostrel;
 using namespace ostrel::test;
@@ -149,7 +151,7 @@ private slots:
         QJsonArray agents = state["agents"].toArray();
         agents.append(agentJson("a2", "Builder"));
         state["agents"] = agents;
-        dispatcher(store).applyState(appInfo(state), std::nullopt);
+        store.dispatcher().applyState(appInfo(state), std::nullopt);
 
         QJsonObject json = queuedJson(role);
         if (!fromAgent.isEmpty())
@@ -293,7 +295,7 @@ private slots:
         QJsonObject json = messageJson("m1", kAgent, 1, "reply text", "agent");
         json.insert("parts", QJsonArray{promptJson("p1", "Old", "open", true)});
         const Message held = message(json);
-        store.setThread(kAgent, {held}, false);
+        store.chats()->setThread(kAgent, {held}, false);
 
         std::optional<PromptAnswers> answers;
         if (!dismiss)
@@ -301,7 +303,7 @@ private slots:
         auto task = store.messageActions()->answerPrompt(held, QStringLiteral("p1"), answers);
         if (reconnect) {
             QTRY_COMPARE(requestsTo(server, "POST", path).size(), 1);
-            dispatcher(store).handleStreamOpen();
+            store.dispatcher().handleStreamOpen();
         }
         const std::optional<std::optional<OstrelError>> failed = awaitTask(std::move(task));
         QVERIFY(failed && !*failed);
@@ -311,7 +313,7 @@ private slots:
                                                 : QByteArray(R"({"answers":{"q1":{"options":["yes"]}}})");
         QCOMPARE(sent, jsonValue(expectedBody).toObject());
 
-        const Message now = store.threadMessages(kAgent).first();
+        const Message now = store.chats()->threadMessages(kAgent).first();
         const PromptPart prompt = now.parts.first().part.prompt();
         QCOMPARE(QStringLiteral("%1/%2/%3").arg(prompt.title, json::enumText(prompt.state)).arg(now.parts.size()),
                  expected);
@@ -325,12 +327,12 @@ private slots:
         QJsonObject json = messageJson("m1", kAgent, 1, "reply", "agent");
         json.insert("parts", QJsonArray{promptJson("p1", "Old", "open", true)});
         const Message held = message(json);
-        rig.store->setThread(kAgent, {held}, false);
+        rig.store->chats()->setThread(kAgent, {held}, false);
 
         auto failed = awaitTask(rig.store->messageActions()->answerPrompt(held, QStringLiteral("p1"), std::nullopt));
         QVERIFY(failed && *failed);
         QCOMPARE((*failed)->message, QStringLiteral("The prompt expired."));
-        QCOMPARE(rig.store->threadMessages(kAgent).first(), held);
+        QCOMPARE(rig.store->chats()->threadMessages(kAgent).first(), held);
         QVERIFY(!rig.store->composer()->chatErrors().contains(kAgent));
 
         StoreRig idle(std::nullopt);

@@ -39,9 +39,9 @@ QJsonObject usage(const QString& boot, qint64 seq)
 
 QString usageText(const OstrelStore& store)
 {
-    if (!store.usageReport())
+    if (!store.server()->usageReport())
         return QStringLiteral("-");
-    return QStringLiteral("%1/%2").arg(store.usageReport()->boot.value_or("-")).arg(store.usageReport()->seq.value_or(-1));
+    return QStringLiteral("%1/%2").arg(store.server()->usageReport()->boot.value_or("-")).arg(store.server()->usageReport()->seq.value_or(-1));
 }
 
 QByteArray png()
@@ -202,7 +202,7 @@ private slots:
         auto failed = run(op, *rig.store);
         QVERIFY(failed);
         QCOMPARE(requestLines(server), QStringList{request});
-        QVERIFY(!rig.store->push() && !rig.store->update() && !rig.store->health() && !rig.store->usageReport());
+        QVERIFY(!rig.store->server()->push() && !rig.store->server()->update() && !rig.store->server()->health() && !rig.store->server()->usageReport());
     }
 
     void repliesTheStoreKeeps()
@@ -226,25 +226,25 @@ private slots:
         auto results = awaitTask(store.serverData()->sendTestPush());
         QVERIFY(results && results->ok());
         QVERIFY((*results)->isEmpty());
-        QVERIFY(store.push() && !store.push()->previews);
+        QVERIFY(store.server()->push() && !store.server()->push()->previews);
 
         // An answer that arrives after a reconnect is still the server's latest word.
         auto previews = store.serverData()->setPushPreviews(true);
         QTRY_COMPARE(requestLines(server).size(), 2);
-        dispatcher(store).handleStreamOpen();
+        store.dispatcher().handleStreamOpen();
         QVERIFY(awaitTask(std::move(previews)).value().ok());
-        QVERIFY(store.push()->previews);
-        QCOMPARE(store.push()->devices.size(), 1);
+        QVERIFY(store.server()->push()->previews);
+        QCOMPARE(store.server()->push()->devices.size(), 1);
 
         auto update = awaitTask(store.serverData()->checkServerUpdate());
         QVERIFY(update && update->ok());
         QCOMPARE((*update)->latest, std::optional<QString>("1.5.0"));
-        QCOMPARE(store.update(), std::optional<UpdateInfo>(**update));
+        QCOMPARE(store.server()->update(), std::optional<UpdateInfo>(**update));
 
         // The server's answer stands, even while it still lists devices.
         QVERIFY(awaitTask(store.serverData()->resetHealth()).value().ok());
-        QVERIFY(store.health());
-        QCOMPARE(store.health()->devices.size(), 1);
+        QVERIFY(store.server()->health());
+        QCOMPARE(store.server()->health()->devices.size(), 1);
     }
 
     void usageReadsRacingEvents_data()
@@ -278,12 +278,12 @@ private slots:
         StoreRig rig(server.url());
         OstrelStore& store = *rig.store;
         if (held != u"-")
-            dispatcher(store).applyUsage(UsageReport::fromJson(report(held)).value());
+            store.server()->applyUsage(UsageReport::fromJson(report(held)).value());
 
         auto read = store.serverData()->loadUsage(false);
         QTRY_COMPARE(requestLines(server).size(), 1);
         if (arrived != u"-")
-            dispatcher(store).handleEvent(serverEvent("usage", report(arrived)));
+            store.dispatcher().handleEvent(serverEvent("usage", report(arrived)));
         auto failed = awaitTask(std::move(read));
         QVERIFY(failed && failed->ok());
         QCOMPARE(usageText(store), expected);
@@ -331,7 +331,7 @@ private slots:
         OstrelStore& store = *rig.store;
         store.setVisitSource([visit] { return visit ? std::optional<qint64>(4) : std::nullopt; });
         if (ready)
-            dispatcher(store).applyState(
+            store.dispatcher().applyState(
                 appInfo(stateJson({}, std::nullopt, {{"local", actions}, {"filePreviews", true}})), std::nullopt);
         const auto got = ServerDataOperations::relativeFilesPermit(store.serverData());
         QCOMPARE(got.has_value(), permit);
@@ -389,12 +389,12 @@ private slots:
         rig.store->looks().start(request); // no snapshot yet: no Workspace
         QJsonObject broken = stateJson({});
         broken.insert("workspace", QJsonObject{{"url", "http://exa mple"}, {"backend", QJsonObject{{"state", "none"}}}});
-        dispatcher(*rig.store).applyState(appInfo(broken), std::nullopt);
+        rig.store->dispatcher().applyState(appInfo(broken), std::nullopt);
         rig.store->looks().start(request);
         QCOMPARE(rig.neighbours.looksStarted, QStringList{});
 
         StoreRig idle(std::nullopt);
-        dispatcher(*idle.store).applyState(appInfo(stateJson({})), std::nullopt);
+        idle.store->dispatcher().applyState(appInfo(stateJson({})), std::nullopt);
         idle.store->looks().start(request);
         QCOMPARE(idle.neighbours.looksStarted, QStringList{});
     }
@@ -425,7 +425,7 @@ private slots:
         if (system != u"unknown")
             scheme.setColorScheme(system == u"dark" ? ColorScheme::dark : ColorScheme::light);
         rig.with([&](OstrelStore::Services& s) { s.systemAppearance = &scheme; });
-        dispatcher(*rig.store).applyState(appInfo(stateWith(appearance)), std::nullopt);
+        rig.store->dispatcher().applyState(appInfo(stateWith(appearance)), std::nullopt);
 
         rig.store->looks().start(LookRequest{"L1", "2025-01-02T03:04:05Z", {}, {}, {}, {}});
         QCOMPARE(rig.neighbours.lookOrders.size(), 1);
@@ -443,7 +443,7 @@ private slots:
         FakeServer server;
         server.route("POST", "/api/workspace/looks/L2", FakeReply::json(500, "{}"));
         StoreRig rig(server.url());
-        dispatcher(*rig.store).applyState(appInfo(stateJson({})), std::nullopt);
+        rig.store->dispatcher().applyState(appInfo(stateJson({})), std::nullopt);
         rig.store->looks().start(LookRequest{"L2", "2025-01-02T03:04:05Z", {}, {}, {}, {}});
         QCOMPARE(rig.neighbours.lookOrders.size(), 1);
         QVERIFY(awaitDone(rig.neighbours.lookOrders.first().deliver(QStringLiteral("The page did not load."))));
@@ -516,7 +516,7 @@ private:
         StoreRig rig(server.url());
         FakeLookRenderer renderer;
         rig.with([&](OstrelStore::Services& s) { s.lookRenderer = &renderer; });
-        dispatcher(*rig.store).applyState(appInfo(stateWith("dark", served.isEmpty() ? std::nullopt
+        rig.store->dispatcher().applyState(appInfo(stateWith("dark", served.isEmpty() ? std::nullopt
                                                                                      : std::optional<QString>("bg.png"))),
                                           std::nullopt);
         rig.store->looks().start(LookRequest{"L1", "2025-01-02T03:04:05Z", {}, {}, {}, {}});

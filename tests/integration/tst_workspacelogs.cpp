@@ -89,7 +89,7 @@ private slots:
         FakeServer server;
         server.route("GET", "/api/workspace/logs", FakeReply::json(200, logsBody("running", {"listening on 8801"})));
         StoreRig rig(server.url());
-        dispatcher(*rig.store).applyState(stateWithBackend(QStringLiteral("starting")), std::nullopt);
+        rig.store->dispatcher().applyState(stateWithBackend(QStringLiteral("starting")), std::nullopt);
         FakeScheduler clock;
         LogsPanelState logs(clock);
         logs.setStore(rig.store.get());
@@ -107,7 +107,7 @@ private slots:
         QTRY_COMPARE(logFetches(server), 2);
         QTRY_COMPARE(clock.pending(), 1);
 
-        dispatcher(*rig.store).applyState(stateWithBackend(QStringLiteral("running")), std::nullopt);
+        rig.store->dispatcher().applyState(stateWithBackend(QStringLiteral("running")), std::nullopt);
         QTRY_COMPARE(logFetches(server), 3);
         QTRY_COMPARE(clock.pending(), 2);
         // Only the poll that was started over goes on.

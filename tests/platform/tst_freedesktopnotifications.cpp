@@ -281,7 +281,7 @@ private slots:
         finishTask(notifications.refreshPermission());
 
         OstrelStore& office = *env.findStore(*parseUuidText(envB));
-        dispatcher(office).applyState(appInfo(stateJson({}, std::nullopt,
+        office.dispatcher().applyState(appInfo(stateJson({}, std::nullopt,
                                                         {{QStringLiteral("agents"),
                                                           QJsonArray{agentJson(QStringLiteral("a2"), QStringLiteral("Grace"),
                                                                                QStringLiteral("asking"))}}})),
@@ -292,17 +292,17 @@ private slots:
         question.kind = QStringLiteral("question");
         question.agentId = QStringLiteral("a2");
         question.promptId = QStringLiteral("p1");
-        notifications.post(question, office);
-        notifications.post(question, office);
+        notifications.post(question, office.scope());
+        notifications.post(question, office.scope());
         QTRY_COMPARE(rig->service.posted.size(), 1);
         QCOMPARE(rig->service.posted[0].body, QStringLiteral("Office\nShip &lt;it&gt;?"));
 
         rig->service.click(1);
         QTRY_COMPARE(env.selection().id, parseUuidText(envB));
         notifications.bringForward(nullptr);
-        QCOMPARE(office.selectedID(), std::optional<QString>(QStringLiteral("a2")));
+        QCOMPARE(office.chats()->selectedID(), std::optional<QString>(QStringLiteral("a2")));
 
-        dispatcher(office).applyState(appInfo(stateJson({}, std::nullopt,
+        office.dispatcher().applyState(appInfo(stateJson({}, std::nullopt,
                                                         {{QStringLiteral("agents"),
                                                           QJsonArray{agentJson(QStringLiteral("a2"), QStringLiteral("Grace"),
                                                                                QStringLiteral("working"))}}})),
@@ -311,7 +311,7 @@ private slots:
         // The barrier: a later notification arrives after the second post,
         // so that post really was dropped.
         question.promptId = QStringLiteral("p2");
-        notifications.post(question, office);
+        notifications.post(question, office.scope());
         QTRY_COMPARE(rig->service.posted.size(), 2);
         environments.environments.reset();
     }

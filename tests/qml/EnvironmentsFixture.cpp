@@ -356,5 +356,5 @@ void EnvironmentsFixture::offerServerUpdate(ostrel::OstrelStore* store, const QS
     info.current = QStringLiteral("1.1");
     info.latest = latest;
     info.available = true;
-    dispatcher(*store).showUpdate(info);
+    store->server()->showUpdate(info);
 }

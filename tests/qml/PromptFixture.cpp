@@ -6,6 +6,7 @@
 #include <QQmlEngine>
 
 #include "model/Message.h"
+#include "store/StoreChats.h"
 
 using namespace ostrel;
 using namespace ostrel::test;
@@ -61,7 +62,7 @@ OstrelStore* PromptFixture::store(const QVariantList& parts, int count, int at)
         }
         thread.append(Message::fromJson(json).value());
     }
-    rig->store->setThread(QStringLiteral("a1"), thread, false);
+    rig->store->chats()->setThread(QStringLiteral("a1"), thread, false);
     OstrelStore* made = rig->store.get();
     // The rig owns the store: the views' garbage collector must not.
     QQmlEngine::setObjectOwnership(made, QQmlEngine::CppOwnership);

@@ -40,7 +40,7 @@ ViewTestCase {
         const root = createTemporaryObject(rootComponent, scene, { screenState: state, systemAppearance: null });
         tryVerify(() => findChild(root, "mainView") !== null, 10000, "the main view did not show");
         const store = environments.currentStore;
-        tryVerify(() => store.workspace !== undefined, 5000, "the state was not read");
+        tryVerify(() => store.server.hasWorkspace, 5000, "the state was not read");
         const ui = root.environmentRoot.ui;
         ui.sheets.settingsTabIndex = tab;
         ui.sheets.show(WindowSheets.SheetKind.Settings);
@@ -153,7 +153,7 @@ ViewTestCase {
             TestShell.advance(100);
         }
         compare(findChild(pane, "blurValue").text, "20 px");
-        compare(w.store.settings.panes.workspace.blur, 20);
+        compare(w.store.server.settings.panes.workspace.blur, 20);
         verify(TestEnvironments.barrier(w.address));
         compare(patches(w.address).length, 0);
         TestShell.advance(250);

@@ -540,7 +540,7 @@ ViewTestCase {
         verify(second.activeFocus, "Tab did not reach the second row");
         grabImage(w.root).save(TestEnvironments.screenshotPath("focus-ring-agent-row.png"));
         keyClick(Qt.Key_Return);
-        tryCompare(w.store, "selectedID", second.agentId);
+        tryCompare(w.store.chats, "selectedID", second.agentId);
     }
 
     // Not a check: a picture of a searched chat with its map, saved in the

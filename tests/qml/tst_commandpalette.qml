@@ -96,17 +96,17 @@ ViewTestCase {
 
         const order = [];
         const closed = () => order.push("closed:" + w.ui.sheets.paletteOpen);
-        const selected = () => order.push("selected:" + w.store.selectedID);
+        const selected = () => order.push("selected:" + w.store.chats.selectedID);
         w.ui.sheets.paletteOpenChanged.connect(closed);
-        w.store.selectedIDChanged.connect(selected);
+        w.store.chats.selectedIDChanged.connect(selected);
         keyClick(Qt.Key_Return);
         compare(w.ui.sheets.paletteOpen, false);
-        tryCompare(w.store, "selectedID", "a2");
+        tryCompare(w.store.chats, "selectedID", "a2");
         compare(order[0], "closed:false");
         compare(order[1], "selected:a2");
         tryCompare(findChild(w.view, "chatView"), "agentId", "a2");
         w.ui.sheets.paletteOpenChanged.disconnect(closed);
-        w.store.selectedIDChanged.disconnect(selected);
+        w.store.chats.selectedIDChanged.disconnect(selected);
     }
 
     // The panel's place, cap and shadow over the dimmed window.
@@ -136,7 +136,7 @@ ViewTestCase {
 
     function test_escapeClosesWithoutRunning() {
         const w = connect();
-        const before = w.store.selectedID;
+        const before = w.store.chats.selectedID;
         const palette = openPalette(w);
         typeText("zzqq");
         const noMatch = findChild(palette, "paletteNoMatch");
@@ -148,7 +148,7 @@ ViewTestCase {
         keyClick(Qt.Key_Escape);
         compare(w.ui.sheets.paletteOpen, false);
         tryVerify(() => findChild(w.view, "commandPalette") === null);
-        compare(w.store.selectedID, before);
+        compare(w.store.chats.selectedID, before);
     }
 
     function test_arrowsMoveAndWrap() {
@@ -166,9 +166,9 @@ ViewTestCase {
         const w = connect();
         const focus = createTemporaryObject(focusSpyComponent, testCase, { target: w.ui });
         keyClick(Qt.Key_3, Qt.ControlModifier);
-        tryCompare(w.store, "selectedID", "a3");
+        tryCompare(w.store.chats, "selectedID", "a3");
         keyClick(Qt.Key_1, Qt.ControlModifier);
-        tryCompare(w.store, "selectedID", "a1");
+        tryCompare(w.store.chats, "selectedID", "a1");
         compare(focus.count, 2);
     }
 
@@ -206,7 +206,7 @@ ViewTestCase {
         compare(linus.shortcutText, "Ctrl+3");
         grabImage(scene).save(TestEnvironments.screenshotPath("app-menu-go.png"));
         mouseClick(linus);
-        tryCompare(w.store, "selectedID", "a3");
+        tryCompare(w.store.chats, "selectedID", "a3");
         tryCompare(go, "opened", false);
     }
 

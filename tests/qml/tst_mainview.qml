@@ -112,7 +112,7 @@ ViewTestCase {
     function test_clickingARowOpensItsChat() {
         const w = connect();
         mouseClick(row(w.view, 2));
-        compare(w.store.selectedID, "a3");
+        compare(w.store.chats.selectedID, "a3");
         verify(row(w.view, 2).selected);
         const chat = findChild(w.view, "chatView");
         verify(chat.visible);

@@ -26,7 +26,7 @@ Item {
             spacing: 16
             cacheBuffer: 0
             currentIndex: -1 // a current item would never be destroyed
-            model: store.thread("a1")
+            model: store.chats.thread("a1")
             delegate: ReplyBody {
                 objectName: "row:" + message.id
                 width: chat.width

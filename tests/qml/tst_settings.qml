@@ -38,7 +38,7 @@ ViewTestCase {
         const root = createTemporaryObject(rootComponent, scene, { screenState: state, systemAppearance: null });
         tryVerify(() => findChild(root, "mainView") !== null, 10000, "the main view did not show");
         const store = environments.currentStore;
-        tryVerify(() => store.workspace !== undefined, 5000, "the state was not read");
+        tryVerify(() => store.server.hasWorkspace, 5000, "the state was not read");
         const ui = root.environmentRoot.ui;
         const button = findChild(root, "settingsButton");
         mouseClick(button);
@@ -193,9 +193,9 @@ ViewTestCase {
 
         // While the save runs every control of the page waits.
         mouseClick(auto);
-        verify(!w.store.settingsSaving.idle);
+        verify(!w.store.server.settingsSaving.idle);
         verify(!auto.enabled);
-        tryVerify(() => w.store.settingsSaving.idle, 5000);
+        tryVerify(() => w.store.server.settingsSaving.idle, 5000);
         verify(auto.enabled);
         verify(auto.chosen);
     }

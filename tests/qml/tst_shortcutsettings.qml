@@ -38,7 +38,7 @@ ViewTestCase {
         const root = createTemporaryObject(rootComponent, scene, { screenState: state, systemAppearance: null });
         tryVerify(() => findChild(root, "mainView") !== null, 10000, "the main view did not show");
         const store = environments.currentStore;
-        tryVerify(() => store.workspace !== undefined && store.settingsSaving.idle, 5000, "the state was not read");
+        tryVerify(() => store.server.hasWorkspace && store.server.settingsSaving.idle, 5000, "the state was not read");
         const ui = root.environmentRoot.ui;
         ui.sheets.settingsTabIndex = 3;
         ui.sheets.show(WindowSheets.SheetKind.Settings);
@@ -154,7 +154,7 @@ ViewTestCase {
         compare(w.logic.recording, "");
         tryVerify(() => patches(w).length === 1, 5000);
         compare(patches(w)[0], { shortcuts: { logs: "Mod+Alt+L" } });
-        tryVerify(() => w.store.settingsSaving.idle, 5000);
+        tryVerify(() => w.store.server.settingsSaving.idle, 5000);
         compare(capText(w, "logs"), "Ctrl+Alt+L");
 
         // Backspace removes a default: "None", with a way back to it.
@@ -162,7 +162,7 @@ ViewTestCase {
         keyClick(Qt.Key_Backspace);
         tryVerify(() => patches(w).length === 2, 5000);
         compare(patches(w)[1], { shortcuts: { logs: "Mod+Alt+L", usage: null } });
-        tryVerify(() => w.store.settingsSaving.idle, 5000);
+        tryVerify(() => w.store.server.settingsSaving.idle, 5000);
         compare(capText(w, "usage"), "None");
         const reset = findChild(w.page, "reset_usage");
         verify(reset.visible);
@@ -183,7 +183,7 @@ ViewTestCase {
         compare(patches(w)[0], { shortcuts: {} });
         // This computer's shortcuts wait for the server's answer.
         compare(capText(w, "nextEnvironment"), "Ctrl+Alt+N");
-        tryVerify(() => w.store.settingsSaving.idle, 5000);
+        tryVerify(() => w.store.server.settingsSaving.idle, 5000);
         tryVerify(() => capText(w, "nextEnvironment") === "None", 5000);
         compare(capText(w, "logs"), "None");
         verify(!w.logic.customised);

@@ -103,7 +103,7 @@ ViewTestCase {
         // Dismissing the server's 1.2 hides it until 1.3 arrives.
         mouseClick(piece(w.pill, "updateDismissButton"));
         verify(!w.pill.visible);
-        compare(w.store.dismissedServerUpdate, "1.2");
+        compare(w.store.server.dismissedUpdate, "1.2");
         TestEnvironments.offerServerUpdate(w.store, "1.3");
         verify(w.pill.visible);
         compare(piece(w.pill, "updateVersion").text, "v1.3");

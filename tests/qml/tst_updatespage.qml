@@ -39,7 +39,7 @@ ViewTestCase {
         const root = createTemporaryObject(rootComponent, scene, { screenState: state, systemAppearance: null });
         tryVerify(() => findChild(root, "mainView") !== null, 10000, "the main view did not show");
         const store = environments.currentStore;
-        tryVerify(() => store.workspace !== undefined, 5000, "the state was not read");
+        tryVerify(() => store.server.hasWorkspace, 5000, "the state was not read");
         const ui = root.environmentRoot.ui;
         ui.sheets.settingsTabIndex = 11;
         ui.sheets.show(WindowSheets.SheetKind.Settings);

@@ -261,7 +261,7 @@ ViewTestCase {
         const root = createTemporaryObject(rootComponent, scene, { screenState: state, systemAppearance: null });
         tryVerify(() => findChild(root, "mainView") !== null, 10000, "the main view did not show");
         const store = environments.currentStore;
-        tryVerify(() => store.settings.panes.workspace.opacity === 70, 5000, "the settings were not read");
+        tryVerify(() => store.server.settings.panes.workspace.opacity === 70, 5000, "the settings were not read");
         const pane = findChild(findChild(root, "mainView"), "workspacePane");
         TestWeb.prepare(pane.canvas);
         pane.pageUrl = page + "/";

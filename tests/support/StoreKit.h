@@ -23,10 +23,12 @@
 #include "store/LookOrders.h"
 #include "store/OstrelStore.h"
 #include "store/ServerDataOperations.h"
+#include "store/StoreChats.h"
+#include "store/StoreDispatcher.h"
+#include "store/StoreServer.h"
 #include "store/StoreServices.h"
 #include "support/FakeScheduler.h"
 #include "model/LookRequest.h"
-#include "support/StoreProbe.h"
 
 namespace ostrel::test {
 
@@ -38,8 +40,8 @@ public:
     bool hasAnswerFor(const EnvironmentMoment& moment) const override { return answerFor == moment; }
     void refresh() override { ++hostedRefreshes; }
     // StoreNotifications
-    void withdrawQuestions(OstrelStore&) override { ++withdrawals; }
-    void post(const ServerNotice& notice, OstrelStore&) override { notices.append(notice.title); }
+    void withdrawQuestions(const QString&, const QList<Agent>&) override { ++withdrawals; }
+    void post(const ServerNotice& notice, const QString&) override { notices.append(notice.title); }
     void pingPresence() override { ++presencePings; }
     // LookMaker
     void start(const LookRequest& request, LookOrder order) override

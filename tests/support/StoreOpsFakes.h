@@ -68,7 +68,7 @@ public:
             out.insert(it.key(), it.value() ? std::optional<QString>(it.value()->toLower()) : std::nullopt);
         return out;
     }
-    std::optional<QString> setShortcuts(OstrelStore&, ShortcutOverrides overrides) override
+    std::optional<QString> setShortcuts(const QString&, ShortcutOverrides overrides) override
     {
         saved.append(overrides);
         return saveFailure;

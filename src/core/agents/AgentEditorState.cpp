@@ -5,6 +5,8 @@
 #include "agents/AgentPresets.h"
 #include "store/AgentOperations.h"
 #include "store/OstrelStore.h"
+#include "store/StoreChats.h"
+#include "store/StoreServer.h"
 
 namespace ostrel {
 
@@ -32,7 +34,7 @@ void AgentEditorState::setStore(OstrelStore* store)
     follow(m_storeConnections, store, [this](OstrelStore* followed) {
         Connections made;
         made.append(connect(followed, &OstrelStore::leadAgentIDChanged, this, &AgentEditorState::refresh));
-        made.append(connect(followed, &OstrelStore::installedChanged, this, &AgentEditorState::presetsChanged));
+        made.append(connect(followed->server(), &StoreServer::installedChanged, this, &AgentEditorState::presetsChanged));
         return made;
     });
     emit storeChanged();
@@ -78,7 +80,7 @@ void AgentEditorState::refresh()
 
 QVariantList AgentEditorState::presets() const
 {
-    const Installed installed = m_store ? m_store->installed() : Installed();
+    const Installed installed = m_store ? m_store->server()->installed() : Installed();
     QVariantList rows;
     for (const Preset& preset : agentPresets()) {
         const std::optional<PresetStatus> status = presetStatus(preset, installed);
@@ -276,7 +278,7 @@ QCoro::Task<> AgentEditorState::runAdd(QPointer<AgentEditorState> self, QPointer
     }
     const NewAgent created = *made;
     if (store)
-        store->selectAgent(created.agent.id);
+        store->chats()->selectAgent(created.agent.id);
     if (!self)
         co_return;
     if (created.check.models.isEmpty()) {

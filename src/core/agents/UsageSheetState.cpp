@@ -6,6 +6,7 @@
 
 #include "platform/Scheduler.h"
 #include "store/OstrelStore.h"
+#include "store/StoreServer.h"
 #include "store/ServerDataOperations.h"
 #include "settings/ViewServices.h"
 
@@ -122,7 +123,7 @@ void UsageSheetState::setStore(OstrelStore* store)
     QObject::disconnect(m_reportConnection);
     m_store = store;
     if (store)
-        m_reportConnection = connect(store, &OstrelStore::usageReportChanged, this, &UsageSheetState::redraw);
+        m_reportConnection = connect(store->server(), &StoreServer::usageReportChanged, this, &UsageSheetState::redraw);
     emit storeChanged();
     redraw();
     if (store)
@@ -154,14 +155,14 @@ void UsageSheetState::tick()
 
 bool UsageSheetState::waiting() const
 {
-    const std::optional<UsageReport>& report = m_store ? m_store->usageReport() : std::nullopt;
+    const std::optional<UsageReport>& report = m_store ? m_store->server()->usageReport() : std::nullopt;
     const bool empty = !report || report->runtimes.isEmpty();
     return empty && (m_loading || (report && report->refreshing == true));
 }
 
 bool UsageSheetState::spinning() const
 {
-    const bool refreshing = m_store && m_store->usageReport() && m_store->usageReport()->refreshing == true;
+    const bool refreshing = m_store && m_store->server()->usageReport() && m_store->server()->usageReport()->refreshing == true;
     return m_loading || refreshing;
 }
 
@@ -169,17 +170,17 @@ int UsageSheetState::body() const
 {
     if (waiting())
         return Asking;
-    if (!m_store || !m_store->usageReport())
+    if (!m_store || !m_store->server()->usageReport())
         return Nothing;
-    return m_store->usageReport()->runtimes.isEmpty() ? NoneReadable : Grid;
+    return m_store->server()->usageReport()->runtimes.isEmpty() ? NoneReadable : Grid;
 }
 
 void UsageSheetState::redraw()
 {
     m_cards.clear();
-    if (m_store && m_store->usageReport()) {
+    if (m_store && m_store->server()->usageReport()) {
         const CalendarSettings calendar = CalendarSettings::current();
-        for (const RuntimeUsage& usage : m_store->usageReport()->runtimes)
+        for (const RuntimeUsage& usage : m_store->server()->usageReport()->runtimes)
             m_cards.append(QVariant::fromValue(runtimeCardView(usage, m_now, m_dark, calendar)));
     }
     emit changed();

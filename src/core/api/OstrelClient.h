@@ -36,6 +36,7 @@
 #include <QUrl>
 #include <qcoro/qcorotask.h>
 
+#include "api/ApiTask.h"
 #include "api/ApiPath.h"
 #include "api/ApiRequest.h"
 #include "api/EndpointRecords.h"
@@ -68,10 +69,6 @@ class QNetworkAccessManager;
 namespace ostrel {
 
 class DeviceSession;
-
-// What an endpoint function gives: the reply's record or the error.
-template <class T>
-using ApiTask = QCoro::Task<Result<T, OstrelError>>;
 
 class OstrelClient : public QObject, public SettingsWriting {
     Q_OBJECT

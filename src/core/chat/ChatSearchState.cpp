@@ -12,6 +12,7 @@
 #include "platform/Scheduler.h"
 #include "store/Completion.h"
 #include "store/OstrelStore.h"
+#include "store/StoreChats.h"
 #include "store/ServerDataOperations.h"
 #include "window/AppUI.h"
 
@@ -95,7 +96,7 @@ void ChatSearchState::open()
     QPointer<OstrelStore> store = m_chat.store();
     ui->searchChat(m_chat.agentId(), [store](const QString& id) {
         if (store)
-            store->selectAgent(id);
+            store->chats()->selectAgent(id);
     });
 }
 

@@ -7,6 +7,7 @@
 #include "store/ChatComposer.h"
 #include "store/MessageActions.h"
 #include "store/OstrelStore.h"
+#include "store/StoreChats.h"
 #include "window/AppUI.h"
 #include "settings/ViewServices.h"
 
@@ -80,7 +81,7 @@ void ChatViewState::bindStore()
         return Connections{
             connect(store, &OstrelStore::agentsChanged, this, &ChatViewState::refreshAgent),
             connect(store, &OstrelStore::leadAgentIDChanged, this, &ChatViewState::agentChanged),
-            connect(store, &OstrelStore::olderOnServerChanged, this, &ChatViewState::windowChanged),
+            connect(store->chats(), &StoreChats::olderOnServerChanged, this, &ChatViewState::windowChanged),
         };
     });
     refreshAgent();
@@ -101,7 +102,7 @@ void ChatViewState::refreshAgent()
 
 void ChatViewState::bindThread()
 {
-    m_thread = m_store && !m_agentId.isEmpty() ? m_store->thread(m_agentId) : nullptr;
+    m_thread = m_store && !m_agentId.isEmpty() ? m_store->chats()->thread(m_agentId) : nullptr;
     m_window->setThread(m_thread);
     follow(m_threadConnections, m_thread.data(), [this](MessageListModel* thread) {
         const auto changed = [this] { threadUpdated(); };
@@ -172,13 +173,13 @@ void ChatViewState::refreshCurrentMark()
 bool ChatViewState::earlierOffered() const
 {
     return loaded() && messageCount() > 0
-           && (m_window->start() > 0 || (m_store && m_store->olderOnServer().contains(m_agentId)));
+           && (m_window->start() > 0 || (m_store && m_store->chats()->olderOnServer().contains(m_agentId)));
 }
 
 bool ChatViewState::setupShown() const
 {
     return m_agent.kind == AgentKind::mcp && m_window->start() == 0
-           && !(m_store && m_store->olderOnServer().contains(m_agentId));
+           && !(m_store && m_store->chats()->olderOnServer().contains(m_agentId));
 }
 
 bool ChatViewState::emptyNoteShown() const
@@ -340,7 +341,7 @@ QCoro::Task<> ChatViewState::loadEarlierPage(QPointer<ChatViewState> self, qint6
     Q_UNUSED(firstId);
     QPointer<OstrelStore> store = self->m_store;
     const QString agentId = self->m_agentId;
-    std::optional<OstrelError> failure = store ? co_await store->loadEarlier(agentId) : OstrelError::notConnected();
+    std::optional<OstrelError> failure = store ? co_await store->chats()->loadEarlier(agentId) : OstrelError::notConnected();
     if (!self)
         co_return;
     if (failure)
@@ -445,7 +446,7 @@ QCoro::Task<> ChatViewState::chaseMatch(QPointer<ChatViewState> self, qint64 tok
     if (!holds() && self->m_store) {
         QPointer<OstrelStore> store = self->m_store;
         const QString agentId = self->m_agentId;
-        std::optional<OstrelError> failure = co_await store->loadMessagesBefore(agentId, found.seq);
+        std::optional<OstrelError> failure = co_await store->chats()->loadMessagesBefore(agentId, found.seq);
         if (!self)
             co_return;
         if (failure)

@@ -6,6 +6,8 @@
 #include "commands/CommandDispatch.h"
 #include "environments/Environments.h"
 #include "store/OstrelStore.h"
+#include "store/StoreChats.h"
+#include "store/StoreServer.h"
 #include "window/AppUI.h"
 
 namespace ostrel {
@@ -87,9 +89,10 @@ void AppMenuModel::follow()
         m_follows.append(connect(source, signal, this, &AppMenuModel::recompute));
     };
     if (m_store) {
-        for (auto signal : {&OstrelStore::agentsChanged, &OstrelStore::selectedIDChanged,
-                            &OstrelStore::settingsChanged, &OstrelStore::workspaceChanged})
-            watch(m_store.data(), signal);
+        watch(m_store.data(), &OstrelStore::agentsChanged);
+        watch(m_store->chats(), &StoreChats::selectedIDChanged);
+        for (auto signal : {&StoreServer::settingsChanged, &StoreServer::workspaceChanged})
+            watch(m_store->server(), signal);
         // A store that goes away takes its menus with it.
         m_follows.append(connect(m_store, &QObject::destroyed, this, &AppMenuModel::recompute));
     }
@@ -114,9 +117,9 @@ MenuInputs AppMenuModel::inputs() const
     MenuInputs in;
     if (m_store) {
         in.agents = m_store->agents();
-        in.selectedID = m_store->selectedID();
-        in.overrides = m_store->settings().shortcuts;
-        in.hasWorkspace = m_store->workspace().has_value();
+        in.selectedID = m_store->chats()->selectedID();
+        in.overrides = m_store->server()->settings().shortcuts;
+        in.hasWorkspace = m_store->server()->workspace().has_value();
     }
     if (m_environments) {
         in.environments = m_environments->list();
@@ -207,7 +210,7 @@ void AppMenuModel::trigger(const QString& action)
             runCommand(action.mid(4), *m_store, openSettings, *ui);
     } else if (action.startsWith(u"agent:")) {
         if (ui && m_store) {
-            m_store->selectAgent(action.mid(6));
+            m_store->chats()->selectAgent(action.mid(6));
             ui->layout()->showPane(WindowLayout::NarrowView::Chat);
             ui->requestMessageFocus();
         }

@@ -7,6 +7,7 @@
 #include "model/Agent.h"
 #include "store/AgentOperations.h"
 #include "store/OstrelStore.h"
+#include "store/StoreChats.h"
 #include "window/AppUI.h"
 
 namespace ostrel {
@@ -15,7 +16,7 @@ namespace {
 
 void dispatchToAgent(OstrelStore& store, AppUI& ui, const QString& agentId)
 {
-    store.selectAgent(agentId);
+    store.chats()->selectAgent(agentId);
     ui.layout()->showPane(WindowLayout::NarrowView::Chat);
     ui.requestMessageFocus();
 }
@@ -46,7 +47,7 @@ bool runCommand(const QString& id, OstrelStore& store, const std::function<void(
 {
     const QList<Agent>& agents = store.agents();
     std::optional<qsizetype> current;
-    if (const std::optional<QString>& selected = store.selectedID(); selected && !selected->isEmpty()) {
+    if (const std::optional<QString>& selected = store.chats()->selectedID(); selected && !selected->isEmpty()) {
         for (qsizetype i = 0; i < agents.size(); ++i) {
             if (agents[i].id == *selected) {
                 current = i;
@@ -109,7 +110,7 @@ bool runCommand(const QString& id, OstrelStore& store, const std::function<void(
         QPointer<OstrelStore> target(&store);
         ui.searchChat(selected->id, [target](const QString& agentId) {
             if (target)
-                target->selectAgent(agentId);
+                target->chats()->selectAgent(agentId);
         });
         return true;
     }

@@ -7,6 +7,8 @@
 #include "commands/PaletteRanking.h"
 #include "environments/Environments.h"
 #include "store/OstrelStore.h"
+#include "store/StoreChats.h"
+#include "store/StoreServer.h"
 #include "window/AppUI.h"
 
 namespace ostrel {
@@ -77,10 +79,12 @@ void CommandPaletteModel::follow()
         m_follows.append(connect(source, signal, this, &CommandPaletteModel::rebuild));
     };
     if (m_store) {
-        for (auto signal : {&OstrelStore::agentsChanged, &OstrelStore::selectedIDChanged,
-                            &OstrelStore::leadAgentIDChanged, &OstrelStore::settingsChanged,
-                            &OstrelStore::unreadChanged, &OstrelStore::workspaceChanged})
+        for (auto signal : {&OstrelStore::agentsChanged, &OstrelStore::leadAgentIDChanged})
             watch(m_store.data(), signal);
+        for (auto signal : {&StoreChats::selectedIDChanged, &StoreChats::unreadChanged})
+            watch(m_store->chats(), signal);
+        for (auto signal : {&StoreServer::settingsChanged, &StoreServer::workspaceChanged})
+            watch(m_store->server(), signal);
     }
     if (m_ui) {
         for (auto signal : {&WindowLayout::panelChanged, &WindowLayout::narrowViewChanged,
@@ -114,7 +118,7 @@ void CommandPaletteModel::rebuild()
         m_commands.clear();
     } else if (m_switcher) {
         if (m_environments) {
-            const bool adding = m_store->workspace().has_value() && !m_environments->isPinned();
+            const bool adding = m_store->server()->workspace().has_value() && !m_environments->isPinned();
             SwitcherList list =
                 environmentPaletteCommands(*m_store, *m_environments, adding, true, openSettings, m_ui);
             m_commands = std::move(list.commands);

@@ -7,6 +7,8 @@
 #include "model/AgentStatusTexts.h"
 #include "store/AgentOperations.h"
 #include "store/OstrelStore.h"
+#include "store/StoreChats.h"
+#include "store/StoreServer.h"
 #include "window/AppUI.h"
 
 namespace ostrel {
@@ -61,8 +63,8 @@ PaletteCommand agentPaletteCommand(OstrelStore& store, const Agent& agent, qsize
                                    const Shortcuts::Bindings& shortcuts, AppUI* ui)
 {
     const bool lead = store.leadAgentID() == agent.id;
-    const bool runsOn = store.settings().showRunsOn.value_or(true);
-    const QString detail = paletteStatusText(agent, dotState(agent, store.unread()), lead, runsOn);
+    const bool runsOn = store.server()->settings().showRunsOn.value_or(true);
+    const QString detail = paletteStatusText(agent, dotState(agent, store.chats()->unread()), lead, runsOn);
     std::optional<QString> shortcut;
     if (position < 10)
         shortcut = paletteBinding(shortcuts, QStringLiteral("agent%1").arg(position + 1));
@@ -79,7 +81,7 @@ PaletteCommand agentPaletteCommand(OstrelStore& store, const Agent& agent, qsize
         [window, target, agentId] {
             if (!window || !target)
                 return;
-            target->selectAgent(agentId);
+            target->chats()->selectAgent(agentId);
             window->layout()->showPane(WindowLayout::NarrowView::Chat);
             window->requestMessageFocus();
         },
@@ -122,7 +124,7 @@ Shortcuts::Bindings environmentBindingsOf(const Environments& environments, cons
 
 Shortcuts::Bindings paletteShortcuts(const OstrelStore& store, const Environments* environments)
 {
-    const Shortcuts::Bindings app = Shortcuts::appBindings(store.settings().shortcuts);
+    const Shortcuts::Bindings app = Shortcuts::appBindings(store.server()->settings().shortcuts);
     if (!environments)
         return app;
     return Shortcuts::allBindings(app, environmentBindingsOf(*environments, app));
@@ -148,7 +150,7 @@ QList<PaletteCommand> paletteCommands(const PaletteInputs& in)
         out.append(agentPaletteCommand(store, agents[n], n, shortcuts, ui));
 
     const Agent* selected = nullptr;
-    if (const auto& id = store.selectedID()) {
+    if (const auto& id = store.chats()->selectedID()) {
         for (const Agent& agent : agents) {
             if (agent.id == *id) {
                 selected = &agent;
@@ -176,7 +178,7 @@ QList<PaletteCommand> paletteCommands(const PaletteInputs& in)
                             return;
                         window->searchChat(agentId, [target](const QString& id) {
                             if (target)
-                                target->selectAgent(id);
+                                target->chats()->selectAgent(id);
                         });
                     }});
         if (selected->busy)
@@ -341,7 +343,7 @@ SwitcherList environmentPaletteCommands(OstrelStore& store, Environments& enviro
                                         bool offerManaging, std::function<void()> manage, AppUI* ui)
 {
     SwitcherList out;
-    const Shortcuts::Bindings app = Shortcuts::appBindings(store.settings().shortcuts);
+    const Shortcuts::Bindings app = Shortcuts::appBindings(store.server()->settings().shortcuts);
     const Shortcuts::Bindings bindings = environmentBindingsOf(environments, app);
     const QList<SavedEnvironment>& list = environments.list();
     const std::optional<QUuid> on = environments.selection().id;

@@ -20,7 +20,8 @@
 
 #include <QCoro/QCoroTask>
 
-#include "api/OstrelClient.h"
+#include "api/ApiTask.h"
+#include "api/Replies.h"
 #include "composer/ComposerLayout.h"
 #include "model/Agent.h"
 

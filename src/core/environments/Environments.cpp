@@ -8,6 +8,7 @@
 #include "services/LocalServerControl.h"
 #include "settings/Defaults.h"
 #include "settings/ViewServices.h"
+#include "store/StoreChats.h"
 
 namespace ostrel {
 
@@ -81,7 +82,7 @@ Environments::Slot Environments::makeSlot(std::optional<QUrl> url, QString scope
         return store ? store->captureMoment() : EnvironmentMoment{};
     });
     connect(slot.store.get(), &OstrelStore::agentsChanged, this, &Environments::attentionChanged);
-    connect(slot.store.get(), &OstrelStore::unreadChanged, this, &Environments::attentionChanged);
+    connect(slot.store->chats(), &StoreChats::unreadChanged, this, &Environments::attentionChanged);
     return slot;
 }
 
@@ -192,10 +193,7 @@ void Environments::select(std::optional<QUuid> id)
 
 void Environments::forgetPreferences(OstrelStore& store)
 {
-    using Kind = OstrelStore::DefaultsKind;
-    for (Kind kind : {Kind::selectedAgent, Kind::theme, Kind::appearance, Kind::uiFont, Kind::fontSizes,
-                      Kind::dismissedServerUpdate})
-        m_inputs.defaults->remove(store.makeDefaultsKey(kind));
+    store.forgetDefaults(); // the store keeps its preferences in the environments' own
 }
 
 void Environments::remove(const QUuid& id)

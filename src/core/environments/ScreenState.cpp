@@ -5,6 +5,7 @@
 #include "api/OstrelClient.h"
 #include "common/Following.h"
 #include "services/LocalServerControl.h"
+#include "store/StoreServer.h"
 
 namespace ostrel {
 
@@ -134,10 +135,11 @@ void ScreenState::followStore()
         m_store = store;
         follow(m_storeConnections, store, [this](OstrelStore* followed) {
             Connections made;
-            for (auto signal : {&OstrelStore::workspaceChanged, &OstrelStore::unpairedChanged,
-                                &OstrelStore::connectErrorChanged, &OstrelStore::serverURLChanged,
-                                &OstrelStore::settingsChanged})
+            for (auto signal : {&OstrelStore::unpairedChanged, &OstrelStore::connectErrorChanged,
+                                &OstrelStore::serverURLChanged})
                 made << connect(followed, signal, this, &ScreenState::followStore);
+            for (auto signal : {&StoreServer::workspaceChanged, &StoreServer::settingsChanged})
+                made << connect(followed->server(), signal, this, &ScreenState::followStore);
             // The folder counts only for the connection it was read under.
             made << connect(followed, &OstrelStore::statusChanged, this, &ScreenState::followFiles);
             return made;
@@ -147,11 +149,11 @@ void ScreenState::followStore()
     followFiles();
     if (!store)
         return;
-    setWorkspaceReady(store->workspace().has_value());
+    setWorkspaceReady(store->server()->workspace().has_value());
     setUnpaired(store->unpaired());
     setConnectError(store->connectError().value_or(QString()));
     setServerURL(store->serverURL());
-    setSettings(ThemeSettings::from(store->settings()));
+    setSettings(ThemeSettings::from(store->server()->settings()));
 }
 
 void ScreenState::setEnvironments(const QList<EnvironmentEntry>& environments)

@@ -14,6 +14,7 @@
 #include "settings/ViewServices.h"
 #include "platform/OffThread.h"
 #include "store/OstrelStore.h"
+#include "store/StoreServer.h"
 #include "window/AppUI.h"
 #include "window/Clipboard.h"
 
@@ -97,7 +98,7 @@ void FileLinkHost::setStore(OstrelStore* store)
     // The permit follows the server's flags and the store's moment.
     follow(m_storeConnections, store, [this](OstrelStore* followed) {
         return Connections{
-            connect(followed, &OstrelStore::serverFilesChanged, this, &FileLinkHost::rulesChanged),
+            connect(followed->server(), &StoreServer::filesChanged, this, &FileLinkHost::rulesChanged),
             connect(followed, &OstrelStore::statusChanged, this, &FileLinkHost::rulesChanged),
             connect(RelativeFiles::of(followed), &RelativeFiles::kindsChanged, this, &FileLinkHost::rulesChanged),
         };

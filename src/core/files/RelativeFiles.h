@@ -25,7 +25,7 @@
 #include <QUrl>
 #include <qcoro/qcorotask.h>
 
-#include "api/OstrelClient.h"
+#include "api/ApiTask.h"
 #include "api/Replies.h"
 #include "model/RelativeFilesTypes.h"
 

@@ -14,17 +14,9 @@
 #include "settings/ViewServices.h"
 #include "window/AppUI.h"
 #include "store/OstrelStore.h"
+#include "store/StoreChats.h"
 
 namespace ostrel {
-
-namespace {
-
-std::optional<QUuid> environmentOf(const OstrelStore& store)
-{
-    return parseUuidText(store.scope());
-}
-
-} // namespace
 
 AppNotifications::AppNotifications(Services services, QObject* parent)
     : QObject(parent)
@@ -161,9 +153,9 @@ void AppNotifications::saveEnabled()
     m_services.defaults->setValue(QString::fromLatin1(enabledKey), QJsonArray::fromStringList(texts));
 }
 
-void AppNotifications::post(const ServerNotice& notice, OstrelStore& store)
+void AppNotifications::post(const ServerNotice& notice, const QString& environmentId)
 {
-    const std::optional<QUuid> environment = environmentOf(store);
+    const std::optional<QUuid> environment = parseUuidText(environmentId);
     if (!environment || !m_enabled.contains(*environment) || !allowed())
         return;
 
@@ -201,9 +193,9 @@ void AppNotifications::present(NotificationRequest request)
     m_services.center->deliver(std::move(request));
 }
 
-void AppNotifications::withdrawQuestions(OstrelStore& store)
+void AppNotifications::withdrawQuestions(const QString& environmentId, const QList<Agent>& listed)
 {
-    const std::optional<QUuid> environment = environmentOf(store);
+    const std::optional<QUuid> environment = parseUuidText(environmentId);
     if (!environment)
         return;
     auto entry = m_questions.find(*environment);
@@ -211,7 +203,6 @@ void AppNotifications::withdrawQuestions(OstrelStore& store)
         return;
     auto& agents = entry->second;
     for (auto it = agents.begin(); it != agents.end();) {
-        const QList<Agent>& listed = store.agents();
         const bool asking = std::any_of(listed.begin(), listed.end(), [&](const Agent& agent) {
             return agent.id == it->first && agent.state == AgentState::asking;
         });
@@ -238,7 +229,7 @@ bool AppNotifications::isOnScreen(const NotificationTarget& target) const
     if (target.environmentID && target.environmentID != m_environments->selection().id)
         return false;
     const OstrelStore* store = m_environments->currentStore();
-    return store && store->onScreen() && store->selectedID() == target.agentID;
+    return store && store->onScreen() && store->chats()->selectedID() == target.agentID;
 }
 
 void AppNotifications::pingPresence()
@@ -309,7 +300,7 @@ void AppNotifications::bringForward(AppUI* ui)
         const bool listed = std::any_of(agents.begin(), agents.end(),
                                         [&](const Agent& agent) { return agent.id == *target.agentID; });
         if (listed || agents.isEmpty()) {
-            store->selectAgent(target.agentID);
+            store->chats()->selectAgent(target.agentID);
             if (ui) {
                 ui->sheets()->close();
                 ui->layout()->showPane(WindowLayout::NarrowView::Chat);

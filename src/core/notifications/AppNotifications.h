@@ -31,6 +31,7 @@
 
 #include <QCoroTask>
 
+#include "model/Agent.h"
 #include "notifications/NotificationTarget.h"
 #include "platform/NotificationCenter.h"
 #include "store/StoreServices.h"
@@ -43,6 +44,7 @@ namespace ostrel {
 class AppUI;
 class Defaults;
 class Environments;
+class OstrelStore;
 class Scheduler;
 class UserActivity;
 
@@ -95,8 +97,8 @@ public:
     void saveEnabled();
 
     // StoreNotifications
-    void post(const ServerNotice& notice, OstrelStore& store) override;
-    void withdrawQuestions(OstrelStore& store) override;
+    void post(const ServerNotice& notice, const QString& environmentId) override;
+    void withdrawQuestions(const QString& environmentId, const QList<Agent>& agents) override;
     void pingPresence() override;
 
     // The app is active and the user gave input less than 120 seconds ago.

@@ -5,6 +5,7 @@
 #include "common/Json.h"
 #include "settingspages/SettingsChanges.h"
 #include "store/OstrelStore.h"
+#include "store/StoreServer.h"
 #include "window/Themed.h"
 
 namespace ostrel {
@@ -143,7 +144,7 @@ void AppearancePageModel::setDark(bool dark)
 void AppearancePageModel::refresh()
 {
     OstrelStore* s = store();
-    const AppearancePageTexts texts = s ? describe(s->settings(), s->settingsSaving(), s->workspace().has_value(), m_dark)
+    const AppearancePageTexts texts = s ? describe(s->server()->settings(), s->server()->settingsSaving(), s->server()->workspace().has_value(), m_dark)
                                         : describe(ServerSettings{}, SettingsSaving{}, false, m_dark);
     if (texts == m_texts)
         return;
@@ -186,7 +187,7 @@ void AppearancePageModel::stepSize(SizeMember member, SizeStep step)
 {
     if (!store())
         return;
-    FontSizes sizes = store()->settings().fontSizes;
+    FontSizes sizes = store()->server()->settings().fontSizes;
     qint64& value = member == SizeMember::Agents ? sizes.agents : sizes.chat;
     value = steppedSize(value, step);
     SettingsChanges(store()).setFontSizes(sizes);

@@ -10,6 +10,7 @@
 #include "settingspages/SettingsChanges.h"
 #include "settings/ViewServices.h"
 #include "store/OstrelStore.h"
+#include "store/StoreServer.h"
 
 namespace ostrel {
 
@@ -59,8 +60,8 @@ QString BackgroundImageModel::chooseText() const
 
 void BackgroundImageModel::refresh()
 {
-    const bool hasImage = store() && store()->settings().background.has_value();
-    const QUrl thumbnail = store() ? store()->makeBackgroundURL().value_or(QUrl()) : QUrl();
+    const bool hasImage = store() && store()->server()->settings().background.has_value();
+    const QUrl thumbnail = store() ? store()->server()->makeBackgroundURL().value_or(QUrl()) : QUrl();
     if (hasImage == m_hasImage && thumbnail == m_thumbnail)
         return;
     m_hasImage = hasImage;

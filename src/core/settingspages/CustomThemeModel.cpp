@@ -6,6 +6,7 @@
 #include "settingspages/AppearancePageModel.h"
 #include "settingspages/SettingsChanges.h"
 #include "store/OstrelStore.h"
+#include "store/StoreServer.h"
 
 namespace ostrel {
 
@@ -53,7 +54,7 @@ int CustomThemeModel::baseIndex() const
 
 void CustomThemeModel::refresh()
 {
-    const CustomTheme saved = store() ? store()->settings().customTheme : CustomTheme{};
+    const CustomTheme saved = store() ? store()->server()->settings().customTheme : CustomTheme{};
     if (m_seen && saved == m_saved)
         return;
     // A new saved theme (the server's answer, another device) replaces any

@@ -5,6 +5,7 @@
 #include "environments/HostedFolderReader.h"
 #include "settingspages/SettingsChanges.h"
 #include "store/OstrelStore.h"
+#include "store/StoreServer.h"
 
 namespace ostrel {
 
@@ -61,8 +62,8 @@ void GeneralPageModel::setStore(OstrelStore* store)
         return;
     m_store = store;
     follow(m_storeConnections, store, this, &GeneralPageModel::update, &OstrelStore::statusChanged,
-           &OstrelStore::serverVersionChanged, &OstrelStore::serverBuildChanged, &OstrelStore::serverMachineChanged,
-           &OstrelStore::settingsChanged, &OstrelStore::settingsSavingChanged, &OstrelStore::workspaceChanged,
+           &StoreServer::versionChanged, &StoreServer::buildChanged, &StoreServer::machineChanged,
+           &StoreServer::settingsChanged, &StoreServer::settingsSavingChanged, &StoreServer::workspaceChanged,
            &OstrelStore::serverURLChanged);
     emit inputsChanged();
     update();
@@ -91,13 +92,13 @@ GeneralPageInputs GeneralPageModel::gather() const
     in.ready = m_store->status() == OstrelStore::Status::ready;
     if (HostedFolderReader* reader = m_environments->findReader(active->id))
         in.answer = reader->currentAnswer(m_store->captureMoment());
-    in.serverMachine = m_store->serverMachine();
-    in.serverVersion = m_store->serverVersion();
+    in.serverMachine = m_store->server()->machine();
+    in.serverVersion = m_store->server()->version();
     if (in.serverVersion)
-        in.version = m_store->formatVersion(*in.serverVersion);
-    in.workspaceUpdates = m_store->settings().workspaceUpdates;
-    in.saving = m_store->settingsSaving();
-    in.hasWorkspace = m_store->workspace().has_value();
+        in.version = m_store->server()->formatVersion(*in.serverVersion);
+    in.workspaceUpdates = m_store->server()->settings().workspaceUpdates;
+    in.saving = m_store->server()->settingsSaving();
+    in.hasWorkspace = m_store->server()->workspace().has_value();
     return in;
 }
 

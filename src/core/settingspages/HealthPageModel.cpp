@@ -4,6 +4,7 @@
 
 #include "settingspages/PageTexts.h"
 #include "store/ServerDataOperations.h"
+#include "store/StoreServer.h"
 
 namespace ostrel {
 
@@ -49,7 +50,7 @@ QVariantList HealthPageModel::kindRows(const HealthStatus& health, const Calenda
 
 std::optional<HealthStatus> HealthPageModel::health() const
 {
-    return store() ? store()->health() : std::nullopt;
+    return store() ? store()->server()->health() : std::nullopt;
 }
 
 QVariantList HealthPageModel::devices() const
@@ -67,7 +68,7 @@ QVariantList HealthPageModel::kinds() const
 
 Connections HealthPageModel::followStore(OstrelStore& store)
 {
-    return redrawOn(store, &OstrelStore::healthChanged, &OstrelStore::workspaceChanged);
+    return redrawOn(store, &StoreServer::healthChanged, &StoreServer::workspaceChanged);
 }
 
 void HealthPageModel::askToDelete()

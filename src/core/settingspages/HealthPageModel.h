@@ -13,6 +13,7 @@
 #include "model/HealthStatus.h"
 #include "model/TimeTexts.h"
 #include "settingspages/StorePageModel.h"
+#include "store/StoreServer.h"
 
 namespace ostrel {
 
@@ -44,7 +45,7 @@ public:
     bool holdsData() const { return statusText().isEmpty(); }
     QVariantList devices() const;
     QVariantList kinds() const;
-    bool sectionEnabled() const { return store() && store()->workspace().has_value(); }
+    bool sectionEnabled() const { return store() && store()->server()->workspace().has_value(); }
     bool deleteEnabled() const { return !busy() && holdsData(); }
     bool confirming() const { return m_confirming; }
 

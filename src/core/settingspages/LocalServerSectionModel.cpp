@@ -1,6 +1,7 @@
 #include "settingspages/LocalServerSectionModel.h"
 
 #include "environments/Environments.h"
+#include "store/StoreServer.h"
 
 namespace ostrel {
 
@@ -44,7 +45,7 @@ void LocalServerSectionModel::setStore(OstrelStore* store)
         return;
     m_store = store;
     follow(m_storeConnections, store, this, &LocalServerSectionModel::changed, &OstrelStore::statusChanged,
-           &OstrelStore::serverIsServiceChanged);
+           &StoreServer::isServiceChanged);
     emit inputsChanged();
     emit changed();
 }
@@ -61,7 +62,7 @@ LocalServerInputs LocalServerSectionModel::gather() const
     }
     if (m_store) {
         in.ready = m_store->status() == OstrelStore::Status::ready;
-        in.serverIsService = m_store->serverIsService();
+        in.serverIsService = m_store->server()->isService();
     }
     return in;
 }

@@ -8,6 +8,7 @@
 #include "model/TimeTexts.h"
 #include "settingspages/PageTexts.h"
 #include "store/ServerDataOperations.h"
+#include "store/StoreServer.h"
 
 namespace ostrel {
 
@@ -95,13 +96,13 @@ void NotificationsPageModel::setNotificationsError(const QString& error)
 
 Connections NotificationsPageModel::followStore(OstrelStore& store)
 {
-    return redrawOn(store, &OstrelStore::pushChanged, &OstrelStore::serverURLChanged,
-                    &OstrelStore::serverMachineChanged);
+    return redrawOn(store, &StoreServer::pushChanged, &OstrelStore::serverURLChanged,
+                    &StoreServer::machineChanged);
 }
 
 std::optional<PushStatus> NotificationsPageModel::push() const
 {
-    return store() ? store()->push() : std::nullopt;
+    return store() ? store()->server()->push() : std::nullopt;
 }
 
 bool NotificationsPageModel::switchOn() const

@@ -4,6 +4,7 @@
 #include "environments/Environments.h"
 #include "settingspages/PageTexts.h"
 #include "store/ServerDataOperations.h"
+#include "store/StoreServer.h"
 
 namespace ostrel {
 
@@ -55,7 +56,7 @@ void OtherDevicesModel::setStore(OstrelStore* store)
     // Another server, or the same one at another address, is read afresh.
     follow(m_storeConnections, store, [this](OstrelStore* followed) {
         return Connections{connect(followed, &OstrelStore::serverURLChanged, this, &OtherDevicesModel::load),
-                           connect(followed, &OstrelStore::serverMachineChanged, this, &OtherDevicesModel::changed)};
+                           connect(followed->server(), &StoreServer::machineChanged, this, &OtherDevicesModel::changed)};
     });
     emit inputsChanged();
     emit changed();

@@ -2,6 +2,7 @@
 
 #include "environments/Environments.h"
 #include "store/OstrelStore.h"
+#include "store/StoreServer.h"
 
 namespace ostrel {
 
@@ -18,7 +19,7 @@ QString deviceSymbol(const QString& name)
 
 QString serverMachineName(const OstrelStore* store, const Environments* environments)
 {
-    std::optional<QString> machine = store ? store->serverMachine() : std::nullopt;
+    std::optional<QString> machine = store ? store->server()->machine() : std::nullopt;
     if (!machine && environments) {
         if (auto active = environments->activeEnvironment())
             machine = active->name;

@@ -16,7 +16,7 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
-#include "api/OstrelClient.h"
+#include "api/ApiTask.h"
 
 namespace ostrel {
 

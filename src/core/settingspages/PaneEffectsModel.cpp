@@ -7,6 +7,7 @@
 #include "settings/HexColor.h"
 #include "settingspages/SettingsChanges.h"
 #include "store/OstrelStore.h"
+#include "store/StoreServer.h"
 
 namespace ostrel {
 
@@ -94,7 +95,7 @@ QString PaneEffectsModel::saveField() const
 
 PaneEffects PaneEffectsModel::effects() const
 {
-    return store() ? SettingsChanges::paneOf(store()->settings(), m_pane) : PaneEffects{};
+    return store() ? SettingsChanges::paneOf(store()->server()->settings(), m_pane) : PaneEffects{};
 }
 
 void PaneEffectsModel::refresh()

@@ -15,6 +15,7 @@
 #include "platform/FileChooser.h"
 #include "settings/ViewServices.h"
 #include "store/ServerDataOperations.h"
+#include "store/StoreServer.h"
 
 namespace ostrel {
 
@@ -109,22 +110,22 @@ QString PushKeyModel::trimBlanks(const QString& text)
 
 Connections PushKeyModel::followStore(OstrelStore& store)
 {
-    return redrawOn(store, &OstrelStore::pushChanged);
+    return redrawOn(store, &StoreServer::pushChanged);
 }
 
 bool PushKeyModel::hasKey() const
 {
-    return store() && store()->push() && store()->push()->key.has_value();
+    return store() && store()->server()->push() && store()->server()->push()->key.has_value();
 }
 
 QString PushKeyModel::shownKeyId() const
 {
-    return hasKey() ? store()->push()->key->keyId : QString();
+    return hasKey() ? store()->server()->push()->key->keyId : QString();
 }
 
 QString PushKeyModel::shownTeamId() const
 {
-    return hasKey() ? store()->push()->key->teamId : QString();
+    return hasKey() ? store()->server()->push()->key->teamId : QString();
 }
 
 void PushKeyModel::setKeyID(const QString& text)

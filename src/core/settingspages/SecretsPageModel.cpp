@@ -4,6 +4,7 @@
 #include <QVariantMap>
 
 #include "store/ServerDataOperations.h"
+#include "store/StoreServer.h"
 
 namespace ostrel {
 
@@ -21,7 +22,7 @@ bool SecretsPageModel::showsNameHint(const QString& name)
 
 bool SecretsPageModel::enabled() const
 {
-    return store() && store()->workspace().has_value();
+    return store() && store()->server()->workspace().has_value();
 }
 
 QVariantList SecretsPageModel::rows() const
@@ -66,7 +67,7 @@ QString SecretsPageModel::removeTitle() const
 
 Connections SecretsPageModel::followStore(OstrelStore& store)
 {
-    Connections made = redrawOn(store, &OstrelStore::workspaceChanged);
+    Connections made = redrawOn(store, &StoreServer::workspaceChanged);
     // Another server, or the same at another address, is read afresh.
     made.append(connect(&store, &OstrelStore::serverURLChanged, this, &SecretsPageModel::load));
     return made;

@@ -16,6 +16,7 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+#include "api/Replies.h"
 #include "model/SecretInfo.h"
 #include "settingspages/StorePageModel.h"
 

@@ -2,6 +2,7 @@
 
 #include "api/OstrelClient.h"
 #include "environments/Environments.h"
+#include "store/StoreServer.h"
 
 namespace ostrel {
 
@@ -48,8 +49,8 @@ void ServerPageModel::setStore(OstrelStore* store)
         return;
     m_store = store;
     follow(m_storeConnections, store, this, &ServerPageModel::update, &OstrelStore::statusChanged,
-           &OstrelStore::unpairedChanged, &OstrelStore::connectErrorChanged, &OstrelStore::serverVersionChanged,
-           &OstrelStore::serverBuildChanged, &OstrelStore::serverMachineChanged);
+           &OstrelStore::unpairedChanged, &OstrelStore::connectErrorChanged, &StoreServer::versionChanged,
+           &StoreServer::buildChanged, &StoreServer::machineChanged);
     emit inputsChanged();
     update();
 }
@@ -78,9 +79,9 @@ ServerPageInputs ServerPageModel::gather() const
     in.unpaired = m_store->unpaired();
     in.status = m_store->status();
     in.connectError = m_store->connectError().has_value();
-    in.serverMachine = m_store->serverMachine();
-    if (auto version = m_store->serverVersion())
-        in.version = m_store->formatVersion(*version);
+    in.serverMachine = m_store->server()->machine();
+    if (auto version = m_store->server()->version())
+        in.version = m_store->server()->formatVersion(*version);
     return in;
 }
 

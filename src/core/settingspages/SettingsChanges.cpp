@@ -2,6 +2,7 @@
 
 #include "api/OstrelError.h"
 #include "store/OstrelStore.h"
+#include "store/StoreServer.h"
 
 namespace ostrel {
 
@@ -28,7 +29,7 @@ SettingsSaves::Send sendWith(SettingsWriting* writer, std::function<SettingsWrit
 } // namespace
 
 SettingsChanges::SettingsChanges(OstrelStore* owner)
-    : m_saves(owner ? owner->settingsSaves() : nullptr), m_owner(owner)
+    : m_saves(owner ? owner->server()->settingsSaves() : nullptr), m_owner(owner)
 {
 }
 
@@ -96,7 +97,7 @@ SettingsChanges::Saved SettingsChanges::setCursorUsage(bool read)
 SettingsChanges::Saved SettingsChanges::setWorkspaceUpdates(WorkspaceUpdates updates)
 {
     // The version is the one of the server asked, not of whatever answers later.
-    std::optional<QString> version = m_owner ? m_owner->serverVersion() : std::nullopt;
+    std::optional<QString> version = m_owner ? m_owner->server()->version() : std::nullopt;
     auto verify = [updates, version](const ServerSettings& answer) -> std::optional<QString> {
         if (answer.workspaceUpdates != updates)
             return workspaceUpdatesExplanationText(version);

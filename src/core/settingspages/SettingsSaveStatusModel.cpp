@@ -4,6 +4,7 @@
 
 #include "common/Following.h"
 #include "store/OstrelStore.h"
+#include "store/StoreServer.h"
 
 namespace ostrel {
 
@@ -49,8 +50,8 @@ void SettingsSaveStatusModel::setStore(OstrelStore* store)
     if (store == m_store)
         return;
     m_store = store;
-    follow(m_storeConnections, store, this, &SettingsSaveStatusModel::update, &OstrelStore::settingsSavingChanged,
-           &OstrelStore::settingsProblemsChanged);
+    follow(m_storeConnections, store, this, &SettingsSaveStatusModel::update, &StoreServer::settingsSavingChanged,
+           &StoreServer::settingsProblemsChanged);
     emit storeChanged();
     update();
 }
@@ -82,7 +83,7 @@ void SettingsSaveStatusModel::update()
     }
     SettingsStatusLines lines;
     if (m_store)
-        lines = describe(m_store->settingsSaving(), m_store->settingsProblems(), fields, m_quiet);
+        lines = describe(m_store->server()->settingsSaving(), m_store->server()->settingsProblems(), fields, m_quiet);
     if (lines == m_lines)
         return;
     m_lines = lines;
@@ -92,7 +93,7 @@ void SettingsSaveStatusModel::update()
 void SettingsSaveStatusModel::retry()
 {
     if (m_store)
-        m_store->settingsSaves()->retryCheck();
+        m_store->server()->settingsSaves()->retryCheck();
 }
 
 } // namespace ostrel

@@ -5,6 +5,7 @@
 
 #include "common/Following.h"
 #include "settingspages/SettingsChanges.h"
+#include "store/StoreServer.h"
 
 namespace ostrel {
 
@@ -123,8 +124,8 @@ void ShortcutSettingsModel::setStore(OstrelStore* store)
     m_store = store;
     if (m_store && !m_recording.isEmpty())
         m_store->setRecordingShortcut(true);
-    follow(m_storeConnections, store, this, &ShortcutSettingsModel::update, &OstrelStore::settingsChanged,
-           &OstrelStore::settingsSavingChanged, &OstrelStore::workspaceChanged);
+    follow(m_storeConnections, store, this, &ShortcutSettingsModel::update, &StoreServer::settingsChanged,
+           &StoreServer::settingsSavingChanged, &StoreServer::workspaceChanged);
     emit inputsChanged();
     update();
 }
@@ -144,9 +145,9 @@ ShortcutPageInputs ShortcutSettingsModel::gather() const
 {
     ShortcutPageInputs in;
     if (m_store) {
-        in.overrides = m_store->settings().shortcuts;
-        in.hasWorkspace = m_store->workspace().has_value();
-        in.savingIdle = m_store->settingsSaving().isIdle();
+        in.overrides = m_store->server()->settings().shortcuts;
+        in.hasWorkspace = m_store->server()->workspace().has_value();
+        in.savingIdle = m_store->server()->settingsSaving().isIdle();
     }
     if (m_environments) {
         in.environment = m_environments->shortcuts();

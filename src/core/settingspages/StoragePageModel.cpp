@@ -5,6 +5,7 @@
 #include "model/TimeTexts.h"
 #include "settingspages/PageTexts.h"
 #include "store/ServerDataOperations.h"
+#include "store/StoreServer.h"
 
 namespace ostrel {
 
@@ -116,7 +117,7 @@ QString StoragePageModel::chatsText() const
 
 bool StoragePageModel::enabled() const
 {
-    return store() && store()->workspace().has_value();
+    return store() && store()->server()->workspace().has_value();
 }
 
 QString StoragePageModel::removeText() const
@@ -149,7 +150,7 @@ QString StoragePageModel::confirmAction() const
 
 Connections StoragePageModel::followStore(OstrelStore& store)
 {
-    Connections made = redrawOn(store, &OstrelStore::agentsChanged, &OstrelStore::workspaceChanged);
+    Connections made = redrawOn(store, &OstrelStore::agentsChanged, &StoreServer::workspaceChanged);
     made.append(connect(&store, &OstrelStore::serverURLChanged, this, &StoragePageModel::measure));
     return made;
 }

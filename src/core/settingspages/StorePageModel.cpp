@@ -1,4 +1,5 @@
 #include "settingspages/StorePageModel.h"
+#include "store/StoreServer.h"
 
 namespace ostrel {
 
@@ -26,13 +27,16 @@ void StorePageModel::setStore(OstrelStore* store)
 Connections ServerSettingsPage::followStore(OstrelStore& store)
 {
     Connections made;
-    for (auto change : {&OstrelStore::settingsChanged, &OstrelStore::settingsSavingChanged,
-                        &OstrelStore::settingsProblemsChanged, &OstrelStore::workspaceChanged,
-                        &OstrelStore::statusChanged, &OstrelStore::serverVersionChanged,
-                        &OstrelStore::serverBuildChanged, &OstrelStore::serverMachineChanged,
-                        &OstrelStore::serverIsServiceChanged, &OstrelStore::updateChanged,
-                        &OstrelStore::serverURLChanged})
-        made.append(connect(&store, change, this, [this] { refresh(); }));
+    auto refreshOn = [&](auto* source, auto change) {
+        made.append(connect(source, change, this, [this] { refresh(); }));
+    };
+    for (auto change : {&StoreServer::settingsChanged, &StoreServer::settingsSavingChanged,
+                        &StoreServer::settingsProblemsChanged, &StoreServer::workspaceChanged,
+                        &StoreServer::versionChanged, &StoreServer::buildChanged, &StoreServer::machineChanged,
+                        &StoreServer::isServiceChanged, &StoreServer::updateChanged})
+        refreshOn(store.server(), change);
+    for (auto change : {&OstrelStore::statusChanged, &OstrelStore::serverURLChanged})
+        refreshOn(&store, change);
     return made;
 }
 

@@ -46,7 +46,7 @@ protected:
     Connections redrawOn(OstrelStore& store, Signals... changes)
     {
         Connections made;
-        (made.append(connect(&store, changes, this, &StorePageModel::changed)), ...);
+        (made.append(connect(signalSource(&store, changes), changes, this, &StorePageModel::changed)), ...);
         return made;
     }
 

@@ -2,6 +2,7 @@
 
 #include "settingspages/SettingsChanges.h"
 #include "store/OstrelStore.h"
+#include "store/StoreServer.h"
 
 namespace ostrel {
 
@@ -30,8 +31,8 @@ UsagePageTexts UsagePageModel::describe(std::optional<bool> cursorUsage, const S
 void UsagePageModel::refresh()
 {
     OstrelStore* s = store();
-    const UsagePageTexts texts = s ? describe(s->settings().cursorUsage, s->settingsSaving(), s->workspace().has_value(),
-                                              s->serverVersion())
+    const UsagePageTexts texts = s ? describe(s->server()->settings().cursorUsage, s->server()->settingsSaving(), s->server()->workspace().has_value(),
+                                              s->server()->version())
                                    : describe(std::nullopt, SettingsSaving{}, false, std::nullopt);
     if (texts == m_texts)
         return;

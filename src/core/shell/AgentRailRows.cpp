@@ -5,6 +5,8 @@
 #include "common/Following.h"
 #include "model/AgentStatusTexts.h"
 #include "store/OstrelStore.h"
+#include "store/StoreChats.h"
+#include "store/StoreServer.h"
 #include "window/ControlLooks.h"
 
 namespace ostrel {
@@ -62,8 +64,8 @@ void AgentRailRows::setStore(OstrelStore* store)
         return;
     m_store = store;
     follow(m_connections, store, this, &AgentRailRows::update, &OstrelStore::agentsChanged,
-           &OstrelStore::unreadChanged, &OstrelStore::leadAgentIDChanged, &OstrelStore::selectedIDChanged,
-           &OstrelStore::settingsChanged);
+           &StoreChats::unreadChanged, &OstrelStore::leadAgentIDChanged, &StoreChats::selectedIDChanged,
+           &StoreServer::settingsChanged);
     update();
 }
 
@@ -115,12 +117,12 @@ void AgentRailRows::update()
 {
     QList<Row> next;
     if (m_store) {
-        const ServerSettings& settings = m_store->settings();
+        const ServerSettings& settings = m_store->server()->settings();
         const bool runsOn = settings.showRunsOn.value_or(true);
         const QList<Agent>& agents = m_store->agents();
         next.reserve(agents.size());
         for (const Agent& agent : agents)
-            next.append(rowFor(agent, m_store->unread(), m_store->leadAgentID(), m_store->selectedID(), runsOn));
+            next.append(rowFor(agent, m_store->chats()->unread(), m_store->leadAgentID(), m_store->chats()->selectedID(), runsOn));
     }
     if (next == m_rows)
         return;

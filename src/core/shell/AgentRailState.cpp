@@ -3,6 +3,7 @@
 #include "window/AppUI.h"
 #include "store/AgentOperations.h"
 #include "store/OstrelStore.h"
+#include "store/StoreChats.h"
 
 namespace ostrel {
 
@@ -46,7 +47,7 @@ void AgentRailState::endDrag()
 void AgentRailState::select(const QString& agentId, AppUI* ui)
 {
     if (m_store)
-        m_store->selectAgent(agentId);
+        m_store->chats()->selectAgent(agentId);
     if (ui)
         ui->layout()->showPane(WindowLayout::NarrowView::Chat);
 }
@@ -58,7 +59,7 @@ void AgentRailState::searchChat(const QString& agentId, AppUI* ui)
     QPointer<OstrelStore> store = m_store;
     ui->searchChat(agentId, [store](const QString& id) {
         if (store)
-            store->selectAgent(id);
+            store->chats()->selectAgent(id);
     });
 }
 

@@ -4,6 +4,7 @@
 
 #include "common/Following.h"
 #include "store/OstrelStore.h"
+#include "store/StoreChats.h"
 
 namespace ostrel {
 
@@ -69,7 +70,7 @@ void TopBarState::setStore(OstrelStore* store)
         return;
     m_store = store;
     follow(m_connections, store, this, &TopBarState::update, &OstrelStore::agentsChanged,
-           &OstrelStore::selectedIDChanged, &OstrelStore::unreadChanged, &OstrelStore::leadAgentIDChanged);
+           &StoreChats::selectedIDChanged, &StoreChats::unreadChanged, &OstrelStore::leadAgentIDChanged);
     emit storeChanged();
     update();
 }
@@ -88,7 +89,7 @@ void TopBarState::update()
     const Agent* selected = nullptr;
     std::optional<QString> summary;
     if (m_store) {
-        if (const std::optional<QString>& id = m_store->selectedID()) {
+        if (const std::optional<QString>& id = m_store->chats()->selectedID()) {
             const QList<Agent>& agents = m_store->agents();
             const auto found = std::find_if(agents.begin(), agents.end(), [&](const Agent& a) { return a.id == *id; });
             if (found != agents.end())
@@ -96,7 +97,7 @@ void TopBarState::update()
         }
         summary = m_store->summarizeOtherAgents();
     }
-    const Shown shown = shownFor(selected, selected && m_store->unread().contains(selected->id),
+    const Shown shown = shownFor(selected, selected && m_store->chats()->unread().contains(selected->id),
                                  selected && m_store->leadAgentID() == selected->id, summary, m_width);
     if (shown == m_shown)
         return;

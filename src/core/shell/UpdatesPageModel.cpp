@@ -14,6 +14,7 @@
 #include "store/ServerDataOperations.h"
 #include "updates/AppUpdater.h"
 #include "window/AppUI.h"
+#include "store/StoreServer.h"
 
 namespace ostrel {
 
@@ -268,15 +269,15 @@ UpdatesPageInputs UpdatesPageModel::gather() const
     in.address = active->url;
     in.thisComputersServer = isThisComputersServer();
     in.ready = s->status() == OstrelStore::Status::ready;
-    in.savingIdle = s->settingsSaving().isIdle();
-    in.serverChannel = s->settings().updateChannel;
-    in.serverVersion = s->serverVersion();
+    in.savingIdle = s->server()->settingsSaving().isIdle();
+    in.serverChannel = s->server()->settings().updateChannel;
+    in.serverVersion = s->server()->version();
     if (in.serverVersion)
-        in.serverVersionText = s->formatVersion(*in.serverVersion);
-    in.fromSource = s->serverVersion() && !s->serverBuild();
-    in.serverMachine = s->serverMachine();
-    in.serverIsService = s->serverIsService();
-    in.update = s->update();
+        in.serverVersionText = s->server()->formatVersion(*in.serverVersion);
+    in.fromSource = s->server()->version() && !s->server()->build();
+    in.serverMachine = s->server()->machine();
+    in.serverIsService = s->server()->isService();
+    in.update = s->server()->update();
     if (in.update && in.update->checkedAt)
         in.checkedAgo = relativeTimeText(*in.update->checkedAt, QDateTime::currentDateTimeUtc(), calendar);
     in.needsRestart = m_environments->localServer().needsRestart();
@@ -316,7 +317,7 @@ void UpdatesPageModel::chooseAppChannel(int index)
     const bool hasActive = m_environments && m_environments->activeEnvironment();
     if (hasActive && s
         && appChannelReachesServer(isThisComputersServer(), s->status() == OstrelStore::Status::ready,
-                                   s->settings().updateChannel, chosen)) {
+                                   s->server()->settings().updateChannel, chosen)) {
         // A refusal leaves the server's channel as it is; the app's stays changed.
         SettingsChanges(s).setUpdateChannel(chosen);
     }
@@ -328,7 +329,7 @@ void UpdatesPageModel::chooseServerChannel(int index)
     OstrelStore* s = store();
     if (!s || index < 0 || index >= int(std::size(kAllChannels)))
         return;
-    if (kAllChannels[index] != s->settings().updateChannel)
+    if (kAllChannels[index] != s->server()->settings().updateChannel)
         SettingsChanges(s).setUpdateChannel(kAllChannels[index]);
     emit changed();
 }

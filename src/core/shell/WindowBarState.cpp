@@ -4,6 +4,8 @@
 
 #include "common/Following.h"
 #include "store/OstrelStore.h"
+#include "store/StoreChats.h"
+#include "store/StoreServer.h"
 
 namespace ostrel {
 
@@ -106,7 +108,7 @@ void WindowBarState::setStore(OstrelStore* store)
         return;
     m_store = store;
     follow(m_storeConnections, store, this, &WindowBarState::update, &OstrelStore::agentsChanged,
-           &OstrelStore::unreadChanged, &OstrelStore::workspaceChanged);
+           &StoreChats::unreadChanged, &StoreServer::workspaceChanged);
     emit storeChanged();
     update();
 }
@@ -155,13 +157,13 @@ void WindowBarState::update()
 {
     const bool chatHidden = m_ui && m_ui->layout()->chatHidden();
     const bool workspaceHidden = m_ui && m_ui->layout()->workspaceHidden();
-    const bool waiting = chatHidden && m_store && anyWaiting(m_store->agents(), m_store->unread());
+    const bool waiting = chatHidden && m_store && anyWaiting(m_store->agents(), m_store->chats()->unread());
     const QString chatLabel = chatToggleLabel(chatHidden, waiting);
     const QString workspaceLabel = workspaceToggleLabel(workspaceCountsHidden(chatHidden, workspaceHidden));
     bool backendShown = false;
     BackendStatus::State backendState = BackendStatus::State::absent;
-    if (m_store && m_store->workspace()) {
-        backendState = m_store->workspace()->backend.state;
+    if (m_store && m_store->server()->workspace()) {
+        backendState = m_store->server()->workspace()->backend.state;
         backendShown = backendState != BackendStatus::State::absent;
     }
     if (waiting == m_waiting && chatLabel == m_chatLabel && workspaceLabel == m_workspaceLabel

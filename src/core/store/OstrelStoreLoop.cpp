@@ -5,9 +5,9 @@
 
 #include "api/OstrelClient.h"
 #include "platform/Scheduler.h"
-#include "store/AgentListModel.h"
-#include "store/MessageListModel.h"
 #include "store/OstrelStore.h"
+#include "store/StoreDispatcher.h"
+#include "store/StoreServer.h"
 
 namespace ostrel {
 
@@ -64,7 +64,7 @@ void OstrelStore::start()
 void OstrelStore::stop()
 {
     endLoop();
-    m_settingsQueue->close();
+    m_server->settingsQueue().close();
 }
 
 void OstrelStore::endLoop()
@@ -100,14 +100,14 @@ QCoro::Task<> OstrelStore::runEventLoop(QPointer<OstrelStore> self, std::shared_
             StreamSignal& signal = **read;
             if (signal.kind == StreamSignal::Kind::open) {
                 // Events that arrive meanwhile wait in the stream, in order.
-                const qint64 n = self->handleStreamOpen();
+                const qint64 n = self->m_dispatcher->handleStreamOpen();
                 loop->opened = n;
-                co_await self->refreshAfterOpen(n);
+                co_await self->m_dispatcher->refreshAfterOpen(n);
                 if (!self || loop->cancelled)
                     co_return;
                 own = n;
             } else if (self->m_connection == own) {
-                self->handleEvent(signal.event);
+                self->m_dispatcher->handleEvent(signal.event);
             }
         }
         loop->stream.reset();
@@ -120,7 +120,7 @@ QCoro::Task<> OstrelStore::runEventLoop(QPointer<OstrelStore> self, std::shared_
             failure.reset(); // the refresh already showed why
         if (failure) {
             if (isNotPairedError(*failure)) {
-                self->goUnpaired();
+                self->m_dispatcher->goUnpaired();
                 co_return;
             }
             self->setConnectError(describeConnectionError(*failure, loop->address));
@@ -135,97 +135,10 @@ QCoro::Task<> OstrelStore::runEventLoop(QPointer<OstrelStore> self, std::shared_
     }
 }
 
-qint64 OstrelStore::handleStreamOpen()
-{
-    ++m_connection;
-    m_settingsQueue->handleReconnect();
-    if (m_services.hosted)
-        m_services.hosted->forgetAnswer();
-    assign(m_serverFiles, ServerFiles{}, &OstrelStore::serverFilesChanged);
-    m_loads.clear();
-    m_stale.clear();
-    for (auto it = m_chats.begin(); it != m_chats.end(); ++it) {
-        it->shownUpTo.reset();
-        if (it->model->isLoaded())
-            m_stale.insert(it.key());
-    }
-    return m_connection;
-}
-
-void OstrelStore::goUnpaired()
-{
-    assign(m_unpaired, true, &OstrelStore::unpairedChanged);
-    endLoop();
-    handleStreamOpen(); // anything still on its way from the old stream is dropped
-    setStatus(Status::offline);
-    setConnectError(std::nullopt);
-
-    if (m_agentList->setAgents({}))
-        emit agentsChanged();
-    assign(m_leadAgentID, std::optional<QString>(), &OstrelStore::leadAgentIDChanged);
-    assign(m_workspace, std::optional<WorkspaceInfo>(), &OstrelStore::workspaceChanged);
-    for (const Chat& chat : std::as_const(m_chats))
-        chat.model->unload();
-    if (!m_olderOnServer.isEmpty()) {
-        m_olderOnServer.clear();
-        emit olderOnServerChanged();
-    }
-    if (!m_unread.isEmpty()) {
-        m_unread.clear();
-        emit unreadChanged();
-    }
-    m_stale.clear();
-    assign(m_latestCommit, std::optional<Commit>(), &OstrelStore::latestCommitChanged);
-    assign(m_usageReport, std::optional<UsageReport>(), &OstrelStore::usageReportChanged);
-    m_usageBootBefore.reset();
-    assign(m_push, std::optional<PushStatus>(), &OstrelStore::pushChanged);
-    assign(m_update, std::optional<UpdateInfo>(), &OstrelStore::updateChanged);
-    assign(m_health, std::optional<HealthStatus>(), &OstrelStore::healthChanged);
-}
-
-QCoro::Task<> OstrelStore::refreshAfterOpen(std::optional<qint64> connection)
-{
-    QPointer<OstrelStore> self(this);
-    const qint64 n = connection.value_or(m_connection);
-    const qint64 read = m_settingsQueue->beginRead();
-    if (!m_client)
-        co_return;
-
-    auto state = co_await m_client->fetchState();
-    if (!self || self->m_connection != n)
-        co_return;
-    if (!state) {
-        self->stateFailed(state.error());
-        co_return;
-    }
-    self->applyState(*state, read);
-
-    if (self->m_selectedID)
-        co_await self->loadChat(*self->m_selectedID, true);
-    if (!self || self->m_connection != n)
-        co_return;
-
-    // Health and push are extras: a failure keeps what was there.
-    if (self->m_client) {
-        auto health = co_await self->m_client->fetchHealth();
-        if (!self)
-            co_return;
-        if (health && self->m_connection == n)
-            self->assign(self->m_health, std::optional<HealthStatus>(*health), &OstrelStore::healthChanged);
-    }
-    if (self->m_client) {
-        auto push = co_await self->m_client->fetchPush();
-        if (!self)
-            co_return;
-        if (push && self->m_connection == n)
-            self->assign(self->m_push, std::optional<PushStatus>(*push), &OstrelStore::pushChanged);
-    }
-}
-
 void OstrelStore::stateFailed(const OstrelError& error)
 {
     if (isNotPairedError(error)) {
-        goUnpaired();
+        m_dispatcher->goUnpaired();
         return;
     }
     setStatus(Status::offline);

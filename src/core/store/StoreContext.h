@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 
+#include <QString>
 #include <QtGlobal>
 #include <QtQml/qqmlregistration.h>
 
@@ -77,6 +78,11 @@ struct StoreServiceSet {
     // The launch mode; none means this process's own.
     std::optional<LaunchGuard::Mode::Kind> launchMode;
 };
+
+// The preferences a store keeps on this device, per environment.
+enum class StoreDefault { selectedAgent, theme, appearance, uiFont, fontSizes, dismissedServerUpdate };
+// The key of one of them for the environment `scope` (empty for the idle store).
+QString storeDefaultsKey(StoreDefault kind, const QString& scope);
 
 // The part of the store that every collaborator sees.
 class StoreContext {

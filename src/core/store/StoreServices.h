@@ -10,6 +10,7 @@
 #include <optional>
 
 #include <QByteArray>
+#include <QList>
 #include <QImage>
 #include <QMap>
 #include <QPointF>
@@ -27,7 +28,7 @@
 
 namespace ostrel {
 
-class OstrelStore;
+struct Agent;
 struct EnvironmentMoment;
 struct LookRequest;
 struct ServerNotice;
@@ -62,13 +63,15 @@ public:
     virtual void refresh() = 0;
 };
 
-// The app's local notifications and presence reports.
+// The app's local notifications and presence reports. A store names itself
+// by its environment's id (empty for the idle store).
 class StoreNotifications {
 public:
     virtual ~StoreNotifications() = default;
-    // Withdraws question notifications of agents that no longer ask.
-    virtual void withdrawQuestions(OstrelStore& store) = 0;
-    virtual void post(const ServerNotice& notice, OstrelStore& store) = 0;
+    // Withdraws question notifications of the environment's agents that no
+    // longer ask, given all its agents.
+    virtual void withdrawQuestions(const QString& environment, const QList<Agent>& agents) = 0;
+    virtual void post(const ServerNotice& notice, const QString& environment) = 0;
     // Reports the user's presence now when the app is in use.
     virtual void pingPresence() = 0;
 };
@@ -149,7 +152,8 @@ public:
     virtual Result<ShortcutOverrides, QString> validateOverrides(const ShortcutOverrides& overrides) const = 0;
     // Shows the change at once and queues saving it. Gives the sentence (also
     // kept as the shortcuts field's problem) when it cannot be queued, else none.
-    virtual std::optional<QString> setShortcuts(OstrelStore& owner, ShortcutOverrides overrides) = 0;
+    // `environment` is the id of the environment whose server keeps them.
+    virtual std::optional<QString> setShortcuts(const QString& environment, ShortcutOverrides overrides) = 0;
 };
 
 } // namespace ostrel

@@ -4,6 +4,7 @@
 #include "environments/Environments.h"
 #include "settings/Defaults.h"
 #include "store/OstrelStore.h"
+#include "store/StoreServer.h"
 #include "updates/AppUpdater.h"
 #include "updates/UpdateLabelLayout.h"
 #include "window/AppUI.h"
@@ -36,8 +37,8 @@ void UpdatePillState::setStore(OstrelStore* store)
     if (m_store == store)
         return;
     m_store = store;
-    follow(m_storeConnections, store, this, &UpdatePillState::recompute, &OstrelStore::updateChanged,
-           &OstrelStore::serverMachineChanged, &OstrelStore::dismissedServerUpdateChanged, &QObject::destroyed);
+    follow(m_storeConnections, store, this, &UpdatePillState::recompute, &StoreServer::updateChanged,
+           &StoreServer::machineChanged, &StoreServer::dismissedUpdateChanged, &QObject::destroyed);
     inputMoved();
 }
 
@@ -92,10 +93,10 @@ void UpdatePillState::recompute()
         inputs.skipServer = environment && environment->url == Environments::localURL() && m_updater->isConfigured();
     }
     if (m_store) {
-        if (m_store->update())
-            inputs.serverUpdate = &*m_store->update();
-        inputs.serverMachine = m_store->serverMachine();
-        inputs.dismissedServer = m_store->dismissedServerUpdate();
+        if (m_store->server()->update())
+            inputs.serverUpdate = &*m_store->server()->update();
+        inputs.serverMachine = m_store->server()->machine();
+        inputs.dismissedServer = m_store->server()->dismissedUpdate();
     }
     if (environment)
         inputs.environmentName = environment->name;
@@ -160,7 +161,7 @@ void UpdatePillState::dismiss()
             defaults->setValue(QString::fromLatin1(dismissedAppKey), m_notice->version);
         recompute();
     } else if (m_store) {
-        m_store->dismissServerUpdate(m_notice->version);
+        m_store->server()->dismissUpdate(m_notice->version);
     }
 }
 

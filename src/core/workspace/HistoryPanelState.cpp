@@ -1,6 +1,7 @@
 #include "workspace/HistoryPanelState.h"
 
 #include "store/OstrelStore.h"
+#include "store/StoreServer.h"
 #include "store/ServerDataOperations.h"
 #include "window/AppUI.h"
 
@@ -47,7 +48,7 @@ void HistoryPanelState::setStore(OstrelStore* store)
         disconnect(m_store, nullptr, this, nullptr);
     m_store = store;
     if (store) {
-        connect(store, &OstrelStore::latestCommitChanged, this, &HistoryPanelState::keyMaybeChanged);
+        connect(store->server(), &StoreServer::latestCommitChanged, this, &HistoryPanelState::keyMaybeChanged);
         connect(store, &OstrelStore::agentsChanged, this, [this] {
             if (m_store)
                 m_versions->setAgents(m_store->agents());
@@ -79,9 +80,9 @@ void HistoryPanelState::setUi(AppUI* ui)
 
 std::optional<QString> HistoryPanelState::key() const
 {
-    if (!m_store || !m_store->latestCommit())
+    if (!m_store || !m_store->server()->latestCommit())
         return std::nullopt;
-    return m_store->latestCommit()->hash;
+    return m_store->server()->latestCommit()->hash;
 }
 
 void HistoryPanelState::keyMaybeChanged()

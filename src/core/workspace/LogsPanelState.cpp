@@ -3,6 +3,7 @@
 #include "api/OstrelClient.h"
 #include "platform/Scheduler.h"
 #include "store/OstrelStore.h"
+#include "store/StoreServer.h"
 #include "settings/ViewServices.h"
 
 namespace ostrel {
@@ -39,7 +40,7 @@ void LogsPanelState::setStore(OstrelStore* store)
         disconnect(m_store, nullptr, this, nullptr);
     m_store = store;
     if (store)
-        connect(store, &OstrelStore::workspaceChanged, this, &LogsPanelState::keyMaybeChanged);
+        connect(store->server(), &StoreServer::workspaceChanged, this, &LogsPanelState::keyMaybeChanged);
     emit storeChanged();
     m_key.reset();
     keyMaybeChanged();
@@ -47,9 +48,9 @@ void LogsPanelState::setStore(OstrelStore* store)
 
 std::optional<BackendStatus::State> LogsPanelState::key() const
 {
-    if (!m_store || !m_store->workspace())
+    if (!m_store || !m_store->server()->workspace())
         return std::nullopt;
-    return m_store->workspace()->backend.state;
+    return m_store->server()->workspace()->backend.state;
 }
 
 void LogsPanelState::keyMaybeChanged()

@@ -39,7 +39,7 @@ Item {
     readonly property real composerHeight: composerShown ? composer.implicitHeight : 0
     // The chat pane's text size, for the messages and the message box.
     readonly property PaneFont paneFont: PaneFont {
-        scale: view.store ? view.store.settings.fontSizes.chat / 100 : 1
+        scale: view.store ? view.store.server.settings.fontSizes.chat / 100 : 1
     }
 
     Accessible.role: Accessible.Pane

@@ -16,12 +16,12 @@ Item {
     property rect windowFrame: Qt.rect(0, 0, 0, 0)
 
     // The store's settings; a view without a store may give its own.
-    property serverSettings settings: store ? store.settings : PaneStyle.defaultSettings()
+    property serverSettings settings: store ? store.server.settings : PaneStyle.defaultSettings()
     readonly property url pictureURL: {
         // The address follows the settings and the connection.
         background.settings;
         background.store ? background.store.status : 0;
-        return PaneStyle.pictureURL(background.store ? background.store.backgroundURL() : "",
+        return PaneStyle.pictureURL(background.store ? background.store.server.backgroundURL() : "",
                                     background.theme.reduceTransparency);
     }
     readonly property paneLayers layers: PaneStyle.layers(settings, pane, theme.palette, pictureURL.toString() !== "",

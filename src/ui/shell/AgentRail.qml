@@ -25,7 +25,7 @@ Item {
         store: rail.store
     }
     readonly property PaneFont paneFont: PaneFont {
-        scale: rail.store ? rail.store.settings.fontSizes.agents / 100 : 1
+        scale: rail.store ? rail.store.server.settings.fontSizes.agents / 100 : 1
     }
     // What a row drags: the drop targets of the other rows see it pass.
     readonly property Item ghost: dragGhost

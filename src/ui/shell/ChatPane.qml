@@ -35,7 +35,7 @@ Item {
     Repeater {
         id: chats
         objectName: "chats"
-        readonly property string agentId: chatPane.selection.hasAgent && chatPane.store ? chatPane.store.selectedID : ""
+        readonly property string agentId: chatPane.selection.hasAgent && chatPane.store ? chatPane.store.chats.selectedID : ""
         model: agentId !== "" ? [agentId] : []
         property ChatView chat: null
         onItemAdded: (index, item) => chat = item

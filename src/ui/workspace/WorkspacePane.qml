@@ -23,7 +23,7 @@ Item {
 
     readonly property WorkspaceCanvas canvas: windowState.canvas
     // The store's Workspace address, and whether this launch may load it.
-    property url pageUrl: store ? WorkspaceRules.pageUrl(store.workspace) : ""
+    property url pageUrl: store ? WorkspaceRules.pageUrl(store.server.workspace) : ""
     property bool pageAllowed: WorkspaceRules.pageAllowed(pageUrl)
     readonly property bool hasPage: !WorkspaceRules.fixtureLaunch && pageAllowed && pageUrl.toString() !== ""
     readonly property bool hasPanel: ui.layout.panel !== WindowLayout.Panel.None

@@ -24,8 +24,8 @@ void setDispatchAgents(StoreRig& rig, int count, const QString& selected = {}, c
             agent["busy"] = true;
         agents.append(agent);
     }
-    dispatcher(*rig.store).applyState(appInfo(stateJson({}, std::nullopt, {{"agents", agents}})), read);
-    rig.store->selectAgent(selected.isEmpty() ? std::nullopt : std::optional(selected));
+    rig.store->dispatcher().applyState(appInfo(stateJson({}, std::nullopt, {{"agents", agents}})), read);
+    rig.store->chats()->selectAgent(selected.isEmpty() ? std::nullopt : std::optional(selected));
 }
 
 } // namespace
@@ -100,7 +100,7 @@ private slots:
         ui.layout()->setNarrowView(WindowLayout::NarrowView::Workspace);
         QSignalSpy focus(&ui, &AppUI::messageFocusRequested);
         QCOMPARE(runCommand(id, *rig.store, {}, ui), acted);
-        QCOMPARE(rig.store->selectedID().value_or(QString()), after);
+        QCOMPARE(rig.store->chats()->selectedID().value_or(QString()), after);
         QCOMPARE(focus.count(), acted ? 1 : 0);
         QCOMPARE(ui.layout()->narrowView(), acted ? WindowLayout::NarrowView::Chat : WindowLayout::NarrowView::Workspace);
     }

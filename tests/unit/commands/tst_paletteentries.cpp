@@ -73,8 +73,8 @@ void setPaletteAgents(StoreRig& rig, int count, const QString& selected = {}, st
         extra.insert("settings", all);
     }
     static qint64 read = 0;
-    dispatcher(*rig.store).applyState(appInfo(stateJson({}, lead, extra)), ++read);
-    rig.store->selectAgent(selected.isEmpty() ? std::nullopt : std::optional(selected));
+    rig.store->dispatcher().applyState(appInfo(stateJson({}, lead, extra)), ++read);
+    rig.store->chats()->selectAgent(selected.isEmpty() ? std::nullopt : std::optional(selected));
 }
 
 const PaletteCommand* findCommand(const QList<PaletteCommand>& list, const QString& id)

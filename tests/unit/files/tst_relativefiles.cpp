@@ -4,6 +4,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimeZone>
 
 #include "support/AwaitTask.h"
 #include "files/RelativeFiles.h"

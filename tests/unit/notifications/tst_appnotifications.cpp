@@ -113,7 +113,7 @@ struct Rig {
         QJsonArray list;
         for (const auto& [agent, state] : states)
             list.append(agentJson(agent, agent, state));
-        dispatcher(store(id)).applyState(appInfo(stateJson({}, std::nullopt, {{QStringLiteral("agents"), list}})),
+        store(id).dispatcher().applyState(appInfo(stateJson({}, std::nullopt, {{QStringLiteral("agents"), list}})),
                                          std::nullopt);
     }
 
@@ -144,7 +144,7 @@ private slots:
         Rig rig;
         rig.activity.active = false;
         for (int i = 0; i < 2; ++i)
-            rig.notifications->post(notice(kind, agent, QStringLiteral("p1")), rig.store(envA));
+            rig.notifications->post(notice(kind, agent, QStringLiteral("p1")), rig.store(envA).scope());
         QCOMPARE(rig.center.delivered.size(), delivered);
         for (const auto& request : rig.center.delivered)
             QCOMPARE(request.identifier, QStringLiteral("p1"));
@@ -155,9 +155,9 @@ private slots:
         Rig rig;
         rig.activity.active = false;
         rig.notifications->post(notice(QStringLiteral("question"), QStringLiteral("a2"), {}, QStringLiteral("m7")),
-                                rig.store(envB));
-        rig.notifications->post(notice(QStringLiteral("done"), std::nullopt), rig.store(envA));
-        rig.notifications->post(notice(QStringLiteral("done"), std::nullopt), rig.store(envA));
+                                rig.store(envB).scope());
+        rig.notifications->post(notice(QStringLiteral("done"), std::nullopt), rig.store(envA).scope());
+        rig.notifications->post(notice(QStringLiteral("done"), std::nullopt), rig.store(envA).scope());
         QCOMPARE(rig.center.delivered.size(), 3);
 
         const NotificationRequest& first = rig.center.delivered[0];
@@ -182,7 +182,7 @@ private slots:
     {
         Rig rig(1, {envA});
         rig.activity.active = false;
-        rig.notifications->post(notice(QStringLiteral("done"), QStringLiteral("a1")), rig.store(envA));
+        rig.notifications->post(notice(QStringLiteral("done"), QStringLiteral("a1")), rig.store(envA).scope());
         QCOMPARE(rig.center.delivered.size(), 1);
         QCOMPARE(rig.center.delivered[0].subtitle, std::nullopt);
     }
@@ -210,7 +210,7 @@ private slots:
         finishTask(rig.notifications->refreshPermission());
         rig.activity.active = false;
         OstrelStore& store = idleStore ? *rig.env().idle() : rig.store(envA);
-        rig.notifications->post(notice(QStringLiteral("done"), QStringLiteral("a1")), store);
+        rig.notifications->post(notice(QStringLiteral("done"), QStringLiteral("a1")), store.scope());
         QCOMPARE(rig.center.delivered.size(), posted ? 1 : 0);
     }
 
@@ -237,10 +237,10 @@ private slots:
         QFETCH(bool, posted);
         Rig rig;
         rig.agents(envA, {{"a1", "idle"}, {"a2", "idle"}});
-        rig.store(envA).selectAgent(QStringLiteral("a1"));
+        rig.store(envA).chats()->selectAgent(QStringLiteral("a1"));
         rig.activity.active = active;
         rig.activity.idle = idle;
-        rig.notifications->post(notice(QStringLiteral("done"), agent), rig.store(environment));
+        rig.notifications->post(notice(QStringLiteral("done"), agent), rig.store(environment).scope());
         QCOMPARE(rig.center.delivered.size(), posted ? 1 : 0);
     }
 
@@ -250,16 +250,16 @@ private slots:
         rig.activity.active = false;
         rig.agents(envA, {{"a1", "asking"}, {"a2", "asking"}});
         rig.notifications->post(notice(QStringLiteral("question"), QStringLiteral("a1"), QStringLiteral("p1")),
-                                rig.store(envA));
+                                rig.store(envA).scope());
         rig.notifications->post(notice(QStringLiteral("question"), QStringLiteral("a2"), QStringLiteral("p2")),
-                                rig.store(envA));
+                                rig.store(envA).scope());
 
         // a2 is still asking; a1 went back to work.
         rig.agents(envA, {{"a1", "working"}, {"a2", "asking"}});
         QCOMPARE(rig.center.withdrawn, (QList<QStringList>{{"p1"}}));
         // Forgotten: the same question may be posted again.
         rig.notifications->post(notice(QStringLiteral("question"), QStringLiteral("a1"), QStringLiteral("p1")),
-                                rig.store(envA));
+                                rig.store(envA).scope());
         QCOMPARE(rig.center.delivered.size(), 3);
 
         // Gone altogether.
@@ -316,7 +316,7 @@ private slots:
         Rig rig;
         QVERIFY(rig.center.respond);
         rig.activity.active = false;
-        rig.notifications->post(notice(QStringLiteral("done"), QStringLiteral("a9")), rig.store(envB));
+        rig.notifications->post(notice(QStringLiteral("done"), QStringLiteral("a9")), rig.store(envB).scope());
         AppUI ui;
         ui.sheets()->show(WindowSheets::SheetKind::Settings);
 
@@ -324,7 +324,7 @@ private slots:
         QCOMPARE(rig.env().selection().id, parseUuidText(envB));
         QVERIFY(rig.notifications->opened());
         rig.notifications->bringForward(&ui);
-        QCOMPARE(rig.store(envB).selectedID(), std::optional<QString>(QStringLiteral("a9")));
+        QCOMPARE(rig.store(envB).chats()->selectedID(), std::optional<QString>(QStringLiteral("a9")));
         QCOMPARE(ui.sheets()->kind(), WindowSheets::SheetKind::None);
         QCOMPARE(rig.notifications->opened(), std::nullopt);
 

@@ -66,7 +66,7 @@ private slots:
         QFETCH(bool, acceptsDrop);
 
         StoreRig rig(kServer);
-        dispatcher(*rig.store).applyState(appInfo(stateJson({"a1", "a2", "a3", "a4"})), 1);
+        rig.store->dispatcher().applyState(appInfo(stateJson({"a1", "a2", "a3", "a4"})), 1);
         AgentRailState rail;
         rail.setStore(rig.store.get());
         QAbstractItemModelTester tester(rail.rows(), QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -95,18 +95,18 @@ private slots:
         QAbstractItemModelTester tester(rail.rows(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         QCOMPARE(rail.rows()->rowCount(), 0);
 
-        dispatcher(*rig.store).applyState(appInfo(stateJson({"a1", "a2"}, QStringLiteral("a2"))), 1);
+        rig.store->dispatcher().applyState(appInfo(stateJson({"a1", "a2"}, QStringLiteral("a2"))), 1);
         QCOMPARE(railIds(rail), (QStringList{"a1", "a2"}));
         QVERIFY(!rail.rows()->rows().at(0).lead);
         QVERIFY(rail.rows()->rows().at(1).lead);
 
-        rig.store->selectAgent(QStringLiteral("a1"));
+        rig.store->chats()->selectAgent(QStringLiteral("a1"));
         QVERIFY(rail.rows()->rows().at(0).selected);
         QVERIFY(!rail.rows()->rows().at(1).selected);
 
-        dispatcher(*rig.store).applyAgentOrder({QStringLiteral("a2"), QStringLiteral("a1")});
+        rig.store->dispatcher().applyAgentOrder({QStringLiteral("a2"), QStringLiteral("a1")});
         QCOMPARE(railIds(rail), (QStringList{"a2", "a1"}));
-        dispatcher(*rig.store).applyState(appInfo(stateJson({"a2", "a1", "a3"})), 2);
+        rig.store->dispatcher().applyState(appInfo(stateJson({"a2", "a1", "a3"})), 2);
         QCOMPARE(railIds(rail), (QStringList{"a2", "a1", "a3"}));
     }
 

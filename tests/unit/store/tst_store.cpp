@@ -54,12 +54,12 @@ private slots:
         rig.remake(std::nullopt, scope);
 
         const OstrelStore& store = *rig.store;
-        const ServerSettings& s = store.settings();
+        const ServerSettings& s = store.server()->settings();
         const QString got = QStringLiteral("%1/%2/%3/%4-%5/%6")
                                 .arg(json::enumText(s.theme), json::enumText(s.appearance), json::enumText(s.uiFont))
                                 .arg(s.fontSizes.agents)
                                 .arg(s.fontSizes.chat)
-                                .arg(store.dismissedServerUpdate().value_or(QString()));
+                                .arg(store.server()->dismissedUpdate().value_or(QString()));
         QCOMPARE(got, expected);
         QCOMPARE(store.status(), OstrelStore::Status::connecting);
         QVERIFY(!store.client());
@@ -73,13 +73,13 @@ private slots:
         settings.customTheme.base = ThemeName::ember;
         settings.appearance = Appearance::dark;
         settings.fontSizes.chat = 130;
-        dispatcher(*rig.store).showSettings(settings);
+        rig.store->server()->showSettings(settings);
         QCOMPARE(rig.defaults->value(QStringLiteral("ostrel.theme.E7")).toString(), QStringLiteral("ember"));
 
         rig.remake(kLocal, QStringLiteral("E7"));
-        QCOMPARE(rig.store->settings().theme, ThemeName::ember);
-        QCOMPARE(rig.store->settings().appearance, Appearance::dark);
-        QCOMPARE(rig.store->settings().fontSizes.chat, qint64(130));
+        QCOMPARE(rig.store->server()->settings().theme, ThemeName::ember);
+        QCOMPARE(rig.store->server()->settings().appearance, Appearance::dark);
+        QCOMPARE(rig.store->server()->settings().fontSizes.chat, qint64(130));
     }
 
     void equalWritesNotifyNobody()
@@ -88,9 +88,9 @@ private slots:
         OstrelStore& store = *rig.store;
         QSignalSpy status(&store, &OstrelStore::statusChanged);
         QSignalSpy agents(&store, &OstrelStore::agentsChanged);
-        QSignalSpy settings(&store, &OstrelStore::settingsChanged);
-        QSignalSpy workspace(&store, &OstrelStore::workspaceChanged);
-        QSignalSpy files(&store, &OstrelStore::serverFilesChanged);
+        QSignalSpy settings(store.server(), &StoreServer::settingsChanged);
+        QSignalSpy workspace(store.server(), &StoreServer::workspaceChanged);
+        QSignalSpy files(store.server(), &StoreServer::filesChanged);
         QSignalSpy onScreen(&store, &OstrelStore::onScreenChanged);
 
         QJsonObject state = stateJson({"a1", "a2"}, "a1");
@@ -98,8 +98,8 @@ private slots:
         forest[QStringLiteral("theme")] = QStringLiteral("forest");
         state[QStringLiteral("settings")] = forest;
         state[QStringLiteral("local")] = true;
-        dispatcher(store).applyState(appInfo(state), 1);
-        dispatcher(store).applyState(appInfo(state), 2);
+        store.dispatcher().applyState(appInfo(state), 1);
+        store.dispatcher().applyState(appInfo(state), 2);
         store.setOnScreen(true);
 
         QCOMPARE(status.count(), 1);
@@ -114,12 +114,12 @@ private slots:
     {
         StoreRig rig(kLocal);
         OstrelStore& store = *rig.store;
-        dispatcher(store).applyState(
+        store.dispatcher().applyState(
             appInfo(stateJson({"a1"}, std::nullopt, {{"machine", ""}, {"build", QJsonValue::Null}})), 1);
-        QVERIFY(!store.serverMachine());
-        QVERIFY(!store.serverFiles().actions && !store.serverFiles().pictures);
-        QVERIFY(!store.serverIsService());
-        QCOMPARE(store.formatVersion("1.4.0"), QStringLiteral("1.4.0 (dev, from source)"));
+        QVERIFY(!store.server()->machine());
+        QVERIFY(!store.server()->files().actions && !store.server()->files().pictures);
+        QVERIFY(!store.server()->isService());
+        QCOMPARE(store.server()->formatVersion("1.4.0"), QStringLiteral("1.4.0 (dev, from source)"));
         QCOMPARE(store.status(), OstrelStore::Status::ready);
         QCOMPARE(rig.neighbours.presencePings, 1);
         QCOMPARE(rig.neighbours.hostedRefreshes, 1);
@@ -127,14 +127,14 @@ private slots:
 
         // A second snapshot: already ready, and the folder's answer is known.
         rig.neighbours.answerFor = store.captureMoment();
-        dispatcher(store).applyState(appInfo(stateJson({"a1"}, std::nullopt,
+        store.dispatcher().applyState(appInfo(stateJson({"a1"}, std::nullopt,
                                                        {{"machine", "Studio"}, {"local", true}, {"filePreviews", true},
                                                         {"service", true}})),
                                      2);
-        QCOMPARE(store.serverMachine().value_or(QString()), QStringLiteral("Studio"));
-        QVERIFY(store.serverFiles().actions && store.serverFiles().pictures);
-        QVERIFY(store.serverIsService());
-        QCOMPARE(store.formatVersion("1.4.0"), QStringLiteral("v1.4.0"));
+        QCOMPARE(store.server()->machine().value_or(QString()), QStringLiteral("Studio"));
+        QVERIFY(store.server()->files().actions && store.server()->files().pictures);
+        QVERIFY(store.server()->isService());
+        QCOMPARE(store.server()->formatVersion("1.4.0"), QStringLiteral("v1.4.0"));
         QCOMPARE(rig.neighbours.presencePings, 1);
         QCOMPARE(rig.neighbours.hostedRefreshes, 1);
     }
@@ -147,9 +147,9 @@ private slots:
         QJsonObject settings = ServerSettings{}.toJson();
         settings[QStringLiteral("theme")] = QStringLiteral("plum");
         newer[QStringLiteral("settings")] = settings;
-        dispatcher(store).applyState(appInfo(newer), 5);
-        dispatcher(store).applyState(appInfo(stateJson({})), 4);
-        QCOMPARE(store.settings().theme, ThemeName::plum);
+        store.dispatcher().applyState(appInfo(newer), 5);
+        store.dispatcher().applyState(appInfo(stateJson({})), 4);
+        QCOMPARE(store.server()->settings().theme, ThemeName::plum);
     }
 
     void selection_data()
@@ -180,10 +180,10 @@ private slots:
             rig.defaults->setValue(QStringLiteral("ostrel.selectedAgent.E1"), saved);
         OstrelStore& store = *rig.store;
         if (!selected.isEmpty())
-            dispatcher(store).applyState(appInfo(stateJson({selected}, selected)), 1);
-        dispatcher(store).applyState(
+            store.dispatcher().applyState(appInfo(stateJson({selected}, selected)), 1);
+        store.dispatcher().applyState(
             appInfo(stateJson(agents, lead.isEmpty() ? std::nullopt : std::optional<QString>(lead))), 2);
-        QCOMPARE(store.selectedID().value_or(QString()), expected);
+        QCOMPARE(store.chats()->selectedID().value_or(QString()), expected);
         // The snapshot never rewrites the saved choice.
         QCOMPARE(rig.defaults->value(QStringLiteral("ostrel.selectedAgent.E1")).toString(), saved);
     }
@@ -192,20 +192,20 @@ private slots:
     {
         StoreRig rig(kLocal);
         OstrelStore& store = *rig.store;
-        dispatcher(store).applyState(appInfo(stateJson({"a1", "a2"}, "a1")), 1);
-        store.setThread("a1", {}, true);
-        store.setThread("a2", {}, true);
-        dispatcher(store).handleStreamOpen(); // both threads become stale
-                    QVERIFY(dispatcher(store).acceptEvent(7, "a2"));
-        QCOMPARE(store.shownUpTo("a2"), std::optional<qint64>(7));
+        store.dispatcher().applyState(appInfo(stateJson({"a1", "a2"}, "a1")), 1);
+        store.chats()->setThread("a1", {}, true);
+        store.chats()->setThread("a2", {}, true);
+        store.dispatcher().handleStreamOpen(); // both threads become stale
+                    QVERIFY(store.dispatcher().acceptEvent(7, "a2"));
+        QCOMPARE(store.chats()->shownUpTo("a2"), std::optional<qint64>(7));
 
-        dispatcher(store).applyState(appInfo(stateJson({"a1"}, "a1")), 2);
-        QVERIFY(store.hasThread("a1"));
-        QVERIFY(!store.hasThread("a2"));
-        QVERIFY(!store.thread("a2")->isLoaded());
-        QVERIFY(!store.shownUpTo("a2"));
-        QVERIFY(store.isStale("a1") && !store.isStale("a2"));
-        QCOMPARE(store.olderOnServer(), QSet<QString>{"a1"});
+        store.dispatcher().applyState(appInfo(stateJson({"a1"}, "a1")), 2);
+        QVERIFY(store.chats()->hasThread("a1"));
+        QVERIFY(!store.chats()->hasThread("a2"));
+        QVERIFY(!store.chats()->thread("a2")->isLoaded());
+        QVERIFY(!store.chats()->shownUpTo("a2"));
+        QVERIFY(store.chats()->isStale("a1") && !store.chats()->isStale("a2"));
+        QCOMPARE(store.chats()->olderOnServer(), QSet<QString>{"a1"});
     }
 
     void sequenceGate()
@@ -213,38 +213,38 @@ private slots:
         StoreRig rig(kLocal);
         OstrelStore& store = *rig.store;
         // A chat that was never opened: events pass, nothing is recorded.
-        QVERIFY(dispatcher(store).acceptEvent(50, "a1"));
-        QVERIFY(!store.shownUpTo("a1"));
+        QVERIFY(store.dispatcher().acceptEvent(50, "a1"));
+        QVERIFY(!store.chats()->shownUpTo("a1"));
 
-        store.setThread("a1", {}, false);
-        QVERIFY(dispatcher(store).acceptEvent(50, "a1"));
-        QVERIFY(!dispatcher(store).acceptEvent(50, "a1"));
-        QVERIFY(!dispatcher(store).acceptEvent(49, "a1"));
-        QVERIFY(dispatcher(store).acceptEvent(std::nullopt, "a1"));
-        QVERIFY(dispatcher(store).acceptEvent(51, "a1"));
-        QCOMPARE(store.shownUpTo("a1"), std::optional<qint64>(51));
+        store.chats()->setThread("a1", {}, false);
+        QVERIFY(store.dispatcher().acceptEvent(50, "a1"));
+        QVERIFY(!store.dispatcher().acceptEvent(50, "a1"));
+        QVERIFY(!store.dispatcher().acceptEvent(49, "a1"));
+        QVERIFY(store.dispatcher().acceptEvent(std::nullopt, "a1"));
+        QVERIFY(store.dispatcher().acceptEvent(51, "a1"));
+        QCOMPARE(store.chats()->shownUpTo("a1"), std::optional<qint64>(51));
 
         // A reopening forgets the marks.
-        dispatcher(store).handleStreamOpen();
-        QVERIFY(dispatcher(store).acceptEvent(20, "a1"));
+        store.dispatcher().handleStreamOpen();
+        QVERIFY(store.dispatcher().acceptEvent(20, "a1"));
     }
 
     void onScreenReadsTheSelectedChat()
     {
         StoreRig rig(kLocal);
         OstrelStore& store = *rig.store;
-        dispatcher(store).applyState(appInfo(stateJson({"a1", "a2"}, "a1")), 1);
+        store.dispatcher().applyState(appInfo(stateJson({"a1", "a2"}, "a1")), 1);
         store.setOnScreen(false);
-        dispatcher(store).handleEvent(serverEvent("message.upsert", messageJson("m1", "a1", 1, "hi")));
-        dispatcher(store).handleEvent(serverEvent("message.upsert", messageJson("m2", "a2", 1, "yo")));
-        dispatcher(store).handleEvent(
+        store.dispatcher().handleEvent(serverEvent("message.upsert", messageJson("m1", "a1", 1, "hi")));
+        store.dispatcher().handleEvent(serverEvent("message.upsert", messageJson("m2", "a2", 1, "yo")));
+        store.dispatcher().handleEvent(
             serverEvent("message.upsert", messageJson("m3", "a2", 2, "...", "agent", "streaming")));
-        QCOMPARE(store.unread(), (QSet<QString>{"a1", "a2"}));
+        QCOMPARE(store.chats()->unread(), (QSet<QString>{"a1", "a2"}));
         store.setOnScreen(true);
-        QCOMPARE(store.unread(), QSet<QString>{"a2"});
+        QCOMPARE(store.chats()->unread(), QSet<QString>{"a2"});
         // On screen, the selected chat is never marked.
-        dispatcher(store).handleEvent(serverEvent("message.upsert", messageJson("m4", "a1", 2, "again")));
-        QCOMPARE(store.unread(), QSet<QString>{"a2"});
+        store.dispatcher().handleEvent(serverEvent("message.upsert", messageJson("m4", "a1", 2, "again")));
+        QCOMPARE(store.chats()->unread(), QSet<QString>{"a2"});
     }
 
     void otherAgentsNotice_data()
@@ -276,10 +276,10 @@ private slots:
         for (int i = 0; i < states.size(); ++i)
             agents.append(agentJson(QStringLiteral("a%1").arg(i + 1), {}, states.at(i)));
         state[QStringLiteral("agents")] = agents;
-        dispatcher(store).applyState(appInfo(state), 1);
+        store.dispatcher().applyState(appInfo(state), 1);
         store.setOnScreen(false);
         for (const QString& id : unread)
-            dispatcher(store).handleEvent(serverEvent("message.upsert", messageJson("m-" + id, id, 1, "x")));
+            store.dispatcher().handleEvent(serverEvent("message.upsert", messageJson("m-" + id, id, 1, "x")));
         QCOMPARE(store.otherAgentsNotice(), expected);
     }
 
@@ -310,10 +310,10 @@ private slots:
                 report.boot = spec.section(u'/', 0, 0);
             if (spec.section(u'/', 1) != u"-")
                 report.seq = spec.section(u'/', 1).toLongLong();
-            dispatcher(store).applyUsage(report);
+            store.server()->applyUsage(report);
         }
-        QVERIFY(store.usageReport());
-        const UsageReport& held = *store.usageReport();
+        QVERIFY(store.server()->usageReport());
+        const UsageReport& held = *store.server()->usageReport();
         QCOMPARE(QStringLiteral("%1/%2").arg(held.boot.value_or("-"),
                                              held.seq ? QString::number(*held.seq) : QStringLiteral("-")),
                  expected);
@@ -340,8 +340,8 @@ private slots:
         QFETCH(bool, started);
 
         StoreRig rig(url, {}, fixture ? LaunchGuard::Mode::Kind::fixture : LaunchGuard::Mode::Kind::normal);
-        dispatcher(*rig.store).applyState(appInfo(stateJson({})), std::nullopt); // a Workspace to draw
-                    dispatcher(*rig.store).handleEvent(
+        rig.store->dispatcher().applyState(appInfo(stateJson({})), std::nullopt); // a Workspace to draw
+                    rig.store->dispatcher().handleEvent(
                         serverEvent("workspace.look", {{"id", "L1"}, {"start", "2024-05-01T10:00:00Z"}}));
         QCOMPARE(rig.neighbours.looksStarted, started ? QStringList{"L1"} : QStringList{});
     }

@@ -1,5 +1,4 @@
-// OstrelStore: the dispatcher of the server's events and the changes that
-// chat events make to threads and to chat loads in flight.
+#include "store/StoreDispatcher.h"
 
 #include <algorithm>
 #include <array>
@@ -9,13 +8,14 @@
 #include <QHash>
 
 #include "api/EventStreamParser.h"
+#include "api/OstrelClient.h"
+#include "model/LookRequest.h"
 #include "store/AgentListModel.h"
+#include "store/ChatThreads.h"
 #include "store/EventPayloads.h"
 #include "store/LookOrders.h"
-#include "store/MessageListModel.h"
 #include "store/OstrelStore.h"
-#include "store/ChatThreads.h"
-#include "model/LookRequest.h"
+#include "store/StoreServer.h"
 
 namespace ostrel {
 
@@ -97,7 +97,116 @@ std::optional<T> payload(const ServerEvent& event)
 
 } // namespace
 
-void OstrelStore::handleEvent(const ServerEvent& event)
+StoreDispatcher::StoreDispatcher(OstrelStore& store, StoreServer& server, StoreChats& chats)
+    : m_store(store), m_server(server), m_chats(chats)
+{
+}
+
+// ---- connections and snapshots -----------------------------------------------
+
+qint64 StoreDispatcher::handleStreamOpen()
+{
+    ++m_store.m_connection;
+    if (m_store.m_services.hosted)
+        m_store.m_services.hosted->forgetAnswer();
+    m_server.handleReconnect();
+    m_chats.handleReconnect();
+    return m_store.m_connection;
+}
+
+void StoreDispatcher::goUnpaired()
+{
+    m_store.setUnpaired(true);
+    m_store.endLoop();
+    handleStreamOpen(); // anything still on its way from the old stream is dropped
+    m_store.setStatus(OstrelStore::Status::offline);
+    m_store.setConnectError(std::nullopt);
+
+    if (m_store.m_agentList->setAgents({}))
+        emit m_store.agentsChanged();
+    m_store.setLeadAgentID(std::nullopt);
+    m_chats.forgetAll();
+    m_server.forget();
+}
+
+QCoro::Task<> StoreDispatcher::refreshAfterOpen(std::optional<qint64> connection)
+{
+    // The dispatcher lives as long as its store.
+    QPointer<OstrelStore> store(&m_store);
+    const qint64 n = connection.value_or(m_store.m_connection);
+    const qint64 read = m_server.settingsQueue().beginRead();
+    OstrelClient* client = m_store.client();
+    if (!client)
+        co_return;
+
+    auto state = co_await client->fetchState();
+    if (!store || store->m_connection != n)
+        co_return;
+    if (!state) {
+        store->stateFailed(state.error());
+        co_return;
+    }
+    applyState(*state, read);
+
+    if (m_chats.selectedID())
+        co_await m_chats.loadChat(*m_chats.selectedID(), true);
+    if (!store || store->m_connection != n)
+        co_return;
+
+    // Health and push are extras: a failure keeps what was there.
+    if (OstrelClient* now = store->client()) {
+        auto health = co_await now->fetchHealth();
+        if (!store)
+            co_return;
+        if (health && store->m_connection == n)
+            m_server.showHealth(*health);
+    }
+    if (OstrelClient* now = store->client()) {
+        auto push = co_await now->fetchPush();
+        if (!store)
+            co_return;
+        if (push && store->m_connection == n)
+            m_server.showPush(*push);
+    }
+}
+
+void StoreDispatcher::applyState(const AppInfo& info, std::optional<qint64> read)
+{
+    if (m_store.m_agentList->setAgents(info.agents))
+        emit m_store.agentsChanged();
+    withdrawQuestions();
+    m_store.setLeadAgentID(info.leadAgentId);
+    m_server.showState(info);
+    m_server.settingsQueue().receive(info.settings, read);
+
+    const bool wasReady = m_store.status() == OstrelStore::Status::ready;
+    m_store.setStatus(OstrelStore::Status::ready);
+    m_store.setConnectError(std::nullopt);
+    const StoreServiceSet& services = m_store.m_services;
+    if (!wasReady && m_store.onScreen() && services.notifications)
+        services.notifications->pingPresence();
+
+    if (services.hosted && !services.hosted->hasAnswerFor(m_store.captureMoment()))
+        services.hosted->refresh();
+
+    m_chats.keepAgents(info);
+}
+
+void StoreDispatcher::mergePage(const QString& agentId, const MessagePage& page, std::optional<qint64> since,
+                                const RecordedChanges& changes)
+{
+    m_chats.mergePage(agentId, page, since, changes);
+}
+
+void StoreDispatcher::withdrawQuestions()
+{
+    if (StoreNotifications* notifications = m_store.m_services.notifications)
+        notifications->withdrawQuestions(m_store.scope(), m_store.agents());
+}
+
+// ---- events ------------------------------------------------------------------
+
+void StoreDispatcher::handleEvent(const ServerEvent& event)
 {
     const std::optional<EventKind> kind = eventKindOf(event.name);
     if (!kind)
@@ -116,12 +225,12 @@ void OstrelStore::handleEvent(const ServerEvent& event)
         break;
     case EventKind::lead:
         if (auto lead = payload<Lead>(event))
-            assign(m_leadAgentID, lead->leadAgentId, &OstrelStore::leadAgentIDChanged);
+            m_store.setLeadAgentID(lead->leadAgentId);
         break;
     case EventKind::settings:
         // An event carries no read number: it is always the newest value.
         if (auto settings = payload<ServerSettings>(event))
-            m_settingsQueue->receive(*settings, std::nullopt);
+            m_server.settingsQueue().receive(*settings, std::nullopt);
         break;
     case EventKind::messageUpsert:
         onMessageUpsert(event);
@@ -150,79 +259,71 @@ void OstrelStore::handleEvent(const ServerEvent& event)
         break;
     case EventKind::workspaceCommit:
         if (auto commit = payload<Commit>(event))
-            assign(m_latestCommit, std::optional<Commit>(*commit), &OstrelStore::latestCommitChanged);
+            m_server.showLatestCommit(*commit);
         break;
     case EventKind::backendStatus:
-        if (auto backend = payload<BackendStatus>(event); backend && m_workspace) {
-            WorkspaceInfo workspace = *m_workspace;
-            workspace.backend = *backend;
-            assign(m_workspace, std::optional<WorkspaceInfo>(workspace), &OstrelStore::workspaceChanged);
-        }
+        if (auto backend = payload<BackendStatus>(event))
+            m_server.showBackend(*backend);
         break;
     case EventKind::update:
         if (auto update = payload<UpdateInfo>(event))
-            assign(m_update, std::optional<UpdateInfo>(*update), &OstrelStore::updateChanged);
+            m_server.showUpdate(*update);
         break;
     case EventKind::health:
         if (auto health = payload<HealthStatus>(event))
-            assign(m_health, std::optional<HealthStatus>(*health), &OstrelStore::healthChanged);
+            m_server.showHealth(*health);
         break;
     case EventKind::push:
-        onPush(event);
+        if (auto push = payload<PushStatus>(event))
+            m_server.showPush(*push);
         break;
     case EventKind::usage:
         if (auto report = payload<UsageReport>(event))
-            applyUsage(*report);
+            m_server.applyUsage(*report);
         break;
     case EventKind::workspaceLook:
         onWorkspaceLook(event);
         break;
     case EventKind::workspaceLookEnd:
-        if (auto ended = payload<Ended>(event); ended && m_services.looks)
-            m_services.looks->cancel(ended->id);
+        if (auto ended = payload<Ended>(event); ended && m_store.m_services.looks)
+            m_store.m_services.looks->cancel(ended->id);
         break;
     case EventKind::notify:
-        if (auto notice = payload<ServerNotice>(event); notice && m_services.notifications)
-            m_services.notifications->post(*notice, *this);
+        if (auto notice = payload<ServerNotice>(event); notice && m_store.m_services.notifications)
+            m_store.m_services.notifications->post(*notice, m_store.scope());
         break;
     }
 }
 
-void OstrelStore::onAgentUpsert(const ServerEvent& event)
+void StoreDispatcher::onAgentUpsert(const ServerEvent& event)
 {
     auto agent = payload<Agent>(event);
     if (!agent)
         return;
-    if (m_agentList->upsert(*agent))
-        emit agentsChanged();
-    if (m_services.notifications)
-        m_services.notifications->withdrawQuestions(*this);
-    if (!m_selectedID && !m_selectionCleared)
-        selectAndLoad(agent->id);
+    if (m_store.m_agentList->upsert(*agent))
+        emit m_store.agentsChanged();
+    withdrawQuestions();
+    if (!m_chats.selectedID() && !m_chats.selectionCleared())
+        m_chats.selectAndLoad(agent->id);
 }
 
-void OstrelStore::onAgentRemove(const ServerEvent& event)
+void StoreDispatcher::onAgentRemove(const ServerEvent& event)
 {
     auto ref = payload<AgentRef>(event);
     if (!ref)
         return;
     const QString& id = ref->id;
-    if (m_agentList->removeAll(id))
-        emit agentsChanged();
-    if (m_services.notifications)
-        m_services.notifications->withdrawQuestions(*this);
-    forgetThread(id);
-    m_loads.remove(id);
-    m_stale.remove(id);
-    setOlderOnServer(id, false);
-    removeUnread(id);
-    if (m_selectedID == id) {
-        const QList<Agent>& remaining = agents();
-        selectAndLoad(remaining.isEmpty() ? std::nullopt : std::optional<QString>(remaining.first().id));
+    if (m_store.m_agentList->removeAll(id))
+        emit m_store.agentsChanged();
+    withdrawQuestions();
+    m_chats.forgetAgent(id);
+    if (m_chats.selectedID() == id) {
+        const QList<Agent>& remaining = m_store.agents();
+        m_chats.selectAndLoad(remaining.isEmpty() ? std::nullopt : std::optional<QString>(remaining.first().id));
     }
 }
 
-void OstrelStore::onMessageUpsert(const ServerEvent& event)
+void StoreDispatcher::onMessageUpsert(const ServerEvent& event)
 {
     auto message = payload<Message>(event);
     if (!message)
@@ -232,14 +333,14 @@ void OstrelStore::onMessageUpsert(const ServerEvent& event)
     // A finished reply from the agent or another agent marks the chat unread
     // unless it is on screen; this holds even for an event the gate refuses.
     if ((message->role == MessageRole::agent || message->role == MessageRole::peer)
-        && message->status != MessageStatus::streaming && !(m_selectedID == agentId && m_onScreen)) {
-        addUnread(agentId);
+        && message->status != MessageStatus::streaming && !(m_chats.selectedID() == agentId && m_store.onScreen())) {
+        m_chats.addUnread(agentId);
     }
     if (!acceptEvent(event.id, agentId))
         return;
 
     recordChange(agentId, message->id, event.id, Change::put(*message));
-    MessageListModel* model = heldThread(agentId);
+    MessageListModel* model = m_chats.heldThread(agentId);
     if (!model)
         return;
     const qsizetype row = model->lastRowOf(message->id);
@@ -251,124 +352,122 @@ void OstrelStore::onMessageUpsert(const ServerEvent& event)
         model->sortBySeq();
 }
 
-void OstrelStore::onMessageRemove(const ServerEvent& event)
+void StoreDispatcher::onMessageRemove(const ServerEvent& event)
 {
     auto removed = payload<Removed>(event);
     if (!removed || !acceptEvent(event.id, removed->agentId))
         return;
-    if (MessageListModel* model = heldThread(removed->agentId))
+    if (MessageListModel* model = m_chats.heldThread(removed->agentId))
         model->removeAll(removed->id);
     recordChange(removed->agentId, removed->id, event.id, Change::remove());
 }
 
-void OstrelStore::onChatCleared(const ServerEvent& event)
+void StoreDispatcher::onChatCleared(const ServerEvent& event)
 {
     auto cleared = payload<Cleared>(event);
     if (!cleared || !acceptEvent(event.id, cleared->agentId))
         return;
     const QString& agentId = cleared->agentId;
-    const bool hadLoad = m_loads.remove(agentId);
-    if (hasThread(agentId) || hadLoad) {
-        setThread(agentId, {}, false);
-        m_stale.remove(agentId);
+    const bool hadLoad = m_chats.loads().remove(agentId);
+    if (m_chats.hasThread(agentId) || hadLoad) {
+        m_chats.setThread(agentId, {}, false);
+        m_chats.clearStale(agentId);
     }
 }
 
-void OstrelStore::onPush(const ServerEvent& event)
+void StoreDispatcher::onWorkspaceLook(const ServerEvent& event)
 {
-    if (auto push = payload<PushStatus>(event))
-        assign(m_push, std::optional<PushStatus>(*push), &OstrelStore::pushChanged);
-}
-
-void OstrelStore::onWorkspaceLook(const ServerEvent& event)
-{
-    if (m_fixtureLaunch)
+    if (m_store.m_fixtureLaunch)
         return;
     auto request = payload<LookRequest>(event);
     // Looks draw the server's own pages on this machine; a server elsewhere
     // has no business asking this app for them.
-    if (!request || !isServerOnThisMachine())
+    if (!request || !m_store.isServerOnThisMachine())
         return;
-    m_looks->start(*request);
+    m_store.m_looks->start(*request);
 }
 
-bool OstrelStore::acceptEvent(std::optional<qint64> eventId, const QString& agentId)
+bool StoreDispatcher::acceptEvent(std::optional<qint64> eventId, const QString& agentId)
 {
-    auto chat = m_chats.find(agentId);
-    const bool held = chat != m_chats.end() && chat->model->isLoaded();
-    return passGate(eventId, agentId, chat, held || isLoading(agentId));
+    StoreChats::Chats& chats = m_chats.chats();
+    auto chat = chats.find(agentId);
+    const bool held = chat != chats.end() && chat->model->isLoaded();
+    return passGate(eventId, agentId, chat, held || m_chats.isLoading(agentId));
 }
 
-bool OstrelStore::passGate(std::optional<qint64> eventId, const QString& agentId, Chats::iterator chat,
-                           bool tracked)
+bool StoreDispatcher::passGate(std::optional<qint64> eventId, const QString& agentId,
+                               StoreChats::Chats::iterator chat, bool tracked)
 {
     if (!eventId)
         return true;
-    if (chat != m_chats.end() && chat->shownUpTo && *chat->shownUpTo >= *eventId)
+    if (chat != m_chats.chats().end() && chat->shownUpTo && *chat->shownUpTo >= *eventId)
         return false;
     if (tracked) {
-        if (chat == m_chats.end())
-            chat = makeChat(agentId);
+        if (chat == m_chats.chats().end())
+            chat = m_chats.makeChat(agentId);
         chat->shownUpTo = *eventId;
     }
     return true;
 }
 
-void OstrelStore::recordChange(const QString& agentId, const QString& messageId, std::optional<qint64> at,
+void StoreDispatcher::recordChange(const QString& agentId, const QString& messageId, std::optional<qint64> at,
                                Change change)
 {
-    auto load = m_loads.find(agentId);
-    if (load == m_loads.end())
+    StoreChats::Loads& loads = m_chats.loads();
+    auto load = loads.find(agentId);
+    if (load == loads.end())
         return;
     load->changes[messageId].append(RecordedChange{at, std::move(change)});
 }
 
 template <class Edit>
-void OstrelStore::editMessage(const QString& agentId, const QString& messageId, std::optional<qint64> at, Edit edit,
+void StoreDispatcher::editMessage(const QString& agentId, const QString& messageId, std::optional<qint64> at, Edit edit,
                               MessageListModel::Edited what)
 {
     // The chat is looked up once for the gate and the edit: streamed events
     // come many times a second.
-    auto chat = m_chats.find(agentId);
-    MessageListModel* model = chat != m_chats.end() && chat->model->isLoaded() ? chat->model : nullptr;
-    if (!passGate(at, agentId, chat, model || isLoading(agentId)))
+    StoreChats::Chats& chats = m_chats.chats();
+    auto chat = chats.find(agentId);
+    MessageListModel* model = chat != chats.end() && chat->model->isLoaded() ? chat->model : nullptr;
+    const bool loading = m_chats.isLoading(agentId);
+    if (!passGate(at, agentId, chat, model || loading))
         return;
     if (model) {
         const qsizetype row = model->lastRowOf(messageId);
         if (row >= 0)
             model->editAt(row, edit, what);
     }
-    if (isLoading(agentId))
+    if (loading)
         recordChange(agentId, messageId, at, Change::change(std::move(edit)));
 }
 
-void OstrelStore::putMessage(const Message& message, std::optional<qint64> at)
+void StoreDispatcher::putMessage(const Message& message, std::optional<qint64> at)
 {
     editMessage(message.agentId, message.id, at, [message](Message& m) { m = message; },
                 MessageListModel::Edited::anything);
 }
 
-void OstrelStore::appendDelta(const QString& agentId, const QString& messageId, const QString& text,
+void StoreDispatcher::appendDelta(const QString& agentId, const QString& messageId, const QString& text,
                               std::optional<qint64> at)
 {
     editMessage(agentId, messageId, at, [text](Message& m) { m.text += text; }, MessageListModel::Edited::text);
 }
 
-void OstrelStore::applyActivity(const QString& agentId, const QString& messageId, const Activity& activity,
+void StoreDispatcher::applyActivity(const QString& agentId, const QString& messageId, const Activity& activity,
                                 std::optional<qint64> at)
 {
     editMessage(agentId, messageId, at, [activity](Message& m) { m.activity.append(activity); },
                 MessageListModel::Edited::activity);
 }
 
-void OstrelStore::applyPart(const QString& agentId, const QString& messageId, const PlacedPart& part,
+void StoreDispatcher::applyPart(const QString& agentId, const QString& messageId, const PlacedPart& part,
                             std::optional<qint64> at)
 {
     editMessage(agentId, messageId, at, [part](Message& m) { m.upsertPart(part); },
                 MessageListModel::Edited::parts);
 }
 
-void OstrelStore::applyAnsweredPart(const QString& agentId, const QString& messageId, const QString& promptId,
+void StoreDispatcher::applyAnsweredPart(const QString& agentId, const QString& messageId, const QString& promptId,
                                     const PlacedPart& returned)
 {
     editMessage(agentId, messageId, std::nullopt,
@@ -376,7 +475,7 @@ void OstrelStore::applyAnsweredPart(const QString& agentId, const QString& messa
                 MessageListModel::Edited::parts);
 }
 
-void OstrelStore::applyAgentOrder(const QList<QString>& ids)
+void StoreDispatcher::applyAgentOrder(const QList<QString>& ids)
 {
     // An id the server repeats keeps its first position.
     QHash<QString, qsizetype> position;
@@ -385,7 +484,7 @@ void OstrelStore::applyAgentOrder(const QList<QString>& ids)
             position.insert(ids.at(i), i);
     }
 
-    const QList<Agent>& present = agents();
+    const QList<Agent>& present = m_store.agents();
     QList<qsizetype> order(present.size());
     for (qsizetype i = 0; i < present.size(); ++i)
         order[i] = i;
@@ -398,38 +497,8 @@ void OstrelStore::applyAgentOrder(const QList<QString>& ids)
     sorted.reserve(present.size());
     for (qsizetype row : order)
         sorted.append(present.at(row));
-    if (m_agentList->setAgents(std::move(sorted)))
-        emit agentsChanged();
-}
-
-void OstrelStore::applyUsage(const UsageReport& report)
-{
-    auto take = [&] {
-        assign(m_usageReport, std::optional<UsageReport>(report), &OstrelStore::usageReportChanged);
-    };
-    if (!m_usageReport) {
-        // Nothing held: a report of a boot already replaced once is stale.
-        if (report.boot && m_usageBootBefore == report.boot)
-            return;
-        take();
-        return;
-    }
-    const UsageReport& held = *m_usageReport;
-    if (report.boot == held.boot) {
-        if (report.seq && held.seq && *report.seq < *held.seq)
-            return;
-        take();
-        return;
-    }
-    if (!report.boot) {
-        m_usageBootBefore = held.boot;
-        take();
-        return;
-    }
-    if (m_usageBootBefore == report.boot)
-        return;
-    m_usageBootBefore = held.boot;
-    take();
+    if (m_store.m_agentList->setAgents(std::move(sorted)))
+        emit m_store.agentsChanged();
 }
 
 } // namespace ostrel
