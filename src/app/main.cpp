@@ -175,6 +175,10 @@ bool stillLooking(const QQuickWindow* window)
     const auto* page = window->findChild<QQuickItem*>(QStringLiteral("workspaceWebView"));
     if (page && page->isVisible() && page->property("loading").toBool())
         return true;
+    // The web view itself is made a frame after the view that hosts it.
+    const auto* host = window->findChild<QQuickItem*>(QStringLiteral("webCanvas"));
+    if (host && host->isVisible() && host->property("waiting").toBool())
+        return true;
     return picturesLoading(window->contentItem());
 }
 

@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects as Effects
 import Ostrel.Core
 import Ostrel.Ui
 
@@ -28,9 +27,9 @@ Rectangle {
         anchors.fill: parent
         clip: !effects
         layer.enabled: effects && player.item !== null
-        layer.effect: Effects.OpacityMask {
-            maskSource: shape
-        }
+        // Made from its file the first time frames are cut, so the effects'
+        // module loads only where a video plays through effects.
+        layer.effect: layer.enabled ? Qt.createComponent("VideoCut.qml", Component.PreferSynchronous, frames) : null
 
         Loader {
             id: player
@@ -40,12 +39,6 @@ Rectangle {
             source: "MediaPlayerVideo.qml"
             onLoaded: item.source = Qt.binding(() => box.source)
         }
-    }
-    Rectangle {
-        id: shape
-        anchors.fill: parent
-        radius: box.radius
-        visible: false
     }
     onVisibleChanged: if (!visible && player.item) player.item.pause()
     Rectangle {

@@ -58,6 +58,32 @@ ApplicationWindow {
     // Every window starts the stores that do not run yet.
     Component.onCompleted: Environments.start()
 
+    // The web engine takes a while to start. Where the window is to show a
+    // Workspace, it starts once the first frame is out, while the server
+    // answers; the page's web view is made when the page is shown.
+    Connections {
+        id: firstFrame
+        target: window
+        function onAfterAnimating() {
+            firstFrame.enabled = false;
+            engineStart.start();
+        }
+    }
+    Timer {
+        id: engineStart
+        interval: 0
+        onTriggered: {
+            const root = window.rootView ? window.rootView.environmentRoot : null;
+            if (root === null || window.screenState.store === null || WorkspaceRules.fixtureLaunch)
+                return;
+            const shown = LayoutRules.isWide(window.width) ? !root.ui.layout.workspaceHidden
+                                                           : root.ui.layout.narrowView === WindowLayout.NarrowView.Workspace;
+            const canvas = root.windowState.canvas;
+            if (shown && canvas !== null && !canvas.webEngineRefused)
+                Qt.createComponent("../workspace/WebEngineStart.qml").createObject(window);
+        }
+    }
+
     // Made once the window has its state; its bindings read the state at once.
     Loader {
         id: content

@@ -119,85 +119,16 @@ Item {
         store: root.screenState ? root.screenState.store : null
     }
 
-    // The window's sheets; the others take their places as they arrive.
+    // The window's sheets, made from their own file when the first one opens,
+    // so that none of them loads with the window.
     Loader {
-        objectName: "addEnvironmentSheet"
+        objectName: "sheetsLoader"
         anchors.fill: parent
-        active: root.ui.sheets.kind === WindowSheets.SheetKind.AddEnvironment
-        sourceComponent: Item {
-            AddEnvironmentView {
-                theme: root.theme
-                environments: root.screenState ? root.screenState.source : null
-                Component.onCompleted: open()
-                onClosed: root.ui.sheets.close()
-            }
-        }
-    }
-    Loader {
-        objectName: "sessionSheetHost"
-        anchors.fill: parent
-        active: root.ui.sheets.kind === WindowSheets.SheetKind.Session && root.screenState !== null
-                && root.screenState.store !== null
-        sourceComponent: Item {
-            SessionSheet {
-                theme: root.theme
-                store: root.screenState.store
-                agentId: root.ui.sheets.agentId
-                // Takes the keys, so that Escape closes it.
-                focus: true
-                Component.onCompleted: open()
-                onClosed: root.ui.sheets.close()
-            }
-        }
-    }
-    Loader {
-        objectName: "agentEditorSheetHost"
-        anchors.fill: parent
-        active: (root.ui.sheets.kind === WindowSheets.SheetKind.Edit || root.ui.sheets.kind === WindowSheets.SheetKind.Connect)
-                && root.screenState !== null && root.screenState.store !== null
-        sourceComponent: Item {
-            AgentEditorSheet {
-                theme: root.theme
-                store: root.screenState.store
-                agentId: root.ui.sheets.kind === WindowSheets.SheetKind.Edit ? root.ui.sheets.agentId : ""
-                focus: true
-                Component.onCompleted: open()
-                onClosed: root.ui.sheets.close()
-            }
-        }
-    }
-    Loader {
-        objectName: "usageSheetHost"
-        anchors.fill: parent
-        active: root.ui.sheets.kind === WindowSheets.SheetKind.Usage && root.screenState !== null
-                && root.screenState.store !== null
-        sourceComponent: Item {
-            UsageSheet {
-                theme: root.theme
-                store: root.screenState.store
-                focus: true
-                Component.onCompleted: open()
-                onClosed: root.ui.sheets.close()
-            }
-        }
-    }
-    Loader {
-        objectName: "settingsSheetHost"
-        anchors.fill: parent
-        active: root.ui.sheets.kind === WindowSheets.SheetKind.Settings && root.screenState !== null
-                && root.screenState.store !== null
-        sourceComponent: Item {
-            SettingsSheet {
-                theme: root.theme
-                ui: root.ui
-                store: root.screenState.store
-                environments: root.screenState.source
-                localServer: root.screenState.localServer
-                notifications: AppNotifications
-                environmentId: root.screenState.selectedId
-                Component.onCompleted: open()
-                onClosed: root.ui.sheets.close()
-            }
-        }
+        active: root.ui.sheets.kind !== WindowSheets.SheetKind.None || item !== null
+        Component.onCompleted: setSource("EnvironmentSheets.qml", {
+            theme: root.theme,
+            ui: root.ui,
+            screenState: Qt.binding(() => root.screenState)
+        })
     }
 }

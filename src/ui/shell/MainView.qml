@@ -46,68 +46,62 @@ Item {
         ui: view.ui
     }
 
+    // Each layout is made from its own file when the window's width first
+    // asks for it, so the narrow window never loads the wide one's panes.
     Loader {
         id: layout
         objectName: "layoutLoader"
         anchors.fill: parent
-        sourceComponent: view.wide ? wideLayout : narrowLayout
-    }
-    Component {
-        id: wideLayout
-        WideLayout {
-            theme: view.theme
-            ui: view.ui
-            windowState: view.windowState
-            store: view.store
-            screenState: view.screenState
-        }
-    }
-    Component {
-        id: narrowLayout
-        NarrowLayout {
-            theme: view.theme
-            ui: view.ui
-            windowState: view.windowState
-            store: view.store
-            screenState: view.screenState
+        readonly property string file: view.wide ? "WideLayout.qml" : "NarrowLayout.qml"
+        onFileChanged: load()
+        Component.onCompleted: load()
+
+        function load() {
+            setSource(file, {
+                theme: view.theme,
+                ui: view.ui,
+                windowState: view.windowState,
+                store: Qt.binding(() => view.store),
+                screenState: Qt.binding(() => view.screenState)
+            });
         }
     }
 
-    // The command palette, and the environment switcher.
+    // The command palette, the environment switcher and the picture viewer,
+    // each made from its file while it shows.
     Loader {
         objectName: "paletteSlot"
         anchors.fill: parent
         active: view.ui.sheets.paletteOpen && view.store !== null
-        sourceComponent: CommandPalette {
-            theme: view.theme
-            ui: view.ui
-            store: view.store
-            environments: view.screenState.source
-        }
+        Component.onCompleted: setSource("../commands/CommandPalette.qml", {
+            theme: view.theme,
+            ui: view.ui,
+            store: Qt.binding(() => view.store),
+            environments: Qt.binding(() => view.screenState ? view.screenState.source : null)
+        })
     }
     Loader {
         objectName: "switcherSlot"
         anchors.fill: parent
         active: view.ui.sheets.environmentSwitcherOpen && view.store !== null && view.screenState.source !== null
                 && view.screenState.source.count > 0
-        sourceComponent: CommandPalette {
-            theme: view.theme
-            ui: view.ui
-            store: view.store
-            environments: view.screenState.source
+        Component.onCompleted: setSource("../commands/CommandPalette.qml", {
+            theme: view.theme,
+            ui: view.ui,
+            store: Qt.binding(() => view.store),
+            environments: Qt.binding(() => view.screenState ? view.screenState.source : null),
             switcher: true
-        }
+        })
     }
-    // The picture viewer, while the window's gallery is set.
     Loader {
         objectName: "pictureViewerSlot"
         anchors.fill: parent
         active: view.ui.sheets.galleryOpen
-        sourceComponent: PictureViewerOverlay {
-            theme: view.theme
-            ui: view.ui
-            store: view.store
-        }
+        Component.onCompleted: setSource("../files/PictureViewerOverlay.qml", {
+            theme: view.theme,
+            ui: view.ui,
+            store: Qt.binding(() => view.store)
+        })
     }
 
     // The connection banner.

@@ -92,13 +92,15 @@ Item {
             height: panes.height
             enabled: layout.workspaceShown
             Accessible.ignored: !layout.workspaceShown
-            sourceComponent: WorkspacePane {
-                theme: layout.theme
-                ui: layout.ui
-                windowState: layout.windowState
-                store: layout.store
-                shown: panes.shown > 0
-            }
+            // Made from its file, so a window that never shows the
+            // Workspace never loads it.
+            Component.onCompleted: setSource("../workspace/WorkspacePane.qml", {
+                theme: layout.theme,
+                ui: layout.ui,
+                windowState: layout.windowState,
+                store: Qt.binding(() => layout.store),
+                shown: Qt.binding(() => panes.shown > 0)
+            })
         }
     }
 

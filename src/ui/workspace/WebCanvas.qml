@@ -13,14 +13,43 @@ Item {
     required property int reloads
     property bool shown: true
 
+    // Until it has made the web view a frame after it was made itself.
+    property bool waiting: false
+
     Component.onCompleted: {
-        WorkspaceWebViews.webViewFor(host.canvas, host);
         host.canvas.attach(host);
-        host.follow();
+        const window = host.Window.window;
+        if (host.canvas.webView === null && window !== null) {
+            // Making the first web view starts the web engine, which takes a
+            // while: what else the window shows is drawn first.
+            host.waiting = true;
+            window.update();
+        } else {
+            host.makeWebView();
+        }
+    }
+    Connections {
+        target: host.Window.window
+        enabled: host.waiting && !afterFrame.running
+        function onAfterAnimating() {
+            afterFrame.start();
+        }
+    }
+    // Runs once the frame is out.
+    Timer {
+        id: afterFrame
+        interval: 0
+        onTriggered: host.makeWebView()
     }
     onUrlChanged: follow()
     onReloadsChanged: follow()
     onShownChanged: follow()
+
+    function makeWebView() {
+        WorkspaceWebViews.webViewFor(host.canvas, host);
+        host.waiting = false;
+        host.follow();
+    }
 
     function follow() {
         const view = host.canvas.webView;

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import Qt5Compat.GraphicalEffects as Effects
 import Ostrel.Core
 import Ostrel.Ui
 
@@ -96,26 +95,14 @@ Item {
                 windowFrame: Qt.rect(paneBackground.origin.x, paneBackground.origin.y, paneBackground.width,
                                      paneBackground.height)
             }
-            Rectangle {
-                id: stripFade
+            // Drawn through the effects' module, loaded only where masks are
+            // drawn.
+            Loader {
                 anchors.fill: parent
-                visible: false
-                gradient: Gradient {
-                    GradientStop {
-                        position: 0
-                        color: "black"
-                    }
-                    GradientStop {
-                        position: 1
-                        color: "transparent"
-                    }
-                }
-            }
-            Effects.OpacityMask {
-                anchors.fill: parent
-                visible: topStrip.masked
-                source: stripBackground
-                maskSource: stripFade
+                active: topStrip.masked
+                Component.onCompleted: setSource("FadingStrip.qml", {
+                    background: stripBackground
+                })
             }
         }
 
@@ -183,17 +170,19 @@ Item {
         x: pageArea.width
         width: WorkspaceRules.widePanelWidth
         height: root.height
-        sourceComponent: PanelView {
-            theme: root.theme
-            ui: root.ui
-            store: root.store
-            topSpace: root.topSpace
+        Component.onCompleted: setSource("PanelView.qml", {
+            theme: root.theme,
+            ui: root.ui,
+            store: Qt.binding(() => root.store),
+            topSpace: Qt.binding(() => root.topSpace)
+        })
 
-            Rectangle {
-                width: 1
-                height: parent.height
-                color: root.theme.palette.line
-            }
+        Rectangle {
+            z: 1
+            visible: parent.item !== null
+            width: 1
+            height: parent.height
+            color: root.theme.palette.line
         }
     }
 
@@ -241,13 +230,15 @@ Item {
                     overPanel.panel = root.ui.layout.panel;
             }
         }
-        Component.onCompleted: panel = root.ui.layout.panel
-        sourceComponent: PanelView {
-            theme: root.theme
-            ui: root.ui
-            store: root.store
-            shownPanel: overPanel.panel
-            layer.enabled: true
+        Component.onCompleted: {
+            panel = root.ui.layout.panel;
+            setSource("PanelView.qml", {
+                theme: root.theme,
+                ui: root.ui,
+                store: Qt.binding(() => root.store),
+                shownPanel: Qt.binding(() => overPanel.panel),
+                "layer.enabled": true
+            });
         }
         NumberAnimation {
             id: slideIn
