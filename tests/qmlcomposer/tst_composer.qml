@@ -328,8 +328,9 @@ ViewTestCase {
         compare(chips.count, 0);
         TestComposer.finishUploads(w.store, true);
         TestComposer.attach(w.store, "a1", "photo.png", true);
-        tryVerify(() => chips.count === 1 && !child(chips.itemAt(0), "uploading").visible, 5000);
-        verify(child(chips.itemAt(0), "pictureFace").visible);
+        // The thumbnail is made off the GUI thread, so it may come after the upload.
+        tryVerify(() => chips.count === 1 && !child(chips.itemAt(0), "uploading").visible
+                  && child(chips.itemAt(0), "pictureFace").visible, 5000);
         verify(child(w.box, "sendButton").enabled);
         keyClick(Qt.Key_Return);
         tryVerify(() => sent(w.store).length === 1, 5000);
