@@ -4,6 +4,7 @@
 
 #include "commands/CommandDispatch.h"
 #include "support/StoreKit.h"
+#include "support/FreshDefaults.h"
 #include "support/TestMain.h"
 #include "window/AppUI.h"
 
@@ -33,13 +34,12 @@ void setDispatchAgents(StoreRig& rig, int count, const QString& selected = {}, c
 class TestCommandDispatch : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<Defaults> m_uiDefaults;
+    test::FreshDefaults m_uiDefaults;
 
 private slots:
     void init()
     {
-        m_uiDefaults = std::make_unique<Defaults>(QString::fromLatin1(Defaults::appDomain), QStringList{}, m_dir.path());
+        m_uiDefaults.renew();
     }
 
     void agentNumbers_data()

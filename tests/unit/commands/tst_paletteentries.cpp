@@ -9,6 +9,7 @@
 #include "commands/PaletteRanking.h"
 #include "support/EnvironmentsRig.h"
 #include "support/StoreKit.h"
+#include "support/FreshDefaults.h"
 #include "support/TestMain.h"
 #include "window/AppUI.h"
 
@@ -91,8 +92,7 @@ const PaletteCommand* findCommand(const QList<PaletteCommand>& list, const QStri
 class TestPaletteEntries : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<Defaults> m_uiDefaults;
+    test::FreshDefaults m_uiDefaults;
 
     QList<PaletteCommand> build(OstrelStore& store, AppUI& ui, bool narrow = false, Environments* environments = nullptr)
     {
@@ -108,7 +108,7 @@ class TestPaletteEntries : public QObject {
 private slots:
     void init()
     {
-        m_uiDefaults = std::make_unique<Defaults>(QString::fromLatin1(Defaults::appDomain), QStringList{}, m_dir.path());
+        m_uiDefaults.renew();
     }
 
     void matchScore_data()

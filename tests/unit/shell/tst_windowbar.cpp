@@ -7,6 +7,7 @@
 #include "settings/Palette.h"
 #include "window/AppUI.h"
 #include "shell/WindowBarState.h"
+#include "support/FreshDefaults.h"
 #include "support/TestMain.h"
 
 using namespace ostrel;
@@ -27,15 +28,14 @@ Agent barAgent(const QString& id, AgentState state)
 class TestWindowBar : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<Defaults> m_defaults;
+    test::FreshDefaults m_defaults;
 
 private slots:
     void init()
     {
-        m_defaults = std::make_unique<Defaults>(QString::fromLatin1(Defaults::appDomain), QStringList{}, m_dir.path());
+        m_defaults.renew();
     }
-    void cleanup() { QFile::remove(m_defaults->filePath()); }
+    void cleanup() { m_defaults.clear(); }
 
     // The two toggles never leave both panes hidden, and each reports the
     // pane it would show or hide next.

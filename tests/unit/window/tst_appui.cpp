@@ -8,6 +8,7 @@
 
 #include "settings/Defaults.h"
 #include "window/AppUI.h"
+#include "support/FreshDefaults.h"
 #include "support/TestMain.h"
 
 using namespace ostrel;
@@ -15,14 +16,13 @@ using namespace ostrel;
 class TestAppUI : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<Defaults> m_defaults;
+    test::FreshDefaults m_defaults;
 
     Defaults& defaults() { return *m_defaults; }
 
 private slots:
-    void init() { m_defaults = std::make_unique<Defaults>(QString::fromLatin1(Defaults::appDomain), QStringList{}, m_dir.path()); }
-    void cleanup() { QFile::remove(m_defaults->filePath()); }
+    void init() { m_defaults.renew(); }
+    void cleanup() { m_defaults.clear(); }
 
     void freshStateWithNothingStored()
     {
@@ -67,7 +67,7 @@ private slots:
         QVERIFY(next.layout()->workspaceHidden());
         QCOMPARE(next.sheets()->kind(), WindowSheets::SheetKind::None);
         defaults().flush();
-        Defaults reread(QString::fromLatin1(Defaults::appDomain), {}, m_dir.path());
+        Defaults reread(QString::fromLatin1(Defaults::appDomain), {}, m_defaults.folder());
         QCOMPARE(reread.get<double>(QStringLiteral("ostrel.railWidth")), std::optional<double>(250));
     }
 
@@ -76,7 +76,7 @@ private slots:
         QThread* window = QThread::currentThread();
         QAtomicInt writes;
         QAtomicInt onWindowThread;
-        Defaults counted(QString::fromLatin1(Defaults::appDomain), {}, m_dir.path(),
+        Defaults counted(QString::fromLatin1(Defaults::appDomain), {}, m_defaults.folder(),
                          [&](const QString& path, const QByteArray& bytes) {
                              writes.ref();
                              if (QThread::currentThread() == window)
@@ -94,7 +94,7 @@ private slots:
         QCOMPARE(writes.loadRelaxed(), 1);
         QCOMPARE(onWindowThread.loadRelaxed(), 0);
 
-        Defaults reread(QString::fromLatin1(Defaults::appDomain), {}, m_dir.path());
+        Defaults reread(QString::fromLatin1(Defaults::appDomain), {}, m_defaults.folder());
         QCOMPARE(reread.get<double>(QStringLiteral("ostrel.chatWidth")), std::optional<double>(500));
         QCOMPARE(reread.get<double>(QStringLiteral("ostrel.railWidth")), std::optional<double>(300));
     }

@@ -5,6 +5,7 @@
 
 #include "settings/Defaults.h"
 #include "window/WindowFrame.h"
+#include "support/FreshDefaults.h"
 #include "support/TestMain.h"
 
 using namespace ostrel;
@@ -12,15 +13,14 @@ using namespace ostrel;
 class TestWindowFrame : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<Defaults> m_defaults;
+    test::FreshDefaults m_defaults;
 
 private slots:
     void init()
     {
-        m_defaults = std::make_unique<Defaults>(QString::fromLatin1(Defaults::appDomain), QStringList{}, m_dir.path());
+        m_defaults.renew();
     }
-    void cleanup() { QFile::remove(m_defaults->filePath()); }
+    void cleanup() { m_defaults.clear(); }
 
     void restoredWithinTheScreens_data()
     {
